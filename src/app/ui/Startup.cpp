@@ -82,6 +82,7 @@ bool RunStartup(QApplication& app, const QString& executablePath) {
     w.FormLogDlg = new TFormLogDlg(w.FormXMLMain);
     w.FormXMLMain->SetLogWindow(w.FormLogDlg);
     w.FormEditXML = new TFormEditXML();
+    RegisterEditorCommands(*w.FormXMLMain, *w.FormEditXML);
     w.FormMapView = new TFormMapView();
     w.FormXMLMain->SetMapViewPort(w.FormMapView);
     w.FormMapView->LogLine = [main = w.FormXMLMain](const QString& line) { main->LogLine(line); };
@@ -122,7 +123,10 @@ bool RunStartup(QApplication& app, const QString& executablePath) {
 
 void ShutdownWindows() {
     TAppWindows& w = AppWindows();
-    if (w.FormXMLMain) w.FormXMLMain->SetMapViewPort(nullptr);
+    if (w.FormXMLMain) {
+        w.FormXMLMain->SetMapViewPort(nullptr);
+        w.FormXMLMain->SetEditorPort(nullptr);
+    }
     delete w.FormMapView;
     delete w.FormEditXML;
     ReleaseSharedNgoWizard();

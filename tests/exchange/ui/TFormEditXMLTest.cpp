@@ -1,0 +1,270 @@
+// The block editor on real files: opened from the navigator, a date and a coded value changed, a variant
+// switched, a block added and one deleted, saved and read again; the structure check of its unsaved copy
+// and the jump from a finding; view-only windows for other files.
+#include "app/GlobalVar.h"
+#include "common/RecordingSink.h"
+#include "data/DataConnection.h"
+#include "data/DataQuery.h"
+#include "data/ReferenceCache.h"
+#include "exchange/ExchangeDocument.h"
+#include "exchange/ExchangePaths.h"
+#include "exchange/ui/PickFromList.h"
+#include "exchange/ui/TFormEditXML.h"
+#include "shell/TFormLogDlg.h"
+#include "shell/TFormXMLMain.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class EditorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"IN4XMLSchema.xml", "IN4XMLSchema.xsd", "IN4XMLSchema.names", "IN4XMLSchemaD.names",
+                                 "testerxml", "ref.db"})
+            ASSERT_TRUE(dir.CopyFromProgram(QString::fromLatin1(name))) << name;
+        QFile::setPermissions(dir.File("testerxml"), QFile::permissions(dir.File("testerxml")) | QFile::ExeOwner);
+        ASSERT_TRUE(connection.Open(QStringLiteral("Provider=QSQLITE;Data Source=ref.db"), true))
+            << LastErrorText.toStdString();
+        TDataQuery query(connection);
+        ASSERT_TRUE(refs.LoadReference(query, QStringLiteral("техдокументація"), QStringLiteral("code"),
+                                       QStringLiteral(" ORDER BY id"), QStringLiteral("title")));
+        editor.SetReferenceCache(&refs);
+        main.SetLogWindow(&log);
+        RegisterEditorCommands(main, editor);
+        SetListPicker([this](const QString& title, const QStringList& items, int selected) {
+            asked << title + "|" + QString::number(selected) + "|" + items.join(";");
+            return answers.isEmpty() ? QString() : answers.takeFirst();
+        });
+    }
+    void TearDown() override {
+        SetListPicker({});
+        editor.SetSaveEnabled(false);
+        editor.close();
+        main.close();
+    }
+    void DoubleClickNavigator(const QString& caption) {
+        for (int i = 0; i < main.Navigator()->topLevelItemCount(); ++i)
+            if (main.Navigator()->topLevelItem(i)->text(0) == caption) {
+                main.SelectNavigatorRow(i);
+                main.NavigatorDoubleClick();
+                return;
+            }
+        ADD_FAILURE() << "no navigator line " << caption.toStdString();
+    }
+    QString SelectedPath() const {
+        const TNodeRec* rec = editor.Model()->Record(editor.SelectedIndex());
+        return rec ? ElementPathOf(rec->Node).join('\\') : QString();
+    }
+    // Selects the value row of the element at the path.
+    void SelectValueOf(const QString& path) {
+        ASSERT_TRUE(editor.SelectElementPath(SplitPath(path))) << path.toStdString();
+        const QModelIndex element = editor.SelectedIndex();
+        editor.SelectIndex(editor.Model()->index(0, 0, element), false);
+        ASSERT_FALSE(editor.Model()->Record(editor.SelectedIndex())->IsElement);
+    }
+
+    TTestProgramDir dir;
+    TRecordingSink sink;
+    TDataConnection connection{QStringLiteral("editor-test")};
+    TReferenceCache refs;
+    TFormXMLMain main;
+    TFormLogDlg log{&main};
+    TFormEditXML editor;
+    QStringList asked;
+    QStringList answers;
+};
+
+TEST_F(EditorTest, EditSaveReopenAndJumpToAFinding) {
+    main.File.OpenedFile = TestDataPath("shell/valuation-full.xml");
+    ASSERT_TRUE(main.OpenChosenFile());
+    EXPECT_FALSE(editor.isVisible());
+
+    // "Редактор XML файлу" shows the working copy; a section line goes to its element.
+    DoubleClickNavigator(QStringLiteral("Редактор XML файлу"));
+    ASSERT_TRUE(editor.isVisible());
+    EXPECT_EQ(editor.EditorFilePath, main.File.WorkingCopy);
+    EXPECT_EQ(editor.EditorNamesPath, dir.File("IN4XMLSchema.names"));
+    EXPECT_EQ(editor.Model()->Caption(editor.Model()->FirstRow()),
+              QStringLiteral("UkrainianCadastralExchangeFile /Кореневий елемент"));
+    DoubleClickNavigator(QStringLiteral("Розділ: Метрична інформація"));
+    EXPECT_EQ(SelectedPath(), QStringLiteral("InfoPart\\MetricInfo"));
+    EXPECT_TRUE(editor.Tree()->isExpanded(editor.SelectedIndex()));
+
+    // A date: shown dd.mm.yyyy, typed back and stored ISO.
+    SelectValueOf(QStringLiteral("AdditionalPart\\ServiceInfo\\FileID\\FileDate"));
+    EXPECT_TRUE(editor.ValueEdit()->isVisible());
+    EXPECT_EQ(editor.TypeText()->text(), QStringLiteral("Дата гггг-мм-дд"));
+    EXPECT_EQ(editor.ValueEdit()->text(), QStringLiteral("01.01.2000"));
+    EXPECT_FALSE(editor.SaveEnabled());
+    editor.ValueEdit()->setText(QStringLiteral("08.03.2024"));
+    EXPECT_TRUE(editor.SaveEnabled());
+    EXPECT_FALSE(editor.StructureChanged());
+
+    // A coded value from the reference list, drawn "code - title".
+    SelectValueOf(QStringLiteral("InfoPart\\TerritorialZoneInfo\\TechDocumentation\\DocumentationType"));
+    ASSERT_TRUE(editor.ValueCombo()->isVisible());
+    EXPECT_TRUE(editor.RefEditable()->isVisible());
+    ASSERT_GT(editor.ValueCombo()->count(), 2);
+    EXPECT_EQ(editor.ValueCombo()->currentIndex(), -1);
+    EXPECT_EQ(editor.ValueCombo()->ItemDisplayText(1),
+              editor.ValueCombo()->itemText(1) + " - " + refs.ReferenceTitleOf("техдокументація",
+                                                                               editor.ValueCombo()->itemText(1), true,
+                                                                               false));
+    const QString code = editor.ValueCombo()->itemText(1);
+    editor.ValueCombo()->setCurrentIndex(1);
+    EXPECT_EQ(editor.Model()->Caption(editor.SelectedIndex()), code);
+
+    // The coordinate system from SC42 to SC63 "T".
+    ASSERT_TRUE(editor.SelectElementPath({"InfoPart", "MetricInfo", "CoordinateSystem", "SC42"}));
+    answers << QStringLiteral("SC63 \"T\" - Система координат 1963 року");
+    editor.ChangeTypeCommand();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].startsWith(QStringLiteral("Вибір|0|SC42 - ")));
+    EXPECT_EQ(SelectedPath(), QStringLiteral("InfoPart\\MetricInfo\\CoordinateSystem\\SC63"));
+    EXPECT_TRUE(editor.StructureChanged());
+
+    // A second Phone after the first; the Fax deleted.
+    const QString contact = QStringLiteral("AdditionalPart\\InfoLandWork\\Executor\\Executor\\ContactInfo");
+    ASSERT_TRUE(editor.SelectElementPath(SplitPath(contact)));
+    answers << QStringLiteral("Phone");
+    editor.AddBlockCommand();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_TRUE(asked[1].startsWith(QStringLiteral("Додавання блоку|-1|Phone")));
+    EXPECT_EQ(SelectedPath(), contact + "\\Phone");
+    EXPECT_EQ(editor.SelectedIndex().row(), 1);
+    ASSERT_TRUE(editor.SelectElementPath(SplitPath(contact + "\\Fax")));
+    sink.answers << TMsgButton::Yes; // the Fax may be marked mandatory
+    editor.DeleteBlockCommand();
+
+    // The root stays: deleting it is refused and nothing is written empty.
+    editor.SelectIndex(editor.Model()->FirstRow(), false);
+    sink.Clear();
+    editor.DeleteBlockCommand();
+    EXPECT_EQ(sink.LastText(), QStringLiteral("Ці блоки є обов'язковими для ХМЛ."));
+    EXPECT_TRUE(editor.Document().DocumentElement());
+
+    // The check runs on the unsaved copy; the working copy stays as it was until "Зберегти".
+    const QByteArray before = ReadBytes(main.File.WorkingCopy);
+    main.CheckCommand();
+    EXPECT_EQ(ReadBytes(main.File.WorkingCopy), before);
+    EXPECT_FALSE(editor.StructureChanged());
+    const QStringList findings = log.Lines();
+    ASSERT_GE(findings.size(), 1);
+    EXPECT_TRUE(findings[0].startsWith(QStringLiteral("Знайдено помилок: ")));
+
+    editor.SaveCommand();
+    EXPECT_FALSE(editor.SaveEnabled());
+    ExchangeDocument saved;
+    ASSERT_TRUE(saved.LoadFromFile(main.File.WorkingCopy));
+    const pugi::xml_node root = saved.DocumentElement();
+    EXPECT_EQ(ElementText(FindNodeAtPath(root, {}, SplitPath("AdditionalPart\\ServiceInfo\\FileID\\FileDate"))),
+              QStringLiteral("2024-03-08"));
+    EXPECT_EQ(ElementText(FindNodeAtPath(
+                  root, {}, SplitPath("InfoPart\\TerritorialZoneInfo\\TechDocumentation\\DocumentationType"))),
+              code);
+    const pugi::xml_node cs = FindNodeAtPath(root, {}, SplitPath("InfoPart\\MetricInfo\\CoordinateSystem"));
+    EXPECT_FALSE(cs.child("SC42"));
+    EXPECT_TRUE(cs.child("SC63").child("T"));
+    const pugi::xml_node ci = FindNodeAtPath(root, {}, SplitPath(contact));
+    EXPECT_EQ(CountChildrenNamed(ci, "Phone"), 2);
+    EXPECT_FALSE(ci.child("Fax"));
+
+    // Reopened, the editor shows the saved file; the jump from a finding selects its line or its path.
+    editor.close();
+    DoubleClickNavigator(QStringLiteral("Редактор XML файлу"));
+    ASSERT_TRUE(editor.isVisible());
+    EXPECT_EQ(ElementText(FindNodeAtPath(editor.Document().DocumentElement(), {},
+                                         SplitPath("AdditionalPart\\ServiceInfo\\FileID\\FileDate"))),
+              QStringLiteral("2024-03-08"));
+    main.CheckCommand();
+    main.GotoFindingLine(QStringLiteral("Стр№ 3: Елемент 'AdditionalPart': тест"), 1);
+    EXPECT_EQ(SelectedPath(), QStringLiteral("AdditionalPart"));
+    main.GotoFindingLine(QStringLiteral("InfoPart\\MetricInfo\\PointInfo: тест"), 1);
+    EXPECT_EQ(SelectedPath(), QStringLiteral("InfoPart\\MetricInfo\\PointInfo"));
+    EXPECT_TRUE(editor.Tree()->isExpanded(editor.SelectedIndex()));
+}
+
+TEST_F(EditorTest, ClosingWithChangesAsksAndSearchWrapsAround) {
+    main.File.OpenedFile = TestDataPath("shell/valuation-full.xml");
+    ASSERT_TRUE(main.OpenChosenFile());
+    ASSERT_TRUE(main.ShowInEditor(QStringLiteral("InfoPart\\MetricInfo")));
+
+    // Search: an empty text shows the balloon; the end of the file asks to start again.
+    editor.SearchEdit()->clear();
+    editor.SearchCommand();
+    ASSERT_EQ(sink.balloons.size(), 1);
+    EXPECT_TRUE(sink.balloons[0].endsWith(QStringLiteral("Не уведено значення.")));
+    EXPECT_EQ(sink.lastBalloonKind, 2);
+    editor.SearchEdit()->setText(QStringLiteral("FileGUID"));
+    sink.answers << TMsgButton::Yes;
+    editor.SearchCommand(); // from MetricInfo on: not found below, found from the top
+    ASSERT_EQ(sink.questions.size(), 1);
+    EXPECT_EQ(sink.questions[0], QStringLiteral("\"fileguid\" не знайдено. Почати з початку?"));
+    EXPECT_EQ(SelectedPath(), QStringLiteral("AdditionalPart\\ServiceInfo\\FileID\\FileGUID"));
+
+    SelectValueOf(QStringLiteral("AdditionalPart\\ServiceInfo\\Software"));
+    editor.ValueEdit()->setText(QStringLiteral("Інша"));
+    sink.answers << TMsgButton::Cancel;
+    editor.close();
+    EXPECT_TRUE(editor.isVisible());
+    sink.answers << TMsgButton::No;
+    editor.close();
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_EQ(sink.questions.last(), QStringLiteral("Зберегти зміни?"));
+    EXPECT_FALSE(ReadBytes(main.File.WorkingCopy).contains("Інша"));
+}
+
+TEST_F(EditorTest, OtherFilesOpenInViewOnlyWindowsWithTheirOwnDescriptions) {
+    TFormEditXML* view = OpenViewOnlyEditor(TestDataPath("exchange/land-management-urban-4624280900.xml"));
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->ViewOnly);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_TRUE(view->EditorNamesPath.isEmpty());
+    ASSERT_TRUE(view->SelectElementPath({"InfoPart", "CadastralZoneInfo"}));
+    // The land-management description file: CadastralZoneInfo is described there.
+    EXPECT_TRUE(view->Model()->Caption(view->SelectedIndex()).startsWith(QStringLiteral("CadastralZoneInfo /")));
+    EXPECT_FALSE(view->TreeAction(QStringLiteral("POPUP_DELETE"))->isVisible());
+    EXPECT_FALSE(view->TreeAction(QStringLiteral("POPUP_ADD_BLOCK"))->isVisible());
+    EXPECT_FALSE(view->TreeAction(QStringLiteral("POPUP_CHANGE_TYPE"))->isVisible());
+    view->DeleteBlockCommand();
+    EXPECT_TRUE(view->SelectElementPath({"InfoPart", "CadastralZoneInfo"}));
+    // Edits stay in memory: no save button, no question on closing.
+    ASSERT_TRUE(view->SelectElementPath({"AdditionalPart", "ServiceInfo", "Software"}));
+    view->SelectIndex(view->Model()->index(0, 0, view->SelectedIndex()), false);
+    view->ValueEdit()->setText(QStringLiteral("x"));
+    EXPECT_FALSE(view->SaveEnabled());
+    sink.Clear();
+    QPointer<TFormEditXML> guard(view);
+    view->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_TRUE(sink.questions.isEmpty());
+
+    // An unreadable file: the message, and no window.
+    const QString bad = dir.File("bad.xml");
+    WriteBytes(bad, "<A><B></A>");
+    EXPECT_EQ(OpenViewOnlyEditor(bad), nullptr);
+    EXPECT_TRUE(sink.LastText().startsWith(QStringLiteral("Завантаження файлу XML.\rПомилка: ")));
+}
+
+TEST_F(EditorTest, AMissingDescriptionFileIsNamed) {
+    QFile::remove(dir.File("IN4XMLSchema.names"));
+    EXPECT_FALSE(editor.LoadEditorDocument(QString(), TestDataPath("shell/valuation-full.xml")));
+    EXPECT_EQ(sink.LastText(), QStringLiteral("Завантаження бібліотеки XML.Помилка: Відсутній шаблон \"") +
+                                   dir.File("IN4XMLSchema.names") + "\".");
+    EXPECT_EQ(editor.Model()->rowCount(), 0);
+}
+
+} // namespace
