@@ -269,3 +269,38 @@ TEST_F(EditorTest, AMissingDescriptionFileIsNamed) {
 }
 
 } // namespace
+
+// Pictures for docs/screenshots (only when ZEMLYAR_SCREENSHOT_DIR names a folder).
+TEST_F(EditorTest, Screenshots) {
+    const QString out = qEnvironmentVariable("ZEMLYAR_SCREENSHOT_DIR");
+    if (out.isEmpty()) GTEST_SKIP() << "pictures only on request";
+    TFormEditXML* view = OpenViewOnlyEditor(TestDataPath("exchange/land-management-urban-4624280900.xml"));
+    ASSERT_TRUE(view);
+    TDataQuery query(connection);
+    ASSERT_TRUE(refs.LoadReference(query, QStringLiteral("цільове_використання"), QStringLiteral("code"),
+                                   QStringLiteral(" ORDER BY id"), QStringLiteral("title")));
+    view->SetReferenceCache(&refs);
+    view->resize(900, 760);
+    QApplication::processEvents();
+    ASSERT_TRUE(view->SelectElementPath({"InfoPart", "CadastralZoneInfo", "CadastralQuarters", "CadastralQuarterInfo",
+                                         "Parcels", "ParcelInfo", "CategoryPurposeInfo", "Purpose"}));
+    view->SelectIndex(view->Model()->index(0, 0, view->SelectedIndex()), false);
+    QApplication::processEvents();
+    view->Tree()->scrollTo(view->SelectedIndex(), QAbstractItemView::PositionAtCenter);
+    QApplication::processEvents();
+    EXPECT_TRUE(view->grab().save(out + "/xml-editor-land-management.png"));
+    view->close();
+
+    main.File.OpenedFile = TestDataPath("shell/valuation-full.xml");
+    ASSERT_TRUE(main.OpenChosenFile());
+    log.hide();
+    ASSERT_TRUE(main.ShowInEditor(QStringLiteral("InfoPart\\TerritorialZoneInfo\\TechDocumentation")));
+    editor.resize(900, 760);
+    QApplication::processEvents();
+    SelectValueOf(QStringLiteral("InfoPart\\TerritorialZoneInfo\\TechDocumentation\\DocumentationType"));
+    editor.ValueCombo()->setCurrentIndex(2);
+    QApplication::processEvents();
+    editor.Tree()->scrollTo(editor.SelectedIndex(), QAbstractItemView::PositionAtCenter);
+    QApplication::processEvents();
+    EXPECT_TRUE(editor.grab().save(out + "/xml-editor-valuation-reference.png"));
+}
