@@ -9,6 +9,8 @@
 #include "map/ui/TFormGeoBuildManual.h"
 #include "map/ui/TFormMapView.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
@@ -191,6 +193,48 @@ void BuildByCoordinates(TFormMapView& view) {
         return;
     }
     PlaceObjects(view, objects, dlg->Style, false, true);
+}
+
+namespace {
+
+TCoordSaveDialog& SaveDialogHook() {
+    static TCoordSaveDialog hook;
+    return hook;
+}
+
+} // namespace
+
+void SetCoordSaveDialog(TCoordSaveDialog dialog) {
+    SaveDialogHook() = std::move(dialog);
+}
+
+void CopyCoordinatesToClipboard(const std::vector<TMapPoints>& parts, TCoordExport layout) {
+    QApplication::clipboard()->setText(CoordinatesClipboardText(parts, layout));
+}
+
+bool ExportCoordinatesToJsonFile(QWidget* parent, const std::vector<TMapPoints>& parts) {
+    const QString folder = ReadDialogFolder(kDialogTagJsonExport);
+    QString path;
+    if (const TCoordSaveDialog& hook = SaveDialogHook()) {
+        if (!hook(parent, folder, &path)) return false;
+    } else {
+        QFileDialog dlg(parent, QStringLiteral("Зберегти файл"));
+        dlg.setObjectName(QStringLiteral("SaveDialogJson"));
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setNameFilter(QStringLiteral("Координати GeoJSON (*.json)"));
+        dlg.setDefaultSuffix(QStringLiteral("json"));
+        if (!folder.isEmpty()) dlg.setDirectory(folder);
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
+        path = dlg.selectedFiles().first();
+    }
+    if (path.isEmpty()) return false;
+    QString error;
+    if (!WriteCoordinatesGeoJson(path, parts, &error)) {
+        ShowError(error);
+        return false;
+    }
+    WriteDialogFolder(kDialogTagJsonExport, QFileInfo(path).absolutePath());
+    return true;
 }
 
 void RegisterCoordinateCommands(TFormMapView& view, TFormCK63* ck63) {

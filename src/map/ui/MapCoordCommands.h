@@ -36,4 +36,13 @@ void BuildByCoordinates(TFormMapView& view);
 // The construction dialog of the view, created on first use.
 TFormGeoBuildManual* GeoBuildManualDialog(TFormMapView& view);
 
+// The exports of the object dialogs: the coordinates of the parts to the clipboard in a
+// layout, and "Координати у файл JSON" (the save dialog "Зберегти файл", an error box when
+// the file cannot be written). False when cancelled or failed.
+void CopyCoordinatesToClipboard(const std::vector<TMapPoints>& parts, TCoordExport layout);
+bool ExportCoordinatesToJsonFile(QWidget* parent, const std::vector<TMapPoints>& parts);
+// The save dialog of the JSON export (replaced by tests): initial folder in, path out.
+using TCoordSaveDialog = std::function<bool(QWidget* parent, const QString& folder, QString* path)>;
+void SetCoordSaveDialog(TCoordSaveDialog dialog); // empty: the standard file dialog
+
 void RegisterCoordinateCommands(TFormMapView& view, TFormCK63* ck63);

@@ -3,6 +3,7 @@
 #include "app/GlobalVar.h"
 #include "app/Settings.h"
 #include "common/CodePage.h"
+#include "common/NumberFormat.h"
 #include "common/Ini.h"
 #include "common/RecordingSink.h"
 #include "map/CoordTransform.h"
@@ -366,6 +367,37 @@ TEST_F(MapCoordCommands, TransformationDialogAndItsProfiles) {
     const QByteArray kept = ReadBytes(file);
     ck63->BCancel->click();
     EXPECT_EQ(ReadBytes(file), kept);
+}
+
+TEST_F(MapCoordCommands, ClipboardAndJsonExportsReadBackByTheImports) {
+    const std::vector<TMapPoints> parts = {
+        {origin, {origin.x + 40, origin.y}, {origin.x + 40, origin.y + 40}, origin},
+        {{origin.x + 5, origin.y + 5}, {origin.x + 9, origin.y + 5}, {origin.x + 7, origin.y + 9}, {origin.x + 5, origin.y + 5}}};
+    // "(X;Y)" on the clipboard pastes back into the construction dialog.
+    CopyCoordinatesToClipboard({parts[0]}, TCoordExport::XSemicolonY);
+    TFormGeoBuildManual* d = GeoBuildManualDialog(*view);
+    QTest::mouseClick(d->BPasteClipboard, Qt::LeftButton);
+    ASSERT_EQ(d->Rows().size(), 4);
+    auto shown = [](double v) { return FormatFloatPattern("0.####", RoundTo4(v)); };
+    EXPECT_EQ(d->Rows()[2], qMakePair(shown(origin.x + 40), shown(origin.y + 40)));
+
+    // The JSON file: written, remembered, imported again as one region of two rings.
+    QString target = dir.File("export.json");
+    SetCoordSaveDialog([&target](QWidget*, const QString&, QString* path) {
+        *path = target;
+        return true;
+    });
+    ASSERT_TRUE(ExportCoordinatesToJsonFile(view.get(), parts));
+    EXPECT_EQ(ReadDialogFolder(kDialogTagJsonExport), dir.Path());
+    nextPath = target;
+    Trigger("Імпорт з JSON");
+    ASSERT_EQ(Selected().size(), 1u);
+    EXPECT_EQ(Selected()[0].Parts.size(), 2u);
+    EXPECT_EQ(temp->Dataset().Text(temp->Selection().front(), "PARAM1"), "") << "no field values";
+    target = dir.File("no/such/folder/export.json");
+    EXPECT_FALSE(ExportCoordinatesToJsonFile(view.get(), parts));
+    EXPECT_EQ(sink.LastText(), "Помилка доступу до файлу: \"" + target + "\"");
+    SetCoordSaveDialog({});
 }
 
 // Pictures of the two dialogs:
