@@ -202,12 +202,15 @@ void TFormGeoBuildManual::DeleteNode() {
         ListPolygonXY->clearContents();
         return;
     }
+    const int column = std::max(0, ListPolygonXY->currentColumn());
     ListPolygonXY->removeRow(row);
+    ListPolygonXY->setCurrentCell(std::min(row, ListPolygonXY->rowCount() - 1), column);
 }
 
 void TFormGeoBuildManual::DeleteAllNodes() {
     ListPolygonXY->clearContents();
     ListPolygonXY->setRowCount(1);
+    ListPolygonXY->setCurrentCell(0, 0);
 }
 
 void TFormGeoBuildManual::MoveNode(int delta) {

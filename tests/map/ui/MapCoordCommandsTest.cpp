@@ -369,6 +369,49 @@ TEST_F(MapCoordCommands, TransformationDialogAndItsProfiles) {
     EXPECT_EQ(ReadBytes(file), kept);
 }
 
+TEST_F(MapCoordCommands, NodeButtonsOfTheConstructionDialog) {
+    TFormGeoBuildManual* d = GeoBuildManualDialog(*view);
+    QTableWidget* g = d->ListPolygonXY;
+    auto firsts = [d] {
+        QStringList t;
+        for (const auto& r : d->Rows()) t << r.first;
+        return t;
+    };
+    const struct {
+        QPushButton* button;
+        int currentBefore;
+        QStringList rows;
+        int currentAfter;
+    } steps[] = {
+        {d->BMoveUp, 1, {"B", "A", "C"}, 0},
+        {d->BMoveUp, 0, {"B", "A", "C"}, 0},
+        {d->BMoveDown, 0, {"A", "B", "C"}, 1},
+        {d->BMoveDown, 2, {"A", "B", "C"}, 2},
+        {d->BDel, 1, {"A", "C"}, 1},
+        {d->BAdd, 0, {"A", "C", ""}, 2},
+        {d->BDelAll, 1, {""}, 0},
+    };
+    d->SetRows({{"A", "1"}, {"B", "2"}, {"C", "3"}});
+    for (const auto& step : steps) {
+        g->setCurrentCell(step.currentBefore, 0);
+        QTest::mouseClick(step.button, Qt::LeftButton);
+        EXPECT_EQ(firsts(), step.rows) << step.button->objectName().toStdString();
+        EXPECT_EQ(g->currentRow(), step.currentAfter) << step.button->objectName().toStdString();
+    }
+    // The last row is only emptied.
+    d->SetRows({{"A", "1"}});
+    g->setCurrentCell(0, 0);
+    QTest::mouseClick(d->BDel, Qt::LeftButton);
+    EXPECT_EQ(d->Rows(), (QList<QPair<QString, QString>>{{"", ""}}));
+    // A plain colour choice for the style buttons until the style editors exist.
+    d->ChooseColor = [](QWidget*, const QColor&, QColor* chosen) {
+        *chosen = QColor(200, 10, 20);
+        return true;
+    };
+    QTest::mouseClick(d->BPickStyleLine, Qt::LeftButton);
+    EXPECT_EQ(d->Style.LineColor, MapRgb(200, 10, 20));
+}
+
 TEST_F(MapCoordCommands, ClipboardAndJsonExportsReadBackByTheImports) {
     const std::vector<TMapPoints> parts = {
         {origin, {origin.x + 40, origin.y}, {origin.x + 40, origin.y + 40}, origin},
