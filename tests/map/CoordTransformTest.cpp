@@ -128,6 +128,12 @@ TEST(Sk63Profiles, FirstRunSavedProfileAndConversionErrors) {
     ASSERT_TRUE(WriteSk63Profile(file, "сохраненный профиль", mine));
     EXPECT_FALSE(Sk63ToWgs84WithSavedProfile(file, 7300057.0, 5000000.0, &g, &error));
     EXPECT_TRUE(error.contains("0,4"));
+    for (const char* bad : {"1e400", "NaN", "123456789012345678901234567890"}) {
+        mine.WY = bad;
+        ASSERT_TRUE(WriteSk63Profile(file, "сохраненный профиль", mine));
+        EXPECT_FALSE(Sk63ToWgs84WithSavedProfile(file, 7300057.0, 5000000.0, &g, &error)) << bad;
+        EXPECT_TRUE(error.contains(bad)) << error.toStdString();
+    }
     EXPECT_EQ(Sk63ZoneFromText("8-я зона"), -1);
     EXPECT_EQ(Sk63ZoneFromText(""), -1);
     EXPECT_EQ(Sk63ZoneFromText("1-я зона"), 1);

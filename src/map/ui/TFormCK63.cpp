@@ -4,6 +4,7 @@
 #include "common/Messages.h"
 #include "common/NumberFormat.h"
 #include "common/ui/EditFilters.h"
+#include "map/CoordinateFormats.h"
 #include "map/MapTexts.h"
 
 #include <QComboBox>
@@ -175,9 +176,8 @@ void TFormCK63::SaveProfileCommand() {
 void TFormCK63::OkCommand() {
     loading_ = true;
     for (QLineEdit* e : Edits()) {
-        bool ok = false;
-        ParseNumber(e->text().trimmed(), &ok, true);
-        if (!ok) e->setText(QStringLiteral("0"));
+        double v = 0;
+        if (!ParseCoordinateValue(e->text(), &v, nullptr, true)) e->setText(QStringLiteral("0"));
     }
     loading_ = false;
     if (!WriteSk63Profile(file_, kProfileSaved, Texts())) {
