@@ -9,10 +9,12 @@
 #include "data/TFormMain.h"
 #include "exchange/ui/TFormEditXML.h"
 #include "map/MapLayers.h"
+#include "map/ui/MapCoordCommands.h"
 #include "map/ui/MapSaveCommands.h"
 #include "map/ui/TFormCK63.h"
 #include "map/ui/TFormMapView.h"
 #include "plots/ui/TFormDialog.h"
+#include "valuation/ui/ReferenceCommands.h"
 #include "shell/TFormLogDlg.h"
 #include "shell/TFormWait.h"
 #include "shell/TFormXMLMain.h"
@@ -90,9 +92,11 @@ bool RunStartup(QApplication& app, const QString& executablePath) {
         main->SelectNavigatorObject(layer, number, parent);
     };
     w.FormCK63 = new TFormCK63(w.FormXMLMain);
+    RegisterCoordinateCommands(*w.FormMapView, w.FormCK63);
     w.FormSelectKatottg = new TFormSelectKatottg(w.FormXMLMain);
     RegisterNgoCommands(*w.FormXMLMain);
     RegisterSaveCommands(*w.FormXMLMain, *w.FormMapView);
+    RegisterReferenceCommands(*w.FormXMLMain);
 
     splash->SetStatus(QStringLiteral("Завантаження довідників..."));
     // Both databases; a connection failure has been shown and ends the program.
