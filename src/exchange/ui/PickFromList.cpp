@@ -1,11 +1,10 @@
 #include "exchange/ui/PickFromList.h"
 
-#include <QComboBox>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
+#include "app/ui/AppWindows.h"
+#include "plots/DialogFields.h"
+#include "plots/ui/TFormDialog.h"
+
+#include <memory>
 
 namespace {
 TListPicker& Picker() {
@@ -26,31 +25,21 @@ bool PickFromList(QWidget* parent, const QString& title, const QString& caption,
         *chosen = answer;
         return true;
     }
-    QDialog dialog(parent);
-    dialog.setObjectName(QStringLiteral("FormPickFromList"));
-    dialog.setWindowTitle(title);
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* label = new QLabel(caption, &dialog);
-    auto* combo = new QComboBox(&dialog);
-    combo->setObjectName(QStringLiteral("B0"));
-    combo->addItems(items);
-    combo->setMaxVisibleItems(15);
-    combo->setFixedWidth(width);
-    combo->setCurrentIndex(selected >= 0 && selected < items.size() ? selected : -1);
-    label->setBuddy(combo);
-    layout->addWidget(label);
-    layout->addWidget(combo);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Скасувати"));
-    layout->addWidget(buttons);
-    // The field is required: OK only once an item is chosen.
-    auto update = [&] { buttons->button(QDialogButtonBox::Ok)->setEnabled(combo->currentIndex() >= 0); };
-    QObject::connect(combo, &QComboBox::currentIndexChanged, &dialog, update);
-    update();
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    if (dialog.exec() != QDialog::Accepted || combo->currentIndex() < 0) return false;
-    *chosen = combo->currentText();
+    // The program's data-entry dialog; without it (tests of other windows) a dialog of its own kind.
+    std::unique_ptr<TFormDialog> own;
+    TFormDialog* dialog = AppWindows().FormDialog;
+    if (!dialog) {
+        own = std::make_unique<TFormDialog>(parent);
+        dialog = own.get();
+    }
+    dialog->ClearFields();
+    dialog->SetDialogTitle(title);
+    dialog->AddField(int(TDialogFieldKind::DropDown), caption, false, false, width, true, true, QString(),
+                     QStringLiteral("B0"));
+    dialog->AddListItems(QStringLiteral("B0"), items);
+    dialog->SelectListItem(QStringLiteral("B0"), selected);
+    dialog->ArrangeFields();
+    if (dialog->exec() != QDialog::Accepted) return false;
+    *chosen = dialog->FieldText(QStringLiteral("B0"));
     return true;
 }

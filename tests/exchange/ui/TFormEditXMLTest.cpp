@@ -10,6 +10,7 @@
 #include "exchange/ExchangePaths.h"
 #include "exchange/ui/PickFromList.h"
 #include "exchange/ui/TFormEditXML.h"
+#include "plots/ui/TFormDialog.h"
 #include "shell/TFormLogDlg.h"
 #include "shell/TFormXMLMain.h"
 #include "support/TestSupport.h"
@@ -20,7 +21,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QComboBox>
 #include <QPointer>
+#include <QTimer>
 #include <QPushButton>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -303,4 +306,29 @@ TEST_F(EditorTest, Screenshots) {
     editor.Tree()->scrollTo(editor.SelectedIndex(), QAbstractItemView::PositionAtCenter);
     QApplication::processEvents();
     EXPECT_TRUE(editor.grab().save(out + "/xml-editor-valuation-reference.png"));
+}
+
+TEST_F(EditorTest, TheVariantIsChosenInTheDataEntryDialog) {
+    SetListPicker({});
+    main.File.OpenedFile = TestDataPath("shell/valuation-full.xml");
+    ASSERT_TRUE(main.OpenChosenFile());
+    ASSERT_TRUE(main.ShowInEditor(QStringLiteral("AdditionalPart\\InfoLandWork\\Executor\\TaxNumber")));
+    QString title, shown;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<TFormDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        title = dialog->windowTitle();
+        shown = dialog->FieldText(QStringLiteral("B0"));
+        auto* combo = qobject_cast<QComboBox*>(dialog->FieldControl(QStringLiteral("B0")));
+        ASSERT_TRUE(combo);
+        combo->setCurrentIndex(2);
+        dialog->Save();
+    });
+    editor.ChangeTypeCommand();
+    EXPECT_EQ(title, QStringLiteral("Вибір"));
+    EXPECT_EQ(shown, QStringLiteral("TaxNumber - Ідентифікаційний номер"));
+    EXPECT_EQ(SelectedPath(), QStringLiteral("AdditionalPart\\InfoLandWork\\Executor\\EDDRNumber"));
+    const TNodeRec* rec = editor.Model()->Record(editor.SelectedIndex());
+    ASSERT_TRUE(rec);
+    EXPECT_EQ(ElementText(rec->Node), QStringLiteral("0000000000")); // the TaxNumber's value carried over
 }
