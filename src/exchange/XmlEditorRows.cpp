@@ -1,6 +1,6 @@
 #include "exchange/XmlEditorRows.h"
 
-#include "app/GlobalVar.h"
+#include "app/ProgramFiles.h"
 #include "common/Dates.h"
 #include "common/TextHelpers.h"
 #include "exchange/ExchangeDocument.h"
@@ -92,7 +92,7 @@ TDescription FindDescription(pugi::xml_node descriptionRoot, pugi::xml_node elem
 QString ChooseDescriptionFile(const QString& given, const ExchangeDocument& document) {
     if (!given.isEmpty()) return given;
     const bool land = bool(document.DocumentElement().child("InfoPart").child("CadastralZoneInfo"));
-    return GlobalVar().Settings.ProgramDir + QLatin1Char('/') + (land ? kNamesFileLandName : kNamesFileName);
+    return ProgramFile(land ? kNamesFileLandName : kNamesFileName);
 }
 
 // ---- Row identity ------------------------------------------------------------------------------------------
