@@ -617,6 +617,7 @@ void TFormEditXML::ChangeTypeCommand() {
                 bound_ = QPersistentModelIndex();
                 model_->RebuildChildren(parentIndex);
                 tree_->expand(parentIndex);
+                ExpandByDefault(parentIndex, kExpandBudgetOnOpen);
                 SelectIndex(model_->index(position, 0, parentIndex), false);
             }
         }
@@ -662,6 +663,7 @@ void TFormEditXML::AddBlockCommand() {
     bound_ = QPersistentModelIndex();
     model_->RebuildChildren(at);
     tree_->expand(at);
+    ExpandByDefault(at, kExpandBudgetOnOpen);
     SelectIndex(model_->index(position, 0, at), false);
     Changed(true);
 }
