@@ -25,7 +25,7 @@ TToolRun RunTool(const QString& tool, const QStringList& args) {
 }
 
 TEST(ToolOptions, VersionAndHelpOfEveryTool) {
-    for (const char* tool : {"zemlyar-ngo", "testerxml", "zemlyar-dbtool"}) {
+    for (const char* tool : {"zemlyar-ngo", "testerxml", "zemlyar-dbtool", "zemlyar-coord"}) {
         SCOPED_TRACE(tool);
         const QString name = QString::fromLatin1(tool);
         const TToolRun version = RunTool(name, {QStringLiteral("--version")});
@@ -35,8 +35,9 @@ TEST(ToolOptions, VersionAndHelpOfEveryTool) {
         for (const char* help : {"-h", "--help"}) {
             const TToolRun r = RunTool(name, {QString::fromLatin1(help)});
             EXPECT_EQ(r.status, 0) << help;
-            EXPECT_TRUE(r.out.startsWith(QStringLiteral("Використання:"))) << help << r.out.toStdString();
-            EXPECT_TRUE(r.out.contains(QStringLiteral("--version"))) << help;
+            EXPECT_TRUE(r.out.contains(name)) << help << r.out.toStdString();
+            EXPECT_TRUE(r.out.contains(QStringLiteral("--version"))) << help << r.out.toStdString();
+            EXPECT_EQ(r.err, QString()) << help;
         }
     }
 }
