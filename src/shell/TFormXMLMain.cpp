@@ -1,4 +1,5 @@
 #include "shell/TFormXMLMain.h"
+#include "app/ProgramFiles.h"
 
 #include "app/GlobalVar.h"
 #include "app/Settings.h"
@@ -572,7 +573,7 @@ void TFormXMLMain::CreateGuidCommand() {
 }
 
 void TFormXMLMain::HelpCommand() {
-    const QString manual = GlobalVar().Settings.ProgramDir + QStringLiteral("/zemlyar, керівництво.pdf");
+    const QString manual = ProgramFile(QStringLiteral("zemlyar, керівництво.pdf"));
     if (!QFileInfo(manual).isFile()) {
         ShowInfo(QStringLiteral("Керівництво користувача не встановлене: у папці програми немає файлу "
                                 "\"zemlyar, керівництво.pdf\"."));

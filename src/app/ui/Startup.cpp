@@ -1,6 +1,7 @@
 #include "app/ui/Startup.h"
 
 #include "app/GlobalVar.h"
+#include "app/ProgramFiles.h"
 #include "app/ui/AppWindows.h"
 #include "app/ui/TFormSplash.h"
 #include "common/Messages.h"
@@ -56,12 +57,14 @@ bool RunStartup(QApplication& app, const QString& executablePath) {
     app.setApplicationDisplayName(GlobalVar().AppName);
     Randomize();
     SetProcessDecimalSeparator();
-    QDir::setCurrent(GlobalVar().Settings.ProgramDir);
+    // A read-only (installed) program folder keeps the shipped files; what the program writes lives in the
+    // user's data folder, which InitGlobalVar has prepared.
+    const QString writable = WritableProgramDir();
+    QDir::setCurrent(writable);
 
-    if (!FolderIsWritable(GlobalVar().Settings.ProgramDir)) {
+    if (!FolderIsWritable(writable)) {
         ShowError(QString(),
-                  QStringLiteral("Папка програми недоступна для запису:\r") +
-                      GlobalVar().Settings.ProgramDir +
+                  QStringLiteral("Папка даних програми недоступна для запису:\r") + writable +
                       QStringLiteral("\rНалаштування, бази даних і робочі копії зберігаються в ній, тому "
                                      "програма не може працювати."));
         return false;
