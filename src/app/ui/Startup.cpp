@@ -93,6 +93,7 @@ bool RunStartup(QApplication& app, const QString& executablePath) {
     w.FormMapView->NavigatorLink = [main = w.FormXMLMain](const QString& layer, int number, int parent) {
         main->SelectNavigatorObject(layer, number, parent);
     };
+    w.FormMapView->GeometryEdited = [main = w.FormXMLMain] { main->MarkFileChanged(); };
     w.FormCK63 = new TFormCK63(w.FormXMLMain);
     RegisterCoordinateCommands(*w.FormMapView, w.FormCK63);
     w.FormSelectKatottg = new TFormSelectKatottg(w.FormXMLMain);
