@@ -1,9 +1,17 @@
+#include "app/GlobalVar.h"
 #include "app/ui/Startup.h"
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstring>
+
 int main(int argc, char** argv) {
-    // Command-line parameters are not used by the program.
+    // The only command-line parameter is --version (for installers and scripts); others are not used.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("%s\n", kAppVersion.toLatin1().constData());
+        return 0;
+    }
     QApplication app(argc, argv);
     SetProcessDecimalSeparator();
     if (!RunStartup(app, QCoreApplication::applicationFilePath())) {

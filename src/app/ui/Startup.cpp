@@ -16,6 +16,7 @@
 #include "shell/TFormLogDlg.h"
 #include "shell/TFormWait.h"
 #include "shell/TFormXMLMain.h"
+#include "update/ui/TFormUpdateProgram.h"
 #include "valuation/ui/NgoCommands.h"
 #include "valuation/ui/TFormSelectKatottg.h"
 
@@ -92,6 +93,7 @@ bool RunStartup(QApplication& app, const QString& executablePath) {
     w.FormSelectKatottg = new TFormSelectKatottg(w.FormXMLMain);
     RegisterNgoCommands(*w.FormXMLMain);
     RegisterSaveCommands(*w.FormXMLMain, *w.FormMapView);
+    RegisterUpdateCommand(*w.FormXMLMain);
 
     splash->SetStatus(QStringLiteral("Завантаження довідників..."));
     // Both databases; a connection failure has been shown and ends the program.
