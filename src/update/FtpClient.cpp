@@ -36,11 +36,17 @@ TFtpError ErrorKind(CURLcode rc) {
         return TFtpError::Connect;
     case CURLE_ABORTED_BY_CALLBACK:
         return TFtpError::Aborted;
+    case CURLE_PARTIAL_FILE:
+        return TFtpError::Incomplete;
     case CURLE_WRITE_ERROR:
         return TFtpError::LocalFile;
     default:
         return TFtpError::Request;
     }
+}
+
+size_t Discard(char*, size_t size, size_t count, void*) {
+    return size * count;
 }
 
 struct TSink {
@@ -107,6 +113,8 @@ struct TFtpConnection::Impl {
         curl_easy_setopt(curl, CURLOPT_URL, Url(name).constData());
         curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Discard);
+        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, Discard);
         if (!server.User.isEmpty()) {
             curl_easy_setopt(curl, CURLOPT_USERNAME, server.User.toUtf8().constData());
             curl_easy_setopt(curl, CURLOPT_PASSWORD, server.Password.toUtf8().constData());
@@ -186,6 +194,8 @@ TFtpResult TFtpConnection::Fetch(const QString& name, const QString& localPath, 
     TProgressState ps{&progress, abort};
     curl_easy_setopt(d_->curl, CURLOPT_WRITEFUNCTION, WriteSink);
     curl_easy_setopt(d_->curl, CURLOPT_WRITEDATA, &sink);
+    // The size is checked by the caller against its own SIZE request; every byte the server sends is kept.
+    curl_easy_setopt(d_->curl, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
     curl_easy_setopt(d_->curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(d_->curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
     curl_easy_setopt(d_->curl, CURLOPT_XFERINFODATA, &ps);

@@ -20,6 +20,7 @@ enum class TFtpError {
     None,
     Connect,   // no connection, TLS failure or the login refused
     Request,   // the server refused the listing, SIZE or the transfer, or the connection broke
+    Incomplete, // fewer or more bytes arrived than the server announced
     Aborted,   // stopped by the caller
     LocalFile, // the local file could not be written
 };
