@@ -35,6 +35,7 @@ TFormUpdateProgram::TFormUpdateProgram(const QString& product, QWidget* parent)
     setObjectName(QStringLiteral("TFormUpdateProgram"));
     setWindowTitle(kCaptionUpdate);
     setAttribute(Qt::WA_DeleteOnClose);
+    setMinimumWidth(520);
 
     auto* layout = new QVBoxLayout(this);
     const QString checkWord = kBCheck.section(' ', 0, 0);
@@ -81,8 +82,8 @@ void TFormUpdateProgram::Refresh() {
     const qint64 scale = g.Maximum > std::numeric_limits<int>::max() ? 1024 : 1;
     gauge_->setRange(0, int(qMax<qint64>(1, g.Maximum / scale)));
     gauge_->setValue(int(qBound<qint64>(0, g.Position / scale, g.Maximum / scale)));
-    QString text = g.Text;
-    gauge_->setFormat(text.replace('%', QLatin1String("%%")));
+    // No status text holds %p, %v or %m, so the gauge shows it as it is.
+    gauge_->setFormat(g.Text);
     gaugeColour_ = g.Colour == TGaugeColour::Failure ? FailureColour()
                    : g.Colour == TGaugeColour::Latest ? LatestColour()
                                                       : WorkingColour();

@@ -132,7 +132,7 @@ TEST_F(UpdatePackage, FoundDownloadedVerifiedStartedAndInstalled) {
     int largest = 0;
     bool stopShown = false, checkDisabled = false;
     QObject::connect(gauge, &QProgressBar::valueChanged, [&](int v) {
-        if (gauge->format().startsWith("Завантаження: ") && gauge->format().endsWith("%%...")) {
+        if (gauge->format().startsWith("Завантаження: ") && gauge->format().endsWith("%...")) {
             largest = qMax(largest, v);
             stopShown = stopShown || stop->isVisible();
             checkDisabled = checkDisabled || !check->isEnabled();
