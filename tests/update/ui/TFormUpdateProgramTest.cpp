@@ -1,6 +1,7 @@
 #include "update/ui/TFormUpdateProgram.h"
 
 #include "app/GlobalVar.h"
+#include "shell/TFormXMLMain.h"
 #include "common/RecordingSink.h"
 #include "support/TestSupport.h"
 #include "update/FtpTestServer.h"
@@ -8,6 +9,7 @@
 #include "update/UpdateSignature.h"
 #include "update/UpdateTexts.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -142,6 +144,23 @@ TEST(UpdateWindow, StopDuringASlowDownloadKeepsTheWindowResponsive) {
     EXPECT_TRUE(w.stop->isHidden());
     EXPECT_TRUE(w.check->isEnabled());
     EXPECT_TRUE(QDir(GlobalVar().Settings.TempDir).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST(UpdateWindow, TheMainWindowsCommandOpensOneWindow) {
+    TTestProgramDir program;
+    TRecordingSink sink;
+    TFormXMLMain main;
+    QAction* act = main.findChild<QAction*>("ACT_UPDATE");
+    ASSERT_TRUE(act);
+    EXPECT_FALSE(act->isEnabled());
+    RegisterUpdateCommand(main);
+    EXPECT_TRUE(act->isEnabled());
+    act->trigger();
+    act->trigger();
+    const auto windows = main.findChildren<TFormUpdateProgram*>();
+    ASSERT_EQ(windows.size(), 1);
+    EXPECT_TRUE(windows[0]->isVisible());
+    EXPECT_EQ(windows[0]->findChild<QProgressBar*>("ProgressBarFTP")->format(), kNotChecked);
 }
 
 // Pictures for docs/screenshots: the gauge in its three colours. Runs only when ZEMLYAR_SCREENSHOT_DIR names a
