@@ -120,7 +120,8 @@ struct TFtpConnection::Impl {
             curl_easy_setopt(curl, CURLOPT_PASSWORD, server.Password.toUtf8().constData());
         }
         curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
-        if (!server.CaFile.isEmpty()) curl_easy_setopt(curl, CURLOPT_CAINFO, server.CaFile.toLocal8Bit().constData());
+        if (!server.CaFile.isEmpty())
+            curl_easy_setopt(curl, CURLOPT_CAINFO, server.CaFile.toLocal8Bit().constData());
         curl_easy_setopt(curl, CURLOPT_FTP_USE_EPSV, 1L); // passive (EPSV, then PASV)
         curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, 0L); // binary
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 20L);

@@ -18,19 +18,19 @@
 
 enum class TFtpError {
     None,
-    Connect,   // no connection, TLS failure or the login refused
-    Request,   // the server refused the listing, SIZE or the transfer, or the connection broke
+    Connect,    // no connection, TLS failure or the login refused
+    Request,    // the server refused the listing, SIZE or the transfer, or the connection broke
     Incomplete, // fewer or more bytes arrived than the server announced
-    Aborted,   // stopped by the caller
-    LocalFile, // the local file could not be written
+    Aborted,    // stopped by the caller
+    LocalFile,  // the local file could not be written
 };
 
 struct TFtpResult {
     TFtpError Error = TFtpError::None;
-    QString Detail;     // libcurl's or our own reason, for logs and tests
-    QByteArray Data;    // listing text or the fetched bytes (FetchBytes)
-    qint64 Size = -1;   // SIZE's answer
-    qint64 Bytes = 0;   // bytes received by Fetch
+    QString Detail;   // libcurl's or our own reason, for logs and tests
+    QByteArray Data;  // listing text or the fetched bytes (FetchBytes)
+    qint64 Size = -1; // SIZE's answer
+    qint64 Bytes = 0; // bytes received by Fetch
     bool Ok() const { return Error == TFtpError::None; }
 };
 

@@ -121,8 +121,8 @@ QStringList InstallerCandidates(const QString& listing, const QString& product, 
 QString NewestCandidate(const QStringList& candidates, const QString& product, const QString& suffix) {
     QString best;
     for (const QString& c : candidates) {
-        if (best.isEmpty() ||
-            CompareVersions(InstallerVersion(c, product, suffix), InstallerVersion(best, product, suffix)) > 0)
+        if (best.isEmpty() || CompareVersions(InstallerVersion(c, product, suffix),
+                                              InstallerVersion(best, product, suffix)) > 0)
             best = c;
     }
     return best;

@@ -179,7 +179,8 @@ void TUpdateSession::BeginDownload() {
     busy_ = true;
     emit Changed();
     if (QFileInfo::exists(local_)) {
-        const TMsgButton answer = AskConfirm(kAskExists, {TMsgButton::Yes, TMsgButton::No, TMsgButton::Cancel});
+        const TMsgButton answer =
+            AskConfirm(kAskExists, {TMsgButton::Yes, TMsgButton::No, TMsgButton::Cancel});
         if (answer == TMsgButton::No) {
             VerifyExistingAndStart();
             return;

@@ -8,9 +8,11 @@ inline const QString kActUpdate = QStringLiteral("Оновити програм�
 inline const QString kInstrHead = QStringLiteral("Інструкції:");
 inline const QString kInstr1 = QStringLiteral("1) Натисніть ");
 inline const QString kInstr2 = QStringLiteral("2) Якщо доступне оновлення, то погодьтесь завантажити його");
-inline const QString kInstr3 = QStringLiteral("3) Після завантаження буде запущена окрема програма оновлення");
+inline const QString kInstr3 =
+    QStringLiteral("3) Після завантаження буде запущена окрема програма оновлення");
 inline const QString kInstr4 = QStringLiteral("4) Закрийте цю програму (збережіть дані при необхідності)");
-inline const QString kInstr5 = QStringLiteral("5) У програмі оновлення Натискайте Далі, Оптимальне і Встановити");
+inline const QString kInstr5 =
+    QStringLiteral("5) У програмі оновлення Натискайте Далі, Оптимальне і Встановити");
 inline const QString kBCheck = QStringLiteral("Перевірити оновлення");
 inline const QString kBClose = QStringLiteral("Закрити");
 inline const QString kBStop = QStringLiteral("Стоп");
@@ -32,8 +34,10 @@ inline const QString kDlTransferFail = QStringLiteral("Завантаження:
 inline const QString kUpdCancelled = QStringLiteral("Оновлення: Скасовано");
 inline const QString kUpdWaiting = QStringLiteral("Оновлення: Очікування завершення програми...");
 inline const QString kAskExists = QStringLiteral("Файл оновлення вже існує. Завантажати знову?");
-inline const QString kDeleteFailed = QStringLiteral("Файл видалити не вдалося. Можливо програма оновлення не закрита.");
-inline const QString kStartInfo1 = QStringLiteral("Зараз буде запущено програму оновлення. \rВи самостійно закриваєте ");
+inline const QString kDeleteFailed =
+    QStringLiteral("Файл видалити не вдалося. Можливо програма оновлення не закрита.");
+inline const QString kStartInfo1 =
+    QStringLiteral("Зараз буде запущено програму оновлення. \rВи самостійно закриваєте ");
 inline const QString kStartInfo2 = QStringLiteral(" і починаєте оновленя.");
 inline const QString kSrcDir = QStringLiteral(" /srcdir=");
 
@@ -46,6 +50,7 @@ inline const QString kDlSizeMismatch =
 inline const QString kDlNoSignature = QStringLiteral("Завантаження: Відсутній підпис файлу оновлення");
 inline const QString kDlBadSignature =
     QStringLiteral("Завантаження: Підпис файлу оновлення невірний, файл видалено");
-inline const QString kDlFolderFail = QStringLiteral("Завантаження: Не вдалося створити папку для завантаження");
+inline const QString kDlFolderFail =
+    QStringLiteral("Завантаження: Не вдалося створити папку для завантаження");
 inline const QString kUpdStartFail = QStringLiteral("Оновлення: Не вдалося запустити програму оновлення");
 } // namespace UpdateTexts

@@ -19,8 +19,12 @@ public:
     // options: further arguments of ftp_server.py ("--rate", "65536", "--tls", ...)
     explicit TFtpTestServer(const QStringList& options = {}) {
         QStringList args{QStringLiteral(ZEMLYAR_SOURCE_DIR) + QStringLiteral("/tests/update/ftp_server.py"),
-                         QStringLiteral("--root"), Root(), QStringLiteral("--user"), QString::fromLatin1(kUser),
-                         QStringLiteral("--password"), QString::fromLatin1(kPassword)};
+                         QStringLiteral("--root"),
+                         Root(),
+                         QStringLiteral("--user"),
+                         QString::fromLatin1(kUser),
+                         QStringLiteral("--password"),
+                         QString::fromLatin1(kPassword)};
         args << options;
         process_.setProcessChannelMode(QProcess::SeparateChannels);
         process_.start(QStringLiteral("/usr/bin/python3"), args);

@@ -14,7 +14,8 @@ TEST(UpdateListing, FileNamesOfUnixAndDosLines) {
         const char* line;
         const char* name;
     } cases[] = {
-        {"-rw-r--r--   1 ftp      ftp       1048576 Dec 13 10:22 zemlyar_1.1.260601_upd.run", "zemlyar_1.1.260601_upd.run"},
+        {"-rw-r--r--   1 ftp      ftp       1048576 Dec 13 10:22 zemlyar_1.1.260601_upd.run",
+         "zemlyar_1.1.260601_upd.run"},
         {"-rw-r--r-- 1 owner group 12 Jan  5  2025 name with spaces.run\r", "name with spaces.run"},
         {"-rw-r--r-- 1 owner 12 Jan  5  2025 no-group.run", "no-group.run"},
         {"drwxr-xr-x   2 ftp      ftp          4096 Dec 13 10:22 zemlyar_9.9_upd.run", ""},
@@ -51,8 +52,10 @@ TEST(UpdateVersions, NumericPartsDecide) {
         {"1.10", "1.9", 1},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(CompareVersions(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), c.expected) << c.a << " " << c.b;
-        EXPECT_EQ(CompareVersions(QString::fromLatin1(c.b), QString::fromLatin1(c.a)), -c.expected) << c.b << " " << c.a;
+        EXPECT_EQ(CompareVersions(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), c.expected)
+            << c.a << " " << c.b;
+        EXPECT_EQ(CompareVersions(QString::fromLatin1(c.b), QString::fromLatin1(c.a)), -c.expected)
+            << c.b << " " << c.a;
     }
     EXPECT_EQ(CompareWithCurrent("1.1.260527", "1.1.260527"), TVersionOutcome::Latest);
     EXPECT_EQ(CompareWithCurrent("1.1.260527", "1.1.99"), TVersionOutcome::Newer);
@@ -60,21 +63,21 @@ TEST(UpdateVersions, NumericPartsDecide) {
 }
 
 TEST(UpdateListing, CandidatesAndTheNewestByVersion) {
-    const QString listing = QStringLiteral(
-        "-rw-r--r-- 1 ftp ftp 10 Dec 13 10:22 zemlyar_1.1.260527_upd.run\r\n"
-        "-rw-r--r-- 1 ftp ftp 10 Dec 13 10:22 zemlyar_1.1.260601_upd.run\r\n"
-        "-rw-r--r-- 1 ftp ftp 10 Dec 13 10:22 zemlyar_1.1.99_upd.run\r\n"
-        "-rw-r--r-- 1 ftp ftp 64 Dec 13 10:22 zemlyar_1.1.260601_upd.run.sig\r\n"
-        "-rw-r--r-- 1 ftp ftp 10 Dec 13 10:22 ZEMLYAR_1.1.260602_UPD.RUN\r\n"
-        "-rw-r--r-- 1 ftp ftp 10 Dec 13 10:22 other_9.9_upd.run\r\n"
-        "-rw-r--r-- 1 ftp ftp 10 Dec 13 10:22 zemlyar_9.9_upd.exe\r\n"
-        "-rw-r--r-- 1 ftp ftp 10 Dec 13 10:22 zemlyar_beta_upd.run\r\n"
-        "-rw-r--r-- 1 ftp ftp 10 Dec 13 10:22 zemlyar_..9_upd.run\r\n"
-        "drwxr-xr-x 2 ftp ftp 10 Dec 13 10:22 zemlyar_9.9.9_upd.run\r\n");
+    const QString listing =
+        QStringLiteral("-rw-r--r-- 1 ftp ftp 10 Dec 13 10:22 zemlyar_1.1.260527_upd.run\r\n"
+                       "-rw-r--r-- 1 ftp ftp 10 Dec 13 10:22 zemlyar_1.1.260601_upd.run\r\n"
+                       "-rw-r--r-- 1 ftp ftp 10 Dec 13 10:22 zemlyar_1.1.99_upd.run\r\n"
+                       "-rw-r--r-- 1 ftp ftp 64 Dec 13 10:22 zemlyar_1.1.260601_upd.run.sig\r\n"
+                       "-rw-r--r-- 1 ftp ftp 10 Dec 13 10:22 ZEMLYAR_1.1.260602_UPD.RUN\r\n"
+                       "-rw-r--r-- 1 ftp ftp 10 Dec 13 10:22 other_9.9_upd.run\r\n"
+                       "-rw-r--r-- 1 ftp ftp 10 Dec 13 10:22 zemlyar_9.9_upd.exe\r\n"
+                       "-rw-r--r-- 1 ftp ftp 10 Dec 13 10:22 zemlyar_beta_upd.run\r\n"
+                       "-rw-r--r-- 1 ftp ftp 10 Dec 13 10:22 zemlyar_..9_upd.run\r\n"
+                       "drwxr-xr-x 2 ftp ftp 10 Dec 13 10:22 zemlyar_9.9.9_upd.run\r\n");
     const QString suffix = QStringLiteral("_upd.run");
     const QStringList c = InstallerCandidates(listing, "zemlyar", suffix);
-    EXPECT_EQ(c, QStringList({"zemlyar_1.1.260527_upd.run", "zemlyar_1.1.260601_upd.run", "zemlyar_1.1.99_upd.run",
-                              "ZEMLYAR_1.1.260602_UPD.RUN"}));
+    EXPECT_EQ(c, QStringList({"zemlyar_1.1.260527_upd.run", "zemlyar_1.1.260601_upd.run",
+                              "zemlyar_1.1.99_upd.run", "ZEMLYAR_1.1.260602_UPD.RUN"}));
     EXPECT_EQ(NewestCandidate(c, "zemlyar", suffix), "ZEMLYAR_1.1.260602_UPD.RUN");
     EXPECT_EQ(InstallerVersion("ZEMLYAR_1.1.260602_UPD.RUN", "zemlyar", suffix), "1.1.260602");
     EXPECT_EQ(NewestCandidate(c.mid(0, 3), "zemlyar", suffix), "zemlyar_1.1.260601_upd.run");

@@ -89,12 +89,24 @@ TEST_F(UpdateSessionTest, CheckOutcomes) {
         QString text;
         TGaugeColour colour;
     } cases[] = {
-        {"available, download declined", {kNew, "zemlyar_1.1.260527_upd.run"}, {}, false,
-         kCheckAvailable + "1.1.260601", TGaugeColour::Working},
+        {"available, download declined",
+         {kNew, "zemlyar_1.1.260527_upd.run"},
+         {},
+         false,
+         kCheckAvailable + "1.1.260601",
+         TGaugeColour::Working},
         {"up to date", {"zemlyar_1.1.260527_upd.run"}, {}, false, kCheckLatest, TGaugeColour::Latest},
-        {"newer here (numeric, not text order)", {"zemlyar_1.1.99_upd.run"}, {}, false, kCheckNewer,
+        {"newer here (numeric, not text order)",
+         {"zemlyar_1.1.99_upd.run"},
+         {},
+         false,
+         kCheckNewer,
          TGaugeColour::Latest},
-        {"no candidate", {"readme.txt", "other_2.0_upd.run", "zemlyar_2.0_upd.exe"}, {}, false, kCheckNone,
+        {"no candidate",
+         {"readme.txt", "other_2.0_upd.run", "zemlyar_2.0_upd.exe"},
+         {},
+         false,
+         kCheckNone,
          TGaugeColour::Working},
         {"login refused", {kNew}, {}, true, kCheckConnectFail, TGaugeColour::Failure},
         {"listing refused", {kNew}, {"--refuse-list"}, false, kCheckListFail, TGaugeColour::Failure},
@@ -104,7 +116,8 @@ TEST_F(UpdateSessionTest, CheckOutcomes) {
         TFtpTestServer server(c.serverOptions);
         for (const QString& f : c.files)
             server.Publish(f, "x");
-        server.WriteSettings(GlobalVar().Settings.IniFile, c.wrongPassword ? "wrong" : TFtpTestServer::kPassword);
+        server.WriteSettings(GlobalVar().Settings.IniFile,
+                             c.wrongPassword ? "wrong" : TFtpTestServer::kPassword);
         sink.Clear();
         sink.answers = {TMsgButton::Cancel};
         auto s = Session();

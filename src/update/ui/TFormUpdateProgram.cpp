@@ -30,7 +30,8 @@ QColor TFormUpdateProgram::LatestColour() {
 }
 
 TFormUpdateProgram::TFormUpdateProgram(const QString& product, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint),
+    : QWidget(parent,
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint),
       session_(new TUpdateSession(product, this)) {
     setObjectName(QStringLiteral("TFormUpdateProgram"));
     setWindowTitle(kCaptionUpdate);
@@ -84,7 +85,7 @@ void TFormUpdateProgram::Refresh() {
     gauge_->setValue(int(qBound<qint64>(0, g.Position / scale, g.Maximum / scale)));
     // No status text holds %p, %v or %m, so the gauge shows it as it is.
     gauge_->setFormat(g.Text);
-    gaugeColour_ = g.Colour == TGaugeColour::Failure ? FailureColour()
+    gaugeColour_ = g.Colour == TGaugeColour::Failure  ? FailureColour()
                    : g.Colour == TGaugeColour::Latest ? LatestColour()
                                                       : WorkingColour();
     gauge_->setStyleSheet(QStringLiteral("QProgressBar { border: 1px solid gray; text-align: center; }"
@@ -101,7 +102,8 @@ void TFormUpdateProgram::Refresh() {
 
 void TFormUpdateProgram::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!event->spontaneous() && session_->Phase() == TUpdateSession::TPhase::Idle && !session_->Downloading()) {
+    if (!event->spontaneous() && session_->Phase() == TUpdateSession::TPhase::Idle &&
+        !session_->Downloading()) {
         session_->Reset();
         check_->setFocus();
     }

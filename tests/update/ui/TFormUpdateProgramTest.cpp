@@ -1,8 +1,8 @@
 #include "update/ui/TFormUpdateProgram.h"
 
 #include "app/GlobalVar.h"
-#include "shell/TFormXMLMain.h"
 #include "common/RecordingSink.h"
+#include "shell/TFormXMLMain.h"
 #include "support/TestSupport.h"
 #include "update/FtpTestServer.h"
 #include "update/UpdateSession.h"
@@ -58,7 +58,8 @@ QByteArray Installer(int size) {
     return b;
 }
 
-void PublishSigned(TFtpTestServer& server, const TUpdateKeyPair& key, const QString& name, const QByteArray& bytes) {
+void PublishSigned(TFtpTestServer& server, const TUpdateKeyPair& key, const QString& name,
+                   const QByteArray& bytes) {
     server.Publish(name, bytes);
     const QString path = server.Scratch() + "/sign-me";
     WriteBytes(path, bytes);
@@ -71,7 +72,8 @@ TEST(UpdateWindow, LayoutTextsAndClosing) {
     w.form->show();
     EXPECT_EQ(w.form->windowTitle(), kCaptionUpdate);
     const QString text = w.form->findChild<QLabel*>("LabelInstructions")->text();
-    EXPECT_EQ(text.split('\n'), QStringList({kInstrHead, kInstr1 + "\"Перевірити\"", kInstr2, kInstr3, kInstr4, kInstr5}));
+    EXPECT_EQ(text.split('\n'),
+              QStringList({kInstrHead, kInstr1 + "\"Перевірити\"", kInstr2, kInstr3, kInstr4, kInstr5}));
     EXPECT_EQ(w.check->text(), kBCheck);
     EXPECT_EQ(w.close->text(), kBClose);
     EXPECT_EQ(w.stop->text(), kBStop);
@@ -129,7 +131,8 @@ TEST(UpdateWindow, StopDuringASlowDownloadKeepsTheWindowResponsive) {
     w.form->show();
     bool clicked = false;
     w.CheckAndWait([&] {
-        if (!clicked && w.form->Session().Phase() == TUpdateSession::TPhase::Transfer && w.gauge->value() > 0) {
+        if (!clicked && w.form->Session().Phase() == TUpdateSession::TPhase::Transfer &&
+            w.gauge->value() > 0) {
             clicked = true;
             EXPECT_TRUE(w.stop->isVisible());
             EXPECT_FALSE(w.check->isEnabled());
@@ -163,8 +166,8 @@ TEST(UpdateWindow, TheMainWindowsCommandOpensOneWindow) {
     EXPECT_EQ(windows[0]->findChild<QProgressBar*>("ProgressBarFTP")->format(), kNotChecked);
 }
 
-// Pictures for docs/screenshots: the gauge in its three colours. Runs only when ZEMLYAR_SCREENSHOT_DIR names a
-// folder and the tests run on a real X display (xvfb-run with QT_QPA_PLATFORM=xcb).
+// Pictures for docs/screenshots: the gauge in its three colours. Runs only when ZEMLYAR_SCREENSHOT_DIR names
+// a folder and the tests run on a real X display (xvfb-run with QT_QPA_PLATFORM=xcb).
 TEST(UpdateWindow, Screenshots) {
     const QString dir = qEnvironmentVariable("ZEMLYAR_SCREENSHOT_DIR");
     if (dir.isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb"))
@@ -184,7 +187,8 @@ TEST(UpdateWindow, Screenshots) {
         QTest::qWait(300);
         const QRect r = w.form->frameGeometry().adjusted(-1, -1, 1, 1);
         const int rc = QProcess::execute(
-            "import", {"-window", "root", "-crop", QStringLiteral("%1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y()),
+            "import", {"-window", "root", "-crop",
+                       QStringLiteral("%1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y()),
                        "+repage", dir + '/' + name});
         EXPECT_EQ(rc, 0);
     };

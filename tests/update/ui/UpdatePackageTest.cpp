@@ -83,9 +83,11 @@ protected:
     static void MakeInstalledFolder(const QString& folder) {
         CopyTree(QStringLiteral(ZEMLYAR_PROGRAM_DIR), folder);
         // The previous update recorded the templates it shipped; the user has changed b since.
-        auto sum = [](const QByteArray& b) { return QCryptographicHash::hash(b, QCryptographicHash::Sha256).toHex(); };
-        WriteBytes(folder + "/.update-manifest", sum("shipped a, old") + "  Templ/a.odt\n" + sum("shipped b, old") +
-                                                     "  Templ/b.odt\n");
+        auto sum = [](const QByteArray& b) {
+            return QCryptographicHash::hash(b, QCryptographicHash::Sha256).toHex();
+        };
+        WriteBytes(folder + "/.update-manifest",
+                   sum("shipped a, old") + "  Templ/a.odt\n" + sum("shipped b, old") + "  Templ/b.odt\n");
         WriteBytes(folder + "/Templ/a.odt", "shipped a, old");
         WriteBytes(folder + "/Templ/b.odt", "my own b");
     }
@@ -169,9 +171,10 @@ TEST_F(UpdatePackage, KeepsTheUsersDataAndRollsBack) {
     QTemporaryDir tmp;
     const QString folder = tmp.filePath("Земляр програма");
     MakeInstalledFolder(folder);
-    const QStringList userData{"zemlyar.ini", "проекция.ini", "data.db", "ref.db", "connection_db.string",
-                               "connection_ref.string", "columns_dilanky.dat", "ADDR.dat", "POPUL.dat",
-                               "googleprofile.dat", "usercolors.dat"};
+    const QStringList userData{
+        "zemlyar.ini",           "проекция.ini",        "data.db",  "ref.db",    "connection_db.string",
+        "connection_ref.string", "columns_dilanky.dat", "ADDR.dat", "POPUL.dat", "googleprofile.dat",
+        "usercolors.dat"};
     for (const QString& f : userData)
         WriteBytes(folder + '/' + f, "user's " + f.toUtf8());
     WriteBytes(folder + "/NGO.dat", "edited by hand");
