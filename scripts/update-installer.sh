@@ -124,7 +124,9 @@ old_sum() {
   awk -v f="$1" '{ sum = $1; sub(/^[0-9a-f]+  /, ""); if ($0 == f) { print sum; exit } }' "$srcdir/.update-manifest"
 }
 
-old_version="$("$srcdir/$PRODUCT" --version 2>/dev/null || echo '?')"
+# The installed version, read from the executable's version field (the program itself is not started).
+old_version="$(grep -a -o -m1 'ZEMLYAR-VERSION:[0-9A-Za-z.-]*' "$srcdir/$PRODUCT" 2>/dev/null | head -n1 | cut -d: -f2)"
+old_version="${old_version:-?}"
 say "Оновлення $PRODUCT $old_version -> $VERSION у $srcdir"
 rm -rf "$backup"
 mkdir -p "$backup/files" || { say "Не вдалося створити $backup"; exit 1; }
