@@ -148,6 +148,11 @@ def main():
                 self.fs.open = opener
         Handler.ftp_RETR = ftp_RETR
 
+    # Only warnings and errors reach the standard error stream, so a long test never fills its pipe.
+    import logging
+    from pyftpdlib.log import config_logging
+    config_logging(level=logging.WARNING)
+
     server = FTPServer(('127.0.0.1', 0), Handler)
     port = server.socket.getsockname()[1]
     sys.stdout.write('PORT %d\n' % port)
