@@ -155,6 +155,12 @@ void TUpdateSession::OnListing(const TFtpResult& result) {
     SetGauge(100, 100, TGaugeColour::Working, kCheckAvailable + version);
     phase_ = TPhase::Idle;
     emit Changed();
+    if (!GlobalVar().Settings.UserDir.isEmpty()) {
+        // An installed (read-only) program folder is updated by the system's package manager.
+        ShowInfo(kInstalledByPackage);
+        End();
+        return;
+    }
     const QString question = kAskAvailable1 + '"' + version + '"' + kAskAvailable2;
     if (AskConfirm(question, {TMsgButton::Yes, TMsgButton::Cancel}) != TMsgButton::Yes) {
         End();

@@ -53,4 +53,7 @@ inline const QString kDlBadSignature =
 inline const QString kDlFolderFail =
     QStringLiteral("Завантаження: Не вдалося створити папку для завантаження");
 inline const QString kUpdStartFail = QStringLiteral("Оновлення: Не вдалося запустити програму оновлення");
+inline const QString kInstalledByPackage =
+    QStringLiteral("Програму встановлено пакетом системи, її папка доступна лише для читання.\r"
+                   "Оновлення встановлюється засобами системи (менеджером пакетів), а не цим вікном.");
 } // namespace UpdateTexts

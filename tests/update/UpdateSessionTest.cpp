@@ -134,6 +134,20 @@ TEST_F(UpdateSessionTest, CheckOutcomes) {
     }
 }
 
+TEST_F(UpdateSessionTest, AnInstalledProgramOnlyTellsOfTheUpdate) {
+    TFtpTestServer server;
+    PublishSigned(server, kNew, InstallerBytes(1000));
+    server.WriteSettings(GlobalVar().Settings.IniFile);
+    GlobalVar().Settings.UserDir = program.File("user"); // read-only install: data in the user's folder
+    auto s = Session();
+    Run(*s);
+    EXPECT_EQ(s->Gauge().Text, kCheckAvailable + "1.1.260601");
+    EXPECT_EQ(sink.Texts(), QStringList({kInstalledByPackage}));
+    EXPECT_TRUE(sink.questions.isEmpty());
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_TRUE(DownloadFolderFiles().isEmpty());
+}
+
 TEST_F(UpdateSessionTest, WithoutServerOrReachableServerTheCheckSaysSo) {
     auto s = Session();
     Run(*s);
