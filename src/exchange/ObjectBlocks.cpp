@@ -45,6 +45,18 @@ bool WriteLeaf(pugi::xml_node start, const QStringList& path, const QString& val
     return static_cast<bool>(WriteValueAtPath(start, {}, path, value));
 }
 
+// Writes into a new element: a pattern without the element gets it, so the value is never lost.
+void WriteNewLeaf(pugi::xml_node element, const QStringList& path, const QString& value) {
+    pugi::xml_node at = element;
+    for (const QString& name : path) {
+        const QByteArray utf8 = name.toUtf8();
+        pugi::xml_node next = at.child(utf8.constData());
+        if (!next) next = at.append_child(utf8.constData());
+        at = next;
+    }
+    SetElementText(at, value);
+}
+
 } // namespace
 
 bool UpdateFromWizard(TOpenExchangeFile& file, const TWizardFileTexts& t, const TDocumentChanged& changed) {
@@ -115,10 +127,10 @@ bool AddObjectBlock(TOpenExchangeFile& file, const QString& layer, int district,
         if (!pattern) pattern = NodeLibraryFind(QStringLiteral("ValuationDistricts"), QStringLiteral("ValuationDistrict"));
         if (!pattern) return fail(QStringLiteral("Втрачено блок ValuationDistrict."));
         const pugi::xml_node copy = AppendCopy(districts, pattern);
-        WriteLeaf(copy, {QStringLiteral("DistrictArea"), QStringLiteral("Size")}, v.Area);
-        WriteLeaf(copy, {QStringLiteral("DistrictNumber")}, v.Number);
-        WriteLeaf(copy, {QStringLiteral("Km4")}, v.Km4);
-        WriteLeaf(copy, {QStringLiteral("Klk")}, v.Klk);
+        WriteNewLeaf(copy, {QStringLiteral("DistrictArea"), QStringLiteral("Size")}, v.Area);
+        WriteNewLeaf(copy, {QStringLiteral("DistrictNumber")}, v.Number);
+        WriteNewLeaf(copy, {QStringLiteral("Km4")}, v.Km4);
+        WriteNewLeaf(copy, {QStringLiteral("Klk")}, v.Klk);
         number = CountChildrenNamed(districts, QStringLiteral("ValuationDistrict"));
     } else if (layer == kLayerAgroGroup) {
         const pugi::xml_node natural =
@@ -130,8 +142,8 @@ bool AddObjectBlock(TOpenExchangeFile& file, const QString& layer, int district,
         if (!pattern) pattern = NodeLibraryFind(QStringLiteral("AgroGroups"), QStringLiteral("AgroGroup"));
         if (!pattern) return fail(QStringLiteral("Втрачено блок AgroGroup."));
         const pugi::xml_node copy = AppendCopy(groups, pattern);
-        WriteLeaf(copy, {QStringLiteral("AgroGroupArea"), QStringLiteral("Size")}, v.AgroArea);
-        WriteLeaf(copy, {QStringLiteral("CodeAgroGroup")}, v.AgroCode);
+        WriteNewLeaf(copy, {QStringLiteral("AgroGroupArea"), QStringLiteral("Size")}, v.AgroArea);
+        WriteNewLeaf(copy, {QStringLiteral("CodeAgroGroup")}, v.AgroCode);
         number = CountChildrenNamed(groups, QStringLiteral("AgroGroup"));
     }
     if (!SaveDocument(doc, file.WorkingCopy)) {
