@@ -231,6 +231,7 @@ TEST_F(MapBlocks, RefusalsChangeNothing) {
     EXPECT_EQ(sink.LastText(), "Відсутні підходящі виділені об'єкти.");
     BlockDialogRunners().AddObj = [](TFormAddObj& d) {
         d.CheckSection(0);
+        d.ERaKlk->setText("1");
         d.SetSource(TBlockGeometrySource::Selected);
         return d.Choose();
     };
