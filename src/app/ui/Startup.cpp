@@ -11,6 +11,7 @@
 #include "exchange/ui/TFormEditXML.h"
 #include "map/MapLayers.h"
 #include "map/ui/MapCoordCommands.h"
+#include "map/ui/MapBlockCommands.h"
 #include "map/ui/MapSaveCommands.h"
 #include "map/ui/TFormCK63.h"
 #include "map/ui/TFormMapView.h"
@@ -101,6 +102,7 @@ bool RunStartup(QApplication& app, const QString& executablePath) {
     w.FormSelectKatottg = new TFormSelectKatottg(w.FormXMLMain);
     RegisterNgoCommands(*w.FormXMLMain);
     RegisterSaveCommands(*w.FormXMLMain, *w.FormMapView);
+    RegisterBlockCommands(*w.FormXMLMain, *w.FormMapView);
     RegisterReferenceCommands(*w.FormXMLMain);
     RegisterUpdateCommand(*w.FormXMLMain);
 

@@ -11,6 +11,7 @@
 #include "map/MapObjectsFromExchange.h"
 #include "map/ViewTransform.h"
 #include "map/ui/TMapCanvas.h"
+#include "map/ui/TFormMapViewShared.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -40,13 +41,13 @@
 #include <cmath>
 #include <utility>
 
+using namespace mapview;
+
 namespace {
 
-constexpr int kToolRuler = 52;
 constexpr int kToolShiftImage = 3;
 constexpr int kCursorCross = 36;
 
-const QString kLayerCheckResults = QStringLiteral("Р-ти перевірки");
 const QString kErrorOutOfBounds =
     QStringLiteral("Координата не вписується в діапазон допустимих координат вказаної точності.");
 
@@ -71,13 +72,6 @@ bool ParseCoord(QString text, double* v) {
     bool ok = false;
     *v = ParseNumber(text, &ok);
     return ok;
-}
-
-QStringList WorkingLayers() {
-    QStringList names = ThematicLayerNames();
-    names << kLayerInfoNumbering << kLayerInfoDistances << kLayerInfoNodes << kLayerCheckResults
-          << kLayerTemporary << kLayerCosmetic;
-    return names;
 }
 
 } // namespace
@@ -691,58 +685,6 @@ void TFormMapView::PaintOverlay(QPainter& p) {
     }
 }
 
-// ---- snapping
-
-void TFormMapView::SnapToNode() {
-    TMap& map = Map();
-    const double r = SnapRadius(map, Map1->ScreenWidthCm());
-    const TMapPoint centre = lastMouse_;
-    TMapLayer* cosmetic = FindLayer(kLayerCosmetic);
-    TFeatureKey circleKey = kNoFeature;
-    if (cosmetic) {
-        TMapPoints ring;
-        for (int i = 0; i <= 36; ++i)
-            ring.emplace_back(centre.x + r * std::cos(i * M_PI / 18), centre.y + r * std::sin(i * M_PI / 18));
-        TMapStyle s = DefaultMapStyle();
-        s.RegionPattern = FillNone;
-        s.RegionBorderStyle = LineSolid;
-        s.RegionBorderColor = MapRgb(255, 0, 0);
-        try {
-            circleKey = cosmetic->AddFeature(TMapFeature::MakeRegion(ring, s));
-        } catch (const TMapError&) {
-        }
-        Map1->Refresh();
-        Map1->repaint();
-        QEventLoop wait;
-        QTimer::singleShot(100, &wait, &QEventLoop::quit);
-        wait.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    const TMapFeatureRef skip =
-        cosmetic && circleKey != kNoFeature ? TMapFeatureRef{cosmetic, circleKey} : TMapFeatureRef{};
-    const TSnapResult found = FindSnapNode(map, centre, r, skip);
-    if (cosmetic && circleKey != kNoFeature && cosmetic->HasFeature(circleKey))
-        cosmetic->DeleteFeature(circleKey);
-    Map1->Refresh();
-    if (!found.FeatureFound) {
-        ShowWarning(QStringLiteral("Об'єкт для прив'язки не знайдений."));
-        return;
-    }
-    if (!found.NodeFound) {
-        ShowWarning(QStringLiteral("Вузол для прив'язки не знайдений."));
-        return;
-    }
-    lastMouse_ = found.Node;
-    if (IsDrawingTool(currentTool_) && currentTool_ != kToolRuler) {
-        AddDrawingPoint(found.Node);
-        return;
-    }
-    // As if the left button were pressed at the node.
-    const QPointF at = Map1->MapToScreen(found.Node);
-    MouseDown(Qt::LeftButton, found.Node.x, found.Node.y);
-    Map1->Tools().MousePress(at, Qt::LeftButton, Qt::NoModifier);
-    Map1->Tools().MouseRelease(at, Qt::LeftButton, Qt::NoModifier);
-}
-
 // ---- selection and the grids
 
 void TFormMapView::SelectionChanged() {
@@ -857,223 +799,6 @@ void TFormMapView::AfterGeometryEdit() {
     if (GeometryEdited) GeometryEdited();
     BuildLabelLayers(true);
     QTimer::singleShot(0, this, [this] { FillGrids(); });
-    Map1->Refresh();
-}
-
-// ---- node editing
-
-void TFormMapView::SetNodeEditing(bool on) {
-    nodeEditing_ = on;
-    if (QAction* a = actions_.value(QStringLiteral("cmdEditNodes")); a && a->isChecked() != on) {
-        QSignalBlocker b(a);
-        a->setChecked(on);
-    }
-    TMap& map = Map();
-    const QStringList keepEditable{kLayerInfoDistances, kLayerInfoNumbering, kLayerCheckResults};
-    for (int i = 0; i < map.LayerCount(); ++i) {
-        TMapLayer* l = map.LayerAt(i);
-        if (!l->IsMemoryTable()) continue;
-        if (on) {
-            if (l->Visible && l->Selectable) l->Editable = true;
-        } else if (!keepEditable.contains(l->Name, Qt::CaseInsensitive)) {
-            l->Editable = false;
-        }
-    }
-    const bool adding = actions_.value(QStringLiteral("cmdAddNode"))->isChecked();
-    map.FeatureEditMode = on ? (adding ? EditModeAddNodes : EditModeNodes) : EditModeObjects;
-    map.SnapToNodeSupport = on;
-    if (!on) Map1->Tools().ClearSelectedNode();
-    Map1->update();
-}
-
-void TFormMapView::NodeDragged(const TNodeHit& node, const TMapPoint& moved) {
-    if (!node.Feature.IsValid()) return;
-    const TMapPoint to(RoundTo4(moved.x), RoundTo4(moved.y));
-    QStringList layers = ThematicLayerNames();
-    const bool thematic = layers.contains(node.Feature.Layer->Name, Qt::CaseInsensitive);
-    if (!thematic) {
-        // A node of an auxiliary object moves alone.
-        TMapFeature f = *node.Feature.Feature();
-        f.Parts.at(static_cast<size_t>(node.Part)).at(static_cast<size_t>(node.Node)) = to;
-        TMapPoints& part = f.Parts[static_cast<size_t>(node.Part)];
-        if (f.Type == TFeatureType::Region && node.Node == 0 && part.size() > 1 && part.back() == node.Point)
-            part.back() = to;
-        try {
-            node.Feature.Layer->UpdateFeature(node.Feature.Key, f);
-        } catch (const TMapError&) {
-            ShowError(QStringLiteral("На шарі \"") + node.Feature.Layer->Name +
-                      QStringLiteral("\" помилка редагування об`єкту."));
-        }
-    } else {
-        const TNodeEditResult r = MoveSharedNode(Map(), layers, node.Point, to);
-        if (!r.Ok)
-            ShowError(QStringLiteral("На шарі \"") + r.FailedLayer +
-                      QStringLiteral("\" помилка редагування об`єкту."));
-    }
-    // The node stays picked where it now is.
-    TNodeHit picked = node;
-    picked.Point = to;
-    Map1->Tools().SetSelectedNode(picked);
-    AfterGeometryEdit();
-}
-
-void TFormMapView::NodeAddRequested(const TNodeHit& side, const TMapPoint& at) {
-    try {
-        InsertNodeAfter(side, TMapPoint(RoundTo4(at.x), RoundTo4(at.y)));
-    } catch (const TMapError&) {
-        ShowError(QStringLiteral("На шарі \"") + side.Feature.Layer->Name +
-                  QStringLiteral("\" помилка редагування об`єкту."));
-    }
-    AfterGeometryEdit();
-}
-
-void TFormMapView::DeleteSelectedNode() {
-    if (!nodeEditing_) return;
-    const auto& node = Map1->Tools().SelectedNode();
-    if (!node) {
-        ShowWarning(QStringLiteral("Програма не визначила виділений вузол. Повторіть ще раз."));
-        return;
-    }
-    // A node of a thematic object goes from every thematic object that has it; a node of an
-    // auxiliary object (a temporary or an extra map object) only from its own layer.
-    const bool own = node->Feature.IsValid() &&
-                     !ThematicLayerNames().contains(node->Feature.Layer->Name, Qt::CaseInsensitive);
-    const QStringList layers = own ? QStringList{node->Feature.Layer->Name} : ThematicLayerNames();
-    const TNodeEditResult r = DeleteSharedNode(Map(), layers, node->Point);
-    if (!r.Ok) {
-        ShowError(QStringLiteral("На шарі \"") + r.FailedLayer +
-                  QStringLiteral("\" помилка видалення вузлів (2-3 повинно залишиться)."));
-        return;
-    }
-    if (r.Changed == 0) {
-        ShowWarning(QStringLiteral("Програма не визначила виділений вузол. Повторіть ще раз."));
-        Map1->Tools().ClearSelectedNode();
-        return;
-    }
-    Map1->Tools().ClearSelectedNode();
-    AfterGeometryEdit();
-}
-
-// ---- label layers
-
-void TFormMapView::BuildLabelLayers(bool rebuild, const QString& failurePrefix) {
-    TMap& map = Map();
-    TMapLayer* plotLayer = FindLayer(kLayerOcDilanka);
-    const TMapFeature* plot =
-        plotLayer && plotLayer->FeatureCount() > 0 ? plotLayer->FindFeature(plotLayer->KeyAt(0)) : nullptr;
-    const double mm = MapUnitsPerScreenMm(map, Map1->ScreenWidthCm());
-    const TLabelLayerSettings& settings = LabelLayerSettings();
-    struct Builder {
-        QString layer, operation;
-        std::function<void(TMapLayer&)> build;
-    };
-    const std::vector<Builder> builders{
-        {kLayerInfoNumbering, QStringLiteral("Операція: Нумерація"),
-         [&](TMapLayer& l) { BuildNumberingLabels(l, *plot, mm * settings.OffsetFactor, settings); }},
-        {kLayerInfoDistances, QStringLiteral("Операція: Створення промірів"),
-         [&](TMapLayer& l) {
-             BuildDistanceLabels(map, l, *plot, mm * settings.OffsetFactor * 0.6, settings);
-         }},
-        {kLayerInfoNodes, QStringLiteral("Операція: Створення вузлів"),
-         [&](TMapLayer& l) { BuildNodeMarkers(l, *plot, XmlStyles().StyleNode); }},
-    };
-    for (const Builder& b : builders) {
-        TMapLayer* layer = FindLayer(b.layer);
-        if (!layer) continue;
-        try {
-            if (rebuild) layer->DeleteAllFeatures();
-            if (!plot || plot->Type != TFeatureType::Region || layer->FeatureCount() > 0 || !layer->Visible)
-                continue;
-            try {
-                b.build(*layer);
-            } catch (const TMapError& e) {
-                throw TMapError(CommandFailureText(b.operation, e.Text()));
-            }
-        } catch (const TMapError& e) {
-            ShowError(
-                (failurePrefix.isEmpty() ? QStringLiteral("Налагоджування вигляду мапи: ") : failurePrefix) +
-                e.Text());
-            break;
-        }
-    }
-    Map1->Refresh();
-}
-
-// ---- layer list
-
-void TFormMapView::RefreshLayerList() {
-    fillingList_ = true;
-    const QString current = ListMapLayers->currentItem() ? ListMapLayers->currentItem()->text() : QString();
-    ListMapLayers->clear();
-    TMap& map = Map();
-    for (int i = 0; i < map.LayerCount(); ++i) {
-        TMapLayer* l = map.LayerAt(i);
-        auto* item = new QListWidgetItem(l->Name, ListMapLayers);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(l->Visible ? Qt::Checked : Qt::Unchecked);
-        if (l->Name == current) ListMapLayers->setCurrentItem(item);
-    }
-    fillingList_ = false;
-}
-
-TMapLayer* TFormMapView::CurrentListLayer() const {
-    QListWidgetItem* item = ListMapLayers->currentItem();
-    return item ? FindLayer(item->text()) : nullptr;
-}
-
-void TFormMapView::LayerItemChanged(QListWidgetItem* item) {
-    if (fillingList_ || !item) return;
-    TMapLayer* l = FindLayer(item->text());
-    if (!l) return;
-    const bool visible = item->checkState() == Qt::Checked;
-    if (l->Visible == visible) return;
-    l->Visible = visible;
-    const bool labelLayer =
-        l->Name == kLayerInfoNumbering || l->Name == kLayerInfoDistances || l->Name == kLayerInfoNodes;
-    if (visible && labelLayer && l->FeatureCount() == 0)
-        BuildLabelLayers(false, QStringLiteral("Відображення шару: "));
-    Map1->Refresh();
-}
-
-void TFormMapView::LayerOnly() {
-    TMapLayer* only = CurrentListLayer();
-    if (!only) return;
-    TMap& map = Map();
-    for (int i = 0; i < map.LayerCount(); ++i)
-        map.LayerAt(i)->Visible = map.LayerAt(i) == only;
-    RefreshLayerList();
-    Map1->Refresh();
-}
-
-void TFormMapView::LayerNodes() {
-    if (TMapLayer* l = CurrentListLayer()) {
-        l->ShowNodes = !l->ShowNodes;
-        Map1->Refresh();
-    }
-}
-
-void TFormMapView::LayerClose() {
-    TMapLayer* l = CurrentListLayer();
-    if (!l) return;
-    if (WorkingLayers().contains(l->Name, Qt::CaseInsensitive)) {
-        ShowWarning(QStringLiteral("Не можливо видалити робочий шар."));
-        return;
-    }
-    if (const auto& node = Map1->Tools().SelectedNode(); node && node->Feature.Layer == l)
-        Map1->Tools().ClearSelectedNode();
-    Map().RemoveLayer(l);
-    RefreshLayerList();
-    Map1->Refresh();
-}
-
-void TFormMapView::LayerClear() {
-    TMapLayer* l = CurrentListLayer();
-    if (!l) return;
-    if (l->Name != kLayerTemporary) {
-        ShowWarning(QStringLiteral("Очистити можно тільки тимчасовий шар."));
-        return;
-    }
-    l->DeleteAllFeatures();
     Map1->Refresh();
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/ui/AppWindows.h"
 #include "common/Messages.h"
+#include "exchange/ObjectBlocks.h"
 #include "shell/ShellPorts.h"
 #include "shell/TFormXMLMain.h"
 #include "valuation/ui/NewValuationFile.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <memory>
@@ -104,6 +106,31 @@ void KatottgCommand() {
 
 void RegisterNgoCommands(TFormXMLMain& main) {
     SetNewValuationHandler([&main](TFormNGOMain& wizard) { CreateValuationFromWizard(main, wizard); });
+    SetUpdateFromWizardHandler([&main](TFormNGOMain& wizard) {
+        auto text = [&wizard](const char* name) {
+            const QLineEdit* e = wizard.Edit(QString::fromLatin1(name));
+            return e ? e->text() : QString();
+        };
+        TWizardFileTexts t;
+        t.TerrID = text("EFileTerrID");
+        t.TerrCode = text("EFileTerrCode");
+        t.Obl = text("EFileObl");
+        t.Koatuu = text("EFileKoatuu");
+        t.Raion = text("EFileRaion");
+        t.Rada = text("EFileRada");
+        t.Popul = text("EFilePopul");
+        t.Year = text("EFileYear");
+        t.Nrd = text("EFileNrd");
+        t.Km1 = text("EFileKm1");
+        t.Km2 = text("EFileKm2");
+        t.Km3 = text("EFileKm3");
+        t.Kmc1 = text("EFileKmc1");
+        t.KmcI = text("EFileKmcI");
+        t.KmcH = text("EFileKmcH");
+        t.KmcN = text("EFileKmcN");
+        t.Kls = text("EFileKls");
+        return UpdateFromWizard(main.File, t, [&main](const ExchangeDocument& doc) { main.RebuildNavigator(doc); });
+    });
     main.SetCommandHandler(QStringLiteral("ACT_NEW_NGO"), [] { NewValuationCommand(); });
     main.SetCommandHandler(QStringLiteral("ACT_TEST_NGO"), [&main] { CompareValuationCommand(main); });
     main.SetCommandHandler(QStringLiteral("ACT_KATOTTG"), [] { KatottgCommand(); });

@@ -1,0 +1,54 @@
+#pragma once
+// Changing the blocks of the open file in place: the valuation wizard writes back the address and the
+// coefficients, the map view adds a valuation district or an agro group, updates an object's area, deletes
+// an object's block. Objects are named by their map layer and their 1-based number (agro groups within
+// their natural-agricultural district). Every failure is shown at once; a failed operation leaves the
+// working copy on disk as it was.
+#include "exchange/OpenExchangeFile.h"
+
+#include <QString>
+
+#include <functional>
+
+// The wizard's texts written back into the file, as they stand in its fields.
+struct TWizardFileTexts {
+    QString TerrID, TerrCode;                  // EFileTerrID, EFileTerrCode
+    QString Obl, Koatuu, Raion, Rada;          // EFileObl, EFileKoatuu, EFileRaion, EFileRada
+    QString Popul, Year, Nrd;                  // EFilePopul, EFileYear, EFileNrd
+    QString Km1, Km2, Km3;                     // EFileKm1..3
+    QString Kmc1, KmcI, KmcH, KmcN, Kls;       // EFileKmc1, EFileKmcI, EFileKmcH, EFileKmcN, EFileKls
+};
+
+// What is told when the file changed: the navigator is rebuilt from the document.
+using TDocumentChanged = std::function<void(const ExchangeDocument&)>;
+
+// The address and coefficients from the wizard. Every element is written or nothing is: an element that
+// can no longer be written (removed meanwhile) is reported and the file stays unchanged. True when saved.
+bool UpdateFromWizard(TOpenExchangeFile& file, const TWizardFileTexts& texts, const TDocumentChanged& changed);
+
+// The values of a new block.
+struct TNewBlockValues {
+    QString AgroCode, AgroArea;            // agro group
+    QString Klk, Km4, Number, Area;        // valuation district
+};
+
+// Appends a valuation district ("Оціночний район") or an agro group ("Агрогрупа грунтів", to the
+// natural-agricultural district `district`) copied from the first one of its kind or from the template
+// catalogue, writes the values and saves the working copy. newNumber receives the 1-based number of the new
+// element among its siblings (0 when nothing was added). False on failure (shown).
+bool AddObjectBlock(TOpenExchangeFile& file, const QString& layer, int district, int* newNumber,
+                    const TNewBlockValues& values, const TDocumentChanged& changed);
+
+// The element path ("\" between names, from below the document element) of an object's area.
+QString ObjectAreaPath(const QString& layer, int number, int district);
+
+// Writes the area text of the object and saves the working copy. True when written (and for the
+// territorial zone, which has no area); false when the element is missing or the save failed (the working
+// copy then stays as it was).
+bool UpdateObjectArea(TOpenExchangeFile& file, const QString& layer, int number, const QString& area,
+                      int district);
+
+// Removes the object's block from the document in memory (loaded first when it is not); the caller writes
+// it. True when done or there is nothing to do; false when refused: the last valuation district, the last
+// natural-agricultural district and the last agro group of a district always stay.
+bool DeleteObjectBlock(TOpenExchangeFile& file, const QString& layer, int number, int district);

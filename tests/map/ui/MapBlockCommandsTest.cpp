@@ -1,0 +1,306 @@
+// The map view's block commands driven as an engineer would: a district added from a drawn polygon clipped
+// to the plot, an agro group added and another deleted through the object tree, a district's boundary
+// replaced by a drawn one; then "Зберегти як" and the written file read back. Tab over overlapping objects.
+#include "common/RecordingSink.h"
+#include "exchange/ExchangePaths.h"
+#include "exchange/GeometryFromMap.h"
+#include "exchange/StructureTester.h"
+#include "exchange/ValuationFileWriter.h"
+#include "map/MapGeometry.h"
+#include "map/MapLayer.h"
+#include "map/MapLayers.h"
+#include "map/MapObjectsFromExchange.h"
+#include "map/ui/MapBlockCommands.h"
+#include "map/ui/MapSaveCommands.h"
+#include "map/ui/TFormAddObj.h"
+#include "map/ui/TFormMapView.h"
+#include "map/ui/TFormSelectLayer.h"
+#include "map/ui/TFormSelectObj.h"
+#include "map/ui/TMapCanvas.h"
+#include "shell/TFormXMLMain.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+
+#include <pugixml.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kBlock = QStringLiteral("InfoPart\\TerritorialZoneInfo\\Objects\\Lands\\NormativValuation\\");
+
+class MapBlocks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.CopyFromProgram(QStringLiteral("IN4XMLSchema.xsd")));
+        main.File.WorkingCopy = dir.File(QStringLiteral("work.xml"));
+        ASSERT_TRUE(QFile::copy(TestDataPath(QStringLiteral("map/canvas/three-neighbours-ngo.xml")),
+                                main.File.WorkingCopy));
+        QFile::setPermissions(main.File.WorkingCopy, QFile::ReadOwner | QFile::WriteOwner);
+        {
+            // The districts of this file carry only their contours: give them their number, area and
+            // coefficients as a valuation file has them.
+            ExchangeDocument src;
+            ASSERT_TRUE(src.LoadFromFile(main.File.WorkingCopy));
+            pugi::xml_node districts = FindNodeAtPath(src.DocumentElement(), {}, SplitPath(kBlock + "ValuationDistricts"));
+            int n = 0;
+            for (pugi::xml_node d = districts.child("ValuationDistrict"); d; d = d.next_sibling("ValuationDistrict")) {
+                d.prepend_child("Klk").text().set("1.0");
+                d.prepend_child("Km4").text().set("1.0");
+                d.prepend_child("DistrictArea").append_child("Size").text().set("1");
+                d.prepend_child("DistrictNumber").text().set(++n);
+            }
+            ASSERT_TRUE(src.SaveToFile(main.File.WorkingCopy));
+            baseline = ValidateStructure(main.File.WorkingCopy, dir.File("IN4XMLSchema.xsd"));
+        }
+        main.File.SaveAsFile = dir.File(QStringLiteral("saved нго.xml"));
+        main.File.CoordinatesLoaded = true;
+        main.SetMapViewPort(&view);
+        view.PrecisionClass = [] { return 4; };
+        ASSERT_TRUE(view.PrepareMapForFile(main.File.WorkingCopy));
+        ExchangeDocument doc;
+        ASSERT_TRUE(doc.LoadFromFile(main.File.WorkingCopy));
+        ASSERT_TRUE(view.BuildMapObjects(doc));
+        RegisterSaveCommands(main, view);
+        RegisterBlockCommands(main, view);
+        view.resize(1000, 700);
+        view.ShowMap();
+        QApplication::processEvents();
+    }
+    void TearDown() override { BlockDialogRunners() = {}; }
+
+    int Count(const QString& parent, const QString& name, const QString& file = {}) {
+        ExchangeDocument doc;
+        EXPECT_TRUE(doc.LoadFromFile(file.isEmpty() ? main.File.WorkingCopy : file));
+        return CountChildrenNamed(FindNodeAtPath(doc.DocumentElement(), {}, SplitPath(parent)), name);
+    }
+    QString Text(const QString& path, const QString& file = {}) {
+        ExchangeDocument doc;
+        EXPECT_TRUE(doc.LoadFromFile(file.isEmpty() ? main.File.WorkingCopy : file));
+        const pugi::xml_node n = FindNodeAtPath(doc.DocumentElement(), {}, SplitPath(path));
+        return n ? ElementText(n) : QStringLiteral("<none>");
+    }
+    // A polygon drawn on the temporary layer, selected.
+    TMapFeatureRef DrawAndSelect(const TMapPoints& ring) {
+        TMapLayer* temp = view.FindLayer(kLayerTemporary);
+        const TFeatureKey k = temp->AddFeature(TMapFeature::MakeRegion(ring, DefaultMapStyle()));
+        view.Map().ClearSelection();
+        temp->SelectionReplace({k});
+        QApplication::processEvents();
+        return {temp, k};
+    }
+    TMapPoints PlotHalfOutside() {
+        const TMapFeature& plot = view.FindLayer(kLayerOcDilanka)->Feature(view.FindLayer(kLayerOcDilanka)->KeyAt(0));
+        double minX = 1e12, minY = 1e12, maxX = -1e12, maxY = -1e12;
+        for (const TMapPoint& p : plot.Parts[0]) {
+            minX = std::min(minX, p.x), minY = std::min(minY, p.y);
+            maxX = std::max(maxX, p.x), maxY = std::max(maxY, p.y);
+        }
+        const double midX = (minX + maxX) / 2, h = maxY - minY;
+        return {{midX, minY - h}, {maxX + h, minY - h}, {maxX + h, maxY + h}, {midX, maxY + h}, {midX, minY - h}};
+    }
+
+    TTestProgramDir dir;
+    TTesterResult baseline;
+    TRecordingSink sink;
+    TFormMapView view;
+    TFormXMLMain main;
+};
+
+} // namespace
+
+TEST_F(MapBlocks, AddDeleteReplaceThenSaveAs) {
+    const int districtsBefore = view.FindLayer(kLayerOcRaion)->FeatureCount();
+    ASSERT_EQ(districtsBefore, 3);
+
+    // A valuation district from a drawn polygon, the part inside the plot.
+    const TMapFeatureRef drawn = DrawAndSelect(PlotHalfOutside());
+    BlockDialogRunners().AddObj = [](TFormAddObj& d) {
+        d.CheckSection(0);
+        d.ERaNumber->setText("4");
+        d.ERaKm4->setText("1,1");
+        d.ERaKlk->setText("0.9");
+        d.SetSource(TBlockGeometrySource::SelectedInPlot);
+        return d.Choose();
+    };
+    view.Action("cmdObjNew")->trigger();
+    ASSERT_EQ(sink.LastText(), "Завершено додавання блоку.") << sink.Texts().join("|").toStdString();
+    ASSERT_EQ(view.FindLayer(kLayerOcRaion)->FeatureCount(), 4);
+    EXPECT_EQ(Count(kBlock + "ValuationDistricts", "ValuationDistrict"), 4);
+    EXPECT_EQ(Text(kBlock + "ValuationDistricts\\ValuationDistrict#4\\Km4"), "1.1");
+    const QString addedArea = Text(kBlock + "ValuationDistricts\\ValuationDistrict#4\\DistrictArea\\Size");
+    const double plotArea = FeatureArea(view.Map(), view.FindLayer(kLayerOcDilanka)->Feature(
+                                                        view.FindLayer(kLayerOcDilanka)->KeyAt(0)));
+    EXPECT_GT(addedArea.toDouble(), 0);
+    EXPECT_LT(addedArea.toDouble(), plotArea);
+
+    // A second agro group in natural district 1 (from the plot), so that one may be deleted.
+    BlockDialogRunners().AddObj = [](TFormAddObj& d) {
+        d.CheckSection(1);
+        d.CBAgroDistrict->setCurrentText("1");
+        d.CBAgroCode->setCurrentIndex(d.CBAgroCode->findText("65.1", Qt::MatchStartsWith));
+        d.SetSource(TBlockGeometrySource::Plot);
+        return d.Choose();
+    };
+    view.Action("cmdObjNew")->trigger();
+    ASSERT_EQ(sink.LastText(), "Завершено додавання блоку.");
+    const QString groups = kBlock + "NaturalAgriculturalsDistrict\\AgroGroups";
+    ASSERT_EQ(Count(groups, "AgroGroup"), 2);
+    EXPECT_EQ(Text(groups + "\\AgroGroup#2\\CodeAgroGroup"), "65.1");
+    ASSERT_EQ(view.FindLayer(kLayerAgroGroup)->FeatureCount(), 2);
+
+    // Delete the first agro group through the tree.
+    BlockDialogRunners().SelectObj = [](TFormSelectObj& tree) {
+        EXPECT_EQ(tree.Mode(), "del");
+        for (int i = 0; i < tree.Rows().size(); ++i)
+            if (tree.Rows()[i].Caption == " - Агрогрупа #1" && tree.Rows()[i].District == 1) tree.SetRowChecked(i, true);
+        return tree.Choose();
+    };
+    view.Action("cmdObjDel")->trigger();
+    ASSERT_EQ(sink.LastText(), "Завершено видалення блоку.") << sink.Texts().join("|").toStdString();
+    EXPECT_EQ(Count(groups, "AgroGroup"), 1);
+    EXPECT_EQ(Text(groups + "\\AgroGroup\\CodeAgroGroup"), "65.1");
+    EXPECT_EQ(view.FindLayer(kLayerAgroGroup)->FeatureCount(), 1);
+    // The district added before survived the save and the re-reading.
+    EXPECT_EQ(view.FindLayer(kLayerOcRaion)->FeatureCount(), 4);
+
+    // Replace district 2's boundary by a drawn polygon.
+    const TMapFeatureRef drawn2 = DrawAndSelect(PlotHalfOutside());
+    BlockDialogRunners().SelectObj = [](TFormSelectObj& tree) {
+        EXPECT_EQ(tree.Mode(), "copy");
+        for (int i = 0; i < tree.Rows().size(); ++i)
+            if (tree.Rows()[i].Caption == "Оц.район #2") tree.SetRowChecked(i, true);
+        return tree.Choose();
+    };
+    view.Action("cmdObjCopyTo")->trigger();
+    ASSERT_EQ(sink.LastText(), "Завершено копіювання об'єкту.") << sink.Texts().join("|").toStdString();
+    TMapLayer* districts = view.FindLayer(kLayerOcRaion);
+    EXPECT_EQ(districts->Feature(districts->KeyAt(1)).Parts, drawn2.Feature()->Parts);
+    const double drawnArea = FeatureArea(view.Map(), *drawn2.Feature());
+    EXPECT_EQ(Text(kBlock + "ValuationDistricts\\ValuationDistrict#2\\DistrictArea\\Size"),
+              QString::number(drawnArea, 'f', 4));
+    Q_UNUSED(drawn);
+
+    // "Зберегти як": the written file holds the blocks with their areas and contours.
+    const TSaveResult saved = SaveValuationFileAs(main.File, GeometryFromMap(view.Map()), {}, {});
+    ASSERT_TRUE(saved.Written) << saved.Error.toStdString();
+    const QString out = main.File.SaveAsFile;
+    EXPECT_EQ(Count(kBlock + "ValuationDistricts", "ValuationDistrict", out), 4);
+    EXPECT_EQ(Text(kBlock + "ValuationDistricts\\ValuationDistrict#4\\DistrictArea\\Size", out), addedArea);
+    EXPECT_EQ(Count(groups, "AgroGroup", out), 1);
+    TMap reread;
+    ASSERT_TRUE(PrepareMapForFile(reread, out, 4));
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file(out.toUtf8().constData()));
+    BuildMapObjectsFromExchangeFile(reread, doc, [](const QString&) {});
+    ASSERT_EQ(reread.FindLayer(kLayerOcRaion)->FeatureCount(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(FeatureArea(reread, reread.FindLayer(kLayerOcRaion)->Feature(reread.FindLayer(kLayerOcRaion)->KeyAt(i))),
+                    FeatureArea(view.Map(), districts->Feature(districts->KeyAt(i))), 0.01)
+            << i;
+    EXPECT_EQ(reread.FindLayer(kLayerAgroGroup)->FeatureCount(), 1);
+
+    // The structure tester finds nothing it did not find in the file before the commands.
+    auto findings = [](const TTesterResult& r) {
+        QStringList f;
+        for (const QString& line : r.Lines)
+            f << line.section(QLatin1Char(':'), 1);
+        return f;
+    };
+    const TTesterResult tested = ValidateStructure(out, dir.File("IN4XMLSchema.xsd"));
+    ASSERT_NE(tested.Status, TesterNotChecked) << tested.Lines.join("\n").toStdString();
+    const QStringList before = findings(baseline);
+    for (const QString& f : findings(tested))
+        EXPECT_TRUE(before.contains(f)) << f.toStdString();
+}
+
+TEST_F(MapBlocks, RefusalsChangeNothing) {
+    const QByteArray before = ReadBytes(main.File.WorkingCopy);
+    // Nothing selected: the copy has no source; the add from the selection has none either.
+    view.Map().ClearSelection();
+    QApplication::processEvents();
+    view.Action("cmdObjCopyTo")->trigger();
+    EXPECT_EQ(sink.LastText(), "Відсутні підходящі виділені об'єкти.");
+    BlockDialogRunners().AddObj = [](TFormAddObj& d) {
+        d.CheckSection(0);
+        d.ERaKlk->setText("1");
+        d.SetSource(TBlockGeometrySource::Selected);
+        return d.Choose();
+    };
+    view.Action("cmdObjNew")->trigger();
+    EXPECT_EQ(sink.LastText(), "Відсутній виділений об'єкт.");
+    // The tree refuses deleting every district.
+    BlockDialogRunners().SelectObj = [this](TFormSelectObj& tree) {
+        for (int i = 0; i < tree.Rows().size(); ++i)
+            tree.SetRowChecked(i, tree.Rows()[i].Layer == kLayerOcRaion);
+        EXPECT_FALSE(tree.Choose());
+        EXPECT_TRUE(sink.LastText().startsWith("Оціночні райони:\r"));
+        return false;
+    };
+    view.Action("cmdObjDel")->trigger();
+    EXPECT_EQ(ReadBytes(main.File.WorkingCopy), before);
+    EXPECT_EQ(view.FindLayer(kLayerOcRaion)->FeatureCount(), 3);
+}
+
+TEST_F(MapBlocks, TabChoosesAmongOverlappingObjects) {
+    // The point inside the first district lies inside the plot and the district too.
+    TMapLayer* districts = view.FindLayer(kLayerOcRaion);
+    TMapPoint inside;
+    ASSERT_TRUE(GeometryCentroid(districts->Feature(districts->KeyAt(0)), &inside));
+    const QPointF at = view.Canvas()->MapToScreen(inside);
+    QMouseEvent move(QEvent::MouseMove, at, view.Canvas()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(view.Canvas(), &move);
+    ASSERT_NEAR(view.LastMousePoint().x, inside.x, 1);
+    QStringList listed;
+    BlockDialogRunners().SelectLayer = [&listed](TFormSelectLayer& chooser) {
+        EXPECT_EQ(chooser.windowTitle(), "Вибір шару");
+        for (int i = 0; i < chooser.List()->count(); ++i)
+            listed << chooser.List()->item(i)->text();
+        const int row = static_cast<int>(listed.indexOf(kLayerOcRaion));
+        chooser.HoverRow(0);
+        chooser.ClickRow(row);
+        return chooser.result() == QDialog::Accepted;
+    };
+    view.Action("POPUP_SELECTDRILL")->trigger();
+    EXPECT_TRUE(listed.contains(kLayerOcRaion));
+    EXPECT_TRUE(listed.contains(kLayerOcDilanka));
+    QApplication::processEvents();
+    EXPECT_EQ(view.SelectedLayerName(), kLayerOcRaion);
+    EXPECT_EQ(view.SelectedOrdinal(), 1);
+}
+
+// Pictures of the three dialogs for the documentation:
+//     ZEMLYAR_SCREENSHOT_DIR=docs/screenshots QT_QPA_PLATFORM=offscreen \
+//     build/tests/zemlyar_ui_tests --gtest_filter='MapBlocks.Screenshots'
+TEST_F(MapBlocks, Screenshots) {
+    const QString out = qEnvironmentVariable("ZEMLYAR_SCREENSHOT_DIR");
+    if (out.isEmpty()) GTEST_SKIP() << "ZEMLYAR_SCREENSHOT_DIR not set";
+    QDir().mkpath(out);
+    TFormAddObj add;
+    add.Prepare({"1"}, true);
+    add.CheckSection(0);
+    add.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(add.grab().save(out + "/map-add-block.png"));
+    TFormSelectObj tree(view.Map(), "del");
+    tree.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(tree.grab().save(out + "/map-object-tree-delete.png"));
+    TMapLayer* districts = view.FindLayer(kLayerOcRaion);
+    TMapPoint inside;
+    ASSERT_TRUE(GeometryCentroid(districts->Feature(districts->KeyAt(0)), &inside));
+    TFormSelectLayer chooser(view.Map(), ObjectsAtPoint(view.Map(), inside));
+    chooser.show();
+    chooser.HoverRow(1);
+    QApplication::processEvents();
+    EXPECT_TRUE(chooser.grab().save(out + "/map-choose-layer.png"));
+}
