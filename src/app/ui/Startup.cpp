@@ -14,6 +14,7 @@
 #include "map/ui/TFormCK63.h"
 #include "map/ui/TFormMapView.h"
 #include "plots/ui/TFormDialog.h"
+#include "valuation/ui/ReferenceCommands.h"
 #include "shell/TFormLogDlg.h"
 #include "shell/TFormWait.h"
 #include "shell/TFormXMLMain.h"
@@ -94,6 +95,7 @@ bool RunStartup(QApplication& app, const QString& executablePath) {
     w.FormSelectKatottg = new TFormSelectKatottg(w.FormXMLMain);
     RegisterNgoCommands(*w.FormXMLMain);
     RegisterSaveCommands(*w.FormXMLMain, *w.FormMapView);
+    RegisterReferenceCommands(*w.FormXMLMain);
 
     splash->SetStatus(QStringLiteral("Завантаження довідників..."));
     // Both databases; a connection failure has been shown and ends the program.
