@@ -10,6 +10,7 @@
 #include "exchange/ui/TFormEditXML.h"
 #include "map/MapLayers.h"
 #include "map/ui/MapCoordCommands.h"
+#include "map/ui/MapObjectCommands.h"
 #include "map/ui/MapSaveCommands.h"
 #include "map/ui/TFormCK63.h"
 #include "map/ui/TFormMapView.h"
@@ -92,6 +93,7 @@ bool RunStartup(QApplication& app, const QString& executablePath) {
     };
     w.FormCK63 = new TFormCK63(w.FormXMLMain);
     RegisterCoordinateCommands(*w.FormMapView, w.FormCK63);
+    RegisterObjectCommands(*w.FormMapView);
     w.FormSelectKatottg = new TFormSelectKatottg(w.FormXMLMain);
     RegisterNgoCommands(*w.FormXMLMain);
     RegisterSaveCommands(*w.FormXMLMain, *w.FormMapView);
