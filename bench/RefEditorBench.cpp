@@ -72,6 +72,20 @@ void BM_SearchStepNoHit(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchStepNoHit)->Unit(benchmark::kMillisecond);
 
+// The first search step after opening, which also builds the lower-case texts of the rows.
+void BM_OpenThenFirstSearch(benchmark::State& state) {
+    if (!Data().ok) {
+        state.SkipWithError("no ref.db");
+        return;
+    }
+    for (auto _ : state) {
+        TReferenceTable table;
+        table.Load(Data().module->ADOConnectionRef, kCodifierTable, QStringLiteral("id"));
+        benchmark::DoNotOptimize(table.Search(QStringLiteral("немає такого місця"), 0));
+    }
+}
+BENCHMARK(BM_OpenThenFirstSearch)->Unit(benchmark::kMillisecond);
+
 // A filter over all rows and its removal.
 void BM_Filter(benchmark::State& state) {
     TReferenceTable table;

@@ -27,6 +27,29 @@ void SetStatementFailure(const QSqlError& e, const QString& statement) {
     LastErrorText = EngineText(e) + QStringLiteral("\rЗапит: ") + statement;
 }
 
+// Lower case as QString::toLower gives it, with quick paths for Latin and Cyrillic letters (the reference
+// tables are mostly codes and Ukrainian names, and the whole codifier is lowered when it opens).
+QString LowerText(const QString& text) {
+    QString out(text.size(), Qt::Uninitialized);
+    QChar* o = out.data();
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c < 0x80)
+            *o++ = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 0x20) : c);
+        else if (c >= 0x0410 && c <= 0x042F)
+            *o++ = QChar(char16_t(c + 0x20));
+        else if (c >= 0x0400 && c <= 0x040F)
+            *o++ = QChar(char16_t(c + 0x50));
+        else if (c >= 0x0430 && c <= 0x045F)
+            *o++ = ch;
+        else if (ch.isSurrogate())
+            return text.toLower(); // letters outside the basic plane: the full rules
+        else
+            *o++ = ch.toLower();
+    }
+    return out;
+}
+
 bool IsNumber(TRefColumnKind kind) {
     return kind == TRefColumnKind::Integer || kind == TRefColumnKind::Float;
 }
@@ -250,23 +273,21 @@ bool TReferenceTable::Load(TDataConnection& connection, const QString& table, co
         return false;
     }
 
-    QList<QStringList> rows;
+    QStringList texts;
     QList<qint64> keys;
-    QStringList lower;
-    const int n = ordered.size();
+    const int n = int(ordered.size());
+    QString joined;
     while (q.next()) {
-        QStringList cells;
-        cells.reserve(n);
-        QString joined;
+        joined.clear();
         for (int i = 0; i < n; ++i) {
-            const QVariant v = q.value(i);
-            cells << (v.isNull() ? QString() : v.toString());
             if (i) joined += kCellSeparator;
-            joined += cells.last();
+            const QVariant v = q.value(i);
+            if (v.isNull()) continue;
+            if (i == keyIndex) keys.append(v.toLongLong());
+            joined += v.toString();
         }
-        keys << cells[keyIndex].toLongLong();
-        lower << joined.toLower();
-        rows << std::move(cells);
+        if (keys.size() < texts.size() + 1) keys.append(0);
+        texts.append(joined);
     }
     if (q.lastError().isValid()) {
         SetStatementFailure(q.lastError(), sql);
@@ -278,22 +299,49 @@ bool TReferenceTable::Load(TDataConnection& connection, const QString& table, co
     keyColumn_ = keyColumn;
     keyIndex_ = keyIndex;
     columns_ = ordered;
-    rows_ = std::move(rows);
+    texts_ = std::move(texts);
+    width_ = n;
     keys_ = std::move(keys);
-    lower_ = std::move(lower);
+    lower_.clear();
+    lowered_ = false;
     rowOfKey_.clear();
     rowOfKey_.reserve(keys_.size());
     for (int i = 0; i < keys_.size(); ++i)
         rowOfKey_.insert(keys_[i], i);
     const QString filter = filter_;
     filter_.clear();
-    shown_.resize(rows_.size());
-    for (int i = 0; i < rows_.size(); ++i)
+    shown_.resize(keys_.size());
+    for (int i = 0; i < keys_.size(); ++i)
         shown_[i] = i;
     endResetModel();
     // A filter stays on across reloads (an edit may make the row drop out of it).
     if (!filter.isEmpty() && !ApplyFilter(filter)) filter_.clear();
     return true;
+}
+
+QStringView TReferenceTable::CellView(int loadedRow, int column) const {
+    if (column < 0 || column >= width_) return {};
+    const QString& text = texts_[loadedRow];
+    qsizetype start = 0;
+    for (int c = 0; c < column; ++c) {
+        start = text.indexOf(kCellSeparator, start);
+        if (start < 0) return {};
+        ++start;
+    }
+    qsizetype end = text.indexOf(kCellSeparator, start);
+    if (end < 0) end = text.size();
+    return QStringView(text).mid(start, end - start);
+}
+
+const QStringList& TReferenceTable::Lowered() const {
+    if (!lowered_) {
+        lower_.clear();
+        lower_.reserve(texts_.size());
+        for (const QString& text : texts_)
+            lower_.append(LowerText(text));
+        lowered_ = true;
+    }
+    return lower_;
 }
 
 int TReferenceTable::ColumnIndex(const QString& name) const {
@@ -308,7 +356,7 @@ qint64 TReferenceTable::KeyAt(int row) const {
 
 QString TReferenceTable::CellText(int row, int column) const {
     if (row < 0 || row >= shown_.size()) return {};
-    return rows_[shown_[row]].value(column);
+    return CellView(shown_[row], column).toString();
 }
 
 QString TReferenceTable::CellText(int row, const QString& column) const {
@@ -317,7 +365,7 @@ QString TReferenceTable::CellText(int row, const QString& column) const {
 
 QStringList TReferenceTable::RowTexts(int row) const {
     if (row < 0 || row >= shown_.size()) return {};
-    return rows_[shown_[row]];
+    return texts_[shown_[row]].split(kCellSeparator);
 }
 
 int TReferenceTable::RowOfKey(qint64 key) const {
@@ -340,15 +388,16 @@ int TReferenceTable::RowOfValue(const QString& value, const QString& column) con
     const int c = ColumnIndex(column);
     if (c < 0) return -1;
     for (int row = 0; row < shown_.size(); ++row)
-        if (rows_[shown_[row]].value(c) == value) return row;
+        if (CellView(shown_[row], c) == value) return row;
     return -1;
 }
 
 int TReferenceTable::Search(const QString& text, int from) const {
-    const QString needle = text.toLower();
+    const QString needle = LowerText(text);
     if (needle.isEmpty()) return -1;
+    const QStringList& lower = Lowered();
     for (int row = qMax(from, 0); row < shown_.size(); ++row)
-        if (lower_[shown_[row]].contains(needle)) return row;
+        if (lower[shown_[row]].contains(needle)) return row;
     return -1;
 }
 
@@ -356,16 +405,17 @@ bool TReferenceTable::ApplyFilter(const QString& text) {
     if (text.isEmpty()) {
         beginResetModel();
         filter_.clear();
-        shown_.resize(rows_.size());
-        for (int i = 0; i < rows_.size(); ++i)
+        shown_.resize(keys_.size());
+        for (int i = 0; i < keys_.size(); ++i)
             shown_[i] = i;
         endResetModel();
         return true;
     }
-    const QString needle = text.toLower();
+    const QString needle = LowerText(text);
     QList<int> shown;
-    for (int i = 0; i < lower_.size(); ++i)
-        if (lower_[i].contains(needle)) shown << i;
+    const QStringList& lower = Lowered();
+    for (int i = 0; i < lower.size(); ++i)
+        if (lower[i].contains(needle)) shown << i;
     if (shown.isEmpty()) return false;
     beginResetModel();
     filter_ = text;

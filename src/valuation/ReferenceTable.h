@@ -97,11 +97,17 @@ private:
     QString keyColumn_;
     int keyIndex_ = 0;
     QList<TRefColumn> columns_;
-    QList<QStringList> rows_;  // every row loaded
-    QList<qint64> keys_;
-    QStringList lower_;        // each row's cells lower-cased, joined by "\x1f"
-    QList<int> shown_;         // rows of rows_ the filter lets through
-    QHash<qint64, int> rowOfKey_; // key -> index in rows_
+    // One text per loaded row: its cells joined by "\x1f" (few allocations for large tables).
+    QStringView CellView(int loadedRow, int column) const;
+    QStringList texts_;
+    int width_ = 0;
+    QList<qint64> keys_;       // per loaded row
+    // Each row's text lower-cased, built at the first search or filter after a load.
+    const QStringList& Lowered() const;
+    mutable QStringList lower_;
+    mutable bool lowered_ = false;
+    QList<int> shown_;         // loaded rows the filter lets through
+    QHash<qint64, int> rowOfKey_; // key -> loaded row
     QString filter_;
 };
 

@@ -1,4 +1,5 @@
 #include "plots/ui/TFormDialog.h"
+#include "app/ProgramFiles.h"
 
 #include "app/GlobalVar.h"
 #include "common/Messages.h"
@@ -26,10 +27,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString ProgramFile(const QString& name) {
-    return QDir(GlobalVar().Settings.ProgramDir).filePath(name);
-}
 
 QColor ToQColor(unsigned rgb) {
     return QColor(int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int((rgb >> 16) & 0xFF));

@@ -133,7 +133,7 @@ TFormEditLicensizat::TFormEditLicensizat(QWidget* parent) : QDialog(parent) {
     main->addLayout(grid);
     main->addStretch();
     main->addLayout(buttons);
-    resize(820, sizeHint().height());
+    resize(1060, sizeHint().height());
 
     ChooseFile = [](const QString& folder, QWidget* owner) {
         QFileDialog dialog(owner, QStringLiteral("Відкрити файл"), folder, FileDialogFilter(QStringLiteral("XML файли|*.xml")));
@@ -149,6 +149,7 @@ QLineEdit* TFormEditLicensizat::AddBox(const QString& column) {
     auto* box = new QLineEdit(this);
     box->setObjectName(QStringLiteral("E_") + column);
     box->setProperty("Tag", column);
+    box->setMinimumWidth(190);
     boxes_ << box;
     return box;
 }

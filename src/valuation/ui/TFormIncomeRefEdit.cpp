@@ -1,4 +1,5 @@
 #include "valuation/ui/TFormIncomeRefEdit.h"
+#include "app/ProgramFiles.h"
 
 #include "app/GlobalVar.h"
 #include "app/ui/AppWindows.h"
@@ -39,6 +40,7 @@ QPushButton* Button(const QString& text, const char* name, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
+    b->setMinimumWidth(b->fontMetrics().horizontalAdvance(text) + 28);
     return b;
 }
 
@@ -434,7 +436,7 @@ void TFormIncomeRefEdit::ApplyColumnLayout() {
     const int charWidth = fontMetrics().averageCharWidth();
     for (int i = 0; i < table_.Columns().size(); ++i)
         header->resizeSection(i, DefaultColumnWidth(table_.Columns()[i], i, charWidth));
-    const QString path = QDir(GlobalVar().Settings.ProgramDir).filePath(ColumnLayoutFileName(table_.Table()));
+    const QString path = ProgramFile(ColumnLayoutFileName(table_.Table()));
     const QList<QPair<QString, int>> layout = ReadColumnLayout(path);
     int visual = 0;
     for (const auto& [name, width] : layout) {
@@ -455,7 +457,7 @@ void TFormIncomeRefEdit::SaveColumnLayout() {
         layout.append({table_.Columns().value(logical).Name, header->sectionSize(logical)});
     }
     // A layout that cannot be written only costs the user the widths next time.
-    WriteColumnLayout(QDir(GlobalVar().Settings.ProgramDir).filePath(ColumnLayoutFileName(table_.Table())), layout);
+    WriteColumnLayout(ProgramFile(ColumnLayoutFileName(table_.Table())), layout);
 }
 
 void TFormIncomeRefEdit::done(int result) {
