@@ -1,6 +1,6 @@
 #include "map/ui/MapStyleEditors.h"
 
-#include "common/Ini.h"
+#include "app/ProgramFiles.h"
 #include "map/MapFeature.h"
 #include "map/MapRenderer.h"
 #include "map/ui/TFormSymbolPick.h"
@@ -107,7 +107,7 @@ QIcon StyleSampleIcon(TStyleKind kind, const TMapStyle& style, const QSize& size
 }
 
 void LoadMapCustomColours() {
-    const QList<unsigned> colours = ReadUserColours(IniResolvePath(kUserColoursFile));
+    const QList<unsigned> colours = ReadUserColours(ProgramFile(kUserColoursFile));
     for (int i = 0; i < colours.size() && i < QColorDialog::customCount(); ++i) {
         const unsigned rgb = colours[i];
         QColorDialog::setCustomColor(i, QColor(int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int((rgb >> 16) & 0xFF)));
@@ -120,7 +120,7 @@ void SaveMapCustomColours() {
         const QColor c = QColorDialog::customColor(i);
         colours << (unsigned(c.red()) | (unsigned(c.green()) << 8) | (unsigned(c.blue()) << 16));
     }
-    WriteUserColours(IniResolvePath(kUserColoursFile), colours); // a failure keeps the old file; nothing to say
+    WriteUserColours(ProgramFile(kUserColoursFile), colours); // a failure keeps the old file; nothing to say
 }
 
 std::optional<QColor> PickMapColour(QWidget* parent, const QColor& start) {
