@@ -20,6 +20,7 @@
 #include "shell/TFormLogDlg.h"
 #include "shell/TFormWait.h"
 #include "shell/TFormXMLMain.h"
+#include "update/ui/TFormUpdateProgram.h"
 #include "valuation/ui/NgoCommands.h"
 #include "valuation/ui/TFormSelectKatottg.h"
 
@@ -102,6 +103,7 @@ bool RunStartup(QApplication& app, const QString& executablePath) {
     RegisterNgoCommands(*w.FormXMLMain);
     RegisterSaveCommands(*w.FormXMLMain, *w.FormMapView);
     RegisterReferenceCommands(*w.FormXMLMain);
+    RegisterUpdateCommand(*w.FormXMLMain);
 
     splash->SetStatus(QStringLiteral("Завантаження довідників..."));
     // Both databases; a connection failure has been shown and ends the program.
