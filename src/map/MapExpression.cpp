@@ -3,11 +3,15 @@
 #include "common/CodePage.h"
 #include "common/NumberFormat.h"
 
+#include <QDate>
+#include <QRegularExpression>
+
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 struct TMapExpression::Node {
-    enum Kind { Number, Text, Field, Object, Neg, Add, Sub, Mul, Div, Call } kind = Number;
+    enum Kind { Number, Text, Field, Object, Neg, Add, Sub, Mul, Div, IntDiv, Pow, Compare, And, Or, Not, Like, Call } kind = Number;
     double number = 0;
     QString text; // literal text or function name (lower case)
     int field = -1;
@@ -37,7 +41,7 @@ public:
     }
 
     NodePtr ParseAll() {
-        NodePtr n = ParseSum();
+        NodePtr n = ParseOr();
         if (tok_.kind != Token::End) Fail(QStringLiteral("зайвий текст \"%1\"").arg(tok_.text));
         CheckObjects(*n);
         return n;
@@ -103,7 +107,14 @@ private:
             tok_.text = src_.mid(start, pos_ - start);
             return;
         }
-        if (QStringLiteral("+-*/(),").contains(c)) {
+        if (c == '<' || c == '>') {
+            tok_.kind = Token::Op;
+            tok_.text = QString(c);
+            ++pos_;
+            if (pos_ < src_.size() && (src_[pos_] == '=' || (c == '<' && src_[pos_] == '>'))) tok_.text += src_[pos_++];
+            return;
+        }
+        if (QStringLiteral("+-*/\\^(),=").contains(c)) {
             tok_.kind = Token::Op;
             tok_.text = QString(c);
             ++pos_;
@@ -113,6 +124,9 @@ private:
     }
 
     bool IsOp(const char* op) const { return tok_.kind == Token::Op && tok_.text == QLatin1String(op); }
+    bool IsWord(const char* word) const {
+        return tok_.kind == Token::Name && tok_.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    }
 
     void Expect(const char* op) {
         if (!IsOp(op)) Fail(QStringLiteral("очікується \"%1\"").arg(QLatin1String(op)));
@@ -124,6 +138,54 @@ private:
         n->kind = kind;
         n->args = {std::move(a), std::move(b)};
         return n;
+    }
+
+    NodePtr ParseOr() {
+        NodePtr left = ParseAnd();
+        while (IsWord("or")) {
+            Next();
+            left = Binary(Node::Or, left, ParseAnd());
+        }
+        return left;
+    }
+
+    NodePtr ParseAnd() {
+        NodePtr left = ParseNot();
+        while (IsWord("and")) {
+            Next();
+            left = Binary(Node::And, left, ParseNot());
+        }
+        return left;
+    }
+
+    NodePtr ParseNot() {
+        if (IsWord("not")) {
+            Next();
+            auto n = std::make_shared<Node>();
+            n->kind = Node::Not;
+            n->args = {ParseNot()};
+            return n;
+        }
+        return ParseCompare();
+    }
+
+    NodePtr ParseCompare() {
+        NodePtr left = ParseSum();
+        for (;;) {
+            if (IsWord("like")) {
+                Next();
+                left = Binary(Node::Like, left, ParseSum());
+                continue;
+            }
+            static const char* kOps[] = {"=", "<>", "<", "<=", ">", ">="};
+            const char* found = nullptr;
+            for (const char* op : kOps)
+                if (IsOp(op)) found = op;
+            if (!found) return left;
+            Next();
+            left = Binary(Node::Compare, left, ParseSum());
+            left->text = QLatin1String(found);
+        }
     }
 
     NodePtr ParseSum() {
@@ -138,8 +200,8 @@ private:
 
     NodePtr ParseProduct() {
         NodePtr left = ParseUnary();
-        while (IsOp("*") || IsOp("/")) {
-            const Node::Kind k = IsOp("*") ? Node::Mul : Node::Div;
+        while (IsOp("*") || IsOp("/") || IsOp("\\")) {
+            const Node::Kind k = IsOp("*") ? Node::Mul : IsOp("/") ? Node::Div : Node::IntDiv;
             Next();
             left = Binary(k, left, ParseUnary());
         }
@@ -158,7 +220,16 @@ private:
             Next();
             return ParseUnary();
         }
-        return ParsePrimary();
+        return ParsePower();
+    }
+
+    NodePtr ParsePower() {
+        NodePtr base = ParsePrimary();
+        if (IsOp("^")) {
+            Next();
+            return Binary(Node::Pow, base, ParseUnary()); // right-associative
+        }
+        return base;
     }
 
     NodePtr ParsePrimary() {
@@ -177,7 +248,7 @@ private:
         case Token::Op:
             if (IsOp("(")) {
                 Next();
-                NodePtr inner = ParseSum();
+                NodePtr inner = ParseOr();
                 Expect(")");
                 return inner;
             }
@@ -209,11 +280,21 @@ private:
             bool geometry; // first argument is obj
         };
         static const Fn kFunctions[] = {
-            {"chr$", 1, 1, false},     {"str$", 1, 1, false},     {"round", 1, 2, false},
-            {"left$", 2, 2, false},    {"right$", 2, 2, false},   {"mid$", 3, 3, false},
-            {"ucase$", 1, 1, false},   {"lcase$", 1, 1, false},   {"area", 1, 2, true},
-            {"perimeter", 1, 2, true}, {"objectlen", 1, 2, true}, {"centroidx", 1, 1, true},
-            {"centroidy", 1, 1, true},
+            {"abs", 1, 1, false},          {"acos", 1, 1, false},        {"area", 1, 2, true},
+            {"asin", 1, 1, false},         {"atn", 1, 1, false},         {"centroidx", 1, 1, true},
+            {"centroidy", 1, 1, true},     {"chr$", 1, 1, false},        {"cos", 1, 1, false},
+            {"curdate", 0, 0, false},      {"day", 1, 1, false},         {"exp", 1, 1, false},
+            {"fix", 1, 1, false},          {"format$", 2, 2, false},     {"formatdate$", 1, 1, false},
+            {"formatnumber$", 1, 1, false}, {"instr", 3, 3, false},      {"int", 1, 1, false},
+            {"lcase$", 1, 1, false},       {"left$", 2, 2, false},       {"log", 1, 1, false},
+            {"ltrim$", 1, 1, false},       {"maximum", 2, 2, false},     {"mid$", 3, 3, false},
+            {"minimum", 2, 2, false},      {"month", 1, 1, false},       {"objectlen", 1, 2, true},
+            {"objecttype", 1, 1, true},    {"perimeter", 1, 2, true},    {"proper$", 1, 1, false},
+            {"right$", 2, 2, false},       {"round", 1, 2, false},       {"rtrim$", 1, 1, false},
+            {"sgn", 1, 1, false},          {"sin", 1, 1, false},         {"space$", 1, 1, false},
+            {"sqr", 1, 1, false},          {"stringcompare", 2, 2, false}, {"stringtodate", 1, 1, false},
+            {"str$", 1, 1, false},         {"tan", 1, 1, false},         {"ucase$", 1, 1, false},
+            {"weekday", 1, 1, false},      {"year", 1, 1, false},
         };
         const QString lower = name.toLower();
         const Fn* fn = nullptr;
@@ -225,10 +306,10 @@ private:
         n->kind = Node::Call;
         n->text = lower;
         if (!IsOp(")")) {
-            n->args.push_back(ParseSum());
+            n->args.push_back(ParseOr());
             while (IsOp(",")) {
                 Next();
-                n->args.push_back(ParseSum());
+                n->args.push_back(ParseOr());
             }
         }
         Expect(")");
@@ -264,6 +345,14 @@ bool IsText(const QVariant& v) {
     return v.typeId() == QMetaType::QString;
 }
 
+bool IsDate(const QVariant& v) {
+    return v.typeId() == QMetaType::QDate;
+}
+
+[[noreturn]] void EvalFail(const QString& why) {
+    throw TMapError(QStringLiteral("Помилка обчислення виразу: %1").arg(why));
+}
+
 double ToNumber(const QVariant& v) {
     if (IsText(v)) {
         bool ok = false;
@@ -271,6 +360,10 @@ double ToNumber(const QVariant& v) {
         return ok ? d : 0.0;
     }
     if (!v.isValid() || v.isNull()) return 0.0;
+    if (IsDate(v)) {
+        const QDate d = v.toDate();
+        return d.year() * 10000.0 + d.month() * 100.0 + d.day();
+    }
     return v.toDouble();
 }
 
@@ -278,11 +371,144 @@ QString ToText(const QVariant& v) {
     if (IsText(v)) return v.toString();
     if (!v.isValid() || v.isNull()) return QString();
     if (v.typeId() == QMetaType::Bool) return v.toBool() ? QStringLiteral("T") : QStringLiteral("F");
+    if (IsDate(v)) return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
     return FormatGeneral(v.toDouble());
 }
 
+bool ToBool(const QVariant& v) {
+    if (v.typeId() == QMetaType::Bool) return v.toBool();
+    if (IsText(v)) {
+        const QString t = v.toString().trimmed();
+        return !t.isEmpty() && t.compare(QLatin1String("F"), Qt::CaseInsensitive) != 0 &&
+               t.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0 && t != QLatin1String("0");
+    }
+    return ToNumber(v) != 0;
+}
+
+// A date from a date value, a text ("dd.mm.yyyy", "yyyy-mm-dd", "yyyymmdd", "dd/mm/yyyy") or a
+// number yyyymmdd; fails with a message otherwise.
+QDate ToDate(const QVariant& v) {
+    if (IsDate(v)) return v.toDate();
+    QDate d;
+    if (IsText(v)) {
+        const QString t = v.toString().trimmed();
+        for (const char* format : {"dd.MM.yyyy", "d.M.yyyy", "yyyy-MM-dd", "yyyyMMdd", "dd/MM/yyyy", "d/M/yyyy"}) {
+            d = QDate::fromString(t, QLatin1String(format));
+            if (d.isValid()) break;
+        }
+        if (!d.isValid()) EvalFail(QStringLiteral("\"%1\" не є датою").arg(t));
+        return d;
+    }
+    const double n = ToNumber(v);
+    if (n >= 10000101 && n <= 99991231 && n == std::floor(n)) {
+        const long long i = static_cast<long long>(n);
+        d = QDate(static_cast<int>(i / 10000), static_cast<int>(i / 100 % 100), static_cast<int>(i % 100));
+    }
+    if (!d.isValid()) EvalFail(QStringLiteral("\"%1\" не є датою").arg(ToText(v)));
+    return d;
+}
+
+double Finite(double v, const char* fn) {
+    if (!std::isfinite(v)) EvalFail(QStringLiteral("результат функції %1 не є числом").arg(QLatin1String(fn)));
+    return v;
+}
+
+// -1, 0 or 1: numbers as numbers, dates as dates, anything else as text.
+int CompareValues(const QVariant& a, const QVariant& b) {
+    if (IsDate(a) || IsDate(b)) {
+        const qint64 x = ToDate(a).toJulianDay(), y = ToDate(b).toJulianDay();
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    if (IsText(a) || IsText(b)) {
+        const int c = QString::compare(ToText(a), ToText(b), Qt::CaseInsensitive);
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
+    }
+    const double x = ToNumber(a), y = ToNumber(b);
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
+// "%" any run of characters, "_" one character; case-insensitive.
+bool Like(const QString& text, const QString& pattern) {
+    QString re;
+    for (const QChar c : pattern) {
+        if (c == '%')
+            re += QLatin1String(".*");
+        else if (c == '_')
+            re += '.';
+        else
+            re += QRegularExpression::escape(QString(c));
+    }
+    return QRegularExpression(QRegularExpression::anchoredPattern(re),
+                              QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption)
+        .match(text)
+        .hasMatch();
+}
+
+// Digits grouped by "," in the integer part: 1234567.5 -> "1,234,567.5".
+QString GroupThousands(const QString& plain) {
+    int start = plain.startsWith('-') ? 1 : 0;
+    int end = plain.indexOf('.');
+    if (end < 0) end = plain.size();
+    QString out = plain;
+    for (int i = end - 3; i > start; i -= 3)
+        out.insert(i, ',');
+    return out;
+}
+
+// Format$(value, pattern): "0" and "#" digit places, "," groups the thousands, "." the fraction,
+// "%" multiplies by 100 and appends the sign.
+QString FormatByPattern(double value, QString pattern) {
+    bool percent = false;
+    if (pattern.endsWith('%')) {
+        percent = true;
+        pattern.chop(1);
+        value *= 100;
+    }
+    const bool group = pattern.contains(',');
+    pattern.remove(',');
+    static const QRegularExpression kValid(QStringLiteral("^[0#]+(\\.[0#]+)?$"));
+    if (!kValid.match(pattern).hasMatch()) EvalFail(QStringLiteral("шаблон формату \"%1\"").arg(pattern));
+    QString text = FormatFloatPattern(pattern, value);
+    if (group) text = GroupThousands(text);
+    return percent ? text + '%' : text;
+}
+
+QString Proper(const QString& text) {
+    QString out = text.toLower();
+    bool start = true;
+    for (QChar& c : out) {
+        if (c.isLetter()) {
+            if (start) c = c.toUpper();
+            start = false;
+        } else {
+            start = !c.isDigit();
+        }
+    }
+    return out;
+}
+
+QString ObjectTypeName(TFeatureType type) {
+    switch (type) {
+    case TFeatureType::Region:
+        return QStringLiteral("region");
+    case TFeatureType::Line:
+        return QStringLiteral("polyline");
+    case TFeatureType::Point:
+        return QStringLiteral("point");
+    case TFeatureType::Text:
+        return QStringLiteral("text");
+    case TFeatureType::Multipoint:
+        return QStringLiteral("multipoint");
+    case TFeatureType::Collection:
+        return QStringLiteral("collection");
+    default:
+        return QString();
+    }
+}
+
 QVariant Eval(const Node& n, const TMapFeature& f, const std::function<QVariant(int)>& field) {
-    auto arg = [&](int i) { return Eval(*n.args[i], f, field); };
+    auto arg = [&](int i) { return Eval(*n.args[static_cast<size_t>(i)], f, field); };
+    auto num = [&](int i) { return ToNumber(arg(i)); };
     switch (n.kind) {
     case Node::Number:
         return n.number;
@@ -290,7 +516,7 @@ QVariant Eval(const Node& n, const TMapFeature& f, const std::function<QVariant(
         return n.text;
     case Node::Field: {
         const QVariant v = field ? field(n.field) : QVariant();
-        if (IsText(v)) return v;
+        if (IsText(v) || IsDate(v)) return v;
         if (!v.isValid() || v.isNull()) return QString();
         if (v.typeId() == QMetaType::Bool) return ToText(v);
         return v.toDouble();
@@ -298,60 +524,164 @@ QVariant Eval(const Node& n, const TMapFeature& f, const std::function<QVariant(
     case Node::Object:
         return QVariant();
     case Node::Neg:
-        return -ToNumber(arg(0));
+        return -num(0);
     case Node::Add: {
         const QVariant a = arg(0), b = arg(1);
         if (IsText(a) || IsText(b)) return ToText(a) + ToText(b);
+        if (IsDate(a) && !IsDate(b)) return a.toDate().addDays(static_cast<qint64>(ToNumber(b)));
         return ToNumber(a) + ToNumber(b);
     }
-    case Node::Sub:
-        return ToNumber(arg(0)) - ToNumber(arg(1));
-    case Node::Mul:
-        return ToNumber(arg(0)) * ToNumber(arg(1));
-    case Node::Div: {
-        const double d = ToNumber(arg(1));
-        if (d == 0) throw TMapError(QStringLiteral("Ділення на нуль у виразі"));
-        return ToNumber(arg(0)) / d;
+    case Node::Sub: {
+        const QVariant a = arg(0), b = arg(1);
+        if (IsDate(a) && IsDate(b)) return static_cast<double>(b.toDate().daysTo(a.toDate()));
+        if (IsDate(a)) return a.toDate().addDays(-static_cast<qint64>(ToNumber(b)));
+        return ToNumber(a) - ToNumber(b);
     }
+    case Node::Mul:
+        return num(0) * num(1);
+    case Node::Div: {
+        const double a = num(0), d = num(1);
+        if (d == 0) throw TMapError(QStringLiteral("Ділення на нуль у виразі"));
+        return a / d;
+    }
+    case Node::IntDiv: {
+        const double a = std::trunc(num(0)), d = std::trunc(num(1));
+        if (d == 0) throw TMapError(QStringLiteral("Ділення на нуль у виразі"));
+        return std::trunc(a / d);
+    }
+    case Node::Pow: {
+        const double a = num(0), b = num(1);
+        if (a == 0 && b < 0) throw TMapError(QStringLiteral("Ділення на нуль у виразі"));
+        return Finite(std::pow(a, b), "^");
+    }
+    case Node::Compare: {
+        const int c = CompareValues(arg(0), arg(1));
+        const QString& op = n.text;
+        if (op == QLatin1String("=")) return c == 0;
+        if (op == QLatin1String("<>")) return c != 0;
+        if (op == QLatin1String("<")) return c < 0;
+        if (op == QLatin1String("<=")) return c <= 0;
+        if (op == QLatin1String(">")) return c > 0;
+        return c >= 0;
+    }
+    case Node::And:
+        return ToBool(arg(0)) && ToBool(arg(1));
+    case Node::Or:
+        return ToBool(arg(0)) || ToBool(arg(1));
+    case Node::Not:
+        return !ToBool(arg(0));
+    case Node::Like:
+        return Like(ToText(arg(0)), ToText(arg(1)));
     case Node::Call:
         break;
     }
     const QString& fn = n.text;
-    if (fn == QLatin1String("chr$")) {
-        const int code = static_cast<int>(ToNumber(arg(0)));
+    auto is = [&fn](const char* name) { return fn == QLatin1String(name); };
+    if (is("chr$")) {
+        const double v = num(0);
+        if (!(v >= 0 && v <= 0xFFFF)) EvalFail(QStringLiteral("код символу %1").arg(FormatGeneral(v)));
+        const int code = static_cast<int>(v);
         if (code >= 128 && code <= 255) return FromCp1251(QByteArray(1, static_cast<char>(code)));
         return QString(QChar(code));
     }
-    if (fn == QLatin1String("str$")) return ToText(arg(0));
-    if (fn == QLatin1String("round")) {
-        const double v = ToNumber(arg(0));
-        const double step = n.args.size() > 1 ? ToNumber(arg(1)) : 1.0;
+    if (is("str$")) return ToText(arg(0));
+    if (is("round")) {
+        const double v = num(0);
+        const double step = n.args.size() > 1 ? num(1) : 1.0;
         if (step == 0) return v;
-        return std::round(v / step) * step;
+        return Finite(std::round(v / step) * step, "Round");
     }
-    if (fn == QLatin1String("left$"))
-        return ToText(arg(0)).left(std::max(0, static_cast<int>(ToNumber(arg(1)))));
-    if (fn == QLatin1String("right$"))
-        return ToText(arg(0)).right(std::max(0, static_cast<int>(ToNumber(arg(1)))));
-    if (fn == QLatin1String("mid$")) {
-        const int start = std::max(1, static_cast<int>(ToNumber(arg(1))));
-        const int count = std::max(0, static_cast<int>(ToNumber(arg(2))));
+    if (is("left$")) return ToText(arg(0)).left(static_cast<int>(std::clamp(num(1), 0.0, 1e9)));
+    if (is("right$")) return ToText(arg(0)).right(static_cast<int>(std::clamp(num(1), 0.0, 1e9)));
+    if (is("mid$")) {
+        const int start = static_cast<int>(std::clamp(num(1), 1.0, 1e9));
+        const int count = static_cast<int>(std::clamp(num(2), 0.0, 1e9));
         return ToText(arg(0)).mid(start - 1, count);
     }
-    if (fn == QLatin1String("ucase$")) return ToText(arg(0)).toUpper();
-    if (fn == QLatin1String("lcase$")) return ToText(arg(0)).toLower();
+    if (is("ucase$")) return ToText(arg(0)).toUpper();
+    if (is("lcase$")) return ToText(arg(0)).toLower();
+    if (is("proper$")) return Proper(ToText(arg(0)));
+    if (is("ltrim$")) {
+        const QString t = ToText(arg(0));
+        int i = 0;
+        while (i < t.size() && t[i].isSpace())
+            ++i;
+        return t.mid(i);
+    }
+    if (is("rtrim$")) {
+        QString t = ToText(arg(0));
+        while (!t.isEmpty() && t.back().isSpace())
+            t.chop(1);
+        return t;
+    }
+    if (is("space$")) return QString(static_cast<int>(std::clamp(num(0), 0.0, 32767.0)), QChar(' '));
+    if (is("instr")) {
+        const int start = static_cast<int>(std::clamp(num(0), 1.0, 1e9));
+        const QString text = ToText(arg(1)), what = ToText(arg(2));
+        if (start > text.size() + 1) return 0.0;
+        return static_cast<double>(text.indexOf(what, start - 1) + 1);
+    }
+    if (is("stringcompare")) {
+        const int c = QString::compare(ToText(arg(0)), ToText(arg(1)), Qt::CaseSensitive);
+        return c < 0 ? -1.0 : c > 0 ? 1.0 : 0.0;
+    }
+    if (is("abs")) return std::fabs(num(0));
+    if (is("sgn")) {
+        const double v = num(0);
+        return v > 0 ? 1.0 : v < 0 ? -1.0 : 0.0;
+    }
+    if (is("int")) return std::floor(num(0));
+    if (is("fix")) return std::trunc(num(0));
+    if (is("sqr")) {
+        const double v = num(0);
+        if (v < 0) EvalFail(QStringLiteral("корінь з від'ємного числа %1").arg(FormatGeneral(v)));
+        return std::sqrt(v);
+    }
+    if (is("exp")) return Finite(std::exp(num(0)), "Exp");
+    if (is("log")) {
+        const double v = num(0);
+        if (v <= 0) EvalFail(QStringLiteral("логарифм числа %1").arg(FormatGeneral(v)));
+        return std::log(v);
+    }
+    if (is("sin")) return Finite(std::sin(num(0)), "Sin");
+    if (is("cos")) return Finite(std::cos(num(0)), "Cos");
+    if (is("tan")) return Finite(std::tan(num(0)), "Tan");
+    if (is("atn")) return std::atan(num(0));
+    if (is("asin") || is("acos")) {
+        const double v = num(0);
+        if (v < -1 || v > 1) EvalFail(QStringLiteral("аргумент %1 поза межами від -1 до 1").arg(FormatGeneral(v)));
+        return is("asin") ? std::asin(v) : std::acos(v);
+    }
+    if (is("maximum") || is("minimum")) {
+        const QVariant a = arg(0), b = arg(1);
+        const int c = CompareValues(a, b);
+        return is("maximum") ? (c >= 0 ? a : b) : (c <= 0 ? a : b);
+    }
+    if (is("format$")) {
+        const double v = num(0);
+        return FormatByPattern(v, ToText(arg(1)));
+    }
+    if (is("formatnumber$")) return GroupThousands(FormatGeneral(num(0)));
+    if (is("curdate")) return QDate::currentDate();
+    if (is("stringtodate")) return ToDate(ToText(arg(0)));
+    if (is("formatdate$")) return ToDate(arg(0)).toString(QStringLiteral("dd.MM.yyyy"));
+    if (is("day")) return static_cast<double>(ToDate(arg(0)).day());
+    if (is("month")) return static_cast<double>(ToDate(arg(0)).month());
+    if (is("year")) return static_cast<double>(ToDate(arg(0)).year());
+    if (is("weekday")) return static_cast<double>(ToDate(arg(0)).dayOfWeek() % 7 + 1); // Sunday 1
+    if (is("objecttype")) return ObjectTypeName(f.Type);
     const QString unit = n.args.size() > 1 ? n.args[1]->text : QString();
-    if (fn == QLatin1String("area")) {
+    if (is("area")) {
         TAreaUnit u = TAreaUnit::SquareMetre;
         if (!unit.isEmpty()) AreaUnitFromName(unit, &u);
         return f.Area() / SquareMetresPerUnit(u);
     }
     TMapUnit u = TMapUnit::Metre;
     if (!unit.isEmpty()) MapUnitFromName(unit, &u);
-    if (fn == QLatin1String("perimeter")) return f.Perimeter() / MetresPerUnit(u);
-    if (fn == QLatin1String("objectlen")) return f.Length() / MetresPerUnit(u);
-    if (fn == QLatin1String("centroidx")) return f.Centroid().x;
-    if (fn == QLatin1String("centroidy")) return f.Centroid().y;
+    if (is("perimeter")) return f.Perimeter() / MetresPerUnit(u);
+    if (is("objectlen")) return f.Length() / MetresPerUnit(u);
+    if (is("centroidx")) return f.Centroid().x;
+    if (is("centroidy")) return f.Centroid().y;
     return QVariant();
 }
 

@@ -8,12 +8,17 @@
 #include <functional>
 #include <memory>
 
-// The expressions of computed fields: field names, number and text literals,
-// + - * / and brackets, and the functions Chr$, Str$, Round, Left$, Right$, Mid$,
-// UCase$, LCase$, Area, Perimeter, ObjectLen, CentroidX and CentroidY (the
-// geometry functions take obj and an optional unit such as "sq m" or "m").
-// Names are not case-sensitive. "+" adds numbers and joins texts (a number joined
-// to a text is written in the general form).
+// The expressions of computed fields and labels: field names, number and text literals,
+// + - * / \ (whole division) ^, the comparisons = <> < <= > >=, LIKE ("%" and "_"), AND, OR,
+// NOT and brackets, and the functions of the expression builder: Abs, Acos, Area, Asin, Atn,
+// CentroidX, CentroidY, Chr$, Cos, CurDate, Day, Exp, Fix, Format$, FormatDate$,
+// FormatNumber$, InStr, Int, LCase$, Left$, Log, LTrim$, Maximum, Mid$, Minimum, Month,
+// ObjectLen, ObjectType, Perimeter, Proper$, Right$, Round, RTrim$, Sgn, Sin, Space$, Sqr,
+// StringCompare, StringToDate, Str$, Tan, UCase$, Weekday, Year (the geometry functions take
+// obj and an optional unit such as "sq m" or "m"). Names are not case-sensitive. "+" adds
+// numbers and joins texts (a number joined to a text is written in the general form).
+// Evaluation refuses what has no value (a division by zero, the logarithm of 0, a text that
+// is no date) with TMapError.
 class TMapExpression {
 public:
     struct Node;

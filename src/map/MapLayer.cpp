@@ -1,5 +1,7 @@
 #include "map/MapLayer.h"
 
+#include <QDate>
+
 #include "map/MapControl.h"
 
 #include "common/NumberFormat.h"
@@ -86,8 +88,15 @@ QVariant TMapDataset::Value(TFeatureKey key, const QString& field) const {
 QString TMapDataset::Text(TFeatureKey key, const QString& field) const {
     const int i = FieldIndex(field);
     if (i < 0 || !layer_ || !layer_->FindEntry(key)) return QString();
-    const QVariant v = Value(key, i);
+    QVariant v;
+    try {
+        v = Value(key, i);
+    } catch (const TMapError&) {
+        return QString(); // a computed value that has none here (a division by zero)
+    }
     if (v.typeId() == QMetaType::Double) return FormatGeneral(v.toDouble());
+    if (v.typeId() == QMetaType::QDate) return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    if (v.typeId() == QMetaType::Bool) return v.toBool() ? QStringLiteral("T") : QStringLiteral("F");
     return v.toString();
 }
 

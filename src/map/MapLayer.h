@@ -61,7 +61,8 @@ public:
     // for an unknown feature or field.
     QVariant Value(TFeatureKey key, int field) const;
     QVariant Value(TFeatureKey key, const QString& field) const;
-    // The value as text; empty for an unknown field or feature.
+    // The value as text; empty for an unknown field or feature and for an expression that has
+    // no value for this feature (Value tells why).
     QString Text(TFeatureKey key, const QString& field) const;
     // Sets a stored field; refused with TMapError for an unknown feature or field, or a
     // computed field.

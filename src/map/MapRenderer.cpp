@@ -1,5 +1,7 @@
 #include "map/MapRenderer.h"
 
+#include "map/FeatureStats.h"
+
 #include "map/MapControl.h"
 #include "map/MapLayers.h"
 
@@ -212,6 +214,20 @@ void TMapRenderer::DrawSymbol(QPainter& painter, const QPointF& at, const TMapSt
     }
 }
 
+// A smoothed object is drawn as a curve through its nodes (in screen space, so the number of
+// points follows what can be seen, not the map's coordinates).
+static void SmoothScreen(QPolygonF& poly, bool closed) {
+    if (poly.size() < 3) return;
+    TMapPoints pts;
+    pts.reserve(static_cast<size_t>(poly.size()));
+    for (const QPointF& p : poly)
+        pts.push_back({p.x(), p.y()});
+    const TMapPoints smooth = SmoothPolyline(pts, closed);
+    poly.clear();
+    for (const TMapPoint& p : smooth)
+        poly.append(QPointF(p.x, p.y));
+}
+
 void TMapRenderer::RenderFeature(QPainter& painter, const TMapFeature& f, const TMapStyle& s,
                                  const TViewTransform& view, const TRenderOptions& options) {
     static thread_local QPolygonF poly;
@@ -223,6 +239,7 @@ void TMapRenderer::RenderFeature(QPainter& painter, const TMapFeature& f, const 
                                  s.RegionBorderWidthUnit, options.LogicalDpi);
         if (f.Parts.size() == 1) {
             ToScreen(f.Parts[0], view, poly);
+            if (f.Smooth) SmoothScreen(poly, true);
             if (pattern != Qt::NoBrush && pattern != Qt::SolidPattern && !s.RegionTransparent) {
                 painter.setPen(Qt::NoPen);
                 painter.setBrush(MapColorToQColor(s.RegionBackColor));
@@ -237,6 +254,7 @@ void TMapRenderer::RenderFeature(QPainter& painter, const TMapFeature& f, const 
         path.setFillRule(Qt::OddEvenFill);
         for (const TMapPoints& part : f.Parts) {
             ToScreen(part, view, poly);
+            if (f.Smooth) SmoothScreen(poly, true);
             path.addPolygon(poly);
             path.closeSubpath();
         }
@@ -252,6 +270,7 @@ void TMapRenderer::RenderFeature(QPainter& painter, const TMapFeature& f, const 
         painter.setBrush(Qt::NoBrush);
         for (const TMapPoints& part : f.Parts) {
             ToScreen(part, view, poly);
+            if (f.Smooth) SmoothScreen(poly, false);
             painter.drawPolyline(poly);
         }
         break;
@@ -388,7 +407,12 @@ void TMapRenderer::RenderLayer(QPainter& painter, const TMap& map, const TMapLay
         const double off = PointsToPixels(labels.Offset, options.LogicalDpi);
         for (TFeatureKey key : keys) {
             if (labels.LabelMax >= 0 && count >= labels.LabelMax) break;
-            const QString text = layer.Dataset().Text(key, labels.DataField);
+            QString text;
+            try {
+                text = layer.Dataset().Text(key, labels.DataField);
+            } catch (const TMapError&) {
+                continue; // an expression without a value for this object (a division by zero) labels nothing
+            }
             if (text.isEmpty()) continue;
             if (!labels.Duplicate && texts.count(text)) continue;
             const TMapFeature& f = layer.Feature(key);

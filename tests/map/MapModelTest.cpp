@@ -187,10 +187,10 @@ TEST(MapDataset, ExpressionsOutsideTheLanguageAreRefused) {
     const char* refused[] = {
         "Buffer(obj, 32, 1, \"m\")",
         "nosuchfield + 1",
-        "uid = 1",
-        "area ^ 2",
-        "Abs(-1)",
         "Left$(uid)",
+        "Selection(obj)",
+        "obj WITHIN obj",
+        "area ** 2",
         "Area(uid, \"sq m\")",
         "Area(obj, \"parsec\")",
         "obj",

@@ -12,6 +12,7 @@
 #include "map/MapLayers.h"
 #include "map/ui/MapCoordCommands.h"
 #include "map/ui/MapBlockCommands.h"
+#include "map/ui/MapObjectCommands.h"
 #include "map/ui/MapSaveCommands.h"
 #include "map/ui/TFormCK63.h"
 #include "map/ui/TFormMapView.h"
@@ -99,6 +100,7 @@ bool RunStartup(QApplication& app, const QString& executablePath) {
     w.FormMapView->GeometryEdited = [main = w.FormXMLMain] { main->MarkFileChanged(); };
     w.FormCK63 = new TFormCK63(w.FormXMLMain);
     RegisterCoordinateCommands(*w.FormMapView, w.FormCK63);
+    RegisterObjectCommands(*w.FormMapView);
     w.FormSelectKatottg = new TFormSelectKatottg(w.FormXMLMain);
     RegisterNgoCommands(*w.FormXMLMain);
     RegisterSaveCommands(*w.FormXMLMain, *w.FormMapView);

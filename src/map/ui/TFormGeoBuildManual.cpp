@@ -1,5 +1,7 @@
 #include "map/ui/TFormGeoBuildManual.h"
 
+#include "map/ui/MapStyleEditors.h"
+
 #include "common/Messages.h"
 #include "map/CoordinateFormats.h"
 #include "map/ui/MapCoordCommands.h"
@@ -18,26 +20,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QIcon StyleSample(int which, const TMapStyle& s) {
-    QPixmap pm(28, 18);
-    pm.fill(Qt::white);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    if (which == 0) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(MapColorToQColor(s.SymbolType == 0 ? s.SymbolFontColor : s.SymbolVectorColor));
-        p.drawEllipse(QPointF(14, 9), 5, 5);
-    } else if (which == 1) {
-        p.setPen(QPen(MapColorToQColor(s.LineColor), std::max(1, s.LineWidth)));
-        p.drawLine(3, 14, 25, 4);
-    } else {
-        p.setPen(QPen(MapColorToQColor(s.RegionBorderColor), std::max(1, s.RegionBorderWidth)));
-        p.setBrush(s.RegionPattern == 0 ? QBrush(Qt::NoBrush) : QBrush(MapColorToQColor(s.RegionColor)));
-        p.drawRect(QRectF(4, 3, 20, 12));
-    }
-    return QIcon(pm);
-}
 
 } // namespace
 
@@ -119,13 +101,6 @@ TFormGeoBuildManual::TFormGeoBuildManual(QWidget* parent) : QDialog(parent) {
     top->addLayout(bottom);
     DrawStyleSamples();
 
-    ChooseColor = [](QWidget* parent, const QColor& current, QColor* chosen) {
-        const QColor c = QColorDialog::getColor(current, parent, QStringLiteral("Колір"));
-        if (!c.isValid()) return false;
-        *chosen = c;
-        return true;
-    };
-
     connect(BAdd, &QPushButton::clicked, this, &TFormGeoBuildManual::AddNode);
     connect(BDel, &QPushButton::clicked, this, &TFormGeoBuildManual::DeleteNode);
     connect(BDelAll, &QPushButton::clicked, this, &TFormGeoBuildManual::DeleteAllNodes);
@@ -147,25 +122,14 @@ void TFormGeoBuildManual::SetStyle(const TMapStyle& style) {
 }
 
 void TFormGeoBuildManual::DrawStyleSamples() {
-    BPickStyleSymbol->setIcon(StyleSample(0, Style));
-    BPickStyleLine->setIcon(StyleSample(1, Style));
-    BPickStyleRegion->setIcon(StyleSample(2, Style));
+    BPickStyleSymbol->setIcon(StyleSampleIcon(TStyleKind::Symbol, Style));
+    BPickStyleLine->setIcon(StyleSampleIcon(TStyleKind::Line, Style));
+    BPickStyleRegion->setIcon(StyleSampleIcon(TStyleKind::Region, Style));
 }
 
 void TFormGeoBuildManual::PickStyle(int which) {
-    const int current = which == 0 ? Style.SymbolVectorColor : which == 1 ? Style.LineColor : Style.RegionBorderColor;
-    QColor chosen;
-    if (!ChooseColor(this, MapColorToQColor(current), &chosen)) return;
-    const int c = QColorToMapColor(chosen);
-    if (which == 0) {
-        Style.SymbolVectorColor = c;
-        Style.SymbolFontColor = c;
-    } else if (which == 1) {
-        Style.LineColor = c;
-    } else {
-        Style.RegionBorderColor = c;
-    }
-    DrawStyleSamples();
+    const TStyleKind kind = which == 0 ? TStyleKind::Symbol : which == 1 ? TStyleKind::Line : TStyleKind::Region;
+    if (EditMapStyle(this, kind, Style)) DrawStyleSamples();
 }
 
 void TFormGeoBuildManual::SetRows(const QList<QPair<QString, QString>>& rows) {

@@ -38,8 +38,6 @@ public:
     void PasteCommand();
     void OkCommand();
 
-    // Chooses a colour for a style button (a plain colour dialog); false when cancelled.
-    std::function<bool(QWidget*, const QColor& current, QColor* chosen)> ChooseColor;
 
     QComboBox* ComboBoxAction = nullptr;
     QComboBox* ComboBoxCoordType = nullptr;

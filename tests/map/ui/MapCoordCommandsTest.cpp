@@ -1,4 +1,5 @@
 #include "map/ui/MapCoordCommands.h"
+#include "map/ui/MapStyleEditors.h"
 
 #include "app/GlobalVar.h"
 #include "app/Settings.h"
@@ -403,12 +404,17 @@ TEST_F(MapCoordCommands, NodeButtonsOfTheConstructionDialog) {
     g->setCurrentCell(0, 0);
     QTest::mouseClick(d->BDel, Qt::LeftButton);
     EXPECT_EQ(d->Rows(), (QList<QPair<QString, QString>>{{"", ""}}));
-    // A plain colour choice for the style buttons until the style editors exist.
-    d->ChooseColor = [](QWidget*, const QColor&, QColor* chosen) {
-        *chosen = QColor(200, 10, 20);
-        return true;
-    };
+    // The style buttons open the style editors on the dialog's style.
+    SetMapColourPicker([](QWidget*, const QColor&) { return std::optional<QColor>(QColor(200, 10, 20)); });
+    SetMapDialogRunner([](QDialog& editor) {
+        EXPECT_EQ(editor.objectName(), "TFormLineStyle");
+        editor.findChild<QPushButton*>("BLineColour")->click();
+        editor.findChild<QPushButton*>("BSave")->click();
+        return editor.result();
+    });
     QTest::mouseClick(d->BPickStyleLine, Qt::LeftButton);
+    SetMapDialogRunner({});
+    SetMapColourPicker({});
     EXPECT_EQ(d->Style.LineColor, MapRgb(200, 10, 20));
 }
 
