@@ -1,10 +1,11 @@
+#include "app/ui/Application.h"
 #include "app/ui/Startup.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
     // Command-line parameters are not used by the program.
-    QApplication app(argc, argv);
+    TZemlyarApplication app(argc, argv);
     SetProcessDecimalSeparator();
     if (!RunStartup(app, QCoreApplication::applicationFilePath())) {
         ShutdownWindows();

@@ -31,6 +31,11 @@ struct TNgoCommandLine {
     bool NoApproval = false;
     bool Json = false;
     bool Help = false;
+    // --jobs N: how many processes value the files side by side; 0 = one per processor core.
+    int Jobs = 0;
+    // Every argument that is not a file, as given (options with their values): what a helper process of a
+    // parallel batch is started with.
+    QStringList OptionArguments;
 };
 
 // The general-data options in the order --help lists them.
