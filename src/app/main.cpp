@@ -1,3 +1,4 @@
+#include "app/Translations.h"
 #include "app/ui/AppWindows.h"
 #include "app/ui/Application.h"
 #include "app/ui/Startup.h"
@@ -11,6 +12,9 @@
 int main(int argc, char** argv) {
     TZemlyarApplication app(argc, argv);
     SetProcessDecimalSeparator();
+    // Qt's standard dialogs and buttons speak Ukrainian like the rest of the program.
+    TQtTranslations translations;
+    translations.Install(QCoreApplication::applicationDirPath());
     if (!RunStartup(app, QCoreApplication::applicationFilePath())) {
         ShutdownWindows();
         return 1;
