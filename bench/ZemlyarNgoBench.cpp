@@ -72,8 +72,10 @@ double ChildCpuSeconds() {
     return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-// The tool, as a separate program over the whole folder (wall time; the tool's own CPU as a counter).
+// The tool, as a separate program over the whole folder with --jobs N (wall time; the CPU of the tool and
+// its helper processes as a counter).
 void BM_ZemlyarNgoWrite1000(benchmark::State& state) {
+    const int jobs = static_cast<int>(state.range(0));
     const QStringList& files = PlotFiles();
     const QString out = DataDir() + "/out";
     double cpu = 0;
@@ -82,7 +84,7 @@ void BM_ZemlyarNgoWrite1000(benchmark::State& state) {
         QDir().mkpath(out);
         const double before = ChildCpuSeconds();
         QStringList args = kValuationArgs;
-        args << "--out-dir" << out << files;
+        args << "--jobs" << QString::number(jobs) << "--out-dir" << out << files;
         QProcess tool;
         tool.setStandardOutputFile(QProcess::nullDevice());
         tool.setStandardErrorFile(QProcess::nullDevice());
@@ -96,7 +98,13 @@ void BM_ZemlyarNgoWrite1000(benchmark::State& state) {
     state.counters["plots_per_cpu_s"] =
         benchmark::Counter(kPlots * static_cast<double>(state.iterations()) / cpu);
 }
-BENCHMARK(BM_ZemlyarNgoWrite1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_ZemlyarNgoWrite1000)
+    ->ArgName("jobs")
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
 
 // The same valuation and writing inside this process.
 void BM_BatchValuationWrite1000(benchmark::State& state) {

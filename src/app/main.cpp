@@ -1,7 +1,9 @@
 #include "app/GlobalVar.h"
 #include "app/Translations.h"
 #include "app/ui/AppWindows.h"
+#include "app/ui/Application.h"
 #include "app/ui/Startup.h"
+#include "common/ui/EventGuard.h"
 #include "shell/TFormXMLMain.h"
 
 #include <QApplication>
@@ -17,7 +19,7 @@ int main(int argc, char** argv) {
         std::printf("%s\n", kAppVersion.toLatin1().constData());
         return 0;
     }
-    QApplication app(argc, argv);
+    TZemlyarApplication app(argc, argv);
     SetProcessDecimalSeparator();
     // Qt's standard dialogs and buttons speak Ukrainian like the rest of the program.
     TQtTranslations translations;
@@ -33,8 +35,9 @@ int main(int argc, char** argv) {
     for (int i = 1; i < args.size(); ++i)
         if (!args[i].startsWith('-')) files << QFileInfo(args[i]).absoluteFilePath();
     if (!files.isEmpty())
-        QTimer::singleShot(0, AppWindows().FormXMLMain,
-                           [files] { AppWindows().FormXMLMain->OpenDroppedFiles(files); });
+        QTimer::singleShot(0, AppWindows().FormXMLMain, [files] {
+            GuardEvent(QString(), [&files] { AppWindows().FormXMLMain->OpenDroppedFiles(files); });
+        });
     const int rc = app.exec();
     ShutdownWindows();
     return rc;

@@ -345,6 +345,14 @@ bool IsText(const QVariant& v) {
     return v.typeId() == QMetaType::QString;
 }
 
+// A character count or position from any number: fractions cut off, negatives and NaN 0, anything beyond
+// the largest text length clamped to it (a cast of such a double would be undefined).
+qsizetype CountOf(double v) {
+    if (!(v > 0)) return 0;
+    if (v >= 2147483647.0) return 2147483647;
+    return static_cast<qsizetype>(v);
+}
+
 bool IsDate(const QVariant& v) {
     return v.typeId() == QMetaType::QDate;
 }
@@ -591,12 +599,13 @@ QVariant Eval(const Node& n, const TMapFeature& f, const std::function<QVariant(
         if (step == 0) return v;
         return Finite(std::round(v / step) * step, "Round");
     }
-    if (is("left$")) return ToText(arg(0)).left(static_cast<int>(std::clamp(num(1), 0.0, 1e9)));
-    if (is("right$")) return ToText(arg(0)).right(static_cast<int>(std::clamp(num(1), 0.0, 1e9)));
+    if (is("left$")) return ToText(arg(0)).left(CountOf(ToNumber(arg(1))));
+    if (is("right$")) return ToText(arg(0)).right(CountOf(ToNumber(arg(1))));
     if (is("mid$")) {
-        const int start = static_cast<int>(std::clamp(num(1), 1.0, 1e9));
-        const int count = static_cast<int>(std::clamp(num(2), 0.0, 1e9));
-        return ToText(arg(0)).mid(start - 1, count);
+        const QString text = ToText(arg(0));
+        const qsizetype start = std::max<qsizetype>(1, CountOf(ToNumber(arg(1))));
+        if (start > text.size()) return QString();
+        return text.mid(start - 1, CountOf(ToNumber(arg(2))));
     }
     if (is("ucase$")) return ToText(arg(0)).toUpper();
     if (is("lcase$")) return ToText(arg(0)).toLower();

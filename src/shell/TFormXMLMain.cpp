@@ -1,6 +1,8 @@
 #include "shell/TFormXMLMain.h"
 #include "app/ProgramFiles.h"
 
+#include "common/ui/EventGuard.h"
+
 #include "app/GlobalVar.h"
 #include "app/Settings.h"
 #include "common/Files.h"
@@ -196,10 +198,10 @@ void TFormXMLMain::RunCommand(QAction* action, const std::function<void()>& comm
     // A failure escaping a command is shown and leaves the window usable.
     try {
         command();
-    } catch (const std::exception& e) {
+    } catch (...) {
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
-        ShowError(CommandFailureText(action->text(), QString::fromUtf8(e.what())));
+        ShowError(CommandFailureText(action ? action->text() : QString(), CurrentExceptionText()));
     }
 }
 
@@ -626,7 +628,9 @@ void TFormXMLMain::dropEvent(QDropEvent* e) {
     for (const QUrl& u : e->mimeData()->urls())
         if (u.isLocalFile()) paths << u.toLocalFile();
     e->acceptProposedAction();
-    OpenDroppedFiles(paths);
+    // Opening runs the parser, the file system and the map: a failure is shown as the menu's opening shows
+    // it, never left to escape the drop.
+    RunCommand(Action(QStringLiteral("ACT_OPEN_FILE_NGO")), [&] { OpenDroppedFiles(paths); });
 }
 
 void TFormXMLMain::closeEvent(QCloseEvent* e) {

@@ -146,6 +146,7 @@ QString ZoneIdFromReferenceDatabase(const TGeneralData& d) {
 TBatchValuation::TBatchValuation(const TNgoCommandLine& options) : options_(options) {
     session_.Initialize();
     baseYear_ = ReadBaseYear(session_.Files.Path(kNgoFile));
+    session_.KnownBaseYear = baseYear_;
     kmcAlways_ = options_.KmcAlways.value_or(ReadKmcAlways());
     // The main window's options, read once for the run.
     const int precision = ReadCoordPrecision().toInt();
@@ -220,7 +221,11 @@ TPlotOutcome TBatchValuation::ValueFile(const QString& file) {
     LoadIndexationList(session_.IndexationFile(), &session_.IndexationList);
     session_.ChooseCoefficients();
     session_.ComputeKni();
-    session_.Summary.FileTerrID = (TerritorialZoneId ? TerritorialZoneId : ZoneIdFromReferenceDatabase)(data);
+    // A zone ID given on the command line is the one written: no look-up in the codifier for it.
+    session_.Summary.FileTerrID =
+        !options_.ZoneId.isEmpty()
+            ? options_.ZoneId
+            : (TerritorialZoneId ? TerritorialZoneId : ZoneIdFromReferenceDatabase)(data);
     if (!ApplyChoices(out)) return out;
     Report(out);
     if (out.Status != NgoValued || !options_.Write) return out;

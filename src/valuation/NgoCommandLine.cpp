@@ -21,7 +21,7 @@ const QStringList& NgoGeneralDataOptions() {
 namespace {
 
 const QStringList kFlags{"write", "no-zone", "no-approval", "json", "help", "version"};
-const QStringList kValued{"kmc-always", "row", "set", "out-dir", "organisation", "zone-id"};
+const QStringList kValued{"kmc-always", "row", "set", "out-dir", "organisation", "zone-id", "jobs"};
 
 QString CanonicalCoefficient(const QString& name) {
     for (const QString& n : NgoCoefficientNames())
@@ -88,6 +88,7 @@ QString ParseNgoCommandLine(const QStringList& arguments, TNgoCommandLine* out) 
             optionsEnded = true;
             continue;
         }
+        const qsizetype optionStart = i;
         QString name = arg.mid(2), value;
         bool hasValue = false;
         const int eq = name.indexOf(QLatin1Char('='));
@@ -99,6 +100,7 @@ QString ParseNgoCommandLine(const QStringList& arguments, TNgoCommandLine* out) 
         const bool general = NgoGeneralDataOptions().contains(name);
         if (kFlags.contains(name)) {
             if (hasValue) return QStringLiteral("Параметр --%1 не приймає значення.").arg(name);
+            r.OptionArguments << arg;
             if (name == QLatin1String("write")) r.Write = true;
             if (name == QLatin1String("no-zone")) r.NoZone = true;
             if (name == QLatin1String("no-approval")) r.NoApproval = true;
@@ -114,6 +116,7 @@ QString ParseNgoCommandLine(const QStringList& arguments, TNgoCommandLine* out) 
                 return QStringLiteral("Параметр --%1 потребує значення.").arg(name);
             value = arguments.at(++i);
         }
+        if (name != QLatin1String("jobs")) r.OptionArguments << arguments.mid(optionStart, i - optionStart + 1);
         if (general) {
             if (name == QLatin1String("location") && value != kInsideSettlement &&
                 value != kOutsideSettlement)
@@ -136,6 +139,11 @@ QString ParseNgoCommandLine(const QStringList& arguments, TNgoCommandLine* out) 
         } else if (name == QLatin1String("zone-id")) {
             if (value.trimmed().size() != 6) return QStringLiteral("--zone-id: ID повинен мати 6 цифр");
             r.ZoneId = value.trimmed();
+        } else if (name == QLatin1String("jobs")) {
+            if (!IsPositiveInteger(value) || value.toInt() > 256)
+                return QStringLiteral("--jobs: вкажіть кількість процесів від 1 до 256, отримано \"%1\".")
+                    .arg(value);
+            r.Jobs = value.toInt();
         } else if (name == QLatin1String("organisation")) {
             if (value.trimmed().isEmpty())
                 return QStringLiteral("--organisation: не вказано назву організації.");
@@ -190,6 +198,8 @@ QString NgoHelpText() {
         "  --no-approval           не додавати блок затвердження документації\n"
         "  --json                  по одному рядку JSON на ділянку: файл, коефіцієнти зі значенням\n"
         "                          і рядком, сума оцінки, чого бракує\n"
+        "  --jobs N                скільки файлів оцінювати одночасно (типово - за кількістю ядер\n"
+        "                          процесора); результати друкуються в порядку файлів\n"
         "  -h, --help              ця довідка\n"
         "  --version               версія програми\n"
         "\n"

@@ -86,7 +86,8 @@ void TValuationSession::ChooseCoefficients() {
 }
 
 void TValuationSession::ComputeKni() {
-    const TKni kni = ::ComputeKni(IndexationList, ReadBaseYear(Files.Path(kNgoFile)), Data.YearOfValuation);
+    const int baseYear = KnownBaseYear ? *KnownBaseYear : ReadBaseYear(Files.Path(kNgoFile));
+    const TKni kni = ::ComputeKni(IndexationList, baseYear, Data.YearOfValuation);
     Boxes.KniValue = kni.Value;
     Boxes.KniFormula = kni.Factors;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // The valuation wizard without its windows: the loaded tables, the applied general data, every page's
 // result boxes, the indexation list, the agro-group grid and the summary. TFormNGOMain owns one session and
 // binds its widgets to it; the command-line valuation and the tests drive it directly.
@@ -39,6 +40,9 @@ public:
     bool Initialized = false;
     QString SourceFileName;
     TRefFiles Files;
+    // The base year of NGO.dat when the caller has read it once for many plots (a batch); otherwise read
+    // from the file on every use.
+    std::optional<int> KnownBaseYear;
     TNgoTables Tables;
     TCoefficientTable PsrPrev;  // NextGridPSRPrev
     TCoefficientTable Agro;     // NextGridAgro

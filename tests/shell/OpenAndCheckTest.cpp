@@ -8,7 +8,11 @@
 #include "shell/TFormXMLMain.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFile>
 #include <QFileInfo>
 #include <QTreeWidget>
@@ -55,13 +59,17 @@ struct TFakeMap : TMapViewPort {
     bool visible = true;
     bool refuse = false;
     bool throwOnBuild = false;
+    bool throwOnPrepare = false;
     bool failBuild = false;
     int builds = 0;
     QStringList selected;
     bool IsMapVisible() const override { return visible; }
     void ShowMap() override { visible = true; }
     void CloseMap() override {}
-    bool PrepareMapForFile(const QString&) override { return !refuse; }
+    bool PrepareMapForFile(const QString&) override {
+        if (throwOnPrepare) throw std::runtime_error("Система координат не підтримується");
+        return !refuse;
+    }
     void ClearLayers() override {}
     void RefreshMap() override {}
     void SelectMapObject(const QString& layer, int number, int district) override {
@@ -232,6 +240,30 @@ TEST_F(OpenAndCheck, GeometryThatCannotBeReadStillOpensWithoutCoordinates) {
     EXPECT_FALSE(Open(TestDataPath("shell/valuation-full.xml")));
     EXPECT_TRUE(w.File.WorkingCopy.isEmpty());
     EXPECT_TRUE(WorkingFolders().isEmpty());
+}
+
+TEST_F(OpenAndCheck, AFailureWhileOpeningADroppedFileIsShownAndTheWindowStaysUsable) {
+    w.SetMapViewPort(&map);
+    map.throwOnPrepare = true;
+    auto drop = [this] {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(TestDataPath("shell/valuation-full.xml"))});
+        // As a drag from a file manager arrives: it enters the window, then drops.
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&w, &enter);
+        QDropEvent e(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&w, &e);
+    };
+    sink.Clear();
+    EXPECT_NO_THROW(drop());
+    ASSERT_FALSE(sink.messages.isEmpty());
+    EXPECT_TRUE(sink.LastText().contains("Система координат не підтримується")) << sink.LastText().toStdString();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // The next drop opens the file.
+    map.throwOnPrepare = false;
+    drop();
+    EXPECT_FALSE(w.File.WorkingCopy.isEmpty());
+    EXPECT_TRUE(w.File.CoordinatesLoaded);
 }
 
 TEST_F(OpenAndCheck, ReopeningKeepsTheSelectedLine) {

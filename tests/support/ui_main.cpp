@@ -1,5 +1,6 @@
 // Widget tests run on the offscreen platform.
 #include "app/GlobalVar.h"
+#include "app/ui/Application.h"
 #include "app/ui/Startup.h"
 
 #include <QApplication>
@@ -9,7 +10,7 @@
 int main(int argc, char** argv) {
     // Offscreen unless a platform was asked for (screenshots under a virtual X server use xcb).
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TZemlyarApplication app(argc, argv);
     SetProcessDecimalSeparator();
     InitGlobalVar(QStringLiteral(ZEMLYAR_PROGRAM_DIR) + QStringLiteral("/zemlyar"), false);
     ::testing::InitGoogleTest(&argc, argv);

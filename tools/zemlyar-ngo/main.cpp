@@ -10,11 +10,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <memory>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -36,6 +40,66 @@ public:
     void ShowBalloon(const QString&, const QString&, int, QObject*) override {}
     void HideBalloon() override {}
 };
+
+// A batch over several processes: the files in contiguous shares, one helper process (this program with
+// "--jobs 1") per share. The first share's output is passed on as it comes, every later one once the shares
+// before it are done, so the output keeps the order of the files. The exit code is the worst of the helpers'.
+int RunInParallel(const TNgoCommandLine& options, const QStringList& files, int jobs) {
+    const qsizetype shares = std::min<qsizetype>(jobs, files.size());
+    std::vector<std::unique_ptr<QProcess>> helpers;
+    std::vector<QByteArray> pending(static_cast<size_t>(shares));
+    for (qsizetype k = 0; k < shares; ++k) {
+        const qsizetype from = files.size() * k / shares, to = files.size() * (k + 1) / shares;
+        QStringList args = options.OptionArguments;
+        args << QStringLiteral("--jobs") << QStringLiteral("1") << QStringLiteral("--")
+             << files.mid(from, to - from);
+        auto helper = std::make_unique<QProcess>();
+        helper->setProcessEnvironment([] {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("ZEMLYAR_NGO_HELPER"), QStringLiteral("1"));
+            return env;
+        }());
+        helper->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        helper->start(QCoreApplication::applicationFilePath(), args);
+        helpers.push_back(std::move(helper));
+    }
+    int status = NgoValued;
+    size_t current = 0; // the share whose output goes out as it comes
+    while (current < helpers.size()) {
+        bool progress = false;
+        for (size_t k = current; k < helpers.size(); ++k) {
+            QProcess& h = *helpers[k];
+            h.waitForReadyRead(k == current ? 50 : 0);
+            const QByteArray bytes = h.readAllStandardOutput();
+            if (bytes.isEmpty()) continue;
+            progress = true;
+            if (k == current)
+                Print(stdout, bytes);
+            else
+                pending[k] += bytes;
+        }
+        QProcess& h = *helpers[current];
+        if (h.state() == QProcess::NotRunning) {
+            Print(stdout, h.readAllStandardOutput());
+            if (h.exitStatus() != QProcess::NormalExit || h.error() == QProcess::FailedToStart) {
+                Print(stderr, QStringLiteral("Процес оцінки не завершився належним чином: %1\n")
+                                  .arg(h.errorString())
+                                  .toUtf8());
+                status = NgoFileError;
+            } else {
+                status = std::max(status, h.exitCode());
+            }
+            ++current;
+            if (current < helpers.size()) {
+                Print(stdout, pending[current]);
+                pending[current].clear();
+            }
+        } else if (!progress) {
+            h.waitForFinished(20);
+        }
+    }
+    return status;
+}
 
 } // namespace
 
@@ -66,6 +130,9 @@ int main(int argc, char** argv) {
         files << QDir::current().absoluteFilePath(f);
     if (!options.OutDir.isEmpty()) options.OutDir = QDir::current().absoluteFilePath(options.OutDir);
 
+    const int jobs = options.Jobs > 0 ? options.Jobs : std::max(1, QThread::idealThreadCount());
+    if (jobs > 1 && files.size() > 1) return RunInParallel(options, files, jobs);
+
     TStderrSink sink;
     SetMessageSink(&sink);
     InitGlobalVar(QCoreApplication::applicationFilePath());
@@ -84,7 +151,8 @@ int main(int argc, char** argv) {
         Print(stderr, (QStringLiteral("Базу довідників не відкрито: ") + LastErrorText).toUtf8() + '\n');
 
     TBatchValuation batch(options);
-    const bool progress = files.size() > 1 && isatty(fileno(stderr)) && !options.Json;
+    const bool progress = files.size() > 1 && isatty(fileno(stderr)) && !options.Json &&
+                          !qEnvironmentVariableIsSet("ZEMLYAR_NGO_HELPER");
     int status = NgoValued;
     for (int i = 0; i < files.size(); ++i) {
         if (progress)

@@ -132,6 +132,13 @@ bool RunStartup(QApplication& app, const QString& executablePath) {
     if (QScreen* screen = QApplication::primaryScreen())
         w.FormXMLMain->setGeometry(screen->availableGeometry());
     w.FormXMLMain->showMaximized();
+    // What the start-up maintenance could not do (an update list that failed stays in the folder and fails
+    // again on the next start): the user sees the reason in the action log.
+    if (!w.FormMain->StartupLog.isEmpty()) {
+        for (const QString& line : w.FormMain->StartupLog)
+            w.FormXMLMain->LogLine(line);
+        w.FormXMLMain->ShowActionLog();
+    }
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "map/ui/TFormMapView.h"
 
+#include "common/ui/EventGuard.h"
+
 #include "app/GlobalVar.h"
 #include "app/Settings.h"
 #include "common/Ini.h"
@@ -131,8 +133,9 @@ TFormMapView::TFormMapView(QWidget* parent) : QMainWindow(parent) {
     TimerSelectLayer->setObjectName(QStringLiteral("TimerSelectLayer"));
     TimerSelectLayer->setSingleShot(true);
     TimerSelectLayer->setInterval(100);
-    connect(TimerSelectLayer, &QTimer::timeout, this,
-            [this] { actions_.value(QStringLiteral("POPUP_SELECTDRILL"))->trigger(); });
+    connect(TimerSelectLayer, &QTimer::timeout, this, [this] {
+        GuardEvent(QString(), [this] { actions_.value(QStringLiteral("POPUP_SELECTDRILL"))->trigger(); });
+    });
 
     recent_.Load(iniFile_);
     RebuildRecentMenu();
@@ -218,8 +221,8 @@ void TFormMapView::BuildActions() {
         connect(googleMenu->addAction(QString::fromUtf8(s)), &QAction::triggered, this,
                 &TFormMapView::ImageryCommand);
     googleMenu->addSeparator();
-    connect(googleMenu->addAction(QStringLiteral("Параметри СК-WGS84")), &QAction::triggered, this,
-            [this] { RunHandler(QStringLiteral("Параметри СК-WGS84")); });
+    commands_.Bind(googleMenu->addAction(QStringLiteral("Параметри СК-WGS84")),
+                   QStringLiteral("Параметри СК-WGS84"));
     connect(googleMenu->addAction(QStringLiteral("Інформація про модуль")), &QAction::triggered, this,
             &TFormMapView::ImageryCommand);
     connect(google, &QAction::triggered, this, &TFormMapView::ImageryCommand);
@@ -243,8 +246,7 @@ void TFormMapView::BuildActions() {
           std::pair{"cmdObjCopyTo", "Копіювати виділений об'єкт у інший (замінити виділеним)"},
           std::pair{"cmdObjGeo", "Геометрія об`єкту"}, std::pair{"cmdLayerInfo", "Налаштування шару"}}) {
         const QString n = QString::fromUtf8(name);
-        connect(MakeAction(n, QString::fromUtf8(text)), &QAction::triggered, this,
-                [this, n] { RunHandler(n); });
+        commands_.Bind(MakeAction(n, QString::fromUtf8(text)), n);
     }
     actions_.value(QStringLiteral("cmdObjGeo"))->setShortcut(Qt::Key_F7);
 
@@ -255,7 +257,7 @@ void TFormMapView::BuildActions() {
     for (const char* s :
          {"Побудувати по координатам", "Імпорт з текстового файлу", "Імпорт з JSON", "Імпорт діл. з IN4"}) {
         const QString n = QString::fromUtf8(s);
-        connect(coordMenu->addAction(n), &QAction::triggered, this, [this, n] { RunHandler(n); });
+        commands_.Bind(coordMenu->addAction(n), n);
     }
 
     QAction* snap = MakeAction(QStringLiteral("ACT_SNAP_TO_NODE"), QStringLiteral("F3"));
@@ -264,7 +266,7 @@ void TFormMapView::BuildActions() {
     addAction(snap);
     connect(snap, &QAction::triggered, this, &TFormMapView::SnapToNode);
     QAction* drill = MakeAction(QStringLiteral("POPUP_SELECTDRILL"), QStringLiteral("Tab"));
-    connect(drill, &QAction::triggered, this, [this] { RunHandler(QStringLiteral("POPUP_SELECTDRILL")); });
+    commands_.Bind(drill, QStringLiteral("POPUP_SELECTDRILL"));
     addAction(actions_.value(QStringLiteral("cmdObjGeo")));
 
     connect(MakeAction(QStringLiteral("cmdLayerFull"), QStringLiteral("Показати шар повністю")),
@@ -529,11 +531,7 @@ void TFormMapView::SelectMapObject(const QString& layerName, int number, int dis
 }
 
 void TFormMapView::SetCommandHandler(const QString& name, std::function<void()> handler) {
-    handlers_.insert(name, std::move(handler));
-}
-
-void TFormMapView::RunHandler(const QString& name) {
-    if (auto h = handlers_.value(name)) h();
+    commands_.SetHandler(name, std::move(handler));
 }
 
 // ---- tools

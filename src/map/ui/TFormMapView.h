@@ -1,4 +1,5 @@
 #pragma once
+#include "common/ui/CommandRegistry.h"
 
 #include "map/MapControl.h"
 #include "map/MapEditing.h"
@@ -144,12 +145,12 @@ private:
     void RebuildRecentMenu();
     void OpenRecent(int index);
     void ImageryCommand();
-    void RunHandler(const QString& name);
     void PaintOverlay(class QPainter& p);
     void ClearCosmetic();
 
     QHash<QString, QAction*> actions_;
-    QHash<QString, std::function<void()>> handlers_;
+    // Commands whose dialogs live in other modules; without a handler they say they are not available yet.
+    TCommandRegistry commands_;
     QActionGroup* toolGroup_ = nullptr;
     QMenu* openMenu_ = nullptr;
     QMenu* zoomMenu_ = nullptr;

@@ -1,5 +1,7 @@
 #include "map/ui/TMapCanvas.h"
 
+#include "common/ui/EventGuard.h"
+
 #include "map/ViewTransform.h"
 
 #include <QKeyEvent>
@@ -70,19 +72,24 @@ QImage TMapCanvas::RenderToImage(double dpr) const {
 }
 
 void TMapCanvas::paintEvent(QPaintEvent*) {
-    const double dpr = devicePixelRatioF();
-    if (dirty_ || cache_.size() != size() * dpr) {
-        cache_ = RenderToImage(dpr);
-        dirty_ = false;
-    }
     QPainter p(this);
-    if (tools_.IsPanning()) {
-        p.fillRect(rect(), options_.Background);
-        p.drawImage(tools_.PanOffset(), cache_);
-    } else {
-        p.drawImage(QPointF(0, 0), cache_);
-    }
-    PaintOverlay(p);
+    // Drawing runs the layers' label expressions and the geometry library: a failure is shown (once) and
+    // leaves an empty map, never an exception in the event loop.
+    const bool drawn = GuardPaint(this, QStringLiteral("Помилка відображення мапи"), [&] {
+        const double dpr = devicePixelRatioF();
+        if (dirty_ || cache_.size() != size() * dpr) {
+            cache_ = RenderToImage(dpr);
+            dirty_ = false;
+        }
+        if (tools_.IsPanning()) {
+            p.fillRect(rect(), options_.Background);
+            p.drawImage(tools_.PanOffset(), cache_);
+        } else {
+            p.drawImage(QPointF(0, 0), cache_);
+        }
+        PaintOverlay(p);
+    });
+    if (!drawn) p.fillRect(rect(), options_.Background);
 }
 
 void TMapCanvas::PaintOverlay(QPainter& p) {

@@ -1,5 +1,7 @@
 #include "valuation/ui/TFormNGOMain.h"
 
+#include "common/ui/EventGuard.h"
+
 #include "app/Settings.h"
 #include "app/ui/AppWindows.h"
 #include "common/Messages.h"
@@ -131,7 +133,8 @@ TFormNGOMain::TFormNGOMain(QWidget* parent) : QDialog(parent) {
     coefPages_ = BuildCoefPages(*this);
     connect(NextGridZagalni, &TPropertyInspector::ListClosed, this, [this](TInspectorRow* row) {
         if (row->objectName() == QLatin1String("NxItemAddrRada"))
-            QTimer::singleShot(100, this, &TFormNGOMain::LookupCouncilPopulation);
+            QTimer::singleShot(100, this,
+                               [this] { GuardEvent(QString(), [this] { LookupCouncilPopulation(); }); });
     });
     connect(BOpenZemXML, &QPushButton::clicked, this,
             [this] { OpenSourceFile(TSourceKind::LandManagement); });
@@ -184,9 +187,13 @@ void TFormNGOMain::InitializeWizard() {
     Session.Initialize();
     NextGridZagalni->Row(QStringLiteral("NxItemCileve"))->SetItems(Session.Tables.Purposes);
     if (Session.Mode != kModeCompare) FillOrganisationList();
+    FillAddressHistoryLists();
+    CheckBoxKmcAlways->setChecked(Session.KmcAlways);
+}
+
+void TFormNGOMain::FillAddressHistoryLists() {
     for (const QString& name : TAddressHistory::RowNames())
         if (TInspectorRow* row = NextGridZagalni->Row(name)) row->SetItems(Session.History.List(name));
-    CheckBoxKmcAlways->setChecked(Session.KmcAlways);
 }
 
 void TFormNGOMain::FillOrganisationList() {
@@ -711,6 +718,8 @@ bool TFormNGOMain::ApplyGeneralData() {
     if (button == TApplyButton::Apply && !flow_.ApplyEnabled()) return false;
     Session.KmcAlways = CheckBoxKmcAlways->isChecked();
     if (!Session.Apply(ReadGeneralDataInput(), button)) return false;
+    // Apply remembered the address: the drop-downs offer it from now on, not only after a restart.
+    FillAddressHistoryLists();
     flow_.Applied(button);
     ApplyFlowToPages();
     ShowSessionBoxes();

@@ -53,6 +53,8 @@ public:
     // Loads the reference tables, the organisation list, the address history and the Кмц option; no effect
     // after the first call.
     void InitializeWizard();
+    // The drop-down lists of the address rows from the session's address history.
+    void FillAddressHistoryLists();
 
     // The check of a loaded valuation file (mode "compare"): initialised, the file imported as a valuation
     // file, the open buttons and the writing parts of the end page hidden, "Оновити XML (адреса+коеф.)"

@@ -1,6 +1,7 @@
 // The page "Завершення" of the valuation wizard: the summary of the values to be written, the organisation,
 // the approval block and the output buttons "Створити XML" and "Оновити XML (адреса+коеф.)".
 #include "valuation/ui/TFormNGOMain.h"
+#include "common/ui/CommandRegistry.h"
 
 #include "common/Messages.h"
 #include "valuation/HandOver.h"
@@ -277,6 +278,9 @@ void TFormNGOMain::BuildEndPage(QWidget* page) {
             &TFormNGOMain::CreateFileCommand);
     connect(Button(QStringLiteral("BUpdateFile")), &QPushButton::clicked, this,
             &TFormNGOMain::UpdateFileCommand);
+    // Keeping the valuation in the plot database belongs to the plot database window, which registers it
+    // (CommandSender()->window() is the wizard); until then the button says it is not available yet.
+    SharedCommands().Bind(Button(QStringLiteral("BCreateDoc")), QStringLiteral("BCreateDoc"));
 
     // The summary is rebuilt every time the page is shown.
     connect(NxPageControl1, &QTabWidget::currentChanged, this, [this, page](int index) {

@@ -1,12 +1,17 @@
 #include "app/ui/Startup.h"
+#include "app/ui/Application.h"
+#include "common/RecordingSink.h"
 #include "app/GlobalVar.h"
 #include "app/ui/AppWindows.h"
 #include "app/ui/TFormSplash.h"
+#include "shell/TFormLogDlg.h"
 #include "shell/TFormXMLMain.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QLabel>
+
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +40,40 @@ TEST(Startup, CreatesTheWindowsAndShowsTheMainWindow) {
     EXPECT_EQ(QDir::currentPath(), GlobalVar().Settings.ProgramDir);
     ShutdownWindows();
     EXPECT_EQ(AppWindows().FormXMLMain, nullptr);
+}
+
+// Whatever still escapes an event handler is shown after the event, and the program goes on.
+TEST(Application, AnExceptionReachingTheEventLoopIsShown) {
+    struct TThrowing : QObject {
+        bool event(QEvent* e) override {
+            if (e->type() == QEvent::User) throw std::runtime_error("Збій обробника");
+            return QObject::event(e);
+        }
+    } target;
+    ASSERT_NE(dynamic_cast<TZemlyarApplication*>(QCoreApplication::instance()), nullptr);
+    TRecordingSink sink;
+    QEvent e(QEvent::User);
+    EXPECT_NO_THROW(QCoreApplication::sendEvent(&target, &e));
+    QApplication::processEvents();
+    EXPECT_EQ(sink.Texts(), QStringList{"Збій обробника"});
+}
+
+TEST(Startup, AFailedReferenceUpdateListIsShownInTheActionLog) {
+    TTestProgramDir dir;
+    ASSERT_TRUE(dir.CopyFromProgram("ref.db"));
+    // A list that cannot be read: a folder under the list's name.
+    ASSERT_TRUE(QDir().mkpath(dir.File("update_цільове_використання.txt")));
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    ASSERT_TRUE(RunStartup(*app, dir.File("zemlyar")));
+    TAppWindows& w = AppWindows();
+    ASSERT_NE(w.FormLogDlg, nullptr);
+    const QStringList lines = w.FormLogDlg->Lines();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.last().startsWith("Оновлення довідника цільове_використання: файл не читається: "))
+        << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.last().endsWith("update_цільове_використання.txt")) << lines.last().toStdString();
+    EXPECT_TRUE(w.FormLogDlg->isVisible());
+    ShutdownWindows();
 }
 
 } // namespace

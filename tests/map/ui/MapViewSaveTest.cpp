@@ -166,3 +166,31 @@ TEST(MapViewSave, MainWindowSavesFromTheMap) {
     ASSERT_TRUE(main.SaveWorkingCopy()) << LastErrorText.toStdString();
     EXPECT_EQ(RingsInFile(main.File.WorkingCopy, kLayerOcRaion), Rings(*view.FindLayer(kLayerOcRaion)));
 }
+
+// The unattended save after a map edit writes the working copy and tells which boundary it could not write.
+TEST(MapViewSave, UnattendedSaveShowsItsNotes) {
+    TTestProgramDir dir;
+    TRecordingSink sink;
+    TFormXMLMain main;
+    TFormMapView view;
+    main.SetMapViewPort(&view);
+    RegisterSaveCommands(main, view);
+    OpenInView(dir, main.File, view);
+    if (HasFatalFailure()) return;
+    // Nothing to note: nothing shown.
+    EXPECT_TRUE(main.SaveWorkingCopy()) << sink.Texts().join('|').toStdString();
+    EXPECT_TRUE(sink.messages.isEmpty());
+    // The second valuation district loses its contour (only a placeholder point is left).
+    TMapLayer* districts = view.FindLayer(kLayerOcRaion);
+    ASSERT_GE(districts->FeatureCount(), 2);
+    TMapFeature point = districts->Feature(districts->KeyAt(1));
+    point.Type = TFeatureType::Point;
+    point.Parts = {{point.Parts[0][0]}};
+    districts->UpdateFeature(districts->KeyAt(1), point);
+    const QByteArray before = ReadFileBytes(main.File.WorkingCopy);
+
+    EXPECT_FALSE(main.SaveWorkingCopy());
+    EXPECT_EQ(sink.Texts(), QStringList{QStringLiteral("Отримана помилка тимчасового збереження:\r"
+                                                       "Збережено без межі ValuationDistrict №2.")});
+    EXPECT_NE(ReadFileBytes(main.File.WorkingCopy), before) << "the file was written all the same";
+}

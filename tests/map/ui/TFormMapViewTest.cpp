@@ -452,6 +452,28 @@ TEST_F(MapViewTest, TabOnTheMapAsksForTheObjectChoice) {
     EXPECT_EQ(asked, 2);
 }
 
+TEST_F(MapViewTest, ALabelExpressionThatFailsWhileDrawingIsShownOnceAndTheMapStaysUsable) {
+    // A label of the districts divides by zero: drawing fails inside the paint event.
+    districts->Dataset().AddComputedField(QStringLiteral("broken"), QStringLiteral("1 / (Area(obj, \"sq m\") - Area(obj, \"sq m\"))"));
+    districts->Labels.Visible = true;
+    districts->Labels.DataField = QStringLiteral("broken");
+    sink.Clear();
+    for (int i = 0; i < 3; ++i) {
+        canvas->Refresh();
+        EXPECT_NO_THROW(canvas->repaint());
+        QApplication::processEvents();
+    }
+    ASSERT_EQ(sink.Texts().size(), 1) << sink.Texts().join('|').toStdString();
+    EXPECT_TRUE(sink.Texts()[0].contains(QStringLiteral("Ділення на нуль"))) << sink.Texts()[0].toStdString();
+    // Once the label is mended, the map draws again and the view still answers.
+    districts->Labels.Visible = false;
+    canvas->Refresh();
+    EXPECT_NO_THROW(canvas->repaint());
+    QApplication::processEvents();
+    EXPECT_EQ(sink.Texts().size(), 1);
+    EXPECT_NO_THROW(canvas->RenderToImage(1.0));
+}
+
 TEST_F(MapViewTest, RulerMeasuresTheClickedPoints) {
     view->Action(QStringLiteral("cmdRuler"))->trigger();
     const QPointF a(200, 300), b(500, 300), c(500, 100);

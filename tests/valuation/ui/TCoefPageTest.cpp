@@ -5,6 +5,7 @@
 #include "common/CodePage.h"
 #include "common/RecordingSink.h"
 #include "common/ui/GridColumns.h"
+#include "common/ui/PropertyInspector.h"
 #include "common/ui/WrapHeaderView.h"
 #include "support/TestSupport.h"
 #include "valuation/ui/TFormNGOMain.h"
@@ -280,6 +281,24 @@ TEST_F(CoefPages, SaveKlsChoiceIsUsedByTheNextApply) {
     EXPECT_TRUE(table->IsChecked(2));
     // The filter box keeps the district's text.
     EXPECT_EQ(kls->FilterBox()->text(), "фастівський");
+}
+
+TEST_F(CoefPages, AddressDropDownsOfferWhatEachApplyRemembered) {
+    // The wizard was built before ADDR.dat existed; the Apply of the fixture remembered the address.
+    const QStringList rows = {"NxItemAddrObl", "NxItemAddrRaion", "NxItemAddrRada", "NxItemAddrNP",
+                              "NxItemCenterTG", "NxItemPopul"};
+    for (const QString& row : rows) {
+        const QString value = w_->RowValue(row);
+        ASSERT_FALSE(value.isEmpty()) << row.toStdString();
+        EXPECT_TRUE(w_->GeneralData()->Row(row)->Items().contains(value)) << row.toStdString();
+    }
+    // A second address within the same run joins the first one.
+    const QString first = w_->RowValue("NxItemAddrNP");
+    w_->SetRowValue("NxItemAddrNP", "с. Нове Життя");
+    Apply();
+    const QStringList settlements = w_->GeneralData()->Row("NxItemAddrNP")->Items();
+    EXPECT_TRUE(settlements.contains("с. Нове Життя")) << settlements.join('|').toStdString();
+    EXPECT_TRUE(settlements.contains(first)) << settlements.join('|').toStdString();
 }
 
 TEST_F(CoefPages, ADistrictCheckedByHandFillsTheAgroRow) {
