@@ -92,7 +92,7 @@ bool WritePlotRow(TDataQuery& query, qint64& id, const TFieldValues& values) {
         ShowFailure(kPlotSaveFailed);
         return false;
     }
-    if (!registered && query.Sql() && query.Sql()->numRowsAffected() == 0) {
+    if (!registered && query.RowsAffected() == 0) {
         // The row went away meanwhile: nothing was written.
         LastErrorText = QStringLiteral("Запису більше немає в базі ділянок.");
         ShowFailure(kPlotSaveFailed);
@@ -142,7 +142,7 @@ TPlotUpdate UpdatePlotRow(TDataQuery& query, qint64 id, const TFieldValues& valu
     }
     const bool ran = bound.isEmpty() ? RunSql(query, sql, false, false) : RunSql(query, sql, bound, false, false);
     if (!ran) return TPlotUpdate::Failed;
-    const int affected = query.Sql() ? query.Sql()->numRowsAffected() : -1;
+    const int affected = query.RowsAffected();
     if (affected > 0) return TPlotUpdate::Written;
     const bool exists =
         RunSql(query, QStringLiteral("SELECT id FROM dilanky WHERE id=") + QString::number(id), true, true);

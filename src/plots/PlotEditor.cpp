@@ -101,7 +101,7 @@ TPlotSaveResult TPlotEditor::Save(TDataQuery& query, TPlotSaveMode mode) {
         if (!TrimChars(file, kSaveTrim).isEmpty() && FindPlotByFile(query, TrimChars(file, kSaveTrim)) > 0) {
             Values[QStringLiteral("NxItemFile")].clear();
             for (auto& [column, value] : values)
-                if (column == QLatin1String("файл")) value.clear();
+                if (column == QStringLiteral("файл")) value.clear();
         }
         // The columns the editor does not show go with the copy.
         for (const auto& [column, value] : Read)

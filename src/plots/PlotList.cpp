@@ -164,8 +164,8 @@ QString TPlotListModel::CellText(int row, int column) const {
     if (column < 0 || column >= columns_.size()) return {};
     const QString& field = columns_[column].Field;
     const QString value = FieldAt(row, field);
-    const bool category = field == QLatin1String("діл_категорія");
-    const bool purpose = field == QLatin1String("діл_цільове_код");
+    const bool category = field == QStringLiteral("діл_категорія");
+    const bool purpose = field == QStringLiteral("діл_цільове_код");
     if ((category || purpose) && cache_) {
         const QString titles = cache_->ReferenceTitlesOf(
             category ? QStringLiteral("категорія_земель") : QStringLiteral("цільове_використання"), value,

@@ -272,6 +272,7 @@ TEST_P(PlotDatabaseTest, ListReadsRowsAsTheyAreShown) {
                 return false;
         return true;
     })) << LastErrorText.toStdString();
+    module_->FillReferenceCache();
     TPlotListModel model(module_->ADOConnectionMain);
     model.SetReferenceCache(&module_->ReferenceCache);
     ASSERT_TRUE(model.Reload()) << LastErrorText.toStdString();
@@ -291,6 +292,10 @@ TEST_P(PlotDatabaseTest, ListReadsRowsAsTheyAreShown) {
     columns.prepend({QStringLiteral("діл_функціональне"), QStringLiteral("Функц."), 80, true});
     model.SetColumns(columns);
     EXPECT_EQ(model.CellText(0, 0), QStringLiteral("рядок другий"));
+    // The category is shown with its title.
+    EXPECT_EQ(model.CellText(0, 5), QStringLiteral("100 ") + module_->ReferenceCache.ReferenceTitleOf(
+                                        QStringLiteral("категорія_земель"), QStringLiteral("100"), true, false));
+    EXPECT_GT(model.CellText(0, 5).size(), 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PlotDatabaseTest, ::testing::Values(TEngine::Sqlite, TEngine::Postgres),

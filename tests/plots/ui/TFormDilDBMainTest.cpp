@@ -21,6 +21,7 @@
 #include "valuation/ui/TFormNGOMain.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -342,6 +343,40 @@ TEST_F(PlotWindowTest, ColumnLayoutIsKeptAcrossWindows) {
     EXPECT_EQ(layout[2].Field, "замовник_назва");
     EXPECT_EQ(layout[2].Width, 77);
     EXPECT_FALSE(layout[3].Visible);
+}
+
+// Pictures for docs/screenshots: only when ZEMLYAR_SCREENSHOT_DIR names a folder and the tests run on a
+// real (virtual) X display.
+TEST_F(PlotWindowTest, Screenshots) {
+    const QString shots = qEnvironmentVariable("ZEMLYAR_SCREENSHOT_DIR");
+    if (shots.isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "pictures are taken on an X display with ZEMLYAR_SCREENSHOT_DIR";
+    ASSERT_NO_FATAL_FAILURE(ValueInWizard());
+    QTest::mouseClick(wizard_->Button("BCreateDoc"), Qt::LeftButton);
+    Settle();
+    SetRow("NxItemZamovNazva", "Борівська сільська рада");
+    SetRow("NxItemDogovirNom", "17/26");
+    SetRow("NxItemDogovirData", "05.03.2026");
+    Click("BDilSave");
+    // A few more plots so that the list looks like one.
+    for (const char* name : {"Заправка, оренда", "Кам'янець, вул. Дев'ята, 9", "Комунальна, без орендаря"}) {
+        TPlotEditor e;
+        ASSERT_TRUE(e.Load(data_->ADOQueryMain, window_->CurrentId()));
+        e.SetValue("NxItemNazva", QString::fromUtf8(name));
+        e.SetValue("NxItemFile", QString());
+        ASSERT_EQ(e.Save(data_->ADOQueryMain, TPlotSaveMode::Copy), TPlotSaveResult::Saved);
+    }
+    window_->resize(1150, 700);
+    window_->ListPlots(1);
+    window_->show();
+    Settle();
+    EXPECT_TRUE(window_->grab().save(shots + "/plots-list.png"));
+    ASSERT_TRUE(window_->OpenPlot(window_->CurrentId()));
+    Settle();
+    EXPECT_TRUE(window_->grab().save(shots + "/plots-edit.png"));
+    window_->PageControl()->setCurrentIndex(2);
+    Settle();
+    EXPECT_TRUE(window_->grab().save(shots + "/plots-calculation.png"));
 }
 
 } // namespace
