@@ -201,6 +201,15 @@ TEST(MainWindow, GuidGoesToTheClipboard) {
     EXPECT_EQ(sink.LastText(), "GUID в буфері обміну.");
 }
 
+TEST(MainWindow, HelpWithoutTheManualSaysItIsNotInstalled) {
+    TTestProgramDir dir;
+    TRecordingSink sink;
+    TFormXMLMain w;
+    w.Action("ACT_HELP")->trigger();
+    EXPECT_EQ(sink.Texts(), QStringList{"Керівництво користувача не встановлене: у папці програми немає файлу "
+                                        "\"zemlyar, керівництво.pdf\"."});
+}
+
 TEST(MainWindow, CaptionOnFirstShowAndFilePanel) {
     TTestProgramDir dir;
     TFormXMLMain w;

@@ -1,6 +1,7 @@
 #include "app/ui/Startup.h"
 
 #include "app/GlobalVar.h"
+#include "app/ProgramFiles.h"
 #include "app/ui/AppWindows.h"
 #include "plots/ui/TFormDilDBMain.h"
 #include "app/ui/TFormSplash.h"
@@ -10,10 +11,12 @@
 #include "data/TFormMain.h"
 #include "exchange/ui/TFormEditXML.h"
 #include "map/MapLayers.h"
+#include "map/ui/MapCoordCommands.h"
 #include "map/ui/MapSaveCommands.h"
 #include "map/ui/TFormCK63.h"
 #include "map/ui/TFormMapView.h"
 #include "plots/ui/TFormDialog.h"
+#include "valuation/ui/ReferenceCommands.h"
 #include "shell/TFormLogDlg.h"
 #include "shell/TFormWait.h"
 #include "shell/TFormXMLMain.h"
@@ -56,12 +59,14 @@ bool RunStartup(QApplication& app, const QString& executablePath) {
     app.setApplicationDisplayName(GlobalVar().AppName);
     Randomize();
     SetProcessDecimalSeparator();
-    QDir::setCurrent(GlobalVar().Settings.ProgramDir);
+    // A read-only (installed) program folder keeps the shipped files; what the program writes lives in the
+    // user's data folder, which InitGlobalVar has prepared.
+    const QString writable = WritableProgramDir();
+    QDir::setCurrent(writable);
 
-    if (!FolderIsWritable(GlobalVar().Settings.ProgramDir)) {
+    if (!FolderIsWritable(writable)) {
         ShowError(QString(),
-                  QStringLiteral("Папка програми недоступна для запису:\r") +
-                      GlobalVar().Settings.ProgramDir +
+                  QStringLiteral("Папка даних програми недоступна для запису:\r") + writable +
                       QStringLiteral("\rНалаштування, бази даних і робочі копії зберігаються в ній, тому "
                                      "програма не може працювати."));
         return false;
@@ -89,10 +94,13 @@ bool RunStartup(QApplication& app, const QString& executablePath) {
     w.FormMapView->NavigatorLink = [main = w.FormXMLMain](const QString& layer, int number, int parent) {
         main->SelectNavigatorObject(layer, number, parent);
     };
+    w.FormMapView->GeometryEdited = [main = w.FormXMLMain] { main->MarkFileChanged(); };
     w.FormCK63 = new TFormCK63(w.FormXMLMain);
+    RegisterCoordinateCommands(*w.FormMapView, w.FormCK63);
     w.FormSelectKatottg = new TFormSelectKatottg(w.FormXMLMain);
     RegisterNgoCommands(*w.FormXMLMain);
     RegisterSaveCommands(*w.FormXMLMain, *w.FormMapView);
+    RegisterReferenceCommands(*w.FormXMLMain);
     RegisterPlotCommands(*w.FormXMLMain);
 
     splash->SetStatus(QStringLiteral("Завантаження довідників..."));

@@ -1,6 +1,7 @@
 #include "plots/ui/TFormDilDBMain.h"
 
 #include "app/GlobalVar.h"
+#include "app/ProgramFiles.h"
 #include "app/Settings.h"
 #include "app/ui/AppWindows.h"
 #include "common/Messages.h"
@@ -76,10 +77,6 @@ TInspectorKind InspectorKindOf(TPlotRowKind kind) {
 
 TFormMain* Data() {
     return DataModule();
-}
-
-QString ProgramFile(const QString& name) {
-    return GlobalVar().Settings.ProgramDir + QLatin1Char('/') + name;
 }
 
 } // namespace
