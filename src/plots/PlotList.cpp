@@ -36,7 +36,7 @@ QList<TListColumn> DefaultPlotListColumns() {
     return columns;
 }
 
-QList<TListColumn> ReadColumnLayout(const QString& path) {
+QList<TListColumn> ReadPlotListLayout(const QString& path) {
     const QList<TListColumn> defaults = DefaultPlotListColumns();
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return defaults;
@@ -62,7 +62,7 @@ QList<TListColumn> ReadColumnLayout(const QString& path) {
     return columns;
 }
 
-bool WriteColumnLayout(const QString& path, const QList<TListColumn>& columns) {
+bool WritePlotListLayout(const QString& path, const QList<TListColumn>& columns) {
     QString text;
     for (const TListColumn& c : columns) {
         QString title = c.Title;

@@ -28,8 +28,8 @@ QList<TListColumn> DefaultPlotListColumns();
 // The layout file (UTF-8, one column a line: field, title, width, 1/0 visible, separated by tabs). Unknown
 // fields are skipped and plot columns the file lacks are added hidden; a missing or unreadable file gives
 // the defaults.
-QList<TListColumn> ReadColumnLayout(const QString& path);
-bool WriteColumnLayout(const QString& path, const QList<TListColumn>& columns);
+QList<TListColumn> ReadPlotListLayout(const QString& path);
+bool WritePlotListLayout(const QString& path, const QList<TListColumn>& columns);
 
 class TPlotListModel : public QAbstractTableModel {
     Q_OBJECT

@@ -331,13 +331,13 @@ TEST(PlotLists, RememberedListsAreMergedIntoAddrDat) {
 TEST(PlotLists, ColumnLayoutRoundTripsAndSurvivesABrokenFile) {
     TTestProgramDir dir;
     const QString path = dir.File(kColumnLayoutFile);
-    EXPECT_EQ(ReadColumnLayout(path).size(), DefaultPlotListColumns().size());
+    EXPECT_EQ(ReadPlotListLayout(path).size(), DefaultPlotListColumns().size());
     QList<TListColumn> columns = DefaultPlotListColumns();
     columns.move(6, 0);
     columns[0].Width = 111;
     columns[1].Visible = false;
-    ASSERT_TRUE(WriteColumnLayout(path, columns));
-    const QList<TListColumn> read = ReadColumnLayout(path);
+    ASSERT_TRUE(WritePlotListLayout(path, columns));
+    const QList<TListColumn> read = ReadPlotListLayout(path);
     ASSERT_EQ(read.size(), columns.size());
     EXPECT_EQ(read[0].Field, QStringLiteral("оцінка_значення"));
     EXPECT_EQ(read[0].Width, 111);
@@ -345,7 +345,7 @@ TEST(PlotLists, ColumnLayoutRoundTripsAndSurvivesABrokenFile) {
     EXPECT_EQ(read[1].Title, QStringLiteral("Назва об'єкта"));
 
     WriteBytes(path, "garbage\nno_such_field\tX\t10\t1\n\xff\xfe\n");
-    const QList<TListColumn> fallback = ReadColumnLayout(path);
+    const QList<TListColumn> fallback = ReadPlotListLayout(path);
     EXPECT_EQ(fallback.first().Field, QStringLiteral("назва"));
     EXPECT_TRUE(fallback.first().Visible);
 }

@@ -293,7 +293,7 @@ void TFormDilDBMain::PrepareWindow(TFormNGOMain* wizard) {
         model_ = std::make_unique<TPlotListModel>(d->ADOConnectionMain);
         model_->SetReferenceCache(&d->ReferenceCache);
         DBGridDB->setModel(model_.get());
-        ApplyLayout(ReadColumnLayout(ProgramFile(kColumnLayoutFile)));
+        ApplyLayout(ReadPlotListLayout(ProgramFile(kColumnLayoutFile)));
         ListPlots();
     }
     prepared_ = true;
@@ -343,7 +343,7 @@ void TFormDilDBMain::HeaderMenu(const QPoint& pos) {
 }
 
 void TFormDilDBMain::closeEvent(QCloseEvent* event) {
-    if (model_) WriteColumnLayout(ProgramFile(kColumnLayoutFile), ColumnLayout());
+    if (model_) WritePlotListLayout(ProgramFile(kColumnLayoutFile), ColumnLayout());
     hide();
     event->ignore();
 }
