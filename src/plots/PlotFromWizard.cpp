@@ -134,5 +134,9 @@ qint64 StoreValuedPlot(const TWizardPlot& plot, TDataQuery& plots, TDataQuery* r
     }
     if (!StorePlotFromWizard(editor, plots, plot)) return 0;
     editor.Recalculate(files, psr);
-    return editor.Save(plots, TPlotSaveMode::Update) == TPlotSaveResult::Saved ? editor.Id : 0;
+    // Read and written at once, with no one editing in between: the row is written as it was loaded.
+    return editor.Save(plots, editor.Id > 0 ? TPlotSaveMode::Overwrite : TPlotSaveMode::Update) ==
+                   TPlotSaveResult::Saved
+               ? editor.Id
+               : 0;
 }

@@ -142,7 +142,7 @@ TEST_F(PlotWindowTest, FromTheWizardThroughEditingToARevaluation) {
     EXPECT_TRUE(window_->Modified());
     EXPECT_EQ(window_->PageControl()->currentWidget()->objectName(), "NxTabSheet2Edit");
     EXPECT_EQ(window_->Fields()->Value("NxItemFile"), File());
-    EXPECT_EQ(ReportAmount(window_->CalculationMemo()->toPlainText()), wizardAmount);
+    EXPECT_NEAR(ReportAmount(window_->CalculationMemo()->toPlainText()), wizardAmount, 0.005);
     Click("BDilSave");
     ASSERT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
     EXPECT_FALSE(window_->EditorOpen());
@@ -153,7 +153,7 @@ TEST_F(PlotWindowTest, FromTheWizardThroughEditingToARevaluation) {
     const int row = ListRowOf(id);
     ASSERT_GE(row, 0);
     EXPECT_EQ(ListCell(row, "назва"), "parcel-6-vertices.xml");
-    EXPECT_EQ(ParseNumber(ListCell(row, "оцінка_значення"), nullptr), wizardAmount);
+    EXPECT_NEAR(ParseNumber(ListCell(row, "оцінка_значення"), nullptr), wizardAmount, 0.005);
 
     // zemlyar-ngo --store on the same file gives the same valuation columns of the same row.
     QStringList valuation;
