@@ -17,6 +17,7 @@ void TDataQuery::Close() {
 QSqlQuery& TDataQuery::StartStatement(const QString& statement) {
     Close();
     statement_ = statement;
+    rowsAffected_ = -1;
     query_ = std::make_unique<QSqlQuery>(connection_->Database());
     return *query_;
 }

@@ -40,7 +40,11 @@ public:
     QVariant FieldValue(const QString& name) const;
     QSqlRecord Record() const;
 
+    // Rows changed by the last statement that was executed (not opened); -1 when the engine does not say.
+    int RowsAffected() const { return rowsAffected_; }
+
     // For RunSql only.
+    void SetRowsAffected(int n) { rowsAffected_ = n; }
     QSqlQuery& StartStatement(const QString& statement);
     void SetActive(bool active) { active_ = active; }
     QSqlQuery* Sql() const { return query_.get(); }
@@ -51,4 +55,5 @@ private:
     std::unique_ptr<QSqlQuery> query_;
     QString statement_;
     bool active_ = false;
+    int rowsAffected_ = -1;
 };

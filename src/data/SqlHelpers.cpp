@@ -47,6 +47,7 @@ bool RunSqlImpl(TDataQuery& query, const QString& statement, const QVariantList*
         return false;
     }
     if (!open) {
+        query.SetRowsAffected(q.numRowsAffected());
         q.finish();
         return true;
     }

@@ -44,6 +44,7 @@ struct TPlotOutcome {
     int ParcelCount = 1; // parcels in the file; only the first is valued
     QString Notice;      // that the file holds several parcels and which one is valued
     QString Written;     // path of the valuation file written
+    qint64 StoredId = 0; // id of the plot database row (--store)
     QStringList Log;     // the action-log lines of creating and saving
 };
 
@@ -66,6 +67,9 @@ private:
     bool ApplyChoices(TPlotOutcome& out);
     void Report(TPlotOutcome& out);
     bool WriteValuation(TPlotOutcome& out, const TPlotImport& import);
+    bool StorePlot(TPlotOutcome& out, const TPlotImport& import);
+    // The summary of "Завершення" as the wizard has it when the plot is written or stored.
+    void PrepareSummary(const TPlotImport& import);
 
     TNgoCommandLine options_;
     TValuationSession session_;

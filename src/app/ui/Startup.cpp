@@ -3,6 +3,7 @@
 #include "app/GlobalVar.h"
 #include "app/ProgramFiles.h"
 #include "app/ui/AppWindows.h"
+#include "plots/ui/TFormDilDBMain.h"
 #include "app/ui/TFormSplash.h"
 #include "common/Messages.h"
 #include "common/TextHelpers.h"
@@ -107,6 +108,7 @@ bool RunStartup(QApplication& app, const QString& executablePath) {
     RegisterBlockCommands(*w.FormXMLMain, *w.FormMapView);
     RegisterReferenceCommands(*w.FormXMLMain);
     RegisterUpdateCommand(*w.FormXMLMain);
+    RegisterPlotCommands(*w.FormXMLMain);
 
     splash->SetStatus(QStringLiteral("Завантаження довідників..."));
     // Both databases; a connection failure has been shown and ends the program.
@@ -150,6 +152,7 @@ void ShutdownWindows() {
     }
     delete w.FormMapView;
     delete w.FormEditXML;
+    ReleasePlotDatabaseWindow();
     ReleaseSharedNgoWizard();
     delete w.FormXMLMain; // owns the dialogs
     w = TAppWindows{};
