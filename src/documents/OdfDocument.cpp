@@ -250,8 +250,29 @@ void ReplaceRange(const pugi::xml_node& para, const TParaText& p, int start, int
         const TSeg& s = p.segs.at(si);
         const TCut& c = cuts.value(si);
         pugi::xml_node n = s.node;
+        if (si == first && s.kind == TSeg::Spaces) {
+            // A match that starts inside counted spaces: the spaces before it stay before the replacement,
+            // the ones after it (when the match ends there too) after it.
+            const int total = std::max(1, n.attribute("text:c").as_int(1));
+            const int before = c.minOff;
+            const int after = total - c.maxOff - 1;
+            pugi::xml_node parent = n.parent();
+            pugi::xml_node last = InsertRuns(parent, n, with);
+            if (after > 0) {
+                pugi::xml_node rest = parent.insert_child_after("text:s", last);
+                if (after > 1) rest.append_attribute("text:c") = after;
+            }
+            if (before == 0) {
+                emptied.append(parent);
+                parent.remove_child(n);
+            } else {
+                n.remove_attribute("text:c");
+                if (before > 1) n.append_attribute("text:c") = before;
+            }
+            continue;
+        }
         if (si == first) {
-            // A match that starts on a space, tab or break: the replacement goes before that element.
+            // A match that starts on a tab or a line break: the replacement goes before that element.
             InsertRuns(n.parent(), n.previous_sibling(), with);
         }
         if (s.kind == TSeg::Text) {
