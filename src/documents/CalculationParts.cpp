@@ -79,7 +79,12 @@ QList<TCalcStep> CalculationSteps(const TPlotRows& rows, const TNgoTables& table
                          : QStringLiteral("Згідно з додатком 1 Методики проведення оцінки земель, затвердженої "
                                           "Постановою КМУ від 03.11.2021р. №1147");
         QString v1 = StoredTableCell(t, nrd.Row, 1);
-        if (second) v1 = v1.mid(4);
+        // The appendix 2 row begins with the category code ("100 - землі ..."): the text after it.
+        if (second) {
+            v1 = v1.mid(4).trimmed();
+            while (v1.startsWith(QLatin1Char('-')))
+                v1 = v1.mid(1).trimmed();
+        }
         s.Placeholders = {common1("{НРД}"), pair("{КАТЕГОРІЇ}", categories + suffix), pair("{Value1}", v1),
                           pair("{Value2}", StoredTableCell(t, nrd.Row, 2))};
         steps.append(s);
