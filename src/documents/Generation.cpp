@@ -14,6 +14,9 @@ const QString kDocumentFont = QStringLiteral("Times New Roman");
 const QString kGenerationDone = QStringLiteral("Завершено підготовку.");
 const QString kGenerationStopped = QStringLiteral("Перервано користувачем.");
 const QString kSectionFailedHead = QStringLiteral("Помилка заповнення розділу ");
+const QString kMainTemplateMissing = QStringLiteral("Файл не знайдено.");
+const QString kMainTemplateBroken =
+    QStringLiteral("Файл має неправильний формат або не існує. Можливо не вистачає прав на папці програми.");
 
 QStringList ListSectionFiles(const QString& templatesDir) {
     QStringList out;
@@ -49,6 +52,8 @@ TGenerationResult GenerateDocuments(TOdfDocument& main, const TGenerationJob& jo
     const bool explanatoryChosen = job.JobParameter == kExplanatoryFlag;
     int maximum = static_cast<int>(job.Sections.size()) + 1;
     if (explanatoryChosen) maximum += 8;
+    progress.ShowProgress(true);
+    progress.EnableStop(true);
     progress.SetProgress(maximum, 0);
     progress.SetWaitStatus(QStringLiteral("Зчитування параметрів..."));
     const TReplacements common = CommonPlaceholders(job.Rows, job.Lists);
@@ -126,7 +131,15 @@ QString DocumentFileName(const QString& folder, const QString& cadastralNumber) 
 TGenerationResult BuildTechnicalDocumentation(const TGenerationJob& job, const QString& outputPath,
                                               TWaitProgress& progress) {
     TOdfDocument main;
-    if (!main.Load(QDir(job.TemplatesDir).filePath(kMainTemplateName))) return Failure(kMainTemplateName, LastErrorText);
+    const QString mainPath = QDir(job.TemplatesDir).filePath(kMainTemplateName);
+    if (!main.Load(mainPath)) {
+        TGenerationResult r;
+        r.kind = TGenerationResult::Failed;
+        r.FailedName = kMainTemplateName;
+        r.Error = QFileInfo::exists(mainPath) ? LastErrorText : mainPath;
+        r.Message = (QFileInfo::exists(mainPath) ? kMainTemplateBroken : kMainTemplateMissing) + QStringLiteral("\r") + r.Error;
+        return r;
+    }
     TGenerationResult result = GenerateDocuments(main, job, progress);
     if (result.kind != TGenerationResult::Done) return result;
     if (!main.Save(outputPath)) {
@@ -138,4 +151,20 @@ TGenerationResult BuildTechnicalDocumentation(const TGenerationJob& job, const Q
         return r;
     }
     return result;
+}
+
+void ReportGeneration(const TGenerationResult& result, TMessages& messages) {
+    messages = TMessages{};
+    switch (result.kind) {
+    case TGenerationResult::Failed:
+        messages.ErrorTitle = result.Message.section(QLatin1Char('\r'), 0, 0);
+        messages.ErrorDetails = result.Message.section(QLatin1Char('\r'), 1);
+        break;
+    case TGenerationResult::Stopped:
+        messages.WarningText = result.Message;
+        break;
+    case TGenerationResult::Done:
+        messages.InfoText = result.Message;
+        break;
+    }
 }

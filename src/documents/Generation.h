@@ -16,6 +16,8 @@ extern const QString kDocumentFont;       // "Times New Roman"
 extern const QString kGenerationDone;     // "Завершено підготовку."
 extern const QString kGenerationStopped;  // "Перервано користувачем."
 extern const QString kSectionFailedHead;  // "Помилка заповнення розділу "
+extern const QString kMainTemplateMissing; // "Файл не знайдено."
+extern const QString kMainTemplateBroken;  // "Файл має неправильний формат або не існує. ..."
 
 struct TGenerationJob {
     TPlotRows Rows;         // after the indexation step and the recalculation
@@ -51,6 +53,10 @@ QString DocumentFileName(const QString& folder, const QString& cadastralNumber);
 // A failure to open the main template or to write the file is reported as Failed with its reason.
 TGenerationResult BuildTechnicalDocumentation(const TGenerationJob& job, const QString& outputPath,
                                               TWaitProgress& progress);
+
+// The wait window's report: a failure as error title (its first line) and details, a stop as a warning,
+// the completion as information.
+void ReportGeneration(const TGenerationResult& result, TMessages& messages);
 
 // A progress that shows nothing (command line, tests, benchmarks); the stop button is never pressed
 // unless stopAfterSteps is reached.

@@ -50,7 +50,19 @@ QString ConvertDocument(const QString& document, const QString& format, const QS
     return target;
 }
 
+namespace {
+std::function<TOpenedWith(const QString&)>& Opener() {
+    static std::function<TOpenedWith(const QString&)> opener;
+    return opener;
+}
+} // namespace
+
+void SetDocumentOpener(std::function<TOpenedWith(const QString&)> opener) {
+    Opener() = std::move(opener);
+}
+
 TOpenedWith OpenFinishedDocument(const QString& path) {
+    if (Opener()) return Opener()(path);
     const QString office = FindOfficeProgram();
     if (!office.isEmpty() && QProcess::startDetached(office, {QStringLiteral("--norestore"), path}))
         return TOpenedWith::Office;

@@ -4,6 +4,8 @@
 // finished document for the engineer.
 #include <QString>
 
+#include <functional>
+
 // The LibreOffice program ("soffice" or "libreoffice" on the search path); empty when it is not installed.
 QString FindOfficeProgram();
 
@@ -15,5 +17,7 @@ QString ConvertDocument(const QString& document, const QString& format, const QS
 enum class TOpenedWith { Office, DefaultApp, Nothing };
 // Opens the document in LibreOffice when it is installed, else with the desktop's default application.
 TOpenedWith OpenFinishedDocument(const QString& path);
+// Replaces the way finished documents are opened (tests); an empty function restores it.
+void SetDocumentOpener(std::function<TOpenedWith(const QString&)> opener);
 // The message for a document that was written but could not be opened.
 QString NoOpenerMessage(const QString& path);
