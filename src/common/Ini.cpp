@@ -66,13 +66,37 @@ bool TIniDocument::IsHeader(const QByteArray& raw, QString* name) {
     return true;
 }
 
+namespace {
+
+// Values windows-1251 cannot hold (letters such as "Ł", a line break) are written as this marker followed by
+// their UTF-8 bytes, percent-encoded: plain ASCII, which every reader of the file leaves alone. A value that
+// itself starts with the marker is written the same way, so reading back is never ambiguous.
+const QByteArray kEscapedValueMarker = QByteArrayLiteral("{utf8}");
+
+QByteArray EncodeValue(const QString& value) {
+    bool lossy = false;
+    QByteArray bytes = ToCp1251(value, &lossy);
+    if (!lossy && !bytes.contains('\r') && !bytes.contains('\n') && !bytes.startsWith(kEscapedValueMarker))
+        return bytes;
+    static const QByteArray keep = QByteArrayLiteral("!\"#$&'()*+,/:;<=>?@[\\]^`{|}");
+    return kEscapedValueMarker + value.toUtf8().toPercentEncoding(keep);
+}
+
+QString DecodeValue(const QByteArray& bytes) {
+    if (bytes.startsWith(kEscapedValueMarker))
+        return QString::fromUtf8(QByteArray::fromPercentEncoding(bytes.mid(kEscapedValueMarker.size())));
+    return FromCp1251(bytes).trimmed();
+}
+
+} // namespace
+
 bool TIniDocument::SplitKey(const QByteArray& raw, QString* key, QString* value) {
     const qsizetype eq = raw.indexOf('=');
     if (eq < 0) return false;
     const QByteArray t = raw.trimmed();
     if (t.startsWith(';')) return false;
     if (key) *key = FromCp1251(raw.left(eq)).trimmed();
-    if (value) *value = FromCp1251(raw.mid(eq + 1)).trimmed();
+    if (value) *value = DecodeValue(raw.mid(eq + 1).trimmed());
     return true;
 }
 
@@ -114,7 +138,7 @@ QString TIniDocument::ReadString(const QString& section, const QString& key, con
 }
 
 void TIniDocument::WriteString(const QString& section, const QString& key, const QString& value) {
-    const QByteArray line = ToCp1251(key) + '=' + ToCp1251(value);
+    const QByteArray line = ToCp1251(key) + '=' + EncodeValue(value);
     int h = FindSection(section);
     if (h < 0) {
         if (!lines_.isEmpty() && lines_.last().eol.isEmpty()) lines_.last().eol = "\r\n";

@@ -102,7 +102,8 @@ QString ShortPersonName(const QString& fullName) {
     if (s.indexOf('.') == 1) return s.trimmed();
     if (!s.contains('.')) {
         const QStringList f = s.split(' ', Qt::SkipEmptyParts);
-        if (f.isEmpty()) return s.trimmed();
+        // A single word has no initials to move in front: it is the name as it is.
+        if (f.size() < 2) return s.trimmed();
         QString r = f[0] + ' ';
         if (f.size() > 1) r += f[1].left(1) + '.';
         if (f.size() > 2) r += f[2].left(1) + '.';

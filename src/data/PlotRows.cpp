@@ -6,6 +6,9 @@
 #include "data/PlotSchema.h"
 #include "data/SqlHelpers.h"
 
+#include <QSqlQuery>
+#include <QVariantList>
+
 const QString kPlotRegisterFailed = QStringLiteral("Помилка реєстрації запису.");
 const QString kPlotSaveFailed = QStringLiteral("Помилка збереження запису.");
 const QString kPlotDeleteFailed = QStringLiteral("Помилка видалення.");
@@ -89,6 +92,12 @@ bool WritePlotRow(TDataQuery& query, qint64& id, const TFieldValues& values) {
         ShowFailure(kPlotSaveFailed);
         return false;
     }
+    if (!registered && query.Sql() && query.Sql()->numRowsAffected() == 0) {
+        // The row went away meanwhile: nothing was written.
+        LastErrorText = QStringLiteral("Запису більше немає в базі ділянок.");
+        ShowFailure(kPlotSaveFailed);
+        return false;
+    }
     return true;
 }
 
@@ -108,4 +117,38 @@ qint64 FindPlotByFile(TDataQuery& query, const QString& file) {
     const qint64 id = query.FieldText(0).toLongLong();
     query.Close();
     return id;
+}
+
+TPlotUpdate UpdatePlotRow(TDataQuery& query, qint64 id, const TFieldValues& values, const TFieldValues& expected) {
+    LastErrorText.clear();
+    for (const TFieldValues* list : {&values, &expected})
+        for (const auto& [column, value] : *list)
+            if (!IsPlainIdentifier(column)) {
+                LastErrorText = QStringLiteral("Недопустима назва поля: ") + column;
+                return TPlotUpdate::Failed;
+            }
+    QString sql = QStringLiteral("UPDATE dilanky SET uid=''");
+    for (const auto& [column, value] : values)
+        sql += QStringLiteral(", ") + column + QStringLiteral("='") + SqlQuote(value) + QStringLiteral("'");
+    sql += QStringLiteral(" WHERE id=") + QString::number(id);
+    // The row as it was read: compared through bound values, so that no text is rewritten on the way.
+    QVariantList bound;
+    for (const auto& [column, value] : expected) {
+        if (column.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0 ||
+            column.compare(QLatin1String("uid"), Qt::CaseInsensitive) == 0)
+            continue;
+        sql += QStringLiteral(" AND COALESCE(") + column + QStringLiteral(",'')=?");
+        bound << (value.isNull() ? QStringLiteral("") : value);
+    }
+    const bool ran = bound.isEmpty() ? RunSql(query, sql, false, false) : RunSql(query, sql, bound, false, false);
+    if (!ran) return TPlotUpdate::Failed;
+    const int affected = query.Sql() ? query.Sql()->numRowsAffected() : -1;
+    if (affected > 0) return TPlotUpdate::Written;
+    const bool exists =
+        RunSql(query, QStringLiteral("SELECT id FROM dilanky WHERE id=") + QString::number(id), true, true);
+    query.Close();
+    if (!exists && LastErrorText != kNoRecordsText) return TPlotUpdate::Failed;
+    LastErrorText = exists ? QStringLiteral("Запис змінено в базі після того, як його відкрили.")
+                           : QStringLiteral("Запису більше немає в базі ділянок.");
+    return exists ? TPlotUpdate::Changed : TPlotUpdate::Missing;
 }

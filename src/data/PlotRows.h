@@ -28,6 +28,14 @@ qint64 RegisterPlotRow(TDataQuery& query);
 // registered here is removed again when the write fails).
 bool WritePlotRow(TDataQuery& query, qint64& id, const TFieldValues& values);
 bool DeletePlotRow(TDataQuery& query, qint64 id);
+// Outcome of an update that must find its row as it was read.
+enum class TPlotUpdate { Written, Failed, Missing, Changed };
+// One UPDATE of the row (also emptying uid) that only applies while the row still holds `expected` (its
+// columns as read when the plot was opened; id and uid are not compared); with `expected` empty it applies
+// to the row whatever it holds. An update that finds no row is Missing (the row was deleted meanwhile) or
+// Changed (another program changed it); nothing is shown, a failure leaves its reason in LastErrorText.
+TPlotUpdate UpdatePlotRow(TDataQuery& query, qint64 id, const TFieldValues& values,
+                          const TFieldValues& expected = {});
 // The id of the first row whose file column equals the path; 0 when none.
 qint64 FindPlotByFile(TDataQuery& query, const QString& file);
 

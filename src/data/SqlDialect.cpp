@@ -85,8 +85,10 @@ QString ColumnDef(TSqlDialect dialect, const QString& name, TFieldKind kind, int
     return name;
 }
 
-QString AdaptStatement(TSqlDialect dialect, const QString& statement) {
-    QString s = statement;
+namespace {
+
+// The substitutions of the dialect on a piece of statement text outside every quoted literal and name.
+void AdaptPlainText(TSqlDialect dialect, QString& s) {
     const bool topDialect = dialect == TSqlDialect::Server || dialect == TSqlDialect::Embedded;
     if (dialect == TSqlDialect::Server)
         s.replace(QStringLiteral("Mid$"), QStringLiteral("SUBSTRING"));
@@ -95,7 +97,58 @@ QString AdaptStatement(TSqlDialect dialect, const QString& statement) {
     // "TOP 1" only means something to the first two dialects; the others take "LIMIT 1" at the end.
     s.replace(QStringLiteral("%JET_LIMIT%"), topDialect ? QStringLiteral("TOP 1") : QString());
     s.replace(QStringLiteral("%PG_LIMIT%"), topDialect ? QString() : QStringLiteral("LIMIT 1"));
-    return s;
+}
+
+// The end (one past the closing quote) of a quoted piece starting at i; a doubled closing character stands
+// for itself. An unclosed piece runs to the end of the statement.
+qsizetype QuotedEnd(const QString& s, qsizetype i, QChar close) {
+    qsizetype j = i + 1;
+    while (j < s.size()) {
+        if (s[j] == close) {
+            if (j + 1 < s.size() && s[j + 1] == close) {
+                j += 2;
+                continue;
+            }
+            return j + 1;
+        }
+        ++j;
+    }
+    return s.size();
+}
+
+} // namespace
+
+QString AdaptStatement(TSqlDialect dialect, const QString& statement) {
+    // Values spliced into the statement ('...') and quoted names ("..." or [...]) reach the engine as they
+    // are: only the statement's own text is adapted.
+    QString out;
+    out.reserve(statement.size() + 8);
+    qsizetype plainStart = 0;
+    qsizetype i = 0;
+    auto flushPlain = [&](qsizetype end) {
+        if (end <= plainStart) return;
+        QString piece = statement.mid(plainStart, end - plainStart);
+        AdaptPlainText(dialect, piece);
+        out += piece;
+    };
+    while (i < statement.size()) {
+        const QChar c = statement[i];
+        QChar close;
+        if (c == '\'') close = '\'';
+        else if (c == '"') close = '"';
+        else if (c == '[') close = ']';
+        if (close.isNull()) {
+            ++i;
+            continue;
+        }
+        flushPlain(i);
+        const qsizetype end = QuotedEnd(statement, i, close);
+        out += QStringView(statement).mid(i, end - i);
+        i = end;
+        plainStart = end;
+    }
+    flushPlain(statement.size());
+    return out;
 }
 
 QString QuoteIdentifier(TSqlDialect dialect, const QString& name) {

@@ -17,7 +17,8 @@ enum class TFieldKind { Text, WideText, Integer, Float, Date, Time, DateTime, Au
 QString ColumnDef(TSqlDialect dialect, const QString& name, TFieldKind kind, int size, bool noDefault);
 
 // The statement as the dialect needs it: "Mid$" becomes the dialect's substring function, "%JET_LIMIT%" and
-// "%PG_LIMIT%" become the dialect's way of taking the first row only.
+// "%PG_LIMIT%" become the dialect's way of taking the first row only. Text between quotes ('value', "name",
+// [name]) is never touched, so a value spliced into the statement reaches the engine as it is.
 QString AdaptStatement(TSqlDialect dialect, const QString& statement);
 
 // A table or column name taken from the database's own catalogue, quoted for use in a statement.

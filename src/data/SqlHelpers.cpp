@@ -96,7 +96,19 @@ qint64 SelectMax(TDataQuery& query, const QString& table, const QString& column)
 
 QStringList TableNames(const TDataConnection& connection) {
     if (!connection.IsOpen()) return {};
-    return connection.Database().tables(QSql::Tables);
+    if (connection.Dialect() != TSqlDialect::OpenServer) return connection.Database().tables(QSql::Tables);
+    // The server's driver names tables outside "public" as "schema.table". The program reaches tables
+    // through the connection's search path (a role's own schema first), so list the names visible there.
+    QSqlQuery q(connection.Database());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT DISTINCT table_name FROM information_schema.tables "
+                               "WHERE table_schema = ANY (current_schemas(false)) "
+                               "AND table_type = 'BASE TABLE' ORDER BY table_name")))
+        return {};
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
 }
 
 bool TableExists(const TDataConnection& connection, const QString& table) {

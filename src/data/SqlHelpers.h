@@ -30,7 +30,8 @@ qint64 SelectMax(TDataQuery& query, const QString& table, const QString& column)
 
 // Whether the open connection has a table of that name (without regard to case).
 bool TableExists(const TDataConnection& connection, const QString& table);
-// The connection's table names; empty when it is not open.
+// The connection's table names; empty when it is not open. On a server the names are those the connection's
+// search path reaches (a role's own schema as well as "public"), without the schema.
 QStringList TableNames(const TDataConnection& connection);
 
 // Opens the statement (rows not required) and tells whether its result set has the field.

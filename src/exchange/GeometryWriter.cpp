@@ -2,6 +2,7 @@
 
 #include "common/NumberFormat.h"
 #include "map/MapFeature.h"
+#include "map/MapGeometry.h"
 #include "map/MapLayers.h"
 
 #include <cmath>
@@ -176,9 +177,10 @@ TContourResult TGeometryWriter::WriteContour(pugi::xml_node externals, const TCo
         const TMapPoints& part = object->Parts[k];
         bool hole = false;
         if (k > 0 && !part.empty()) {
-            const TMapPoint& probe = part[part.size() > 1 ? 1 : 0];
+            // A ring lying within an earlier outer ring is its hole.
+            const TMapFeature ring = TMapFeature::MakeRegion(part, {});
             for (const TMapPoints* outer : outers) {
-                if (RingContains(*outer, probe)) {
+                if (RegionCovers(TMapFeature::MakeRegion(*outer, {}), ring)) {
                     hole = true;
                     break;
                 }

@@ -264,6 +264,14 @@ bool IsText(const QVariant& v) {
     return v.typeId() == QMetaType::QString;
 }
 
+// A character count or position from any number: fractions cut off, negatives and NaN 0, anything beyond
+// the largest text length clamped to it (a cast of such a double would be undefined).
+qsizetype CountOf(double v) {
+    if (!(v > 0)) return 0;
+    if (v >= 2147483647.0) return 2147483647;
+    return static_cast<qsizetype>(v);
+}
+
 double ToNumber(const QVariant& v) {
     if (IsText(v)) {
         bool ok = false;
@@ -318,7 +326,7 @@ QVariant Eval(const Node& n, const TMapFeature& f, const std::function<QVariant(
     }
     const QString& fn = n.text;
     if (fn == QLatin1String("chr$")) {
-        const int code = static_cast<int>(ToNumber(arg(0)));
+        const int code = static_cast<int>(std::min<qsizetype>(CountOf(ToNumber(arg(0))), 0xFFFF));
         if (code >= 128 && code <= 255) return FromCp1251(QByteArray(1, static_cast<char>(code)));
         return QString(QChar(code));
     }
@@ -329,14 +337,13 @@ QVariant Eval(const Node& n, const TMapFeature& f, const std::function<QVariant(
         if (step == 0) return v;
         return std::round(v / step) * step;
     }
-    if (fn == QLatin1String("left$"))
-        return ToText(arg(0)).left(std::max(0, static_cast<int>(ToNumber(arg(1)))));
-    if (fn == QLatin1String("right$"))
-        return ToText(arg(0)).right(std::max(0, static_cast<int>(ToNumber(arg(1)))));
+    if (fn == QLatin1String("left$")) return ToText(arg(0)).left(CountOf(ToNumber(arg(1))));
+    if (fn == QLatin1String("right$")) return ToText(arg(0)).right(CountOf(ToNumber(arg(1))));
     if (fn == QLatin1String("mid$")) {
-        const int start = std::max(1, static_cast<int>(ToNumber(arg(1))));
-        const int count = std::max(0, static_cast<int>(ToNumber(arg(2))));
-        return ToText(arg(0)).mid(start - 1, count);
+        const QString text = ToText(arg(0));
+        const qsizetype start = std::max<qsizetype>(1, CountOf(ToNumber(arg(1))));
+        if (start > text.size()) return QString();
+        return text.mid(start - 1, CountOf(ToNumber(arg(2))));
     }
     if (fn == QLatin1String("ucase$")) return ToText(arg(0)).toUpper();
     if (fn == QLatin1String("lcase$")) return ToText(arg(0)).toLower();

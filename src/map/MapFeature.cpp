@@ -86,8 +86,7 @@ TMapPoint TMapFeature::Centroid() const {
 }
 
 double TMapFeature::Area() const {
-    if (Type != TFeatureType::Region) return 0.0;
-    if (Parts.size() == 1) return std::fabs(RingSignedArea(Parts.front()));
+    // One rule for every region, one ring or many, valid or self-intersecting: the geometry library's.
     return RegionArea(*this);
 }
 
@@ -108,11 +107,8 @@ double TMapFeature::Perimeter() const {
 }
 
 bool TMapFeature::ContainsPoint(const TMapPoint& p) const {
-    if (Type != TFeatureType::Region) return false;
-    bool inside = false;
-    for (const auto& part : Parts)
-        if (RingContains(part, p)) inside = !inside;
-    return inside;
+    if (Type != TFeatureType::Region || !Bounds().Contains(p)) return false;
+    return PointInRegion(*this, p);
 }
 
 double TMapFeature::DistanceTo(const TMapPoint& p) const {
@@ -198,21 +194,6 @@ double PolylineLength(const TMapPoints& line) {
     for (size_t i = 0; i + 1 < line.size(); ++i)
         sum += std::hypot(line[i + 1].x - line[i].x, line[i + 1].y - line[i].y);
     return sum;
-}
-
-bool RingContains(const TMapPoints& ring, const TMapPoint& p) {
-    const size_t n = ring.size();
-    if (n < 3) return false;
-    bool inside = false;
-    for (size_t i = 0, j = n - 1; i < n; j = i++) {
-        const TMapPoint& a = ring[i];
-        const TMapPoint& b = ring[j];
-        if ((a.y > p.y) != (b.y > p.y)) {
-            const double xCross = a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y);
-            if (p.x < xCross) inside = !inside;
-        }
-    }
-    return inside;
 }
 
 double SegmentDistance(const TMapPoint& p, const TMapPoint& a, const TMapPoint& b) {

@@ -39,11 +39,12 @@ struct TMapFeature {
     // Centroid of a region (a point inside it when the centre of mass falls outside),
     // of a line, or the position of a point or a text.
     TMapPoint Centroid() const;
-    double Area() const;      // region area in square map units, holes subtracted
+    double Area() const;      // region area in square map units, holes subtracted (MapGeometry's RegionArea)
     double Length() const;    // length of a line over all its parts; 0 otherwise
     double Perimeter() const; // sum of the closed ring lengths of a region; 0 otherwise
 
-    // Region: the point lies inside by the even-odd rule over all rings.
+    // Region: the point lies inside or on the boundary (MapGeometry's PointInRegion: rings combined by the
+    // even-odd rule, a self-intersecting ring taken as the library repairs it).
     bool ContainsPoint(const TMapPoint& p) const;
     // Smallest distance from p to the geometry: 0 inside a region, otherwise to the
     // nearest ring, line section or node.
@@ -53,10 +54,9 @@ struct TMapFeature {
 };
 
 // Length of the ring taken as closed, and the shoelace area with its sign
-// (positive for counter-clockwise with y up). Computed around the first node so
-// that coordinates of millions of metres keep their precision.
+// (positive for counter-clockwise with y up), for the ring's orientation only: areas come from Area().
+// Computed around the first node so that coordinates of millions of metres keep their precision.
 double RingLength(const TMapPoints& ring);
 double RingSignedArea(const TMapPoints& ring);
 double PolylineLength(const TMapPoints& line);
-bool RingContains(const TMapPoints& ring, const TMapPoint& p); // even-odd crossing test
 double SegmentDistance(const TMapPoint& p, const TMapPoint& a, const TMapPoint& b);

@@ -149,6 +149,16 @@ bool PointInRegion(const TMapFeature& region, const TMapPoint& p) {
     return GEOSCovers_r(h, g.get(), pt.get()) == 1;
 }
 
+bool RegionCovers(const TMapFeature& outer, const TMapFeature& inner) {
+    if (outer.Type != TFeatureType::Region || inner.Type != TFeatureType::Region) return false;
+    if (!outer.Bounds().Contains(inner.Bounds())) return false;
+    const TMapPoint o = OriginOf(outer);
+    Geom go = RegionGeometry(outer, o);
+    Geom gi = RegionGeometry(inner, o);
+    if (!go || !gi) return false;
+    return GEOSCovers_r(Geos(), go.get(), gi.get()) == 1;
+}
+
 bool RegionsIntersect(const TMapFeature& a, const TMapFeature& b) {
     if (a.Type != TFeatureType::Region || b.Type != TFeatureType::Region) return false;
     if (!a.Bounds().Intersects(b.Bounds())) return false;

@@ -14,6 +14,9 @@ double RegionArea(const TMapFeature& region);
 // The point lies inside the region or on its boundary.
 bool PointInRegion(const TMapFeature& region, const TMapPoint& p);
 
+// Every point of inner lies in outer or on its boundary (a hole touching its outer ring is covered).
+bool RegionCovers(const TMapFeature& outer, const TMapFeature& inner);
+
 // The regions share at least one point.
 bool RegionsIntersect(const TMapFeature& a, const TMapFeature& b);
 

@@ -16,6 +16,8 @@
 #include "valuation/Calculation.h"
 #include "valuation/HandOver.h"
 #include "valuation/TerritoryId.h"
+#include "valuation/ValuationRecord.h"
+#include "plots/PlotFromWizard.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -215,8 +217,9 @@ TPlotOutcome TBatchValuation::ValueFile(const QString& file) {
     session_.Summary.FileTerrID = (TerritorialZoneId ? TerritorialZoneId : ZoneIdFromReferenceDatabase)(data);
     if (!ApplyChoices(out)) return out;
     Report(out);
-    if (out.Status != NgoValued || !options_.Write) return out;
-    WriteValuation(out, import);
+    if (out.Status != NgoValued) return out;
+    if (options_.Write && !WriteValuation(out, import)) return out;
+    if (options_.Store) StorePlot(out, import);
     return out;
 }
 
@@ -286,7 +289,7 @@ void TBatchValuation::Report(TPlotOutcome& out) {
     }
 }
 
-bool TBatchValuation::WriteValuation(TPlotOutcome& out, const TPlotImport& import) {
+void TBatchValuation::PrepareSummary(const TPlotImport& import) {
     TSummary& s = session_.Summary;
     session_.FillSummary();
     s.FileCadnum = import.Cadnum;
@@ -301,6 +304,43 @@ bool TBatchValuation::WriteValuation(TPlotOutcome& out, const TPlotImport& impor
     s.BlockCreateTerrZona = !options_.NoZone;
     s.OrganFromDB = !options_.Organisation.isEmpty();
     s.Organisation = options_.Organisation;
+}
+
+bool TBatchValuation::StorePlot(TPlotOutcome& out, const TPlotImport& import) {
+    PrepareSummary(import);
+    TValuationRecord record;
+    const QString problem = BuildValuationRecord(session_, &record);
+    if (!problem.isEmpty()) {
+        out.Status = NgoNeedsChoice;
+        out.Error = OneLine(problem);
+        return false;
+    }
+    TFormMain* data = DataModule();
+    if (!data || !data->ADOConnectionMain.IsOpen()) {
+        out.Status = NgoFileError;
+        out.Error = QStringLiteral("Базу ділянок не відкрито.");
+        return false;
+    }
+    QStringList messages;
+    qint64 id = 0;
+    {
+        TCollectingSink sink(&messages);
+        id = StoreValuedPlot(WizardPlotOf(session_, record), data->ADOQueryMain,
+                             data->ADOConnectionRef.IsOpen() ? &data->ADOQueryRef : nullptr, session_.Files,
+                             session_.Tables.Psr);
+    }
+    if (id <= 0) {
+        out.Status = NgoFileError;
+        out.Error = OneLine(messages.isEmpty() ? LastErrorText : messages.join(QStringLiteral("; ")));
+        return false;
+    }
+    out.StoredId = id;
+    return true;
+}
+
+bool TBatchValuation::WriteValuation(TPlotOutcome& out, const TPlotImport& import) {
+    PrepareSummary(import);
+    TSummary& s = session_.Summary;
     {
         TSilentMessagesScope silent;
         LastErrorText.clear();
@@ -379,6 +419,8 @@ QString PlotOutcomeText(const TPlotOutcome& o) {
     else if (!o.Error.isEmpty() && !o.Error.startsWith(QStringLiteral("Не визначено: ")))
         text += o.Error + QLatin1Char('\n');
     if (!o.Written.isEmpty()) text += QStringLiteral("Записано: ") + o.Written + QLatin1Char('\n');
+    if (o.StoredId > 0)
+        text += QStringLiteral("Збережено в базі ділянок: id ") + QString::number(o.StoredId) + QLatin1Char('\n');
     return text;
 }
 
@@ -404,5 +446,6 @@ QByteArray PlotOutcomeJson(const TPlotOutcome& o) {
     }
     if (!o.Error.isEmpty()) root.insert("error", o.Error);
     if (!o.Written.isEmpty()) root.insert("written", o.Written);
+    if (o.StoredId > 0) root.insert("id", o.StoredId);
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }

@@ -40,6 +40,7 @@ struct TPlotOutcome {
     QList<TCoefficientOutcome> Coefficients;
     QStringList Missing; // names of the coefficients (and summary fields) still to choose
     QString Written;     // path of the valuation file written
+    qint64 StoredId = 0; // id of the plot database row (--store)
     QStringList Log;     // the action-log lines of creating and saving
 };
 
@@ -62,6 +63,9 @@ private:
     bool ApplyChoices(TPlotOutcome& out);
     void Report(TPlotOutcome& out);
     bool WriteValuation(TPlotOutcome& out, const TPlotImport& import);
+    bool StorePlot(TPlotOutcome& out, const TPlotImport& import);
+    // The summary of "Завершення" as the wizard has it when the plot is written or stored.
+    void PrepareSummary(const TPlotImport& import);
 
     TNgoCommandLine options_;
     TValuationSession session_;

@@ -290,7 +290,9 @@ TChoice ChooseKls(const TCoefficientTable& kls, const TGeneralData& data,
                   const std::optional<QString>& klsDefault) {
     const QString filter = KlsSearchText(data.DistrictName);
     if (data.CategoryCode.isEmpty()) return NotApplicable(filter);
-    const QString text = klsDefault ? klsDefault->toLower() : filter;
+    // An empty saved default is no default: it would match nothing and leave every plot to the hand.
+    const bool useDefault = klsDefault && !klsDefault->trimmed().isEmpty();
+    const QString text = useDefault ? klsDefault->toLower() : filter;
     return RowChoice(kls, SearchTable(kls, kUnitName, text, TMatchMode::OneOrMany), kUnitValue, filter);
 }
 

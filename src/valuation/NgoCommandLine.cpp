@@ -20,7 +20,7 @@ const QStringList& NgoGeneralDataOptions() {
 
 namespace {
 
-const QStringList kFlags{"write", "no-zone", "no-approval", "json", "help"};
+const QStringList kFlags{"write", "store", "no-zone", "no-approval", "json", "help"};
 const QStringList kValued{"kmc-always", "row", "set", "out-dir", "organisation", "zone-id"};
 
 QString CanonicalCoefficient(const QString& name) {
@@ -96,6 +96,7 @@ QString ParseNgoCommandLine(const QStringList& arguments, TNgoCommandLine* out) 
         if (kFlags.contains(name)) {
             if (hasValue) return QStringLiteral("Параметр --%1 не приймає значення.").arg(name);
             if (name == QLatin1String("write")) r.Write = true;
+            if (name == QLatin1String("store")) r.Store = true;
             if (name == QLatin1String("no-zone")) r.NoZone = true;
             if (name == QLatin1String("no-approval")) r.NoApproval = true;
             if (name == QLatin1String("json")) r.Json = true;
@@ -177,6 +178,9 @@ QString NgoHelpText() {
         "Результат:\n"
         "  --write                 записати файл НГО поруч з вихідним під назвою \"<назва> нго.xml\"\n"
         "  --out-dir ПАПКА         записати файл НГО у вказану папку (означає --write)\n"
+        "  --store                 зберегти оцінені ділянки в базі ділянок папки програми, як кнопка\n"
+        "                          \"Зберегти діл. і підготувати ТД\" (файл, що вже є в базі, оновлює\n"
+        "                          оцінку свого запису); друкує id запису\n"
         "  --organisation НАЗВА    організація-виконавець з бази (таблиця ліцензіати), а не з файлу\n"
         "  --zone-id ID            ID територіальної зони (КАТОТТГ, 6 знаків) замість знайденого за адресою\n"
         "  --no-zone               не створювати контур територіальної зони\n"
@@ -185,6 +189,6 @@ QString NgoHelpText() {
         "                          і рядком, сума оцінки, чого бракує\n"
         "  --help                  ця довідка\n"
         "\n"
-        "Код завершення: 0 - усі ділянки оцінені (і записані з --write); 1 - для якоїсь ділянки\n"
+        "Код завершення: 0 - усі ділянки оцінені (і записані з --write, збережені з --store); 1 - для якоїсь ділянки\n"
         "треба обрати коефіцієнт або вказати дані; 2 - файл не вдалося прочитати або записати.\n");
 }

@@ -24,6 +24,7 @@ struct TNgoCommandLine {
     QList<QPair<QString, QString>> Rows; // --row NAME=ROW (ROWxCOL for Kmc1 and Klk), in order
     QList<QPair<QString, QString>> Sets; // --set NAME=VALUE, in order
     bool Write = false;
+    bool Store = false; // into the plot database of the program folder
     QString OutDir;
     QString Organisation;
     QString ZoneId; // TerritorialZoneID as typed on "Завершення" (instead of the codifier's)

@@ -148,18 +148,27 @@ int ReadBaseYear(const QString& ngoPath) {
     return static_cast<int>(TextToIntOrZero(text));
 }
 
+const QString kKlsNothingCheckedText =
+    QStringLiteral("Не позначено жодного рядка таблиці Клс. Позначте рядок і натисніть \"Зберегти вибір\" ще раз.");
+
 std::optional<QString> ReadKlsDefault(const QString& ngoPath) {
     TIniDocument doc;
     if (!doc.Load(ngoPath)) return std::nullopt;
     const QString section = QStringLiteral("NGO DEFAUL");
     const QString key = QStringLiteral("Kls");
     if (!doc.HasKey(section, key)) return std::nullopt;
-    return doc.ReadString(section, key, QString());
+    const QString text = doc.ReadString(section, key, QString());
+    if (text.trimmed().isEmpty()) return std::nullopt;
+    return text;
 }
 
 bool SaveKlsDefault(const QString& ngoPath, const TCoefficientTable& kls) {
     const int row = kls.LastCheckedRow();
     const QString text = row >= 0 ? kls.Cell(row, NgoColumns::kUnitName) : QString();
+    if (text.trimmed().isEmpty()) {
+        ShowWarning(kKlsNothingCheckedText);
+        return false;
+    }
     if (!IniWriteString(ngoPath, QStringLiteral("NGO DEFAUL"), QStringLiteral("Kls"), text)) {
         ShowError(CommandFailureText(QStringLiteral("Не вдалося зберегти вибір у файл ") + ngoPath,
                                      LastErrorText.isEmpty() ? QStringLiteral("файл недоступний для запису")

@@ -63,8 +63,11 @@ bool LoadNgoTables(TNgoTables& tables, const QString& path);
 
 // Section "YEAR", key "on": the base year; 2020 when missing or not an integer.
 int ReadBaseYear(const QString& ngoPath);
-// Section "NGO DEFAUL", key "Kls": the saved Клс choice; nullopt when the key is not there.
+// Section "NGO DEFAUL", key "Kls": the saved Клс choice; nullopt when the key is not there or empty.
 std::optional<QString> ReadKlsDefault(const QString& ngoPath);
-// "Зберегти вибір": column 1 of the (last) checked Клс row, empty when none, written as the default; shows
-// "Збережено "<text>"" on success and an error when NGO.dat could not be written.
+// What "Зберегти вибір" says when no row of the Клс table is checked.
+extern const QString kKlsNothingCheckedText;
+// "Зберегти вибір": column 1 of the (last) checked Клс row written as the default; shows "Збережено "<text>""
+// on success and an error when NGO.dat could not be written. With no row checked it saves nothing, says
+// so (kKlsNothingCheckedText) and returns false.
 bool SaveKlsDefault(const QString& ngoPath, const TCoefficientTable& kls);

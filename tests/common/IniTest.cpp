@@ -18,6 +18,35 @@ TEST(Ini, MissingFileGivesDefaultsAndWritingCreatesIt) {
     EXPECT_EQ(IniReadString("a.ini", "секція", "ключ", ""), "значення") << "names compare without case";
 }
 
+TEST(Ini, ValuesBeyondTheCodePageRoundTrip) {
+    TTestProgramDir dir;
+    const struct {
+        const char* value;
+        bool plain; // written as windows-1251 text, readable by any older reader
+    } cases[] = {
+        {"/home/інженер/Łódź/óbuda", false},
+        {"C:\\Документи\\ділянки\\", true},
+        {"/srv/Zürich 100%", false}, // "ü" is not in windows-1251
+        {"/data/№ 5 «Дніпро»", true},
+        {"{utf8}/not/escaped", false}, // the marker itself is escaped, so it reads back as it was
+        {"два\nрядки", false},
+        {"日本/файл.xml", false},
+    };
+    for (const auto& c : cases) {
+        const QString value = QString::fromUtf8(c.value);
+        SCOPED_TRACE(c.value);
+        ASSERT_TRUE(IniWriteString("u.ini", "Dlgs", "Initial3", value));
+        EXPECT_EQ(IniReadString("u.ini", "Dlgs", "Initial3", ""), value);
+        const auto section = IniReadSection("u.ini", "Dlgs");
+        ASSERT_EQ(section.size(), 1);
+        EXPECT_EQ(section[0].second, value);
+        const QByteArray bytes = ReadBytes(dir.File("u.ini"));
+        EXPECT_EQ(bytes.contains("Initial3=" + ToCp1251(value) + "\r\n"), c.plain) << bytes.toStdString();
+        // One line per key: nothing the value holds breaks the file's structure.
+        EXPECT_EQ(bytes.count('\n'), 2) << bytes.toStdString();
+    }
+}
+
 TEST(Ini, WritingKeepsEveryOtherLineByteForByte) {
     TTestProgramDir dir;
     const QByteArray original = ToCp1251("; коментар\n[A]\r\nx = 1 \r\n\r\n[B]\ny=2\nz=3");

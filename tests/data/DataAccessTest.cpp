@@ -106,6 +106,42 @@ TEST_P(DataAccessTest, StatementsAreAdaptedToTheDialect) {
               QStringList{QStringLiteral("abcdef")});
 }
 
+TEST_P(DataAccessTest, ValuesThatLookLikeDialectWordsReachTheDatabaseAsTheyAre) {
+    TRecordingSink sink;
+    ASSERT_TRUE(module_->CreatePlotTableIfMissing()) << LastErrorText.toStdString();
+    TDataQuery& q = module_->ADOQueryMain;
+    const QString values[] = {
+        U("Mid$ ділянка"), U("%PG_LIMIT%"), U("%JET_LIMIT% перша"), U("it's Mid$(x, 1, 2) %PG_LIMIT%"),
+        U("\"Mid$\" [Mid$]"), U("''Mid$''"),
+    };
+    for (const QString& value : values) {
+        SCOPED_TRACE(value.toStdString());
+        // Through the plot-row helpers (quoted into the statement) ...
+        qint64 id = 0;
+        ASSERT_TRUE(WritePlotRow(q, id, {{U("назва"), value}, {U("діл_власник"), value}}))
+            << sink.LastText().toStdString();
+        ASSERT_TRUE(ReadPlotRow(q, id));
+        EXPECT_EQ(q.FieldText(U("назва")), value);
+        EXPECT_EQ(q.FieldText(U("діл_власник")), value);
+        // ... as a literal beside statement words that are adapted ...
+        ASSERT_TRUE(RunSql(q,
+                           U("SELECT %JET_LIMIT% Mid$(назва, 1, 3) AS head, '") + SqlQuote(value) +
+                               U("' AS v FROM dilanky WHERE id=") + QString::number(id) + U(" %PG_LIMIT%"),
+                           true, true))
+            << LastErrorText.toStdString();
+        EXPECT_EQ(q.FieldText(U("v")), value);
+        EXPECT_EQ(q.FieldText(U("head")), value.left(3));
+        // ... and bound to a placeholder.
+        ASSERT_TRUE(RunSql(q, U("UPDATE dilanky SET назва=? WHERE id=?"), {value + value, id}, false, false))
+            << LastErrorText.toStdString();
+        ASSERT_TRUE(ReadPlotRow(q, id));
+        EXPECT_EQ(q.FieldText(U("назва")), value + value);
+    }
+    // A name between quotes is left alone too.
+    Exec(q, U("CREATE TABLE \"Mid$ t\" (id int)"));
+    EXPECT_TRUE(TableExists(module_->ADOConnectionMain, U("Mid$ t")));
+}
+
 TEST_P(DataAccessTest, SelectMaxTableExistsAndQueryHasField) {
     TDataQuery& q = module_->ADOQueryMain;
     Exec(q, QStringLiteral("CREATE TABLE t (id int, code varchar(20))"));
@@ -380,7 +416,8 @@ TEST_P(DataAccessTest, OpenDatabasesRunsTheStartupSteps) {
     EXPECT_EQ(DataModule(), module_.get());
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, DataAccessTest, ::testing::Values(TEngine::Sqlite, TEngine::Postgres),
+INSTANTIATE_TEST_SUITE_P(Engines, DataAccessTest,
+                         ::testing::Values(TEngine::Sqlite, TEngine::Postgres, TEngine::PostgresOwnSchema),
                          [](const auto& info) { return EngineName(info.param); });
 
 } // namespace

@@ -165,33 +165,62 @@ std::atomic<int> g_databaseCounter{0};
 
 } // namespace
 
-QString NewPostgresDatabase(QString* reason) {
-    TPostgresServer& server = TPostgresServer::Instance();
-    if (!server.Start(reason)) return {};
-    const QString name = QStringLiteral("t%1_%2").arg(::getpid()).arg(++g_databaseCounter);
+namespace {
+
+// Runs the statements on a database of the test server as the superuser; false with *reason on the first
+// failure.
+bool RunAsAdmin(int port, const QString& database, const QStringList& statements, QString* reason) {
+    bool ok;
     {
         QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("pg_admin"));
         admin.setHostName(QStringLiteral("127.0.0.1"));
-        admin.setPort(server.Port());
+        admin.setPort(port);
         admin.setUserName(QStringLiteral("zemlyar"));
-        admin.setDatabaseName(QStringLiteral("postgres"));
-        bool ok = admin.open();
+        admin.setDatabaseName(database);
+        ok = admin.open();
         if (ok) {
             QSqlQuery q(admin);
-            ok = q.exec(QStringLiteral("CREATE DATABASE ") + name +
-                        QStringLiteral(" ENCODING 'UTF8' TEMPLATE template0"));
-            if (!ok) *reason = q.lastError().text();
+            for (const QString& statement : statements) {
+                ok = q.exec(statement);
+                if (!ok) {
+                    *reason = q.lastError().text();
+                    break;
+                }
+            }
         } else {
             *reason = admin.lastError().text();
         }
         admin.close();
-        admin = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("pg_admin"));
-        if (!ok) return {};
     }
-    return QStringLiteral("Provider=QPSQL;Host=127.0.0.1;Port=%1;Database=%2;User ID=zemlyar;Password=")
+    QSqlDatabase::removeDatabase(QStringLiteral("pg_admin"));
+    return ok;
+}
+
+} // namespace
+
+QString NewPostgresDatabase(QString* reason, bool ownSchema) {
+    TPostgresServer& server = TPostgresServer::Instance();
+    if (!server.Start(reason)) return {};
+    const QString name = QStringLiteral("t%1_%2").arg(::getpid()).arg(++g_databaseCounter);
+    if (!RunAsAdmin(server.Port(), QStringLiteral("postgres"),
+                    {QStringLiteral("CREATE DATABASE ") + name +
+                     QStringLiteral(" ENCODING 'UTF8' TEMPLATE template0")},
+                    reason))
+        return {};
+    QString user = QStringLiteral("zemlyar");
+    if (ownSchema) {
+        // Roles belong to the whole server: one per database keeps the tests apart.
+        user = QStringLiteral("u_") + name;
+        if (!RunAsAdmin(server.Port(), name,
+                        {QStringLiteral("CREATE ROLE ") + user + QStringLiteral(" LOGIN"),
+                         QStringLiteral("REVOKE ALL ON SCHEMA public FROM PUBLIC"),
+                         QStringLiteral("CREATE SCHEMA ") + user + QStringLiteral(" AUTHORIZATION ") + user},
+                        reason))
+            return {};
+    }
+    return QStringLiteral("Provider=QPSQL;Host=127.0.0.1;Port=%1;Database=%2;User ID=%3;Password=")
         .arg(server.Port())
-        .arg(name);
+        .arg(name, user);
 }
 
 TTestDatabases::TTestDatabases(TEngine engine) : engine_(engine) {
@@ -204,8 +233,9 @@ TTestDatabases::TTestDatabases(TEngine engine) : engine_(engine) {
         ref_ = kDefaultConnectionRef;
         return;
     }
-    main_ = NewPostgresDatabase(&reason_);
-    if (!main_.isEmpty()) ref_ = NewPostgresDatabase(&reason_);
+    const bool ownSchema = engine == TEngine::PostgresOwnSchema;
+    main_ = NewPostgresDatabase(&reason_, ownSchema);
+    if (!main_.isEmpty()) ref_ = NewPostgresDatabase(&reason_, ownSchema);
 }
 
 TTestDatabases::~TTestDatabases() = default;

@@ -9,13 +9,21 @@
 #include <memory>
 #include <ostream>
 
-enum class TEngine { Sqlite, Postgres };
+// PostgresOwnSchema: the shared setup of a PostgreSQL server where ordinary roles may not create tables in
+// "public": the program connects as a role that owns a schema of its own name (first on its search path)
+// and has no rights on "public" at all.
+enum class TEngine { Sqlite, Postgres, PostgresOwnSchema };
 
-inline std::ostream& operator<<(std::ostream& os, TEngine e) {
-    return os << (e == TEngine::Sqlite ? "Sqlite" : "Postgres");
-}
 inline std::string EngineName(TEngine e) {
-    return e == TEngine::Sqlite ? "Sqlite" : "Postgres";
+    switch (e) {
+    case TEngine::Sqlite: return "Sqlite";
+    case TEngine::Postgres: return "Postgres";
+    case TEngine::PostgresOwnSchema: return "PostgresOwnSchema";
+    }
+    return "?";
+}
+inline std::ostream& operator<<(std::ostream& os, TEngine e) {
+    return os << EngineName(e);
 }
 
 // A fresh pair of empty databases for one test, in a fresh program folder (GlobalVar points into it).
@@ -44,7 +52,9 @@ private:
 };
 
 // The connection string of a new empty database on the test server; "" with *reason when there is none.
-QString NewPostgresDatabase(QString* reason);
+// With ownSchema the string logs in as a new role that owns a schema of its own name in that database and
+// has no rights on "public".
+QString NewPostgresDatabase(QString* reason, bool ownSchema = false);
 
 // Skips the test where the engine is missing; in CI a missing engine is a failure.
 #define ZEMLYAR_REQUIRE_ENGINE(databases)                                                                    \

@@ -162,6 +162,13 @@ TEST(MapDataset, ComputedFieldsEvaluateTheirExpression) {
         {"\"Площа: \" + Area(obj, \"sq m\") + Chr$(13)", QString("Площа: 400\r")},
         {"Chr$(185)", QString("№")},
         {"\"a\"\"b\"", QString("a\"b")},
+        // Counts beyond any text are clamped, never cast out of range.
+        {"Left$(uid, 99999999999999999999) + Right$(uid, 99999999999999999999 * 99999999999999999999)",
+         QString("ДілянкаДілянка")},
+        {"Mid$(uid, -99999999999999999999, 99999999999999999999) + \"|\" + Mid$(uid, 99999999999999999999, 2) + "
+         "Left$(uid, -99999999999999999999)",
+         QString("Ділянка|")},
+        {"Left$(uid, 2147483648) + Mid$(uid, 2, 4294967296)", QString("Ділянкаілянка")},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -353,6 +360,37 @@ TEST(MapControl, LayerOrderViewAndUnits) {
     map.CreateCustomTool(7, ToolKindPoint, 36);
     EXPECT_TRUE(map.IsCustomTool(7));
     EXPECT_EQ(map.CustomToolKind(52), -1);
+}
+
+TEST(MapGeometry, OneRuleForAreaAndContainmentWhateverTheRings) {
+    const TMapPoints bowtie = {{3300000, 5500000}, {3300010, 5500010}, {3300010, 5500000},
+                               {3300000, 5500010}, {3300000, 5500000}};
+    const TMapPoints far = Square(3300100, 5500000, 10);
+    const TMapFeature alone = TMapFeature::MakeRegion(bowtie, DefaultMapStyle());
+    TMapFeature beside = alone;
+    beside.AddPart(far);
+    // A self-intersecting ring measures the same alone and beside another ring: its two lobes.
+    EXPECT_NEAR(alone.Area(), 50.0, 1e-9);
+    EXPECT_NEAR(beside.Area(), alone.Area() + 100.0, 1e-9);
+    EXPECT_NEAR(alone.Area(), RegionArea(alone), 1e-9);
+
+    TMapFeature square = TMapFeature::MakeRegion(Square(3300000, 5500000, 10), DefaultMapStyle());
+    const struct {
+        const TMapFeature* region;
+        TMapPoint p;
+        bool inside;
+    } cases[] = {
+        {&square, {3300005, 5500005}, true},  {&square, {3300000, 5500005}, true}, // left edge
+        {&square, {3300010, 5500005}, true},                                      // right edge
+        {&square, {3300005, 5500010}, true},  {&square, {3300010, 5500010}, true}, // top edge, corner
+        {&square, {3300011, 5500005}, false}, {&alone, {3300008, 5500005}, true},  // a lobe
+        {&alone, {3300005, 5500002}, false},  {&beside, {3300105, 5500005}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.p.x << " " << c.p.y);
+        EXPECT_EQ(c.region->ContainsPoint(c.p), c.inside);
+        EXPECT_EQ(PointInRegion(*c.region, c.p), c.inside);
+    }
 }
 
 TEST(MapGeometry, IntersectionPointInRegionAndArea) {

@@ -100,12 +100,11 @@ TEST(BatchValuation, GeneratedFilesAreValuedWrittenAndGiveBackTheirPolygons) {
         EXPECT_TRUE(o.Log.contains("Закінчено.")) << o.Log.join("; ").toStdString();
         EXPECT_TRUE(o.Calculation.contains("ОЦІНКА=")) << o.Calculation.toStdString();
 
-        // The structure tester finds nothing in the valuation block (the service block lacks the receiver,
-        // which a valuation file does not name).
+        // The structure tester finds nothing: a valuation file names no receiver, and the shipped schema
+        // describes the files this program writes.
         const TTesterResult tested = ValidateStructure(o.Written, folder.dir.File("IN4XMLSchema.xsd"));
-        EXPECT_NE(tested.Status, TesterNotChecked) << tested.Lines.join("\n").toStdString();
-        for (const QString& line : tested.Lines)
-            EXPECT_TRUE(line.contains("ServiceInfo")) << line.toStdString();
+        EXPECT_EQ(tested.Status, TesterValid) << tested.Lines.join("\n").toStdString();
+        EXPECT_TRUE(tested.Lines.isEmpty()) << tested.Lines.join("\n").toStdString();
 
         // The source's other blocks are carried over unchanged.
         ExchangeDocument out, src;

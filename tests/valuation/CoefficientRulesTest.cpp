@@ -156,8 +156,6 @@ TEST_F(Rules, EmptySearchTextMatchesNothing) {
     const TChoice km2 = ChooseKm2(t.Km2, d);
     EXPECT_EQ(km2.Value, QStringLiteral("1,0")); // not "декілька" from matching every row
     EXPECT_EQ(km2.Row, QStringLiteral("1"));
-    EXPECT_EQ(ChooseKls(t.Kls, d, QString()).Value, QString()); // a saved empty default
-    EXPECT_EQ(ChooseKls(t.Kls, d, QString()).Row, QString());
     EXPECT_EQ(SearchTable(t.Km2, 1, QString(), TMatchMode::Last).Row, -1);
 }
 
@@ -301,9 +299,14 @@ TEST_F(Rules, KmcApplicabilityByCategoryLocationAndKmcAlways) {
 
 TEST_F(Rules, KlsUsesTheSavedDefaultFirst) {
     const TGeneralData d = Data("700");
-    TChoice c = ChooseKls(t.Kls, d, std::nullopt);
-    EXPECT_EQ(c.Value, QStringLiteral("1.1"));
-    EXPECT_EQ(c.Row, QStringLiteral("1"));
+    // No saved default, or an empty one: the district decides.
+    for (const std::optional<QString>& none : {std::optional<QString>(), std::optional<QString>(QString()),
+                                               std::optional<QString>(QStringLiteral("  "))}) {
+        const TChoice c = ChooseKls(t.Kls, d, none);
+        EXPECT_EQ(c.Value, QStringLiteral("1.1"));
+        EXPECT_EQ(c.Row, QStringLiteral("1"));
+    }
+    TChoice c;
     c = ChooseKls(t.Kls, d, QStringLiteral("Лісостеп, Бориспільський район"));
     EXPECT_EQ(c.Value, QStringLiteral("1.2"));
     EXPECT_EQ(c.Row, QStringLiteral("2"));

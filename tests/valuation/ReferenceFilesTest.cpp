@@ -6,6 +6,7 @@
 #include "valuation/ReferenceStores.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -123,17 +124,27 @@ TEST_F(ReferenceFiles, SavedKlsDefaultIsWrittenWithoutDisturbingTables) {
     LoadNgoTables(again, Path(kNgoFile));
     EXPECT_EQ(again.Kls.RowCount(), 2);
 
-    // Nothing checked: an empty default is saved (and is a saved default).
+    // Nothing checked: nothing is saved, the earlier default stays, and the user is told why.
+    const QByteArray before = ReadBytes(Path(kNgoFile));
     t.Kls.ClearChecks();
-    ASSERT_TRUE(SaveKlsDefault(Path(kNgoFile), t.Kls));
-    EXPECT_EQ(sink.LastText(), QStringLiteral("Збережено \"\""));
-    EXPECT_EQ(ReadKlsDefault(Path(kNgoFile)), QString());
+    EXPECT_FALSE(SaveKlsDefault(Path(kNgoFile), t.Kls));
+    EXPECT_EQ(sink.LastText(), kKlsNothingCheckedText);
+    EXPECT_EQ(ReadBytes(Path(kNgoFile)), before);
+    EXPECT_EQ(ReadKlsDefault(Path(kNgoFile)), QStringLiteral("Лісостеп, Бориспільський район"));
 }
 
-TEST_F(ReferenceFiles, KlsDefaultIntoMissingNgoFileCreatesIt) {
+TEST_F(ReferenceFiles, AnEmptySavedKlsDefaultIsNoDefault) {
+    for (const char* saved : {"Kls=", "Kls=   "}) {
+        WriteLines(Path(kNgoFile), {QStringLiteral("dod14=Полісся, Броварський район\t1.1"),
+                                    QStringLiteral("[NGO DEFAUL]"), QString::fromUtf8(saved)});
+        EXPECT_FALSE(ReadKlsDefault(Path(kNgoFile)).has_value()) << saved;
+    }
+}
+
+TEST_F(ReferenceFiles, KlsDefaultWithNothingCheckedCreatesNoNgoFile) {
     TNgoTables t;
-    ASSERT_TRUE(SaveKlsDefault(Path(kNgoFile), t.Kls));
-    EXPECT_EQ(ReadKlsDefault(Path(kNgoFile)), QString());
+    EXPECT_FALSE(SaveKlsDefault(Path(kNgoFile), t.Kls));
+    EXPECT_FALSE(QFile::exists(Path(kNgoFile)));
 }
 
 TEST_F(ReferenceFiles, PopulationLookupAndStore) {

@@ -79,6 +79,12 @@ int main(int argc, char** argv) {
     if (!dataModule.OpenReferenceDatabase())
         Print(stderr, (QStringLiteral("Базу довідників не відкрито: ") + LastErrorText).toUtf8() + '\n');
 
+    // --store writes into the plot database of the program folder, as the program's window does.
+    if (options.Store && (!dataModule.OpenPlotDatabase() || !dataModule.CreatePlotTableIfMissing())) {
+        Print(stderr, (QStringLiteral("Базу ділянок не відкрито: ") + LastErrorText).toUtf8() + '\n');
+        return NgoFileError;
+    }
+
     TBatchValuation batch(options);
     const bool progress = files.size() > 1 && isatty(fileno(stderr)) && !options.Json;
     int status = NgoValued;

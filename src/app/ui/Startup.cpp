@@ -2,6 +2,7 @@
 
 #include "app/GlobalVar.h"
 #include "app/ui/AppWindows.h"
+#include "plots/ui/TFormDilDBMain.h"
 #include "app/ui/TFormSplash.h"
 #include "common/Messages.h"
 #include "common/TextHelpers.h"
@@ -92,6 +93,7 @@ bool RunStartup(QApplication& app, const QString& executablePath) {
     w.FormSelectKatottg = new TFormSelectKatottg(w.FormXMLMain);
     RegisterNgoCommands(*w.FormXMLMain);
     RegisterSaveCommands(*w.FormXMLMain, *w.FormMapView);
+    RegisterPlotCommands(*w.FormXMLMain);
 
     splash->SetStatus(QStringLiteral("Завантаження довідників..."));
     // Both databases; a connection failure has been shown and ends the program.
@@ -125,6 +127,7 @@ void ShutdownWindows() {
     if (w.FormXMLMain) w.FormXMLMain->SetMapViewPort(nullptr);
     delete w.FormMapView;
     delete w.FormEditXML;
+    ReleasePlotDatabaseWindow();
     ReleaseSharedNgoWizard();
     delete w.FormXMLMain; // owns the dialogs
     w = TAppWindows{};

@@ -80,6 +80,7 @@ public:
         case TInspectorKind::Text: {
             auto* e = new QLineEdit(parent);
             e->setFrame(false);
+            if (row->MaxLength() > 0) e->setMaxLength(row->MaxLength());
             return e;
         }
         case TInspectorKind::Combo:
@@ -89,6 +90,7 @@ public:
             c->setInsertPolicy(QComboBox::NoInsert);
             c->setMaxVisibleItems(row->DropDownCount());
             c->addItems(row->Items());
+            if (row->MaxLength() > 0 && c->lineEdit()) c->lineEdit()->setMaxLength(row->MaxLength());
             QObject::connect(c, &QComboBox::activated, owner_, [this, c, row](int) {
                 row->SetValue(c->currentText());
                 emit owner_->ListClosed(row);
@@ -106,6 +108,7 @@ public:
         case TInspectorKind::Memo:
         case TInspectorKind::Button: {
             auto* b = new TButtonEdit(parent, row->Kind() == TInspectorKind::Button);
+            if (row->MaxLength() > 0) b->edit->setMaxLength(row->MaxLength());
             QObject::connect(b->button, &QToolButton::clicked, owner_, [this, row, b] {
                 if (row->Kind() == TInspectorKind::Memo) {
                     if (owner_->EditMemo(row)) b->edit->setText(FirstLine(row->Value()));

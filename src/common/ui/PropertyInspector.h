@@ -39,6 +39,9 @@ public:
     // A free text the owner binds the row with (the plot window keeps the column name here).
     QString Tag() const { return tag_; }
     void SetTag(const QString& tag) { tag_ = tag; }
+    // The most characters the row's editor takes (0: no limit).
+    int MaxLength() const { return maxLength_; }
+    void SetMaxLength(int n) { maxLength_ = n; }
     int DropDownCount() const { return dropDownCount_; }
     void SetDropDownCount(int n) { dropDownCount_ = n; }
 
@@ -59,6 +62,7 @@ private:
     bool readOnly_ = false;
     bool enabled_ = true;
     int dropDownCount_ = 15;
+    int maxLength_ = 0;
     QTreeWidgetItem* item_ = nullptr;
 };
 

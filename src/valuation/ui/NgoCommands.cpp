@@ -37,7 +37,20 @@ TReferenceTableEditor& ReferenceEditorSlot() {
     return editor;
 }
 
+TPlotDatabasePort& PlotPortSlot() {
+    static TPlotDatabasePort port;
+    return port;
+}
+
 } // namespace
+
+void SetPlotDatabasePort(TPlotDatabasePort port) {
+    PlotPortSlot() = std::move(port);
+}
+
+const TPlotDatabasePort& PlotDatabasePort() {
+    return PlotPortSlot();
+}
 
 void SetUpdateFromWizardHandler(TUpdateFromWizard handler) {
     UpdateHandlerSlot() = std::move(handler);

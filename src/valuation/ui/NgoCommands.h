@@ -31,6 +31,17 @@ using TReferenceTableEditor = std::function<QString(const QString& table, const 
 void SetReferenceTableEditor(TReferenceTableEditor editor);
 const TReferenceTableEditor& ReferenceTableEditor();
 
+// "Зберегти діл. і підготувати ТД" / "Оновити діл. у базі": the plot database window stores the wizard's plot
+// (or, in the mode "again", updates the open plot) and tells whether it succeeded; Show then shows the window
+// after the wizard has closed. The plot database window registers it; without it the wizard says that the
+// database is not available.
+struct TPlotDatabasePort {
+    std::function<bool(TFormNGOMain&)> Store;
+    std::function<void()> Show;
+};
+void SetPlotDatabasePort(TPlotDatabasePort port);
+const TPlotDatabasePort& PlotDatabasePort();
+
 // ACT_NEW_NGO: the shared wizard, shown modally (or the wizard passed in, already prepared); a "Yes"
 // continues with the registered handler. Returns the modal result.
 int NewValuationCommand(TFormNGOMain* prepared = nullptr);

@@ -207,6 +207,40 @@ bool TFormNGOMain::PrepareCompare(const QString& file) {
     return ImportSource(TSourceKind::Valuation);
 }
 
+void TFormNGOMain::PrepareAgain(const QMap<QString, QString>& plotRows) {
+    SetMode(kModeAgain);
+    InitializeWizard();
+    HidePreviousValues();
+    const TGeneralDataInput in = Session.PrefillFromPlot(plotRows);
+    const QList<QPair<const char*, QString>> rows = {
+        {"NxItemSQ", in.Area},           {"NxItemKoatuu", in.Koatuu},
+        {"NxItemAddrObl", in.Region},    {"NxItemAddrRaion", in.District},
+        {"NxItemAddrRada", in.Council},  {"NxItemAddrNP", in.Settlement},
+        {"NxItemVMezhah", in.Location},  {"NxItemCategory", in.Category},
+        {"NxItemCileve", in.Purpose},    {"NxItemCenterTG", in.Centre},
+        {"NxItemPopul", in.Population},  {"NxItemYear", in.Year},
+        {"NxItemVydSilhoz", in.AgriLandType}, {"NxItemVydVodnogo", in.WaterObjectType},
+        {"NxItemVydLisnogo", in.ForestType}};
+    for (const auto& [row, value] : rows)
+        SetRowValue(QString::fromLatin1(row), value);
+    // The plot's place and kind are the plot's: a re-valuation changes only the valuation.
+    for (const char* row : {"NxItemSQ", "NxItemKoatuu", "NxItemAddrObl", "NxItemAddrRaion", "NxItemAddrRada",
+                            "NxItemAddrNP", "NxItemVMezhah", "NxItemCategory", "NxItemCileve"})
+        if (TInspectorRow* r = NextGridZagalni->Row(QString::fromLatin1(row))) r->SetReadOnly(true);
+    Edit(QStringLiteral("EFileCadnum"))->setText(Session.Summary.FileCadnum);
+    BOpenZemXML->setVisible(false);
+    BOpenNGOXML->setVisible(false);
+    Button(QStringLiteral("BUpdateFile"))->setVisible(false);
+    Button(QStringLiteral("BCreateFile"))->setVisible(QFileInfo::exists(Session.SourceFileName));
+    Button(QStringLiteral("BCreateDoc"))->setText(QStringLiteral("Оновити діл. у базі"));
+    CBSrcZemXML->setChecked(true);
+    CBSrcNGOXML->setChecked(false);
+    NextGridPSRPrev->setVisible(Session.PsrPrev.RowCount() > 0);
+    flow_.ImportSucceeded();
+    ApplyFlowToPages();
+    ShowSessionBoxes();
+}
+
 // ---- Building ---------------------------------------------------------------------------------------
 
 void TFormNGOMain::BuildPages() {

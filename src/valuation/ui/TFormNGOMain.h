@@ -6,6 +6,7 @@
 #include "exchange/ValuationHandOver.h"
 #include "map/MapControl.h"
 #include "valuation/ImportFromExchange.h"
+#include "valuation/ValuationRecord.h"
 #include "valuation/ValuationSession.h"
 #include "valuation/WizardFlow.h"
 
@@ -31,6 +32,8 @@ class TFormNGOMain : public QDialog {
 public:
     // The modal result that asks the caller to write the valuation exchange file.
     static constexpr int kResultYes = 6;
+    // The result after the plot went to the plot database: nothing to write.
+    static constexpr int kResultCancel = 2;
 
     explicit TFormNGOMain(QWidget* parent = nullptr);
     ~TFormNGOMain() override;
@@ -134,6 +137,16 @@ public:
     bool UpdateFileCommand();
     // "..." beside the organisation list: the reference-table editor, then the list refilled.
     void EditOrganisations();
+    // "Зберегти діл. і підготувати ТД" ("Оновити діл. у базі" in the mode "again"): the summary checked and
+    // packed into ValuationRecord, then the plot database window stores it (or updates the open plot); on
+    // success the wizard closes with Cancel, so that no exchange file is written, and the window is shown.
+    bool CreateDocCommand();
+    // Filled by every press of BCreateDoc.
+    TValuationRecord ValuationRecord;
+    // The mode "again": initialised and filled from the plot database window's rows (row name -> text);
+    // the address and land rows read-only, BCreateDoc renamed, BCreateFile only when the file exists.
+    void PrepareAgain(const QMap<QString, QString>& plotRows);
+
     // What "Створити XML" hands to the writer of the valuation file.
     TValuationHandOver HandOver() const;
 

@@ -277,6 +277,7 @@ void TFormNGOMain::BuildEndPage(QWidget* page) {
             &TFormNGOMain::CreateFileCommand);
     connect(Button(QStringLiteral("BUpdateFile")), &QPushButton::clicked, this,
             &TFormNGOMain::UpdateFileCommand);
+    connect(Button(QStringLiteral("BCreateDoc")), &QPushButton::clicked, this, &TFormNGOMain::CreateDocCommand);
 
     // The summary is rebuilt every time the page is shown.
     connect(NxPageControl1, &QTabWidget::currentChanged, this, [this, page](int index) {
@@ -373,4 +374,24 @@ void TFormNGOMain::EditOrganisations() {
 TValuationHandOver TFormNGOMain::HandOver() const {
     return HandOverFromSummary(Session.Summary, Session.Tables.Psr, Session.Boxes.Psr.Row, Session.Agro,
                                SourceIsValuationFile());
+}
+
+bool TFormNGOMain::CreateDocCommand() {
+    if (!Session.Initialized) return false;
+    ShowSummary();
+    const QString problem = BuildValuationRecord(Session, &ValuationRecord);
+    if (!problem.isEmpty()) {
+        ShowWarning(problem);
+        return false;
+    }
+    const TPlotDatabasePort& port = PlotDatabasePort();
+    if (!port.Store) {
+        ShowWarning(QStringLiteral("База ділянок ще не доступна в цій версії програми. Ділянку не збережено."));
+        return false;
+    }
+    if (!port.Store(*this)) return false;
+    // Cancel: whoever showed the wizard writes no exchange file.
+    done(kResultCancel);
+    if (port.Show) port.Show();
+    return true;
 }

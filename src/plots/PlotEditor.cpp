@@ -1,0 +1,218 @@
+#include "plots/PlotEditor.h"
+
+#include "common/Dates.h"
+#include "common/Messages.h"
+#include "common/TextHelpers.h"
+#include "data/DataQuery.h"
+#include "data/SqlHelpers.h"
+#include "data/StoredDefaults.h"
+#include "valuation/GeneralData.h"
+#include "valuation/RefFiles.h"
+
+#include <QDate>
+#include <QSet>
+
+const QString kPlotLoadFailed = QStringLiteral("Помилка отримання даних.");
+
+namespace {
+
+const QString kSaveTrim = QStringLiteral(" \t\n\r\a");
+
+// A date as stored: "yyyy-mm-dd", or empty for anything that is no date.
+QString StoredDate(const QString& text) {
+    QString t = text.trimmed();
+    if (t.isEmpty()) return {};
+    if (!t.contains(QLatin1Char('-'))) t = UaDateToIso(t);
+    const QDate d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
+    return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+} // namespace
+
+TPlotEditor::TPlotEditor() {
+    for (const TPlotRowSpec& s : PlotRowSpecs()) {
+        if (s.Kind == TPlotRowKind::Header) continue;
+        choices_[s.Name] = s.Choices;
+        if (!s.Default.isEmpty()) defaults_[s.Name] = s.Default;
+        if (s.StandardText > 0) defaults_[s.Name] = StandardMemoTexts().value(s.StandardText - 1);
+        Values[s.Name] = QString();
+    }
+}
+
+void TPlotEditor::AddChoice(const QString& row, const QString& value) {
+    if (value.isEmpty()) return;
+    QStringList& list = choices_[row];
+    if (!list.contains(value)) list << value;
+}
+
+void TPlotEditor::ClearValues() {
+    for (auto it = Values.begin(); it != Values.end(); ++it)
+        it.value().clear();
+    Id = 0;
+    Read.clear();
+    Calculation.clear();
+}
+
+void TPlotEditor::NewPlot() {
+    ClearValues();
+    for (const QString& row : NewPlotDefaultRows())
+        Values[row] = DefaultOf(row);
+    for (const TPlotRowSpec& s : PlotRowSpecs())
+        if (s.StandardText > 0) Values[s.Name] = DefaultOf(s.Name);
+}
+
+bool TPlotEditor::Load(TDataQuery& query, qint64 id) {
+    if (!ReadPlotRow(query, id)) {
+        ShowError(kPlotLoadFailed + QStringLiteral("\r") + LastErrorText);
+        return false;
+    }
+    const TFieldValues row = CurrentRowValues(query);
+    query.Close();
+    ClearValues();
+    for (const auto& [column, value] : row) {
+        const TPlotRowSpec* spec = PlotRowOfColumn(column);
+        if (!spec) continue;
+        Values[spec->Name] = spec->Kind == TPlotRowKind::Date ? StoredDate(value) : value;
+    }
+    Id = id;
+    Read = row;
+    return true;
+}
+
+TFieldValues TPlotEditor::ValuesForSave() const {
+    TFieldValues out;
+    for (const TPlotRowSpec& s : PlotRowSpecs()) {
+        if (s.Column.isEmpty()) continue;
+        QString v = TrimChars(Values.value(s.Name), kSaveTrim);
+        if (s.CodeBeforeDash) v = CodeBeforeDash(v);
+        if (s.PartBeforeSlash) v = v.section(QLatin1Char('/'), 0, 0).trimmed();
+        if (s.Kind == TPlotRowKind::Date) v = StoredDate(v);
+        out.append({s.Column, v});
+    }
+    return out;
+}
+
+TPlotSaveResult TPlotEditor::Save(TDataQuery& query, TPlotSaveMode mode) {
+    TFieldValues values = ValuesForSave();
+    qint64 id = mode == TPlotSaveMode::Copy ? 0 : Id;
+    if (mode == TPlotSaveMode::Copy) {
+        // No two rows point at one exchange file: the copy of a plot whose file is stored loses the path.
+        const QString file = Value(QStringLiteral("NxItemFile"));
+        if (!TrimChars(file, kSaveTrim).isEmpty() && FindPlotByFile(query, TrimChars(file, kSaveTrim)) > 0) {
+            Values[QStringLiteral("NxItemFile")].clear();
+            for (auto& [column, value] : values)
+                if (column == QLatin1String("файл")) value.clear();
+        }
+        // The columns the editor does not show go with the copy.
+        for (const auto& [column, value] : Read)
+            if (!PlotRowOfColumn(column) && column != QLatin1String("id") && column != QLatin1String("uid"))
+                values.append({column, value});
+    }
+    if (id <= 0) {
+        if (!WritePlotRow(query, id, values)) return TPlotSaveResult::Failed;
+    } else {
+        const TPlotUpdate r =
+            UpdatePlotRow(query, id, values, mode == TPlotSaveMode::Update ? Read : TFieldValues());
+        if (r == TPlotUpdate::Missing) return TPlotSaveResult::Missing;
+        if (r == TPlotUpdate::Changed) return TPlotSaveResult::Changed;
+        if (r == TPlotUpdate::Failed) {
+            ShowError(kPlotSaveFailed + QStringLiteral("\r") + LastErrorText);
+            return TPlotSaveResult::Failed;
+        }
+    }
+    Id = id;
+    if (ReadPlotRow(query, id)) Read = CurrentRowValues(query);
+    query.Close();
+    Modified = false;
+    return TPlotSaveResult::Saved;
+}
+
+bool TPlotEditor::Delete(TDataQuery& query, qint64 id) {
+    return DeletePlotRow(query, id);
+}
+
+QString ExecutorLine(const QString& surname, const QString& name, const QString& patronymic,
+                     const QString& certificate, const QString& isoDate) {
+    return surname + QLatin1Char(' ') + name + QLatin1Char(' ') + patronymic + QStringLiteral("/ сертифікат №") +
+           certificate + QStringLiteral(" від ") + IsoDateToUa(isoDate) + QStringLiteral("р.");
+}
+
+QString ExecutorLineOf(const QString& engineer, const QStringList& lines) {
+    const QString name = engineer.trimmed();
+    if (name.isEmpty()) return {};
+    for (const QString& line : lines)
+        if (line.contains(QLatin1Char('/')) && line.section(QLatin1Char('/'), 0, 0).trimmed() == name)
+            return line;
+    return {};
+}
+
+QString ListCellText(const QString& value) {
+    QString t = value;
+    t.replace(QStringLiteral("\\n"), QStringLiteral(" "));
+    t.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    t.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    t.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return t;
+}
+
+void TPlotEditor::LoadOrganisationLines(TDataQuery& q) {
+    if (!RunSql(q, QStringLiteral("SELECT * FROM ліцензіати ORDER BY id"), true, true)) return;
+    for (bool row = !q.Eof(); row; row = q.Next()) {
+        AddChoice(QStringLiteral("NxItemOrganNazva"), q.FieldText(QStringLiteral("повна_назва")));
+        AddChoice(QStringLiteral("NxItemOrganInzhener"),
+                  ExecutorLine(q.FieldText(QStringLiteral("виконавець_прізвище")),
+                               q.FieldText(QStringLiteral("виконавець_імя")),
+                               q.FieldText(QStringLiteral("виконавець_побатькові")),
+                               q.FieldText(QStringLiteral("виконавець_сертиф_номер")),
+                               q.FieldText(QStringLiteral("виконавець_сертиф_дата"))));
+    }
+    q.Close();
+}
+
+void TPlotEditor::LoadRememberedLists(const QString& path) {
+    const TRefLines file = ReadRefLines(path);
+    for (const QString& line : file.Lines) {
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0) continue;
+        const TPlotRowSpec* spec = PlotRowSpec(line.left(eq));
+        if (spec && spec->Kind == TPlotRowKind::List) AddChoice(spec->Name, line.mid(eq + 1));
+    }
+}
+
+void TPlotEditor::SaveRememberedLists(const QString& path) {
+    const TRefLines file = ReadRefLines(path);
+    // A file that is there but cannot be read is left alone rather than replaced.
+    if (file.Status == TReadStatus::Unreadable) return;
+    QStringList lines = file.Lines;
+    QSet<QString> present(lines.cbegin(), lines.cend());
+    for (const TPlotRowSpec& s : PlotRowSpecs()) {
+        if (!s.Remembered) continue;
+        AddChoice(s.Name, TrimChars(Values.value(s.Name), kSaveTrim));
+        for (const QString& choice : choices_.value(s.Name)) {
+            if (choice.contains(QLatin1Char('\n')) || choice.contains(QLatin1Char('\r'))) continue;
+            const QString line = s.Name + QLatin1Char('=') + choice;
+            if (present.contains(line)) continue;
+            present.insert(line);
+            lines << line;
+        }
+    }
+    if (lines != file.Lines) WriteRefLines(path, lines);
+}
+
+void TPlotEditor::LoadStoredDefaults(TDataQuery& reference) {
+    for (const auto& [code, title] : ReadInspectorDefaults(reference))
+        if (PlotRowSpec(code)) defaults_[code] = title;
+}
+
+void TPlotEditor::StoreDefaults(TDataQuery& reference) {
+    for (const QString& row : StoredDefaultRows()) {
+        const QString value = TrimChars(Values.value(row), kSaveTrim);
+        defaults_[row] = value;
+        WriteStoredDefault(reference, row, value);
+    }
+}
+
+void TPlotEditor::Recalculate(const TRefFiles& files, const TCoefficientTable& psr, bool normaliseArea) {
+    RecalcIndexation(Values, files, &IndexationList);
+    Calculation = RecalcValuation(Values, psr, normaliseArea);
+}

@@ -1,0 +1,98 @@
+#pragma once
+// The plot being edited in the plot database window, without the window: the value of every row (by row
+// name; dates as "yyyy-mm-dd"), the choices of the list rows, the defaults, the id, the modified flag and the
+// row as it was read (so that a save notices a change made meanwhile by another program copy). The window
+// shows this state in its property list; zemlyar-ngo --store drives it directly.
+#include "data/PlotRows.h"
+#include "plots/PlotFields.h"
+#include "plots/Recalculation.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+class TDataQuery;
+class TCoefficientTable;
+struct TRefFiles;
+
+enum class TPlotSaveMode {
+    Update,    // "Зберегти": the open row, only while it is as it was read (a new plot is registered)
+    Overwrite, // the open row whatever it holds now
+    Copy,      // "Зберегти як копію": always a new row
+};
+
+enum class TPlotSaveResult {
+    Saved,
+    Failed,  // shown already
+    Missing, // the open row is no longer in the database; nothing was written
+    Changed, // another program changed the row since it was read; nothing was written
+};
+
+extern const QString kPlotLoadFailed; // "Помилка отримання даних."
+
+class TPlotEditor {
+public:
+    TPlotEditor();
+
+    // ---- State
+    TPlotRows Values; // row name -> value
+    qint64 Id = 0;    // 0: a new plot
+    bool Modified = false;
+    QString Calculation;          // the report of the last recalculation (MemoCalculation)
+    QStringList IndexationList;   // ListYearsKni
+    TFieldValues Read;            // the row as read from the database (empty for a new plot)
+
+    QString Value(const QString& row) const { return Values.value(row); }
+    void SetValue(const QString& row, const QString& value) { Values[row] = value; }
+    QStringList Choices(const QString& row) const { return choices_.value(row); }
+    // Adds a non-empty value to the row's choices unless it is there already.
+    void AddChoice(const QString& row, const QString& value);
+    QString DefaultOf(const QString& row) const { return defaults_.value(row); }
+    void SetDefault(const QString& row, const QString& value) { defaults_[row] = value; }
+
+    // Every bound row empty, id 0, nothing read.
+    void ClearValues();
+    // A new plot: cleared, then the default rows and the six memo texts.
+    void NewPlot();
+    // Reads the row of that id into the rows; a failure shows "Помилка отримання даних.\r" + reason.
+    bool Load(TDataQuery& query, qint64 id);
+    // The values a save writes: every bound row trimmed of space, tab, line breaks and bell; category and
+    // purpose only their code, the engineer only the part before "/", dates "yyyy-mm-dd" or empty.
+    TFieldValues ValuesForSave() const;
+    // Writes the plot. Saved: Id holds the row's id, the row is read again and Modified is cleared.
+    TPlotSaveResult Save(TDataQuery& query, TPlotSaveMode mode);
+    // Deletes the row of that id ("Помилка видалення." shown on failure).
+    static bool Delete(TDataQuery& query, qint64 id);
+
+    // ---- Lists and defaults
+    // The organisations of the reference database: full names into NxItemOrganNazva, executor lines
+    // into NxItemOrganInzhener.
+    void LoadOrganisationLines(TDataQuery& reference);
+    // ADDR.dat: each "row=value" line of a list row adds its value to the row's choices.
+    void LoadRememberedLists(const QString& path);
+    // After a save: each remembered row's value joins its choices, and every choice not yet in the file is
+    // appended as "row=value" (the other lines stay as they are). Read and write failures are ignored.
+    void SaveRememberedLists(const QString& path);
+    // Every умолчания row whose code begins "NxItem" sets the default of that row.
+    void LoadStoredDefaults(TDataQuery& reference);
+    // The current values of the sixteen stored-default rows into умолчания (and into the defaults).
+    void StoreDefaults(TDataQuery& reference);
+
+    // ---- Recalculation
+    // The indexation step and the recalculation on the rows; the report goes into Calculation.
+    void Recalculate(const TRefFiles& files, const TCoefficientTable& psr, bool normaliseArea = false);
+
+private:
+    QMap<QString, QStringList> choices_;
+    QMap<QString, QString> defaults_;
+};
+
+// The executor line of an organisation: surname, name, patronymic, "/ сертифікат №", number, " від ",
+// date and "р.".
+QString ExecutorLine(const QString& surname, const QString& name, const QString& patronymic,
+                     const QString& certificate, const QString& isoDate);
+// The executor line of the engineer among the choices: the first line whose part before "/" is the name;
+// an empty name finds none.
+QString ExecutorLineOf(const QString& engineer, const QStringList& lines);
+// What the list shows for a stored value: memo line breaks (also a written "\n") as spaces.
+QString ListCellText(const QString& value);

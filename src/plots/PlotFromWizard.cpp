@@ -1,0 +1,138 @@
+#include "plots/PlotFromWizard.h"
+
+#include "common/Words.h"
+#include "data/PlotRows.h"
+#include "plots/PlotEditor.h"
+#include "valuation/ValuationSession.h"
+
+#include <QFileInfo>
+
+const QString kYearChangedText = QStringLiteral("Ви змінили рік оцінки. Перевірте інші дати проекту.");
+
+TWizardPlot WizardPlotOf(const TValuationSession& session, const TValuationRecord& record) {
+    TWizardPlot p;
+    p.Record = record;
+    p.Data = session.Data;
+    p.SourceFileName = session.SourceFileName;
+    p.Cadnum = session.Summary.FileCadnum;
+    p.Purposes = session.Tables.Purposes;
+    return p;
+}
+
+QString StoredCoefficientText(const QString& value, const QString& row) {
+    return value + QStringLiteral(", рядок в табл. № ") + row;
+}
+
+QString PlotLocationText(const TGeneralData& d) {
+    QString text;
+    if (!d.SettlementName.isEmpty()) text += d.SettlementName + QStringLiteral(", ");
+    if (d.LocationKind == kOutsideSettlement)
+        text += QStringLiteral("на території ") + DeclineCouncilName(d.CouncilName);
+    else if (d.LocationKind == kInsideSettlement)
+        text += d.CouncilName;
+    text += QLatin1Char(' ') + DeclineCouncilName(d.DistrictName) + QLatin1Char(' ') +
+            DeclineCouncilName(d.RegionName);
+    return text;
+}
+
+QString PurposeTitle(const QStringList& purposes, const QString& code) {
+    if (code.isEmpty()) return {};
+    for (const QString& line : purposes) {
+        if (!line.startsWith(code)) continue;
+        QString rest = line.mid(code.size()).trimmed();
+        if (rest.startsWith(QLatin1Char('-'))) rest = rest.mid(1);
+        return rest.trimmed().toLower();
+    }
+    return {};
+}
+
+void FillValuationRows(TPlotEditor& e, const TWizardPlot& p, bool setYear) {
+    const TValuationRecord& r = p.Record;
+    e.SetValue(QStringLiteral("NxItemCenterTG"), p.Data.CentreName);
+    e.SetValue(QStringLiteral("NxItemPopul"), QString::number(p.Data.PopulationCount));
+    if (setYear) e.SetValue(QStringLiteral("NxItemOcYear"), QString::number(p.Data.YearOfValuation));
+    e.SetValue(QStringLiteral("NxItemOcNdr"),
+               StoredCoefficientText(r.NrdValue, r.NrdRow) + QStringLiteral(" (") + r.NrdAppendix +
+                   QLatin1Char(')'));
+    const struct {
+        const char* Row;
+        const QString& Value;
+        const QString& Table;
+    } coefficients[] = {{"NxItemOcKm1", r.Km1Value, r.Km1Row},
+                        {"NxItemOcKm2", r.Km2Value, r.Km2Row},
+                        {"NxItemOcKm3", r.Km3Value, r.Km3Row},
+                        {"NxItemOcKcp", r.KcpValue, r.KcpRow},
+                        {"NxItemOcKls", r.KlsValue, r.KlsRow},
+                        {"NxItemOcKmc1", r.Kmc1Value, r.Kmc1Row},
+                        {"NxItemOcKmcI", r.KmcIndustryValue, r.KmcIndustryRow},
+                        {"NxItemOcKmcH", r.KmcHealthValue, r.KmcHealthRow},
+                        {"NxItemOcKmcN", r.KmcHistoryValue, r.KmcHistoryRow},
+                        {"NxItemOcKlk", r.KlkValue, r.KlkRow},
+                        {"NxItemOcPsrNo", r.AgriDistrictNumber, r.AgriDistrictRow}};
+    for (const auto& c : coefficients)
+        e.SetValue(QString::fromLatin1(c.Row), StoredCoefficientText(c.Value, c.Table));
+    e.SetValue(QStringLiteral("NxItemOcRaNo"), r.DistrictNumber);
+    e.SetValue(QStringLiteral("NxItemOcKm4"), r.Km4Value);
+    e.SetValue(QStringLiteral("NxItemOcPsrNazva"), r.AgriDistrictName);
+    e.SetValue(QStringLiteral("NxItemOcPsrArgoShifr"), r.AgroGroupCode);
+    for (const char* cleared : {"NxItemOcKmc", "NxItemOcPsrKpsgp", "NxItemOcKni", "NxItemOcValue"})
+        e.SetValue(QString::fromLatin1(cleared), QString());
+}
+
+bool StorePlotFromWizard(TPlotEditor& e, TDataQuery& plots, const TWizardPlot& p) {
+    const qint64 existing = FindPlotByFile(plots, p.SourceFileName);
+    if (existing > 0) {
+        // The plot's own particulars stay; only its valuation is replaced.
+        if (!e.Load(plots, existing)) return false;
+    } else {
+        const TGeneralData& d = p.Data;
+        e.NewPlot();
+        const QList<QPair<const char*, QString>> rows = {
+            {"NxItemFile", p.SourceFileName},
+            {"NxItemNazva", QFileInfo(p.SourceFileName).fileName()},
+            {"NxItemCadnum", p.Cadnum},
+            {"NxItemIDTerr", p.Record.TerritorialZoneId},
+            {"NxItemCodTerr", p.Record.TerritorialZoneCode},
+            {"NxItemSQ", d.AreaText},
+            {"NxItemCategory", d.CategoryCode},
+            {"NxItemCileve", d.PurposeCode},
+            {"NxItemFunk", PurposeTitle(p.Purposes, d.PurposeCode)},
+            {"NxItemVydSilhoz", d.AgriLandType},
+            {"NxItemVydVodnogo", d.WaterObjectType},
+            {"NxItemVydLisnogo", d.ForestType},
+            {"NxItemKoatuu", d.KoatuuCode},
+            {"NxItemAddrObl", d.RegionName},
+            {"NxItemAddrRaion", d.DistrictName},
+            {"NxItemAddrRada", d.CouncilName},
+            {"NxItemAddrNP", d.SettlementName},
+            {"NxItemVMezhah", d.LocationKind},
+            {"NxItemTehdocYear", QString::number(d.YearOfValuation)},
+            {"NxItemRoztashovana", PlotLocationText(d)},
+        };
+        for (const auto& [row, value] : rows)
+            e.SetValue(QString::fromLatin1(row), value);
+    }
+    FillValuationRows(e, p, true);
+    return true;
+}
+
+bool UpdateValuationFromWizard(TPlotEditor& e, const TWizardPlot& p) {
+    FillValuationRows(e, p, false);
+    const QString shown = e.Value(QStringLiteral("NxItemOcYear")).trimmed();
+    const QString wizard = QString::number(p.Data.YearOfValuation);
+    const bool changed = shown != wizard;
+    e.SetValue(QStringLiteral("NxItemOcYear"), wizard);
+    return changed;
+}
+
+qint64 StoreValuedPlot(const TWizardPlot& plot, TDataQuery& plots, TDataQuery* reference, const TRefFiles& files,
+                       const TCoefficientTable& psr) {
+    TPlotEditor editor;
+    if (reference) {
+        editor.LoadOrganisationLines(*reference);
+        editor.LoadStoredDefaults(*reference);
+    }
+    if (!StorePlotFromWizard(editor, plots, plot)) return 0;
+    editor.Recalculate(files, psr);
+    return editor.Save(plots, TPlotSaveMode::Update) == TPlotSaveResult::Saved ? editor.Id : 0;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// A valued plot arriving from the valuation wizard (or from zemlyar-ngo --store, which values it the same
+// way): storing it as a new plot or over the plot of the same exchange file, and updating the valuation of
+// the open plot after a re-valuation. Both fill the editor's rows; neither saves.
+#include "valuation/GeneralData.h"
+#include "valuation/ValuationRecord.h"
+
+#include <QString>
+#include <QStringList>
+
+class TCoefficientTable;
+class TDataQuery;
+struct TRefFiles;
+class TPlotEditor;
+class TValuationSession;
+
+struct TWizardPlot {
+    TValuationRecord Record;
+    TGeneralData Data;
+    QString SourceFileName;
+    QString Cadnum;       // EFileCadnum
+    QStringList Purposes; // the wizard's purpose list ("code-title")
+};
+
+// The wizard's plot from its session (the summary filled) and the record built from it.
+TWizardPlot WizardPlotOf(const TValuationSession& session, const TValuationRecord& record);
+
+// The coefficient text of a row: value, ", рядок в табл. № ", row.
+QString StoredCoefficientText(const QString& value, const QString& row);
+// NxItemRoztashovana of a new plot.
+QString PlotLocationText(const TGeneralData& data);
+// NxItemFunk of a new plot: the title of the purpose line that begins with the code, lower case.
+QString PurposeTitle(const QStringList& purposes, const QString& code);
+
+// Steps of storing (organisation lines, ADDR.dat lists and stored defaults are the caller's): the plot of
+// the same exchange file is loaded, or a new plot is filled from the wizard; then the valuation rows.
+// False only when the existing plot of that file could not be loaded (its message has been shown).
+bool StorePlotFromWizard(TPlotEditor& editor, TDataQuery& plots, const TWizardPlot& plot);
+// The valuation rows of the open plot (the year of valuation stays); true when the year shown differs from
+// the wizard's, which the caller reports before the wizard's year is set.
+bool UpdateValuationFromWizard(TPlotEditor& editor, const TWizardPlot& plot);
+// The valuation rows from the wizard (step shared by both).
+void FillValuationRows(TPlotEditor& editor, const TWizardPlot& plot, bool setYear);
+
+// "Зберегти діл. і підготувати ТД" followed by "Зберегти", without the window (zemlyar-ngo --store): the
+// organisation lines and stored defaults of the reference database (when given), storing, the
+// recalculation and the save. The id of the row written, or 0 after a failure (its message has been shown).
+qint64 StoreValuedPlot(const TWizardPlot& plot, TDataQuery& plots, TDataQuery* reference, const TRefFiles& files,
+                       const TCoefficientTable& psr);
+
+extern const QString kYearChangedText; // "Ви змінили рік оцінки. Перевірте інші дати проекту."

@@ -1,0 +1,618 @@
+#include "plots/ui/TFormDilDBMain.h"
+
+#include "app/GlobalVar.h"
+#include "app/Settings.h"
+#include "app/ui/AppWindows.h"
+#include "common/Messages.h"
+#include "common/TextHelpers.h"
+#include "common/ui/PropertyInspector.h"
+#include "data/TFormMain.h"
+#include "plots/PlotFromWizard.h"
+#include "shell/TFormXMLMain.h"
+#include "valuation/RefFiles.h"
+#include "valuation/ui/NgoCommands.h"
+#include "valuation/ui/TFormNGOMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDate>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+const QString kAskDiscard = QStringLiteral("Вийти без збереження?");
+const QString kRowMissing =
+    QStringLiteral("Ділянку видалено з бази після того, як її відкрили, тому зміни не збережено.\r"
+                   "Зберегти її як нову ділянку?");
+const QString kRowChanged =
+    QStringLiteral("Ділянку змінено в базі (іншою копією програми) після того, як її відкрили тут.\r"
+                   "Так - записати ваші зміни поверх тих змін;\r"
+                   "Ні - відкинути ваші зміни і завантажити ділянку з бази;\r"
+                   "Скасувати - повернутися до редагування.");
+
+TFormDilDBMain*& WindowSlot() {
+    static TFormDilDBMain* window = nullptr;
+    return window;
+}
+
+TPrepareDocuments& DocumentsSlot() {
+    static TPrepareDocuments handler;
+    return handler;
+}
+
+TInspectorKind InspectorKindOf(TPlotRowKind kind) {
+    switch (kind) {
+    case TPlotRowKind::Header:
+        return TInspectorKind::Header;
+    case TPlotRowKind::Text:
+        return TInspectorKind::Text;
+    case TPlotRowKind::List:
+        return TInspectorKind::Combo;
+    case TPlotRowKind::Date:
+        return TInspectorKind::Date;
+    case TPlotRowKind::Memo:
+        return TInspectorKind::Memo;
+    case TPlotRowKind::File:
+        return TInspectorKind::Button;
+    }
+    return TInspectorKind::Text;
+}
+
+TFormMain* Data() {
+    return DataModule();
+}
+
+QString ProgramFile(const QString& name) {
+    return GlobalVar().Settings.ProgramDir + QLatin1Char('/') + name;
+}
+
+} // namespace
+
+TFormDilDBMain::TFormDilDBMain(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setObjectName(QStringLiteral("TFormDilDBMain"));
+    setWindowTitle(QStringLiteral("База ділянок"));
+    resize(1000, 640);
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(4, 4, 4, 4);
+    NxPageControl1 = new QTabWidget(this);
+    NxPageControl1->setObjectName(QStringLiteral("NxPageControl1"));
+    lay->addWidget(NxPageControl1);
+    auto page = [this](QWidget*& slot, const char* name, const QString& caption) {
+        slot = new QWidget(NxPageControl1);
+        slot->setObjectName(QLatin1String(name));
+        NxPageControl1->addTab(slot, caption);
+    };
+    page(NxTabSheet1DB, "NxTabSheet1DB", QStringLiteral("База ділянок"));
+    page(NxTabSheet2Edit, "NxTabSheet2Edit", QStringLiteral("Дані ділянки та дії"));
+    page(NxTabSheet3Ocinka, "NxTabSheet3Ocinka", QStringLiteral("Розрахунок оцінки"));
+    page(NxTabSheet4Tables, "NxTabSheet4Tables", QStringLiteral("Вихідні дані"));
+    BuildListPage(NxTabSheet1DB);
+    BuildEditPage(NxTabSheet2Edit);
+
+    auto* calc = new QVBoxLayout(NxTabSheet3Ocinka);
+    MemoCalculation = new QPlainTextEdit(NxTabSheet3Ocinka);
+    MemoCalculation->setObjectName(QStringLiteral("MemoCalculation"));
+    MemoCalculation->setReadOnly(true);
+    MemoCalculation->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    MemoCalculation->setLineWrapMode(QPlainTextEdit::NoWrap);
+    calc->addWidget(MemoCalculation);
+
+    auto* tables = new QVBoxLayout(NxTabSheet4Tables);
+    ListYearsKni = new QListWidget(NxTabSheet4Tables);
+    ListYearsKni->setObjectName(QStringLiteral("ListYearsKni"));
+    tables->addWidget(ListYearsKni);
+    NxPageControl1->setTabVisible(3, false);
+    ShowEditPages(false);
+
+    RunWizard = [](TFormNGOMain& wizard) { return wizard.exec(); };
+}
+
+TFormDilDBMain::~TFormDilDBMain() = default;
+
+void TFormDilDBMain::BuildListPage(QWidget* page) {
+    auto* lay = new QVBoxLayout(page);
+    auto* label = new QLabel(QStringLiteral("База ділянок поповнюється з форми створення НГО"), page);
+    label->setObjectName(QStringLiteral("LabelDBInfo"));
+    lay->addWidget(label);
+    DBGridDB = new QTableView(page);
+    DBGridDB->setObjectName(QStringLiteral("DBGridDB"));
+    DBGridDB->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGridDB->setSelectionBehavior(QAbstractItemView::SelectItems);
+    DBGridDB->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGridDB->setStyleSheet(
+        QStringLiteral("QTableView#DBGridDB::item:selected { background: rgb(166, 202, 240); color: black; }"));
+    DBGridDB->horizontalHeader()->setSectionsMovable(true);
+    DBGridDB->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    DBGridDB->horizontalHeader()->setFixedHeight(17 + 4);
+    DBGridDB->verticalHeader()->setDefaultSectionSize(20);
+    DBGridDB->verticalHeader()->setVisible(false);
+    lay->addWidget(DBGridDB, 1);
+    connect(DBGridDB->horizontalHeader(), &QHeaderView::customContextMenuRequested, this,
+            &TFormDilDBMain::HeaderMenu);
+    connect(DBGridDB, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid()) OpenCurrentPlot();
+    });
+    auto* buttons = new QHBoxLayout();
+    auto add = [this, page, buttons](const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, page);
+        b->setObjectName(QLatin1String(name));
+        buttons->addWidget(b);
+        return b;
+    };
+    connect(add("BDilEdit", QStringLiteral("Відкрити ділянку")), &QPushButton::clicked, this,
+            &TFormDilDBMain::OpenCurrentPlot);
+    connect(add("BDilDel", QStringLiteral("Видалити")), &QPushButton::clicked, this,
+            &TFormDilDBMain::DeleteCommand);
+    buttons->addStretch(1);
+    lay->addLayout(buttons);
+}
+
+void TFormDilDBMain::BuildEditPage(QWidget* page) {
+    auto* lay = new QVBoxLayout(page);
+    NextGridFields = new TPropertyInspector(page);
+    NextGridFields->setObjectName(QStringLiteral("NextGridFields"));
+    lay->addWidget(NextGridFields, 1);
+    BuildRows();
+    NextGridFields->SetNamesWidth(std::max(200, NextGridFields->CaptionsWidth()));
+    connect(NextGridFields, &TPropertyInspector::ValueChanged, this, &TFormDilDBMain::OnValueChanged);
+    connect(NextGridFields, &TPropertyInspector::ButtonClicked, this, [this](TInspectorRow* row) {
+        if (row->objectName() == QLatin1String("NxItemFile")) ChooseFileCommand();
+    });
+
+    auto* buttons = new QHBoxLayout();
+    auto add = [page, buttons](const char* name, const QString& caption, const QString& hint = QString()) {
+        auto* b = new QPushButton(caption, page);
+        b->setObjectName(QLatin1String(name));
+        if (!hint.isEmpty()) b->setToolTip(hint);
+        buttons->addWidget(b);
+        return b;
+    };
+    connect(add("BDilSave", QStringLiteral("Зберегти")), &QPushButton::clicked, this,
+            &TFormDilDBMain::SaveCommand);
+    connect(add("BDilSaveAs", QStringLiteral("Зберегти як копію")), &QPushButton::clicked, this,
+            &TFormDilDBMain::SaveAsCopyCommand);
+    connect(add("BDilEditClose", QStringLiteral("Закрити редаг.")), &QPushButton::clicked, this,
+            &TFormDilDBMain::CloseEditorCommand);
+    connect(add("BDilUpdateOcinka", QStringLiteral("Оновити оцінку"),
+                QStringLiteral("Оновити розрахунок оцінки після зміни категорії, площі, тощо")),
+            &QPushButton::clicked, this, &TFormDilDBMain::UpdateValuationCommand);
+    connect(add("BPrepareTD", QStringLiteral("Підготувати ТД")), &QPushButton::clicked, this,
+            &TFormDilDBMain::PrepareDocumentsCommand);
+    connect(add("BDilLoadOcinka", QStringLiteral("Переоцінити"), QStringLiteral("Завантажити у форму оцінки")),
+            &QPushButton::clicked, this, &TFormDilDBMain::RevalueCommand);
+    CheckBoxOOPrimary = new QCheckBox(QStringLiteral("Пріорітет OpenOffice"), page);
+    CheckBoxOOPrimary->setObjectName(QStringLiteral("CheckBoxOOPrimary"));
+    buttons->addWidget(CheckBoxOOPrimary);
+    buttons->addStretch(1);
+    lay->addLayout(buttons);
+}
+
+void TFormDilDBMain::BuildRows() {
+    for (const TPlotRowSpec& s : PlotRowSpecs()) {
+        TInspectorRow* row = NextGridFields->AddRow(s.Name, s.Caption, InspectorKindOf(s.Kind), QString(), s.Choices);
+        row->SetTag(s.Column);
+        if (!s.Hint.isEmpty()) row->SetHint(s.Hint);
+        row->SetMaxLength(PlotRowInputLimit(s));
+    }
+}
+
+QPushButton* TFormDilDBMain::Button(const QString& name) const {
+    return findChild<QPushButton*>(name);
+}
+
+bool TFormDilDBMain::OfficeSuitePreferred() const {
+    return CheckBoxOOPrimary->isChecked();
+}
+
+bool TFormDilDBMain::EditorOpen() const {
+    return NxPageControl1->isTabVisible(1);
+}
+
+void TFormDilDBMain::ShowEditPages(bool on) {
+    NxPageControl1->setTabVisible(1, on);
+    NxPageControl1->setTabVisible(2, on);
+    NxPageControl1->setCurrentIndex(on ? 1 : 0);
+}
+
+void TFormDilDBMain::CommitEdit() {
+    // Leaving the row commits the text of an open editor.
+    NextGridFields->setCurrentIndex(QModelIndex());
+}
+
+void TFormDilDBMain::ShowEditor() {
+    showing_ = true;
+    for (const TPlotRowSpec& s : PlotRowSpecs()) {
+        TInspectorRow* row = NextGridFields->Row(s.Name);
+        if (!row) continue;
+        if (s.Kind == TPlotRowKind::Header) continue;
+        row->SetItems(editor_.Choices(s.Name));
+        const QString value = editor_.Value(s.Name);
+        if (s.Kind == TPlotRowKind::Date)
+            row->SetValue(InspectorDateText(QDate::fromString(value, QStringLiteral("yyyy-MM-dd"))));
+        else
+            row->SetValue(value);
+    }
+    NextGridFields->SetValue(QStringLiteral("NxItemID"), editor_.Id > 0 ? QString::number(editor_.Id) : QString());
+    MemoCalculation->setPlainText(QString(editor_.Calculation).remove(QLatin1Char('\r')));
+    ListYearsKni->clear();
+    ListYearsKni->addItems(editor_.IndexationList);
+    showing_ = false;
+}
+
+void TFormDilDBMain::OnValueChanged(TInspectorRow* row) {
+    if (showing_) return;
+    const TPlotRowSpec* s = PlotRowSpec(row->objectName());
+    if (!s || s->Kind == TPlotRowKind::Header) return;
+    QString value = row->Value();
+    if (s->Kind == TPlotRowKind::Date) {
+        const QDate d = InspectorDate(value);
+        value = d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    }
+    if (editor_.Value(s->Name) == value) return;
+    editor_.SetValue(s->Name, value);
+    editor_.Modified = true;
+}
+
+void TFormDilDBMain::PrepareLists() {
+    if (TFormMain* d = Data()) {
+        if (d->ADOConnectionRef.IsOpen()) editor_.LoadOrganisationLines(d->ADOQueryRef);
+        editor_.LoadRememberedLists(ProgramFile(QStringLiteral("ADDR.dat")));
+        if (d->ADOConnectionRef.IsOpen()) editor_.LoadStoredDefaults(d->ADOQueryRef);
+    } else {
+        editor_.LoadRememberedLists(ProgramFile(QStringLiteral("ADDR.dat")));
+    }
+}
+
+void TFormDilDBMain::PrepareWindow(TFormNGOMain* wizard) {
+    wizard_ = wizard;
+    if (wizard_)
+        for (const QString& purpose : wizard_->Session.Tables.Purposes)
+            editor_.AddChoice(QStringLiteral("NxItemCileve"), purpose);
+    PrepareLists();
+    showing_ = true;
+    for (const TPlotRowSpec& s : PlotRowSpecs())
+        if (TInspectorRow* row = NextGridFields->Row(s.Name); row && s.Kind != TPlotRowKind::Header)
+            row->SetItems(editor_.Choices(s.Name));
+    showing_ = false;
+    if (!model_) {
+        TFormMain* d = Data();
+        if (!d) return;
+        model_ = std::make_unique<TPlotListModel>(d->ADOConnectionMain);
+        model_->SetReferenceCache(&d->ReferenceCache);
+        DBGridDB->setModel(model_.get());
+        ApplyLayout(ReadColumnLayout(ProgramFile(kColumnLayoutFile)));
+        ListPlots();
+    }
+    prepared_ = true;
+}
+
+void TFormDilDBMain::ApplyLayout(const QList<TListColumn>& columns) {
+    model_->SetColumns(columns);
+    QHeaderView* h = DBGridDB->horizontalHeader();
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns[i].Width > 0) h->resizeSection(i, columns[i].Width);
+        h->setSectionHidden(i, !columns[i].Visible);
+    }
+}
+
+QList<TListColumn> TFormDilDBMain::ColumnLayout() const {
+    QList<TListColumn> out;
+    if (!model_) return out;
+    const QList<TListColumn>& columns = model_->Columns();
+    const QHeaderView* h = DBGridDB->horizontalHeader();
+    for (int visual = 0; visual < h->count(); ++visual) {
+        const int logical = h->logicalIndex(visual);
+        if (logical < 0 || logical >= columns.size()) continue;
+        TListColumn c = columns[logical];
+        c.Visible = !h->isSectionHidden(logical);
+        if (c.Visible) c.Width = h->sectionSize(logical);
+        out << c;
+    }
+    return out;
+}
+
+void TFormDilDBMain::HeaderMenu(const QPoint& pos) {
+    if (!model_) return;
+    QMenu menu(this);
+    QHeaderView* h = DBGridDB->horizontalHeader();
+    const QList<TListColumn>& columns = model_->Columns();
+    for (int visual = 0; visual < h->count(); ++visual) {
+        const int logical = h->logicalIndex(visual);
+        QAction* a = menu.addAction(columns.value(logical).Title);
+        a->setCheckable(true);
+        a->setChecked(!h->isSectionHidden(logical));
+        connect(a, &QAction::toggled, this, [h, logical](bool on) {
+            h->setSectionHidden(logical, !on);
+            if (on && h->sectionSize(logical) < 20) h->resizeSection(logical, 100);
+        });
+    }
+    menu.exec(h->mapToGlobal(pos));
+}
+
+void TFormDilDBMain::closeEvent(QCloseEvent* event) {
+    if (model_) WriteColumnLayout(ProgramFile(kColumnLayoutFile), ColumnLayout());
+    hide();
+    event->ignore();
+}
+
+// ---- List -------------------------------------------------------------------------------------------
+
+qint64 TFormDilDBMain::CurrentId() const {
+    if (!model_) return 0;
+    const QModelIndex current = DBGridDB->currentIndex();
+    return current.isValid() ? model_->IdAt(current.row()) : 0;
+}
+
+bool TFormDilDBMain::ListPlots(qint64 id) {
+    if (!model_) return false;
+    const qint64 wanted = id > 0 ? id : CurrentId();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = model_->Reload();
+    if (ok && wanted > 0) {
+        const int row = model_->RowOfId(wanted);
+        if (row >= 0) {
+            const int column = std::max(0, DBGridDB->currentIndex().column());
+            DBGridDB->setCurrentIndex(model_->index(row, column));
+            DBGridDB->scrollTo(model_->index(row, column));
+        }
+    }
+    QApplication::restoreOverrideCursor();
+    if (!ok)
+        ShowError(QStringLiteral("Завантаження бази ділянок"),
+                  QStringLiteral("Операція: Виконання запиту всіх ділянок\rПомилка: ") + LastErrorText);
+    return ok;
+}
+
+bool TFormDilDBMain::OpenCurrentPlot() {
+    const qint64 id = CurrentId();
+    if (id <= 0) return false;
+    return OpenPlot(id);
+}
+
+bool TFormDilDBMain::ConfirmDiscard() {
+    if (!EditorOpen() || !editor_.Modified) return true;
+    return AskConfirm(kAskDiscard, {TMsgButton::Yes, TMsgButton::Cancel}) == TMsgButton::Yes;
+}
+
+void TFormDilDBMain::Recalculate(bool normaliseArea) {
+    static const TCoefficientTable empty(QStringLiteral("NextGridPSR"), TTableKind::CheckBox, {});
+    const TCoefficientTable& psr = wizard_ ? wizard_->Session.Tables.Psr : empty;
+    const TRefFiles files = wizard_ ? wizard_->Session.Files : TRefFiles();
+    editor_.Recalculate(files, psr, normaliseArea);
+}
+
+bool TFormDilDBMain::OpenPlot(qint64 id) {
+    TFormMain* d = Data();
+    if (!d || !ConfirmDiscard()) return false;
+    if (!editor_.Load(d->ADOQueryMain, id)) return false;
+    Recalculate();
+    editor_.Modified = false;
+    ShowEditor();
+    ShowEditPages(true);
+    return true;
+}
+
+bool TFormDilDBMain::DeleteCommand() {
+    TFormMain* d = Data();
+    const QModelIndex current = DBGridDB->currentIndex();
+    if (!d || !model_ || !current.isValid()) return false;
+    const qint64 id = model_->IdAt(current.row());
+    const QString name = model_->FieldAt(current.row(), QStringLiteral("назва"));
+    if (AskConfirm(QStringLiteral("Видалити запис \"") + name + QStringLiteral("\"?"),
+                   {TMsgButton::Yes, TMsgButton::Cancel}) != TMsgButton::Yes)
+        return false;
+    if (!TPlotEditor::Delete(d->ADOQueryMain, id)) return false;
+    ListPlots();
+    return true;
+}
+
+// ---- Edit -------------------------------------------------------------------------------------------
+
+bool TFormDilDBMain::Save(TPlotSaveMode mode) {
+    TFormMain* d = Data();
+    if (!d || !EditorOpen()) return false;
+    CommitEdit();
+    for (;;) {
+        const TPlotSaveResult r = editor_.Save(d->ADOQueryMain, mode);
+        switch (r) {
+        case TPlotSaveResult::Saved:
+            AfterSave();
+            return true;
+        case TPlotSaveResult::Failed:
+            return false;
+        case TPlotSaveResult::Missing:
+            if (AskConfirm(kRowMissing, {TMsgButton::Yes, TMsgButton::Cancel}) != TMsgButton::Yes) return false;
+            editor_.Id = 0;
+            editor_.Read.clear();
+            mode = TPlotSaveMode::Update;
+            continue;
+        case TPlotSaveResult::Changed: {
+            const TMsgButton answer =
+                AskConfirm(kRowChanged, {TMsgButton::Yes, TMsgButton::No, TMsgButton::Cancel});
+            if (answer == TMsgButton::Yes) {
+                mode = TPlotSaveMode::Overwrite;
+                continue;
+            }
+            if (answer == TMsgButton::No && editor_.Load(d->ADOQueryMain, editor_.Id)) {
+                Recalculate();
+                editor_.Modified = false;
+                ShowEditor();
+            }
+            return false;
+        }
+        }
+        return false;
+    }
+}
+
+void TFormDilDBMain::AfterSave() {
+    TFormMain* d = Data();
+    ListPlots(editor_.Id);
+    editor_.SaveRememberedLists(ProgramFile(QStringLiteral("ADDR.dat")));
+    if (d && d->ADOConnectionRef.IsOpen()) editor_.StoreDefaults(d->ADOQueryRef);
+    ShowEditor();
+    ShowEditPages(false);
+}
+
+bool TFormDilDBMain::SaveCommand() {
+    return Save(TPlotSaveMode::Update);
+}
+
+bool TFormDilDBMain::SaveAsCopyCommand() {
+    return Save(TPlotSaveMode::Copy);
+}
+
+bool TFormDilDBMain::CloseEditorCommand() {
+    if (editor_.Modified && AskConfirm(kAskDiscard, {TMsgButton::Yes, TMsgButton::Cancel}) != TMsgButton::Yes)
+        return false;
+    editor_.Modified = false;
+    ShowEditPages(false);
+    return true;
+}
+
+void TFormDilDBMain::UpdateValuationCommand() {
+    if (!EditorOpen()) return;
+    CommitEdit();
+    Recalculate(true);
+    editor_.Modified = true;
+    ShowEditor();
+}
+
+void TFormDilDBMain::PrepareDocumentsCommand() {
+    if (!EditorOpen()) return;
+    CommitEdit();
+    Recalculate();
+    ShowEditor();
+    if (const TPrepareDocuments& prepare = DocumentsSlot()) {
+        prepare(*this);
+        return;
+    }
+    ShowWarning(QStringLiteral("Підготовка технічної документації ще не доступна в цій версії програми. "
+                               "Оцінку ділянки перераховано, документи не створено."));
+}
+
+void TFormDilDBMain::RevalueCommand() {
+    if (!EditorOpen()) return;
+    CommitEdit();
+    if (TrimChars(editor_.Value(QStringLiteral("NxItemFile")), QStringLiteral(" \t\r\n")).isEmpty()) {
+        ShowWarning(QStringLiteral("Файл з координатами не вказаний."));
+        return;
+    }
+    auto wizard = std::make_unique<TFormNGOMain>(this);
+    wizard->PrepareAgain(editor_.Values);
+    const int result = RunWizard(*wizard);
+    if (result == TFormNGOMain::kResultYes) NewValuationCommand(wizard.get());
+}
+
+void TFormDilDBMain::ChooseFileCommand() {
+    constexpr int kDialogTag = 3;
+    const QString current = editor_.Value(QStringLiteral("NxItemFile")).trimmed();
+    const QString start = current.isEmpty() ? ReadDialogFolder(kDialogTag) : current;
+    QFileDialog dlg(this, QStringLiteral("Відкрити файл"), start, QStringLiteral("XML файли (*.xml)"));
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setDefaultSuffix(QStringLiteral("xml"));
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) {
+        ShowEditor();
+        return;
+    }
+    const QString file = dlg.selectedFiles().first();
+    WriteDialogFolder(kDialogTag, QFileInfo(file).absolutePath());
+    editor_.SetValue(QStringLiteral("NxItemFile"), file);
+    editor_.Modified = true;
+    ShowEditor();
+}
+
+// ---- From the wizard ----------------------------------------------------------------------------------
+
+bool TFormDilDBMain::StorePlotFromWizard(TFormNGOMain& wizard) {
+    TFormMain* d = Data();
+    if (!d) return false;
+    // A plot with unsaved edits is not dropped silently.
+    if (!ConfirmDiscard()) return false;
+    PrepareLists();
+    if (!::StorePlotFromWizard(editor_, d->ADOQueryMain, WizardPlotOf(wizard.Session, wizard.ValuationRecord)))
+        return false;
+    Recalculate();
+    editor_.Modified = true;
+    ShowEditor();
+    ShowEditPages(true);
+    return true;
+}
+
+bool TFormDilDBMain::UpdateValuationFromWizard(TFormNGOMain& wizard) {
+    if (!EditorOpen()) {
+        ShowWarning(QStringLiteral("Ділянку, яку переоцінювали, вже закрито в базі ділянок. Оцінку не оновлено."));
+        return false;
+    }
+    if (::UpdateValuationFromWizard(editor_, WizardPlotOf(wizard.Session, wizard.ValuationRecord)))
+        ShowInfo(kYearChangedText);
+    Recalculate();
+    editor_.Modified = true;
+    ShowEditor();
+    ShowEditPages(true);
+    return true;
+}
+
+// ---- The window of the run ----------------------------------------------------------------------------
+
+TFormDilDBMain* ExistingPlotDatabaseWindow() {
+    return WindowSlot();
+}
+
+TFormDilDBMain* PlotDatabaseWindow() {
+    TFormDilDBMain*& w = WindowSlot();
+    if (!w) {
+        // The window reads the wizard's lists and tables: the wizard exists first.
+        TFormNGOMain* wizard = SharedNgoWizard();
+        w = new TFormDilDBMain(AppWindows().FormXMLMain);
+        AppWindows().FormDilDBMain = w;
+        w->PrepareWindow(wizard);
+    }
+    return w;
+}
+
+void ReleasePlotDatabaseWindow() {
+    delete WindowSlot();
+    WindowSlot() = nullptr;
+    AppWindows().FormDilDBMain = nullptr;
+}
+
+void SetPrepareDocumentsHandler(TPrepareDocuments handler) {
+    DocumentsSlot() = std::move(handler);
+}
+
+void RegisterPlotCommands(TFormXMLMain& main) {
+    main.SetCommandHandler(QStringLiteral("ACT_DILDB"), [] {
+        TFormDilDBMain* w = PlotDatabaseWindow();
+        w->show();
+        w->raise();
+        w->activateWindow();
+    });
+    SetPlotDatabasePort({[](TFormNGOMain& wizard) {
+                             TFormDilDBMain* w = PlotDatabaseWindow();
+                             return wizard.Mode() == kModeAgain ? w->UpdateValuationFromWizard(wizard)
+                                                                : w->StorePlotFromWizard(wizard);
+                         },
+                         [] {
+                             TFormDilDBMain* w = PlotDatabaseWindow();
+                             w->show();
+                             w->raise();
+                             w->activateWindow();
+                         }});
+}

@@ -1,0 +1,347 @@
+// The plot database window as an engineer uses it: a plot valued in the wizard and stored, found in the list
+// with its amount, edited, saved, reopened, re-valued with another Км2 and saved again; and the questions
+// that keep unsaved edits and other copies' changes from being lost.
+#include "plots/ui/TFormDilDBMain.h"
+
+#include "common/CodePage.h"
+#include "common/NumberFormat.h"
+#include "common/RecordingSink.h"
+#include "common/TextHelpers.h"
+#include "common/ui/PropertyInspector.h"
+#include "data/DataConnection.h"
+#include "data/PlotSchema.h"
+#include "data/SqlHelpers.h"
+#include "data/TFormMain.h"
+#include "support/TestSupport.h"
+#include "valuation/BatchValuation.h"
+#include "valuation/Calculation.h"
+#include "valuation/CoefficientRules.h"
+#include "valuation/ui/NgoCommands.h"
+#include "valuation/ui/TCoefPage.h"
+#include "valuation/ui/TFormNGOMain.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void Settle() {
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
+}
+
+QString LineStartingWith(const QString& text, const QString& start) {
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        if (line.startsWith(start)) return line.trimmed();
+    return {};
+}
+
+// The amount of a report line "ОЦІНКА=1 234.56 грн".
+double ReportAmount(const QString& report) {
+    QString line = LineStartingWith(report, QStringLiteral("ОЦІНКА="));
+    line = line.mid(7).remove(QStringLiteral(" грн")).remove(QLatin1Char(' '));
+    return ParseNumber(line, nullptr);
+}
+
+class PlotWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"NGO.dat", "IN4XMLSchema.xml", "ref.db"})
+            ASSERT_TRUE(dir_.CopyFromProgram(QString::fromLatin1(name))) << name;
+        WriteBytes(dir_.File("POPUL.dat"), ToCp1251("Борівська сільська рада\t2140\tс. Борова\r\n"));
+        data_ = std::make_unique<TFormMain>();
+        ASSERT_TRUE(data_->OpenDatabases()) << sink_.LastText().toStdString();
+        wizard_ = std::make_unique<TFormNGOMain>();
+        wizard_->InitializeWizard();
+        window_ = std::make_unique<TFormDilDBMain>();
+        window_->PrepareWindow(wizard_.get());
+        SetPlotDatabasePort({[this](TFormNGOMain& w) {
+                                 return w.Mode() == kModeAgain ? window_->UpdateValuationFromWizard(w)
+                                                               : window_->StorePlotFromWizard(w);
+                             },
+                             [this] { window_->show(); }});
+    }
+    void TearDown() override {
+        SetPlotDatabasePort({});
+        window_.reset();
+        wizard_.reset();
+        data_.reset();
+    }
+
+    // Values the sample file in the shared wizard up to "Завершення".
+    void ValueInWizard() {
+        TFormNGOMain& w = *wizard_;
+        w.show();
+        ASSERT_TRUE(w.ImportChosenFile(TSourceKind::LandManagement, File()))
+            << sink_.LastText().toStdString();
+        QTest::mouseClick(w.Button("BApplyZagalni"), Qt::LeftButton);
+        Settle();
+        ASSERT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
+        w.PageControl()->setCurrentIndex(static_cast<int>(TNgoPage::End));
+        Settle();
+        if (w.Edit("EFileTerrID")->text().isEmpty()) w.Edit("EFileTerrID")->setText("UA32060050000030591");
+    }
+    QString File() const { return TestDataPath("valuation/parcel-6-vertices.xml"); }
+    QString Column(qint64 id, const QString& column) {
+        TDataQuery& q = data_->ADOQueryMain;
+        if (!RunSql(q, "SELECT " + column + " FROM dilanky WHERE id=" + QString::number(id), true, true))
+            return "(no row)";
+        const QString v = q.FieldText(0);
+        q.Close();
+        return v;
+    }
+    int ListRowOf(qint64 id) { return window_->ListModel()->RowOfId(id); }
+    QString ListCell(int row, const QString& field) {
+        const QList<TListColumn>& columns = window_->ListModel()->Columns();
+        for (int c = 0; c < columns.size(); ++c)
+            if (columns[c].Field == field) return window_->ListModel()->CellText(row, c);
+        return "(no column)";
+    }
+    void SetRow(const QString& row, const QString& value) {
+        TInspectorRow* r = window_->Fields()->Row(row);
+        ASSERT_NE(r, nullptr) << row.toStdString();
+        r->SetValue(value);
+    }
+    void Click(const char* button) {
+        QPushButton* b = window_->Button(QString::fromLatin1(button));
+        ASSERT_NE(b, nullptr) << button;
+        QTest::mouseClick(b, Qt::LeftButton);
+        Settle();
+    }
+
+    TTestProgramDir dir_;
+    TRecordingSink sink_;
+    std::unique_ptr<TFormMain> data_;
+    std::unique_ptr<TFormNGOMain> wizard_;
+    std::unique_ptr<TFormDilDBMain> window_;
+};
+
+TEST_F(PlotWindowTest, FromTheWizardThroughEditingToARevaluation) {
+    ASSERT_NO_FATAL_FAILURE(ValueInWizard());
+    TFormNGOMain& w = *wizard_;
+    const double wizardAmount = ValuationAmount(CurrentFactors(w.Session.Data, w.Session.Boxes, w.Session.Tables.Psr));
+    ASSERT_GT(wizardAmount, 0);
+
+    // "Зберегти діл. і підготувати ТД": the wizard closes with Cancel, the window shows the new plot.
+    QTest::mouseClick(w.Button("BCreateDoc"), Qt::LeftButton);
+    Settle();
+    ASSERT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
+    EXPECT_EQ(w.result(), TFormNGOMain::kResultCancel);
+    EXPECT_TRUE(window_->isVisible());
+    ASSERT_TRUE(window_->EditorOpen());
+    EXPECT_TRUE(window_->Modified());
+    EXPECT_EQ(window_->PageControl()->currentWidget()->objectName(), "NxTabSheet2Edit");
+    EXPECT_EQ(window_->Fields()->Value("NxItemFile"), File());
+    EXPECT_EQ(ReportAmount(window_->CalculationMemo()->toPlainText()), wizardAmount);
+    Click("BDilSave");
+    ASSERT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
+    EXPECT_FALSE(window_->EditorOpen());
+    const qint64 id = window_->CurrentId();
+    ASSERT_GT(id, 0);
+
+    // In the list with its amount.
+    const int row = ListRowOf(id);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(ListCell(row, "назва"), "parcel-6-vertices.xml");
+    EXPECT_EQ(ParseNumber(ListCell(row, "оцінка_значення"), nullptr), wizardAmount);
+
+    // zemlyar-ngo --store on the same file gives the same valuation columns of the same row.
+    QStringList valuation;
+    for (const TColumnSpec& c : PlotColumns())
+        if (c.Name.startsWith("оцінка_")) valuation << c.Name;
+    QStringList before;
+    for (const QString& c : valuation)
+        before << Column(id, c);
+    {
+        TNgoCommandLine options;
+        options.Store = true;
+        options.Files = {File()};
+        options.KmcAlways = w.KmcAlwaysBox()->isChecked();
+        options.ZoneId = w.Edit("EFileTerrID")->text();
+        TBatchValuation batch(options);
+        const TPlotOutcome outcome = batch.ValueFile(File());
+        ASSERT_EQ(outcome.Status, NgoValued) << outcome.Error.toStdString();
+        EXPECT_EQ(outcome.StoredId, id);
+        EXPECT_TRUE(PlotOutcomeJson(outcome).contains("\"id\":" + QByteArray::number(id)));
+    }
+    QStringList after;
+    for (const QString& c : valuation)
+        after << Column(id, c);
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(window_->ListPlots(id));
+
+    // Opened from the list, customer and contract date edited and saved.
+    window_->Grid()->setCurrentIndex(window_->ListModel()->index(ListRowOf(id), 0));
+    Click("BDilEdit");
+    ASSERT_TRUE(window_->EditorOpen());
+    EXPECT_FALSE(window_->Modified());
+    SetRow("NxItemZamovNazva", "Кам'янецька дев'ята громада");
+    SetRow("NxItemDogovirData", "05.03.2026");
+    EXPECT_TRUE(window_->Modified());
+    Click("BDilSave");
+    ASSERT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
+    EXPECT_EQ(Column(id, "замовник_назва"), "Кам'янецька дев'ята громада");
+    EXPECT_EQ(Column(id, "договір_дата"), "2026-03-05");
+    EXPECT_EQ(ListCell(ListRowOf(id), "замовник_назва"), "Кам'янецька дев'ята громада");
+    ASSERT_TRUE(window_->OpenPlot(id));
+    EXPECT_EQ(window_->Fields()->Value("NxItemZamovNazva"), "Кам'янецька дев'ята громада");
+    EXPECT_EQ(window_->Fields()->Value("NxItemDogovirData"), "05.03.2026");
+    EXPECT_EQ(window_->Fields()->Value("NxItemID"), QString::number(id));
+
+    // "Переоцінити": another Км2 row in the wizard, "Оновити діл. у базі".
+    QString km2Chosen;
+    window_->RunWizard = [&](TFormNGOMain& again) {
+        EXPECT_EQ(again.Mode(), kModeAgain);
+        EXPECT_EQ(again.Button("BCreateDoc")->text(), "Оновити діл. у базі");
+        EXPECT_TRUE(again.GeneralData()->Row("NxItemAddrRada")->ReadOnly());
+        EXPECT_FALSE(again.GeneralData()->Row("NxItemPopul")->ReadOnly());
+        again.show();
+        Settle();
+        QTest::mouseClick(again.Button("BAgainZagalni"), Qt::LeftButton);
+        Settle();
+        EXPECT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
+        again.PageControl()->setCurrentIndex(static_cast<int>(TNgoPage::Km2));
+        Settle();
+        TCoefPage* km2 = again.CoefPage(TNgoPage::Km2);
+        QTableView* grid = km2->Grid();
+        const TCoefficientTable& table = *km2->Table();
+        const int chosen = table.LastCheckedRow();
+        const int valueColumn = ValueColumn(table);
+        int other = -1;
+        for (int r = 0; r < table.RowCount() && other < 0; ++r)
+            if (r != chosen && !grid->isRowHidden(r) && IsNumberText(table.Cell(r, valueColumn)) &&
+                table.Cell(r, valueColumn) != table.Cell(chosen, valueColumn))
+                other = r;
+        EXPECT_GE(other, 0);
+        if (other < 0) return 0;
+        const QModelIndex box = grid->model()->index(other, 0);
+        grid->scrollTo(box);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(box).center());
+        Settle();
+        km2Chosen = again.Edit("EKm2Value")->text() + ", рядок в табл. № " + QString::number(other + 1);
+        again.PageControl()->setCurrentIndex(static_cast<int>(TNgoPage::End));
+        Settle();
+        if (again.Edit("EFileTerrID")->text().isEmpty()) again.Edit("EFileTerrID")->setText("UA32060050000030591");
+        QTest::mouseClick(again.Button("BCreateDoc"), Qt::LeftButton);
+        Settle();
+        return again.result();
+    };
+    const QString amountBefore = window_->Fields()->Value("NxItemOcValue");
+    Click("BDilLoadOcinka");
+    ASSERT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
+    ASSERT_FALSE(km2Chosen.isEmpty());
+    EXPECT_TRUE(window_->Modified());
+    EXPECT_EQ(window_->Fields()->Value("NxItemOcKm2").replace(',', '.').left(km2Chosen.size()),
+              QString(km2Chosen).replace(',', '.').left(km2Chosen.size()));
+    const QString amountAfter = window_->Fields()->Value("NxItemOcValue");
+    EXPECT_NE(amountAfter, amountBefore);
+    const QString report = window_->CalculationMemo()->toPlainText();
+    EXPECT_EQ(ReportAmount(report), ParseNumber(amountAfter, nullptr));
+    EXPECT_EQ(Column(id, "замовник_назва"), "Кам'янецька дев'ята громада");
+    Click("BDilSave");
+    ASSERT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
+    EXPECT_EQ(ListCell(ListRowOf(id), "оцінка_значення"), amountAfter);
+    EXPECT_EQ(Column(id, "замовник_назва"), "Кам'янецька дев'ята громада");
+    EXPECT_EQ(Column(id, "оцінка_км2"), window_->Editor().Value("NxItemOcKm2"));
+}
+
+TEST_F(PlotWindowTest, UnsavedEditsAndOtherCopiesAreAskedAbout) {
+    ASSERT_NO_FATAL_FAILURE(ValueInWizard());
+    QTest::mouseClick(wizard_->Button("BCreateDoc"), Qt::LeftButton);
+    Settle();
+    Click("BDilSave");
+    const qint64 id = window_->CurrentId();
+    ASSERT_GT(id, 0);
+
+    // An edited plot is not dropped by opening another one or by a plot arriving from the wizard.
+    ASSERT_TRUE(window_->OpenPlot(id));
+    SetRow("NxItemNazva", "Змінена назва");
+    sink_.answers = {TMsgButton::Cancel};
+    EXPECT_FALSE(window_->OpenPlot(id));
+    EXPECT_EQ(window_->Fields()->Value("NxItemNazva"), "Змінена назва");
+    sink_.answers = {TMsgButton::Cancel};
+    EXPECT_FALSE(window_->StorePlotFromWizard(*wizard_));
+    EXPECT_EQ(window_->Fields()->Value("NxItemNazva"), "Змінена назва");
+    ASSERT_EQ(sink_.questions, (QStringList{"Вийти без збереження?", "Вийти без збереження?"}));
+
+    // Another program copy changes the plot: the save says so; "Ні" loads the stored plot.
+    TDataConnection other("other-copy");
+    ASSERT_TRUE(other.Open(data_->ADOConnectionMain.ConnectionString(), true)) << LastErrorText.toStdString();
+    TDataQuery q(other);
+    ASSERT_TRUE(RunSql(q, "UPDATE dilanky SET замовник_назва='Інша копія' WHERE id=" + QString::number(id), false, false));
+    sink_.Clear();
+    sink_.answers = {TMsgButton::No};
+    EXPECT_FALSE(window_->SaveCommand());
+    ASSERT_EQ(sink_.questions.size(), 1);
+    EXPECT_TRUE(sink_.questions[0].startsWith("Ділянку змінено в базі"));
+    EXPECT_EQ(window_->Fields()->Value("NxItemZamovNazva"), "Інша копія");
+    EXPECT_EQ(window_->Fields()->Value("NxItemNazva"), "parcel-6-vertices.xml");
+    EXPECT_FALSE(window_->Modified());
+
+    // Deleted by the other copy: never "saved"; the plot can be kept as a new one.
+    SetRow("NxItemNazva", "Після видалення");
+    ASSERT_TRUE(RunSql(q, "DELETE FROM dilanky WHERE id=" + QString::number(id), false, false));
+    sink_.Clear();
+    sink_.answers = {TMsgButton::Cancel};
+    EXPECT_FALSE(window_->SaveCommand());
+    EXPECT_TRUE(window_->EditorOpen());
+    sink_.answers = {TMsgButton::Yes};
+    EXPECT_TRUE(window_->SaveCommand());
+    const qint64 fresh = window_->CurrentId();
+    EXPECT_NE(fresh, id);
+    EXPECT_EQ(Column(fresh, "назва"), "Після видалення");
+
+    // Deleting asks with the plot's name.
+    sink_.Clear();
+    sink_.answers = {TMsgButton::Yes};
+    EXPECT_TRUE(window_->DeleteCommand());
+    EXPECT_EQ(sink_.questions, QStringList{"Видалити запис \"Після видалення\"?"});
+    EXPECT_EQ(ListRowOf(fresh), -1);
+}
+
+TEST_F(PlotWindowTest, DocumentsAreNotAvailableYetAndRevaluationNeedsAFile) {
+    ASSERT_NO_FATAL_FAILURE(ValueInWizard());
+    QTest::mouseClick(wizard_->Button("BCreateDoc"), Qt::LeftButton);
+    Settle();
+    sink_.Clear();
+    Click("BPrepareTD");
+    ASSERT_EQ(sink_.messages.size(), 1);
+    EXPECT_EQ(sink_.messages[0].kind, TMsgKind::Warning);
+    EXPECT_TRUE(sink_.messages[0].text.contains("документ")) << sink_.messages[0].text.toStdString();
+
+    SetRow("NxItemFile", "");
+    sink_.Clear();
+    Click("BDilLoadOcinka");
+    EXPECT_EQ(sink_.LastText(), "Файл з координатами не вказаний.");
+}
+
+// The list's column layout is written when the window closes and read by the next window.
+TEST_F(PlotWindowTest, ColumnLayoutIsKeptAcrossWindows) {
+    QHeaderView* h = window_->Grid()->horizontalHeader();
+    h->moveSection(6, 0);
+    h->resizeSection(1, 77);
+    h->setSectionHidden(2, true);
+    window_->show();
+    window_->close();
+    EXPECT_FALSE(window_->isVisible());
+    TFormDilDBMain next;
+    next.PrepareWindow(wizard_.get());
+    const QList<TListColumn> layout = next.ColumnLayout();
+    ASSERT_FALSE(layout.isEmpty());
+    EXPECT_EQ(layout[0].Field, "оцінка_значення");
+    EXPECT_EQ(layout[1].Field, "назва");
+    EXPECT_EQ(layout[2].Field, "замовник_назва");
+    EXPECT_EQ(layout[2].Width, 77);
+    EXPECT_FALSE(layout[3].Visible);
+}
+
+} // namespace

@@ -1,0 +1,143 @@
+// The valuation record the plot database receives: the three checks in their order and the values it carries.
+#include "valuation/ValuationRecord.h"
+
+#include "common/RecordingSink.h"
+#include "support/TestSupport.h"
+#include "valuation/RefFiles.h"
+#include "valuation/ValuationSession.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// A session whose summary and boxes are complete.
+void Complete(TValuationSession& s) {
+    for (const TSummaryField& f : SummaryFields())
+        s.Summary.*f.Member = QStringLiteral("1.0");
+    s.Summary.FileNrd = QStringLiteral("27500");
+    s.Summary.FileRaNo = QStringLiteral("4");
+    s.Summary.FilePsgNo = QStringLiteral("12");
+    s.Summary.FilePsgName = QStringLiteral("Кам'янець-Подільський");
+    s.Summary.FileTerrID = QStringLiteral("UA32");
+    s.Summary.FileTerrCode = QStringLiteral("021");
+    TValuationBoxes& b = s.Boxes;
+    b.Nrd.Row = QStringLiteral("1");
+    b.NrdAppendix = QStringLiteral("дод.2");
+    for (TCoefficientBox* box : {&b.Km1, &b.Km2, &b.Km3, &b.Kcp, &b.Kls})
+        box->Row = QStringLiteral("3");
+    b.Kmc1.Row = QStringLiteral("2x5");
+    b.Klk.Row = QStringLiteral("7x3");
+    b.KmcI.Row = QStringLiteral("0");
+    b.KmcH.Row = QStringLiteral("0");
+    b.KmcN.Row = QStringLiteral("0");
+    b.Psr.Row = QStringLiteral("12");
+    b.Kcp.Value = QStringLiteral("1,5");
+}
+
+} // namespace
+
+TEST(ValuationRecord, CompleteSummaryGivesRowsAndValues) {
+    TValuationSession s;
+    Complete(s);
+    TValuationRecord r;
+    EXPECT_EQ(BuildValuationRecord(s, &r), QString());
+    EXPECT_EQ(r.KcpValue, QStringLiteral("1.5"));
+    EXPECT_EQ(r.Kmc1Row, QStringLiteral("2x5"));
+    EXPECT_EQ(r.KlkRow, QStringLiteral("7x3"));
+    EXPECT_EQ(r.KmcIndustryRow, QStringLiteral("0"));
+    EXPECT_EQ(r.NrdValue, QStringLiteral("27500"));
+    EXPECT_EQ(r.NrdAppendix, QStringLiteral("дод.2"));
+    EXPECT_EQ(r.AgriDistrictRow, QStringLiteral("12"));
+    EXPECT_EQ(r.AgriDistrictName, QStringLiteral("Кам'янець-Подільський"));
+    EXPECT_EQ(r.TerritorialZoneId, QStringLiteral("UA32"));
+}
+
+TEST(ValuationRecord, FirstFailingCheckNamesItsField) {
+    const struct {
+        const char* Case;
+        std::function<void(TValuationSession&)> Break;
+        QString Message;
+    } cases[] = {
+        {"empty Км1 (декілька)", [](TValuationSession& s) { s.Summary.FileKm1.clear(); },
+         QStringLiteral("Не визначені необхідні дані.\rПоле: Км1")},
+        {"empty Tag 98 edit", [](TValuationSession& s) { s.Summary.FileAgroCod.clear(); },
+         QStringLiteral("Не визначені необхідні дані.\rПоле: Код агрогрупи")},
+        {"summary before Кцп",
+         [](TValuationSession& s) {
+             s.Summary.FileSq.clear();
+             s.Boxes.Kcp.Value = QStringLiteral("-1");
+         },
+         QStringLiteral("Не визначені необхідні дані.\rПоле: Площа оціненої ділянки")},
+        {"negative Кцп", [](TValuationSession& s) { s.Boxes.Kcp.Value = QStringLiteral("-0,5"); },
+         QStringLiteral("Не визначені необхідні дані.\rПоле: Кцп")},
+        {"Кцп декілька", [](TValuationSession& s) { s.Boxes.Kcp.Value = QStringLiteral("декілька"); },
+         QStringLiteral("Не визначені необхідні дані.\rПоле: Кцп")},
+        {"Кцп before rows",
+         [](TValuationSession& s) {
+             s.Boxes.Kcp.Value.clear();
+             s.Boxes.Nrd.Row.clear();
+         },
+         QStringLiteral("Не визначені необхідні дані.\rПоле: Кцп")},
+        {"Нрд row", [](TValuationSession& s) { s.Boxes.Nrd.Row.clear(); },
+         QStringLiteral("Не виставлено рядок у табл. для Нрд")},
+        {"typed Км2 keeps no row", [](TValuationSession& s) { s.Boxes.Km2.Row.clear(); },
+         QStringLiteral("Не виставлено рядок у табл. для Км2")},
+        {"Кмц пром row",
+         [](TValuationSession& s) {
+             s.Boxes.KmcI.Row.clear();
+             s.Boxes.Kls.Row.clear();
+         },
+         QStringLiteral("Не виставлено рядок у табл. для Кмц Пром.")},
+        {"Кмц іст before озд",
+         [](TValuationSession& s) {
+             s.Boxes.KmcN.Row.clear();
+             s.Boxes.KmcH.Row.clear();
+         },
+         QStringLiteral("Не виставлено рядок у табл. для Кмц Іст.")},
+        {"Клк last", [](TValuationSession& s) { s.Boxes.Klk.Row.clear(); },
+         QStringLiteral("Не виставлено рядок у табл. для Клк")},
+    };
+    for (const auto& c : cases) {
+        TValuationSession s;
+        Complete(s);
+        c.Break(s);
+        TValuationRecord r;
+        EXPECT_EQ(BuildValuationRecord(s, &r), c.Message) << c.Case;
+    }
+}
+
+// Category 200 with "Всі кмц з табл." cleared, everything chosen by the program from the shipped tables:
+// the coefficients that do not apply carry the row "0" and the record is complete.
+TEST(ValuationRecord, AutomaticChoicesOfCategory200AreComplete) {
+    TTestProgramDir dir;
+    TRecordingSink sink;
+    ASSERT_TRUE(dir.CopyFromProgram(kNgoFile));
+    TValuationSession s;
+    s.TerritorialZoneId = [](const TGeneralData&) { return QStringLiteral("UA32100000000000001"); };
+    s.Initialize();
+    s.KmcAlways = false;
+    TGeneralDataInput in;
+    in.Area = QStringLiteral("0,25");
+    in.Koatuu = QStringLiteral("3221200000");
+    in.Region = QStringLiteral("Київська");
+    in.District = QStringLiteral("Броварський");
+    in.Council = QStringLiteral("Броварська міська рада");
+    in.Location = QStringLiteral("В межах");
+    in.Population = QStringLiteral("110000");
+    in.Category = QStringLiteral("200-землі житлової та громадської забудови");
+    in.Purpose = QStringLiteral("02.01");
+    in.Year = QStringLiteral("2026");
+    ASSERT_TRUE(s.Apply(in, TApplyButton::Apply)) << sink.LastText().toStdString();
+    s.FillSummary();
+    s.Summary.FileCadnum = QStringLiteral("3221200000:01:001:0001");
+    TValuationRecord r;
+    const QString problem = BuildValuationRecord(s, &r);
+    for (const QString* row : {&r.Km1Row, &r.Km2Row, &r.Km3Row})
+        EXPECT_FALSE(row->isEmpty() || *row == QLatin1String("0"));
+    EXPECT_EQ(r.KmcIndustryRow, QStringLiteral("0"));
+    EXPECT_EQ(r.KmcHealthRow, QStringLiteral("0"));
+    EXPECT_EQ(r.KmcHistoryRow, QStringLiteral("0"));
+    EXPECT_EQ(problem, QString());
+}
