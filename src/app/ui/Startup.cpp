@@ -8,6 +8,7 @@
 #include "common/TextHelpers.h"
 #include "common/ui/MessageBoxSink.h"
 #include "data/TFormMain.h"
+#include "documents/ui/TechDocCommand.h"
 #include "exchange/ui/TFormEditXML.h"
 #include "map/MapLayers.h"
 #include "map/ui/MapSaveCommands.h"
@@ -94,6 +95,7 @@ bool RunStartup(QApplication& app, const QString& executablePath) {
     RegisterNgoCommands(*w.FormXMLMain);
     RegisterSaveCommands(*w.FormXMLMain, *w.FormMapView);
     RegisterPlotCommands(*w.FormXMLMain);
+    RegisterDocumentCommands();
 
     splash->SetStatus(QStringLiteral("Завантаження довідників..."));
     // Both databases; a connection failure has been shown and ends the program.

@@ -8,6 +8,7 @@
 #include "documents/Office.h"
 #include "documents/PlotRecord.h"
 #include "documents/ui/TFormPrintSelect.h"
+#include "plots/ui/TFormDilDBMain.h"
 #include "shell/TFormWait.h"
 #include "valuation/NgoTables.h"
 #include "valuation/RefFiles.h"
@@ -94,4 +95,11 @@ QString PrepareTechnicalDocumentationForPlot(QWidget* parent, qint64 id, TFormWa
     RecalcIndexation(rows, TRefFiles{GlobalVar().Settings.ProgramDir}, &indexation);
     if (const TNgoTables* tables = ValuationTables()) RecalcValuation(rows, tables->Psr);
     return PrepareTechnicalDocumentation(parent, rows, ExecutorLines(data->ADOQueryRef), wait);
+}
+
+void RegisterDocumentCommands() {
+    SetPrepareDocumentsHandler([](TFormDilDBMain& window) {
+        PrepareTechnicalDocumentation(&window, window.Editor().Values,
+                                      window.Editor().Choices(QStringLiteral("NxItemOrganInzhener")));
+    });
 }

@@ -20,3 +20,7 @@ QString PrepareTechnicalDocumentation(QWidget* parent, const TPlotRows& rows, co
 // For a stored plot: reads its row from the plot database, runs the indexation step and the recalculation,
 // takes the executor lines of the reference database, then as above.
 QString PrepareTechnicalDocumentationForPlot(QWidget* parent, qint64 id, TFormWait* wait = nullptr);
+
+// Makes the plot window's "Підготувати ТД" live: the open plot's rows (recalculated by the window) and the
+// choices of its engineer row go to PrepareTechnicalDocumentation.
+void RegisterDocumentCommands();
