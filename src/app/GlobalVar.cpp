@@ -1,5 +1,7 @@
 #include "app/GlobalVar.h"
 
+#include "app/ProgramFiles.h"
+
 #include "common/Files.h"
 #include "common/TextHelpers.h"
 
@@ -23,15 +25,16 @@ void InitGlobalVar(const QString& executablePath, bool createFolders) {
     TSettings& s = g.Settings;
     s.ProgramDir = StripTrailingBackslashes(QDir::fromNativeSeparators(exe.absolutePath()));
     if (s.ProgramDir.isEmpty()) s.ProgramDir = QStringLiteral("/");
-    const QString base = s.ProgramDir == QLatin1String("/") ? QString() : s.ProgramDir;
-    s.IniFile = base + '/' + exe.fileName() + QStringLiteral(".ini");
-    s.TempDir = base + QStringLiteral("/Temp");
+    s.UserDir = FolderIsWritable(s.ProgramDir) ? QString() : UserDataDir();
+    s.IniFile = ProgramFile(exe.fileName() + QStringLiteral(".ini"));
+    s.TempDir = ProgramFile(QStringLiteral("Temp"));
     // The generator is still in its initial state here, so the name is the same on every start.
     ResetRandomGenerator();
-    s.CacheDir = base + QStringLiteral("/Cashe/") + RandomDigits(10);
-    s.MapsDir = base + QStringLiteral("/Карти");
-    s.TemplatesDir = base + QStringLiteral("/Templ");
+    s.CacheDir = ProgramFile(QStringLiteral("Cashe")) + '/' + RandomDigits(10);
+    s.MapsDir = ProgramFile(QStringLiteral("Карти"));
+    s.TemplatesDir = ProgramFile(QStringLiteral("Templ"));
     if (createFolders) {
+        PrepareUserFolder();
         QDir().mkpath(s.TempDir);
         QDir().mkpath(s.CacheDir);
     }

@@ -4,11 +4,12 @@
 
 struct TSettings {
     QString ProgramDir;   // folder of the running executable, no trailing separator
-    QString TempDir;      // ProgramDir + "/Temp": parent of the per-document working folders
-    QString TemplatesDir; // ProgramDir + "/Templ"
-    QString IniFile;      // executable path + ".ini"
-    QString CacheDir;     // ProgramDir + "/Cashe/" + ten digits from the unseeded generator
-    QString MapsDir;      // ProgramDir + "/Карти"
+    QString UserDir;      // empty for a writable program folder; else the user's data folder (ProgramFiles.h)
+    QString TempDir;      // "Temp" of the writable folder: parent of the per-document working folders
+    QString TemplatesDir; // "Templ" of the writable folder
+    QString IniFile;      // the executable's name + ".ini" in the writable folder
+    QString CacheDir;     // "Cashe/" + ten digits from the unseeded generator, in the writable folder
+    QString MapsDir;      // "Карти" of the writable folder
 };
 
 struct TGlobalVar {
@@ -23,7 +24,9 @@ extern const QString kAppVersion; // "1.1.260527"
 TGlobalVar& GlobalVar();
 
 // Fills GlobalVar() from the executable's path (start-up steps 2 to 5): names, folders, ini path and the
-// cache folder name from the generator in its initial state. Creates TempDir and CacheDir silently.
+// cache folder name from the generator in its initial state. A program folder that cannot be written to
+// (an installed program) sends everything the program writes to the user's data folder. Creates TempDir
+// and CacheDir silently.
 void InitGlobalVar(const QString& executablePath, bool createFolders = true);
 
 // True when files can be created in the folder.

@@ -1,4 +1,5 @@
 #include "common/Ini.h"
+#include "app/ProgramFiles.h"
 
 #include "app/GlobalVar.h"
 #include "common/CodePage.h"
@@ -9,8 +10,7 @@
 
 QString IniResolvePath(const QString& file) {
     if (file.contains('/') || file.contains('\\')) return file;
-    const QString dir = GlobalVar().Settings.ProgramDir;
-    return dir.isEmpty() ? file : dir + '/' + file;
+    return GlobalVar().Settings.ProgramDir.isEmpty() ? file : ProgramFile(file);
 }
 
 void TIniDocument::SetBytes(const QByteArray& bytes) {

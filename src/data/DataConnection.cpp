@@ -1,4 +1,5 @@
 #include "data/DataConnection.h"
+#include "app/ProgramFiles.h"
 
 #include "app/GlobalVar.h"
 #include "common/Messages.h"
@@ -86,7 +87,7 @@ bool TDataConnection::Open(const QString& connectionString, bool mustExist) {
             return false;
         }
         file = QDir::fromNativeSeparators(file);
-        if (QFileInfo(file).isRelative()) file = GlobalVar().Settings.ProgramDir + '/' + file;
+        if (QFileInfo(file).isRelative()) file = ProgramFile(file);
         filePath_ = QFileInfo(file).absoluteFilePath();
         if (mustExist && !QFileInfo(filePath_).isFile()) {
             db = QSqlDatabase();

@@ -1,4 +1,5 @@
 #include "data/TFormMain.h"
+#include "app/ProgramFiles.h"
 
 #include "app/GlobalVar.h"
 #include "common/Messages.h"
@@ -66,7 +67,7 @@ bool TFormMain::OpenPlotDatabase(QString* caption) {
 
 void TFormMain::ApplyUpdateLists() {
     const qsizetype before = StartupLog.size();
-    ApplyReferenceUpdates(ADOQueryRef, GlobalVar().Settings.ProgramDir, &StartupLog);
+    ApplyReferenceUpdates(ADOQueryRef, WritableProgramDir(), &StartupLog);
     // Also on the error stream, so that nothing is lost before the action log exists.
     for (qsizetype i = before; i < StartupLog.size(); ++i)
         qWarning("%s", qUtf8Printable(StartupLog[i]));

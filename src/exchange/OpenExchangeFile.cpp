@@ -1,4 +1,5 @@
 #include "exchange/OpenExchangeFile.h"
+#include "app/ProgramFiles.h"
 
 #include "app/GlobalVar.h"
 #include "common/Files.h"
@@ -50,11 +51,11 @@ void TOpenExchangeFile::CloseWorkingFolder() {
 }
 
 QString TemplateFile() {
-    return GlobalVar().Settings.ProgramDir + QStringLiteral("/IN4XMLSchema.xml");
+    return ProgramFile(QStringLiteral("IN4XMLSchema.xml"));
 }
 
 QString NamesFilePath() {
-    return GlobalVar().Settings.ProgramDir + QStringLiteral("/IN4XMLSchema.names");
+    return ProgramFile(QStringLiteral("IN4XMLSchema.names"));
 }
 
 QString NewWorkingCopyPath(const QString& fileForName) {

@@ -3,6 +3,7 @@
 #include "common/CodePage.h"
 #include "common/Ini.h"
 #include "common/NumberFormat.h"
+#include "map/CoordinateFormats.h"
 #include "map/MapTexts.h"
 
 #include <QFile>
@@ -181,9 +182,8 @@ bool Sk63ParamsFromTexts(const TSk63ProfileTexts& texts, int zone, TSk63Params* 
                   {"WX", &texts.WX, &p.WX}, {"WY", &texts.WY, &p.WY}, {"WZ", &texts.WZ, &p.WZ},
                   {"MS", &texts.MS, &p.MS}};
     for (const auto& v : values) {
-        bool ok = false;
-        *v.value = ParseNumber(v.text->trimmed(), &ok, true);
-        if (!ok) {
+        // Refuses "NaN", "1e400" and numbers of absurd length as well.
+        if (!ParseCoordinateValue(*v.text, v.value, nullptr, true)) {
             if (error) *error = QStringLiteral("\"%1\" не є числом (%2)").arg(*v.text, QLatin1String(v.key));
             return false;
         }

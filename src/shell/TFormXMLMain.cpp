@@ -1,4 +1,5 @@
 #include "shell/TFormXMLMain.h"
+#include "app/ProgramFiles.h"
 
 #include "app/GlobalVar.h"
 #include "app/Settings.h"
@@ -559,7 +560,7 @@ void TFormXMLMain::CreateGuidCommand() {
 }
 
 void TFormXMLMain::HelpCommand() {
-    OpenWithShell(GlobalVar().Settings.ProgramDir + QStringLiteral("/zemlyar, керівництво.pdf"));
+    OpenWithShell(ProgramFile(QStringLiteral("zemlyar, керівництво.pdf")));
 }
 
 void TFormXMLMain::AboutCommand() {

@@ -1,4 +1,5 @@
 #include "valuation/RefFiles.h"
+#include "app/ProgramFiles.h"
 
 #include "app/GlobalVar.h"
 #include "common/CodePage.h"
@@ -9,7 +10,7 @@
 #include <QFileInfo>
 
 QString TRefFiles::Path(const QString& name) const {
-    const QString folder = Folder.isEmpty() ? GlobalVar().Settings.ProgramDir : Folder;
+    const QString folder = Folder.isEmpty() ? WritableProgramDir() : Folder;
     if (folder.isEmpty()) return name;
     return QDir(folder).filePath(name);
 }

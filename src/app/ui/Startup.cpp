@@ -1,6 +1,7 @@
 #include "app/ui/Startup.h"
 
 #include "app/GlobalVar.h"
+#include "app/ProgramFiles.h"
 #include "app/ui/AppWindows.h"
 #include "plots/ui/TFormDilDBMain.h"
 #include "app/ui/TFormSplash.h"
@@ -11,6 +12,7 @@
 #include "documents/ui/TechDocCommand.h"
 #include "exchange/ui/TFormEditXML.h"
 #include "map/MapLayers.h"
+#include "map/ui/MapCoordCommands.h"
 #include "map/ui/MapSaveCommands.h"
 #include "map/ui/TFormCK63.h"
 #include "map/ui/TFormMapView.h"
@@ -57,12 +59,14 @@ bool RunStartup(QApplication& app, const QString& executablePath) {
     app.setApplicationDisplayName(GlobalVar().AppName);
     Randomize();
     SetProcessDecimalSeparator();
-    QDir::setCurrent(GlobalVar().Settings.ProgramDir);
+    // A read-only (installed) program folder keeps the shipped files; what the program writes lives in the
+    // user's data folder, which InitGlobalVar has prepared.
+    const QString writable = WritableProgramDir();
+    QDir::setCurrent(writable);
 
-    if (!FolderIsWritable(GlobalVar().Settings.ProgramDir)) {
+    if (!FolderIsWritable(writable)) {
         ShowError(QString(),
-                  QStringLiteral("Папка програми недоступна для запису:\r") +
-                      GlobalVar().Settings.ProgramDir +
+                  QStringLiteral("Папка даних програми недоступна для запису:\r") + writable +
                       QStringLiteral("\rНалаштування, бази даних і робочі копії зберігаються в ній, тому "
                                      "програма не може працювати."));
         return false;
@@ -91,6 +95,7 @@ bool RunStartup(QApplication& app, const QString& executablePath) {
         main->SelectNavigatorObject(layer, number, parent);
     };
     w.FormCK63 = new TFormCK63(w.FormXMLMain);
+    RegisterCoordinateCommands(*w.FormMapView, w.FormCK63);
     w.FormSelectKatottg = new TFormSelectKatottg(w.FormXMLMain);
     RegisterNgoCommands(*w.FormXMLMain);
     RegisterSaveCommands(*w.FormXMLMain, *w.FormMapView);

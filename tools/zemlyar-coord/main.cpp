@@ -1,0 +1,39 @@
+// zemlyar-coord: coordinate files converted without a screen (see CoordToolHelpText).
+#include "map/CoordTool.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLocale>
+
+#include <clocale>
+#include <cstdio>
+
+namespace {
+
+void Print(std::FILE* stream, const QByteArray& bytes) {
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    QLocale::setDefault(c);
+
+    TCoordToolIo io;
+    io.ProfileFile = QCoreApplication::applicationDirPath() + QStringLiteral("/googleprofile.dat");
+    io.ReadInput = [](QByteArray* bytes) {
+        QFile in;
+        if (!in.open(stdin, QIODevice::ReadOnly)) return false;
+        *bytes = in.readAll();
+        return true;
+    };
+    const int status = RunCoordTool(app.arguments().mid(1), io);
+    Print(stdout, io.Out);
+    if (!io.Error.isEmpty()) Print(stderr, QString(io.Error).replace(QLatin1Char('\r'), QLatin1Char('\n')).toUtf8() + '\n');
+    return status;
+}
