@@ -169,7 +169,8 @@ int main(int argc, char** argv) {
     }
     if (!options.Pack.isEmpty()) return Pack(options.Pack.at(0), options.Pack.at(1));
     if (!options.Out.isEmpty()) options.Out = QDir::current().absoluteFilePath(options.Out);
-    const QString outDir = QDir::current().absoluteFilePath(options.OutDir.isEmpty() ? QStringLiteral(".") : options.OutDir);
+    const QString outDir = QDir::cleanPath(
+        QDir::current().absoluteFilePath(options.OutDir.isEmpty() ? QStringLiteral(".") : options.OutDir));
 
     TStderrSink sink;
     SetMessageSink(&sink);
