@@ -82,6 +82,8 @@ TFormWait::TFormWait(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
 void TFormWait::PrepareWait(bool showMessages, const QString& infoText) {
     result_ = TMessages{};
     resultCaption_.clear();
+    jobCaption_ = QStringLiteral("Word");
+    jobStartStatus_ = QStringLiteral("Запуск Word...");
     showMessages_ = showMessages;
     infoText_ = infoText;
     gauge_.Set(100, 0);
@@ -92,6 +94,11 @@ void TFormWait::PrepareWait(bool showMessages, const QString& infoText) {
     status_->clear();
     stopRequested_ = false;
     stop_->setEnabled(false);
+}
+
+void TFormWait::SetJobTexts(const QString& resultCaption, const QString& startStatus) {
+    jobCaption_ = resultCaption;
+    jobStartStatus_ = startStatus;
 }
 
 int TFormWait::RunJob(const TWaitJob& job) {
@@ -147,9 +154,9 @@ void TFormWait::showEvent(QShowEvent* e) {
 }
 
 void TFormWait::RunPreparedJob() {
-    resultCaption_ = QStringLiteral("Word");
+    resultCaption_ = jobCaption_;
     ShowProgress(false);
-    SetWaitStatus(QStringLiteral("Запуск Word..."));
+    SetWaitStatus(jobStartStatus_);
     TMessages messages;
     const TWaitJob job = job_;
     job_ = nullptr;

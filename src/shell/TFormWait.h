@@ -23,6 +23,9 @@ public:
     void SetJob(const TWaitJob& job) { job_ = job; }
     // SetJob and a modal showing; returns the dialog's result (Rejected: the window closes with Cancel).
     int RunJob(const TWaitJob& job);
+    // The caption of the job's error box and the status shown while the job starts (by default "Word" and
+    // "Запуск Word..."); PrepareWait restores the defaults.
+    void SetJobTexts(const QString& resultCaption, const QString& startStatus);
 
     void SetProgress(int maximum, int position) override;
     void StepProgress() override;
@@ -65,6 +68,8 @@ private:
     TMessages result_;
     QString resultCaption_;
     QString infoText_;
+    QString jobCaption_;
+    QString jobStartStatus_;
     bool showMessages_ = true;
     bool stopRequested_ = false;
     bool closing_ = false;

@@ -9,6 +9,7 @@
 #include "common/TextHelpers.h"
 #include "common/ui/MessageBoxSink.h"
 #include "data/TFormMain.h"
+#include "documents/ui/TechDocCommand.h"
 #include "exchange/ui/TFormEditXML.h"
 #include "map/MapLayers.h"
 #include "map/ui/MapCoordCommands.h"
@@ -109,6 +110,7 @@ bool RunStartup(QApplication& app, const QString& executablePath) {
     RegisterReferenceCommands(*w.FormXMLMain);
     RegisterUpdateCommand(*w.FormXMLMain);
     RegisterPlotCommands(*w.FormXMLMain);
+    RegisterDocumentCommands();
 
     splash->SetStatus(QStringLiteral("Завантаження довідників..."));
     // Both databases; a connection failure has been shown and ends the program.

@@ -1,0 +1,170 @@
+#include "documents/Generation.h"
+
+#include "common/Files.h"
+#include "common/Messages.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+const QString kMainTemplateName = QStringLiteral("ТД.ott");
+const QString kSectionMask = QStringLiteral("Розділ*.odt");
+const QString kExplanatoryMark = QStringLiteral("Пояснювальна");
+const QString kExplanatoryFlag = QStringLiteral("HavePojasnuvalna");
+const QString kDocumentFont = QStringLiteral("Times New Roman");
+const QString kGenerationDone = QStringLiteral("Завершено підготовку.");
+const QString kGenerationStopped = QStringLiteral("Перервано користувачем.");
+const QString kSectionFailedHead = QStringLiteral("Помилка заповнення розділу ");
+const QString kMainTemplateMissing = QStringLiteral("Файл не знайдено.");
+const QString kMainTemplateBroken =
+    QStringLiteral("Файл має неправильний формат або не існує. Можливо не вистачає прав на папці програми.");
+
+QStringList ListSectionFiles(const QString& templatesDir) {
+    QStringList out;
+    for (const QString& path : ListFiles(templatesDir, kSectionMask, true))
+        if (!QFileInfo(path).fileName().startsWith(QLatin1Char('~'))) out << path;
+    return out;
+}
+
+bool HasExplanatory(const QStringList& sections) {
+    for (const QString& s : sections)
+        if (QFileInfo(s).fileName().contains(kExplanatoryMark)) return true;
+    return false;
+}
+
+namespace {
+
+QString Quoted(const QString& name) {
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+TGenerationResult Failure(const QString& name, const QString& error) {
+    TGenerationResult r;
+    r.kind = TGenerationResult::Failed;
+    r.FailedName = name;
+    r.Error = error;
+    r.Message = kSectionFailedHead + Quoted(name) + QStringLiteral(".\r") + error;
+    return r;
+}
+
+} // namespace
+
+TGenerationResult GenerateDocuments(TOdfDocument& main, const TGenerationJob& job, TWaitProgress& progress) {
+    const bool explanatoryChosen = job.JobParameter == kExplanatoryFlag;
+    int maximum = static_cast<int>(job.Sections.size()) + 1;
+    if (explanatoryChosen) maximum += 8;
+    progress.ShowProgress(true);
+    progress.EnableStop(true);
+    progress.SetProgress(maximum, 0);
+    progress.SetWaitStatus(QStringLiteral("Зчитування параметрів..."));
+    const TReplacements common = CommonPlaceholders(job.Rows, job.Lists);
+    const QList<int> batches = CommonPlaceholderBatches();
+    progress.StepProgress();
+
+    TGenerationResult result;
+    bool stopped = false;
+    bool first = true;
+    for (int si = 0; si < job.Sections.size() && !stopped; ++si) {
+        if (progress.StopRequested()) {
+            stopped = true;
+            break;
+        }
+        const QString path = job.Sections.at(si);
+        const QString name = QFileInfo(path).fileName();
+        progress.SetWaitStatus(QStringLiteral("Заповнення ") + Quoted(name) + QStringLiteral("..."));
+        TOdfDocument section;
+        if (!section.Load(path)) return Failure(name, LastErrorText);
+        int from = 0;
+        for (int end : batches) {
+            section.ReplaceAll(common.mid(from, end - from));
+            from = end;
+            if (end < common.size() && progress.StopRequested()) {
+                stopped = true;
+                break;
+            }
+        }
+        if (stopped) break;
+        main.AppendPart(section, !first);
+        first = false;
+        progress.StepProgress();
+
+        if (!path.contains(kExplanatoryMark)) continue;
+        const QList<TCalcStep> steps = job.Tables ? CalculationSteps(job.Rows, *job.Tables, common)
+                                                  : QList<TCalcStep>();
+        for (const TCalcStep& step : steps) {
+            if (!step.PartFile.isEmpty()) {
+                progress.SetWaitStatus(QStringLiteral("Заповнення ") + Quoted(step.PartFile) + QStringLiteral("..."));
+                TOdfDocument part;
+                if (!part.Load(QDir(job.TemplatesDir).filePath(step.PartFile)))
+                    return Failure(step.PartFile, LastErrorText);
+                part.ReplaceAll(step.Placeholders);
+                for (const TPartCell& cell : step.Cells)
+                    part.SetCell(cell.Row, cell.Column, cell.Text); // a part without that cell keeps its table
+                main.InsertPartAtMarker(part, step.Marker);
+                result.Parts << step.PartFile;
+            }
+            progress.StepProgress();
+            if (progress.StopRequested()) {
+                stopped = true;
+                break;
+            }
+        }
+        if (stopped) break;
+        main.ReplaceAll(BasisPlaceholders(steps));
+    }
+
+    // The main template's own headers and footers name the plot too.
+    main.ReplaceAll(common);
+    main.SetDocumentFont(kDocumentFont);
+    result.kind = stopped ? TGenerationResult::Stopped : TGenerationResult::Done;
+    result.Message = stopped ? kGenerationStopped : kGenerationDone;
+    return result;
+}
+
+QString DocumentFileName(const QString& folder, const QString& cadastralNumber) {
+    QString number = cadastralNumber.trimmed();
+    for (QChar& c : number)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 32) c = QLatin1Char('_');
+    const QString name = number.isEmpty() ? QStringLiteral("ТД.odt") : QStringLiteral("ТД ") + number + QStringLiteral(".odt");
+    return QDir(folder).filePath(name);
+}
+
+TGenerationResult BuildTechnicalDocumentation(const TGenerationJob& job, const QString& outputPath,
+                                              TWaitProgress& progress) {
+    TOdfDocument main;
+    const QString mainPath = QDir(job.TemplatesDir).filePath(kMainTemplateName);
+    if (!main.Load(mainPath)) {
+        TGenerationResult r;
+        r.kind = TGenerationResult::Failed;
+        r.FailedName = kMainTemplateName;
+        r.Error = QFileInfo::exists(mainPath) ? LastErrorText : mainPath;
+        r.Message = (QFileInfo::exists(mainPath) ? kMainTemplateBroken : kMainTemplateMissing) + QStringLiteral("\r") + r.Error;
+        return r;
+    }
+    TGenerationResult result = GenerateDocuments(main, job, progress);
+    if (result.kind != TGenerationResult::Done) return result;
+    if (!main.Save(outputPath)) {
+        TGenerationResult r;
+        r.kind = TGenerationResult::Failed;
+        r.FailedName = QFileInfo(outputPath).fileName();
+        r.Error = LastErrorText;
+        r.Message = LastErrorText;
+        return r;
+    }
+    return result;
+}
+
+void ReportGeneration(const TGenerationResult& result, TMessages& messages) {
+    messages = TMessages{};
+    switch (result.kind) {
+    case TGenerationResult::Failed:
+        messages.ErrorTitle = result.Message.section(QLatin1Char('\r'), 0, 0);
+        messages.ErrorDetails = result.Message.section(QLatin1Char('\r'), 1);
+        break;
+    case TGenerationResult::Stopped:
+        messages.WarningText = result.Message;
+        break;
+    case TGenerationResult::Done:
+        messages.InfoText = result.Message;
+        break;
+    }
+}

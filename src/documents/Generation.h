@@ -1,0 +1,82 @@
+#pragma once
+// The technical documentation of one plot from the templates: the chosen sections with their placeholders
+// filled, one after another in a new document made from "ТД.ott"; when the explanatory note is among them,
+// the calculation parts in place of its markers and the basis texts. The job runs under the wait window
+// (or any TWaitProgress) and writes nothing until the document is complete.
+#include "common/WaitJob.h"
+#include "documents/CalculationParts.h"
+
+#include <QStringList>
+
+extern const QString kMainTemplateName;   // "ТД.ott"
+extern const QString kSectionMask;        // "Розділ*.odt"
+extern const QString kExplanatoryMark;    // "Пояснювальна"
+extern const QString kExplanatoryFlag;    // "HavePojasnuvalna"
+extern const QString kDocumentFont;       // "Times New Roman"
+extern const QString kGenerationDone;     // "Завершено підготовку."
+extern const QString kGenerationStopped;  // "Перервано користувачем."
+extern const QString kSectionFailedHead;  // "Помилка заповнення розділу "
+extern const QString kMainTemplateMissing; // "Файл не знайдено."
+extern const QString kMainTemplateBroken;  // "Файл має неправильний формат або не існує. ..."
+
+struct TGenerationJob {
+    TPlotRows Rows;         // after the indexation step and the recalculation
+    TDocumentLists Lists;
+    const TNgoTables* Tables = nullptr; // the valuation tables (NGO.dat)
+    QString TemplatesDir;
+    QStringList Sections;   // full paths, in the order chosen
+    QString JobParameter;   // kExplanatoryFlag when the explanatory note is among the sections
+};
+
+struct TGenerationResult {
+    enum Kind { Done, Stopped, Failed } kind = Done;
+    QString Message;  // the final message, as shown
+    QString FailedName; // file name of the section or part that failed ("ЗГІДНО" for the basis texts)
+    QString Error;      // the reason
+    QStringList Parts;  // the calculation parts used, in order
+};
+
+// The sections in the templates folder: "Розділ*.odt", sorted, not in subfolders, without names that
+// begin with "~".
+QStringList ListSectionFiles(const QString& templatesDir);
+// Whether any of the paths names the explanatory note.
+bool HasExplanatory(const QStringList& sections);
+
+// Fills `main` (a document made from the main template). The progress gets its maximum, statuses and steps;
+// the stop button is read between steps.
+TGenerationResult GenerateDocuments(TOdfDocument& main, const TGenerationJob& job, TWaitProgress& progress);
+
+// "ТД " + cadastral number + ".odt" in the folder (characters a file name cannot hold become "_").
+QString DocumentFileName(const QString& folder, const QString& cadastralNumber);
+
+// The whole job: main template, GenerateDocuments, the document written to outputPath only when complete.
+// A failure to open the main template or to write the file is reported as Failed with its reason.
+TGenerationResult BuildTechnicalDocumentation(const TGenerationJob& job, const QString& outputPath,
+                                              TWaitProgress& progress);
+
+// The wait window's report: a failure as error title (its first line) and details, a stop as a warning,
+// the completion as information.
+void ReportGeneration(const TGenerationResult& result, TMessages& messages);
+
+// A progress that shows nothing (command line, tests, benchmarks); the stop button is never pressed
+// unless stopAfterSteps is reached.
+class TSilentProgress : public TWaitProgress {
+public:
+    explicit TSilentProgress(int stopAfterSteps = -1) : stopAfter_(stopAfterSteps) {}
+    void SetProgress(int maximum, int position) override { gauge.Set(maximum, position); }
+    void StepProgress() override {
+        gauge.Step();
+        ++steps;
+    }
+    void ShowProgress(bool) override {}
+    void SetWaitStatus(const QString& text) override { statuses << text; }
+    void EnableStop(bool) override {}
+    bool StopRequested() const override { return stopAfter_ >= 0 && steps >= stopAfter_; }
+
+    TWaitGauge gauge;
+    int steps = 0;
+    QStringList statuses;
+
+private:
+    int stopAfter_;
+};

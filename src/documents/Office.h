@@ -1,0 +1,23 @@
+#pragma once
+// The office suite outside the program: finding LibreOffice, converting a document with it (headless, with
+// a private user profile so that a running LibreOffice of the user is not disturbed), and opening the
+// finished document for the engineer.
+#include <QString>
+
+#include <functional>
+
+// The LibreOffice program ("soffice" or "libreoffice" on the search path); empty when it is not installed.
+QString FindOfficeProgram();
+
+// Converts the document into the folder ("pdf", "txt:Text (encoded):UTF8", ...). Returns the path of the
+// new file, or empty with the reason in LastErrorText.
+QString ConvertDocument(const QString& document, const QString& format, const QString& outDir);
+
+// How the finished document was opened.
+enum class TOpenedWith { Office, DefaultApp, Nothing };
+// Opens the document in LibreOffice when it is installed, else with the desktop's default application.
+TOpenedWith OpenFinishedDocument(const QString& path);
+// Replaces the way finished documents are opened (tests); an empty function restores it.
+void SetDocumentOpener(std::function<TOpenedWith(const QString&)> opener);
+// The message for a document that was written but could not be opened.
+QString NoOpenerMessage(const QString& path);

@@ -1,0 +1,26 @@
+#pragma once
+// "Підготувати ТД": the sections chosen in "Вибрати", the documentation built under the wait window into a
+// new file in the working folder ("ТД <cadastral number>.odt"), and the finished document opened with
+// LibreOffice or the desktop's default application. No word processor runs while the document is built.
+#include "plots/Recalculation.h"
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+class TFormWait;
+
+// For the plot open in the plot window, after its indexation step and recalculation: rows are the window's
+// rows, engineerChoices the choice list of its engineer row. wait: the wait window (null: the program's).
+// Returns the path written, or empty when nothing was built (cancelled, stopped or failed: the message has
+// been shown).
+QString PrepareTechnicalDocumentation(QWidget* parent, const TPlotRows& rows, const QStringList& engineerChoices,
+                                      TFormWait* wait = nullptr);
+
+// For a stored plot: reads its row from the plot database, runs the indexation step and the recalculation,
+// takes the executor lines of the reference database, then as above.
+QString PrepareTechnicalDocumentationForPlot(QWidget* parent, qint64 id, TFormWait* wait = nullptr);
+
+// Makes the plot window's "Підготувати ТД" live: the open plot's rows (recalculated by the window) and the
+// choices of its engineer row go to PrepareTechnicalDocumentation.
+void RegisterDocumentCommands();

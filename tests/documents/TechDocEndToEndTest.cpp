@@ -1,0 +1,284 @@
+// The technical documentation of plots valued from exchange files: stored in the plot table, built in
+// process (the plot window's entry point) and by zemlyar-td, opened by LibreOffice, checked for the plot's
+// values and for placeholders left behind; the progress, stop and failure paths of the generation.
+#include "app/GlobalVar.h"
+#include "common/Files.h"
+#include "common/Messages.h"
+#include "common/NumberFormat.h"
+#include "common/RecordingSink.h"
+#include "data/PlotRows.h"
+#include "data/TFormMain.h"
+#include "documents/Generation.h"
+#include "documents/Office.h"
+#include "documents/PlotRecord.h"
+#include "exchange/ExchangeDocument.h"
+#include "plots/Recalculation.h"
+#include "support/TestSupport.h"
+#include "data/TestEngines.h"
+#include "valuation/Calculation.h"
+#include "valuation/PlotImport.h"
+#include "valuation/ValuationSession.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// The program folder zemlyar-td and the window need: the tool, the valuation tables, the templates.
+void FillProgramFolder(const TTestProgramDir& dir) {
+    for (const char* name : {"zemlyar-td", "NGO.dat", "YEARS.dat", "YEARS_SH.dat"})
+        EXPECT_TRUE(dir.CopyFromProgram(QString::fromUtf8(name))) << name;
+    QFile::setPermissions(dir.File(S("zemlyar-td")),
+                          QFile::permissions(dir.File(S("zemlyar-td"))) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    QDir().mkpath(dir.File(S("Templ")));
+    const QDir templates(QStringLiteral(ZEMLYAR_PROGRAM_DIR "/Templ"));
+    for (const QString& name : templates.entryList(QDir::Files))
+        EXPECT_TRUE(QFile::copy(templates.filePath(name), dir.File(S("Templ/") + name))) << name.toStdString();
+}
+
+struct TValuedPlot {
+    TFieldValues Fields;
+    QStringList Expected; // texts the document must hold
+};
+
+// A plot valued by the wizard's session from an exchange file and stored as the plot window stores it.
+TValuedPlot ValuePlot(const QString& source, const QString& population) {
+    ExchangeDocument doc;
+    EXPECT_TRUE(doc.LoadFromFile(source));
+    TPlotImport import;
+    EXPECT_EQ(ImportPlot(doc, TSourceKind::LandManagement, GlobalVar().Settings.ProgramDir + S("/POPUL.dat"), &import), "");
+    TGeneralDataInput input = import.Input;
+    input.Population = population;
+    TValuationSession session;
+    session.Initialize();
+    EXPECT_TRUE(session.Apply(input, TApplyButton::Apply));
+    session.FillSummary();
+    const TGeneralData& d = session.Data;
+    const TValuationBoxes& b = session.Boxes;
+    const TSummary& s = session.Summary;
+    auto coefficient = [](const QString& value, const QString& row) {
+        return QString(value).replace(QLatin1Char(','), QLatin1Char('.')) + S(", рядок в табл. № ") + row;
+    };
+    TValuedPlot plot;
+    plot.Fields = {
+        {S("назва"), QFileInfo(source).fileName()},
+        {S("файл"), source},
+        {S("діл_каднум"), import.Cadnum},
+        {S("діл_площа"), d.AreaText},
+        {S("діл_категорія"), d.CategoryCode},
+        {S("діл_цільове_код"), d.PurposeCode},
+        {S("діл_функціональне"), S("для розміщення об'єкта")},
+        {S("діл_власність"), S("Комунальна")},
+        {S("діл_право"), S("Оренди")},
+        {S("діл_у_землекористувача"), S("ТОВ \"Агроінвест\"")},
+        {S("діл_тип_угіддя"), d.AgriLandType},
+        {S("діл_тип_водного"), d.WaterObjectType},
+        {S("діл_тип_лісного"), d.ForestType},
+        {S("діл_адреса_обл"), d.RegionName},
+        {S("діл_адреса_район"), d.DistrictName},
+        {S("діл_адреса_рада"), d.CouncilName},
+        {S("діл_адреса_вмежах"), d.LocationKind},
+        {S("діл_адреса_розташована"), d.CouncilName + S(" ") + d.DistrictName},
+        {S("оцінка_центр_тг"), d.CentreName},
+        {S("оцінка_населення"), QString::number(d.PopulationCount)},
+        {S("оцінка_рік"), QString::number(d.YearOfValuation)},
+        {S("оцінка_дата"), S("2026-01-15")},
+        {S("оцінка_нрд"), coefficient(s.FileNrd, b.Nrd.Row) + S(" (") + b.NrdAppendix + S(")")},
+        {S("оцінка_км1"), coefficient(s.FileKm1, b.Km1.Row)},
+        {S("оцінка_км2"), coefficient(s.FileKm2, b.Km2.Row)},
+        {S("оцінка_км3"), coefficient(s.FileKm3, b.Km3.Row)},
+        {S("оцінка_кцп"), coefficient(b.Kcp.Value, b.Kcp.Row)},
+        {S("оцінка_кмц1"), coefficient(s.FileKmc1, b.Kmc1.Row)},
+        {S("оцінка_кмц_пром"), coefficient(s.FileKmcI, b.KmcI.Row)},
+        {S("оцінка_кмц_озд"), coefficient(s.FileKmcH, b.KmcH.Row)},
+        {S("оцінка_кмц_іст"), coefficient(s.FileKmcN, b.KmcN.Row)},
+        {S("оцінка_клс"), coefficient(s.FileKls, b.Kls.Row)},
+        {S("оцінка_клк"), coefficient(s.FileRaKlk, b.Klk.Row)},
+        {S("оцінка_км4"), s.FileRaKm4},
+        {S("оцінка_оцра_номер"), s.FileRaNo},
+        {S("оцінка_псг_номер"), coefficient(s.FilePsgNo, b.Psr.Row)},
+        {S("оцінка_псг_назва"), s.FilePsgName},
+        {S("замовник_назва"), S("Вінницька міська рада")},
+        {S("договір_номер"), S("15/26")},
+        {S("договір_дата"), S("2026-01-10")},
+        {S("організ_назва"), S("ТОВ \"Земпроект\"")},
+        {S("організ_назва_коротко"), S("ТОВ \"Земпроект\"")},
+        {S("організ_інженер_піб"), S("Петренко Олег Миколайович")},
+        {S("тд_місто"), S("Вінниця")},
+        {S("тд_рік"), S("2026")},
+        {S("тд_на_затвердження"), S("Вінницькою міською радою")},
+    };
+    // What the wizard computed, as the documents print numbers.
+    const TCalcFactors f = CurrentFactors(session.Data, session.Boxes, session.Tables.Psr);
+    auto comma = [](QString t) { return t.trimmed().replace(QLatin1Char('.'), QLatin1Char(',')); };
+    plot.Expected = {import.Cadnum,
+                     comma(d.AreaText),
+                     comma(FormatGeneral(f.Pd)),
+                     comma(s.FileKm1),
+                     comma(s.FileKm2),
+                     comma(s.FileKm3),
+                     comma(b.Kcp.Value),
+                     comma(FormatFloatPattern(S("0.0####"), f.Kmc)),
+                     comma(FormatFloatPattern(S("0.00"), ValuationAmount(f)))};
+    return plot;
+}
+
+QString OfficeText(const QString& document, const QString& outDir) {
+    const QString txt = ConvertDocument(document, S("txt:Text (encoded):UTF8"), outDir);
+    EXPECT_FALSE(txt.isEmpty()) << LastErrorText.toStdString();
+    return QString::fromUtf8(ReadBytes(txt));
+}
+
+} // namespace
+
+TEST(TechnicalDocumentation, PlotsValuedFromExchangeFilesOpenInLibreOfficeWithTheirValues) {
+    if (FindOfficeProgram().isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
+    const struct {
+        const char* file;
+        const char* population;
+    } cases[] = {{"parcel-6-vertices", "2400"}, {"parcel-with-hole-cp1251", "800"}, {"three-neighbours", "52000"}};
+    TRecordingSink sink;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        TTestDatabases databases(TEngine::Sqlite);
+        ZEMLYAR_REQUIRE_ENGINE(databases);
+        const TTestProgramDir& dir = databases.ProgramDir();
+        FillProgramFolder(dir);
+        const TValuedPlot plot = ValuePlot(TestDataPath(QStringLiteral("exchange/%1.xml").arg(S(c.file))), S(c.population));
+        qint64 id = 0;
+        {
+            TFormMain module;
+            ASSERT_TRUE(module.OpenPlotDatabase()) << LastErrorText.toStdString();
+            ASSERT_TRUE(module.CreatePlotTableIfMissing());
+            ASSERT_TRUE(WritePlotRow(module.ADOQueryMain, id, plot.Fields)) << sink.LastText().toStdString();
+        }
+
+        // zemlyar-td, as a program of the program folder.
+        QProcess p;
+        p.setWorkingDirectory(dir.Path());
+        p.start(dir.File(S("zemlyar-td")), {S("--plot"), QString::number(id), S("--out"), S("tool.odt")});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), dir.File(S("tool.odt")));
+
+        // The entry point the plot window calls, in process.
+        TGenerationJob job;
+        {
+            TFormMain module;
+            ASSERT_TRUE(module.OpenPlotDatabase());
+            ASSERT_TRUE(ReadPlotRows(module.ADOQueryMain, id, &job.Rows));
+        }
+        TNgoTables tables;
+        ASSERT_TRUE(LoadNgoTables(tables, dir.File(S("NGO.dat"))));
+        QStringList indexation;
+        RecalcIndexation(job.Rows, TRefFiles{dir.Path()}, &indexation);
+        RecalcValuation(job.Rows, tables.Psr);
+        job.Lists = DefaultDocumentLists();
+        job.Tables = &tables;
+        job.TemplatesDir = dir.File(S("Templ"));
+        job.Sections = ListSectionFiles(job.TemplatesDir);
+        job.JobParameter = kExplanatoryFlag;
+        const QString windowFile = DocumentFileName(dir.Path(), job.Rows.value(S("NxItemCadnum")));
+        TSilentProgress progress;
+        const TGenerationResult r = BuildTechnicalDocumentation(job, windowFile, progress);
+        ASSERT_EQ(r.kind, TGenerationResult::Done) << r.Message.toStdString();
+        EXPECT_EQ(r.Message, S("Завершено підготовку."));
+        EXPECT_EQ(progress.gauge.Maximum, job.Sections.size() + 1 + 8);
+        EXPECT_EQ(r.Parts.size(), 8);
+        EXPECT_TRUE(QFileInfo(windowFile).fileName().startsWith(S("ТД ") + plot.Expected.first()));
+
+        TOdfDocument tool, window;
+        ASSERT_TRUE(tool.Load(dir.File(S("tool.odt"))));
+        ASSERT_TRUE(window.Load(windowFile));
+        EXPECT_EQ(tool.EntryBytes(S("content.xml")), window.EntryBytes(S("content.xml")));
+
+        const QString text = OfficeText(dir.File(S("tool.odt")), dir.Path());
+        EXPECT_FALSE(text.contains(QLatin1Char('{'))) << text.toStdString();
+        for (const QString& value : plot.Expected)
+            EXPECT_TRUE(text.contains(value)) << value.toStdString();
+        for (const char* expected : {"ТЕХНІЧНА ДОКУМЕНТАЦІЯ", "ПОЯСНЮВАЛЬНА ЗАПИСКА", "ТОВАРИСТВО З ОБМЕЖЕНОЮ ВІДПОВІДАЛЬНІСТЮ",
+                                     "Методики проведення оцінки земель, затвердженої Постановою КМУ від 03.11.2021р. №1147",
+                                     ", що перебуває в оренді ТОВ \"Агроінвест\""})
+            EXPECT_TRUE(text.contains(S(expected))) << expected;
+    }
+}
+
+TEST(TechnicalDocumentation, SectionsWithoutTheNoteStopAndFailures) {
+    TTestProgramDir dir;
+    FillProgramFolder(dir);
+    TNgoTables tables;
+    ASSERT_TRUE(LoadNgoTables(tables, dir.File(S("NGO.dat"))));
+    TGenerationJob job;
+    job.Rows = {{S("NxItemCadnum"), S("0521010100:01:001:0123")}, {S("NxItemCategory"), S("200")}};
+    job.Tables = &tables;
+    job.Lists = DefaultDocumentLists();
+    job.TemplatesDir = dir.File(S("Templ"));
+    const QStringList all = ListSectionFiles(job.TemplatesDir);
+    ASSERT_EQ(all.size(), 6);
+    EXPECT_TRUE(HasExplanatory(all));
+
+    // Sections without the explanatory note: no parts, statuses per section, no basis texts filled.
+    job.Sections = {all.at(0), all.at(3)};
+    job.JobParameter.clear();
+    EXPECT_FALSE(HasExplanatory(job.Sections));
+    {
+        TSilentProgress progress;
+        TOdfDocument main;
+        ASSERT_TRUE(main.Load(dir.File(S("Templ/ТД.ott"))));
+        const TGenerationResult r = GenerateDocuments(main, job, progress);
+        EXPECT_EQ(r.kind, TGenerationResult::Done);
+        EXPECT_TRUE(r.Parts.isEmpty());
+        EXPECT_EQ(progress.gauge.Maximum, 3);
+        EXPECT_EQ(progress.gauge.Position, 3);
+        EXPECT_EQ(progress.statuses, (QStringList{S("Зчитування параметрів..."),
+                                                  S("Заповнення \"Розділ 1 Титульний аркуш.odt\"..."),
+                                                  S("Заповнення \"Розділ 4 Розрахунок нормативної грошової оцінки.odt\"...")}));
+        EXPECT_TRUE(main.PlainText(true).contains(S("0521010100:01:001:0123"))); // the footer of the main template
+    }
+
+    // A stop ends the section loop; nothing is written.
+    job.Sections = all;
+    job.JobParameter = kExplanatoryFlag;
+    {
+        TSilentProgress progress(2);
+        const QString out = dir.File(S("зупинено.odt"));
+        const TGenerationResult r = BuildTechnicalDocumentation(job, out, progress);
+        EXPECT_EQ(r.kind, TGenerationResult::Stopped);
+        EXPECT_EQ(r.Message, S("Перервано користувачем."));
+        EXPECT_FALSE(QFile::exists(out));
+    }
+
+    // A part that cannot be read: its name in the message, an earlier document stays as it was.
+    WriteBytes(dir.File(S("Templ/Розрахунок Кцп.odt")), "зіпсовано");
+    const QString out = dir.File(S("ТД.odt"));
+    WriteBytes(out, "попередній документ");
+    {
+        TSilentProgress progress;
+        const TGenerationResult r = BuildTechnicalDocumentation(job, out, progress);
+        EXPECT_EQ(r.kind, TGenerationResult::Failed);
+        EXPECT_EQ(r.FailedName, S("Розрахунок Кцп.odt"));
+        EXPECT_TRUE(r.Message.startsWith(S("Помилка заповнення розділу \"Розрахунок Кцп.odt\".\r"))) << r.Message.toStdString();
+        EXPECT_EQ(ReadBytes(out), QByteArray("попередній документ"));
+        EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files).filter(S(".odt")), QStringList{S("ТД.odt")});
+    }
+    // A section that cannot be read.
+    QFile::remove(all.at(1));
+    {
+        TSilentProgress progress;
+        const TGenerationResult r = BuildTechnicalDocumentation(job, out, progress);
+        EXPECT_EQ(r.kind, TGenerationResult::Failed);
+        EXPECT_EQ(r.Message.section(QLatin1Char('\r'), 0, 0),
+                  S("Помилка заповнення розділу \"Розділ 2 Завдання на виконання робіт.odt\"."));
+    }
+    // Names beginning with "~" are a word processor's lock files, not sections.
+    WriteBytes(dir.File(S("Templ/~Розділ 9.odt")), "x");
+    EXPECT_EQ(ListSectionFiles(job.TemplatesDir).size(), 5);
+}

@@ -1,0 +1,245 @@
+// zemlyar-td: the technical documentation of stored plots, written without a screen. Also packs the flat
+// XML template sources into OpenDocument packages (used by the build).
+#include "app/GlobalVar.h"
+#include "common/Messages.h"
+#include "data/TFormMain.h"
+#include "documents/Generation.h"
+#include "documents/Office.h"
+#include "documents/PlotRecord.h"
+#include "valuation/NgoTables.h"
+#include "valuation/RefFiles.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <clocale>
+#include <cstdio>
+
+namespace {
+
+enum TExit { kWritten = 0, kPlotProblem = 1, kFileProblem = 2 };
+
+void Print(std::FILE* stream, const QString& text) {
+    const QByteArray bytes = QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')).toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+class TStderrSink final : public TMessageSink {
+public:
+    void ShowMessage(TMsgKind, const QString&, const QString& text) override { Print(stderr, text); }
+    TMsgButton Ask(const QString&, const QString&, const QList<TMsgButton>& buttons) override {
+        return buttons.isEmpty() ? TMsgButton::None : buttons.first();
+    }
+    void ShowBalloon(const QString&, const QString&, int, QObject*) override {}
+    void HideBalloon() override {}
+};
+
+const char* const kHelp =
+    "zemlyar-td: технічна документація з нормативної грошової оцінки ділянок з бази, без вікон.\n"
+    "\n"
+    "  zemlyar-td --plot ID [--plot ID ...] [--sections \"Розділ 1*,Розділ 3*\"] [--out ФАЙЛ.odt]\n"
+    "             [--out-dir ПАПКА] [--pdf]\n"
+    "  zemlyar-td --pack ДЖЕРЕЛО ПРИЗНАЧЕННЯ\n"
+    "\n"
+    "  --plot ID        ділянка з бази ділянок (можна кілька разів)\n"
+    "  --sections МАСКИ розділи з папки шаблонів Templ, маски через кому (типово всі \"Розділ*.odt\")\n"
+    "  --out ФАЙЛ       куди записати документ (лише для однієї ділянки)\n"
+    "  --out-dir ПАПКА  папка для документів \"ТД <кадастровий номер>.odt\" (типово поточна)\n"
+    "  --pdf            також перетворити документ на PDF через LibreOffice\n"
+    "  --pack           упакувати шаблони .fodt (файл або папку) у .odt / .ott\n"
+    "\n"
+    "Код завершення: 0 документ записано, 1 проблема ділянки або шаблону, 2 файл не прочитано або не записано.\n";
+
+struct TOptions {
+    QList<qint64> Plots;
+    QString Sections;
+    QString Out;
+    QString OutDir;
+    bool Pdf = false;
+    QStringList Pack;
+    bool Help = false;
+};
+
+QString ParseOptions(const QStringList& args, TOptions* o) {
+    for (int i = 0; i < args.size(); ++i) {
+        const QString a = args.at(i);
+        auto value = [&](QString* out) -> bool {
+            if (i + 1 >= args.size()) return false;
+            *out = args.at(++i);
+            return true;
+        };
+        QString v;
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            o->Help = true;
+        } else if (a == QLatin1String("--plot")) {
+            bool ok = false;
+            if (!value(&v)) return QStringLiteral("Параметр --plot потребує ID ділянки.");
+            const qint64 id = v.toLongLong(&ok);
+            if (!ok || id <= 0) return QStringLiteral("--plot: ID ділянки має бути цілим числом від 1, отримано \"%1\".").arg(v);
+            o->Plots << id;
+        } else if (a == QLatin1String("--sections")) {
+            if (!value(&o->Sections)) return QStringLiteral("Параметр --sections потребує масок розділів.");
+        } else if (a == QLatin1String("--out")) {
+            if (!value(&o->Out)) return QStringLiteral("Параметр --out потребує імені файлу.");
+        } else if (a == QLatin1String("--out-dir")) {
+            if (!value(&o->OutDir)) return QStringLiteral("Параметр --out-dir потребує папки.");
+        } else if (a == QLatin1String("--pdf")) {
+            o->Pdf = true;
+        } else if (a == QLatin1String("--pack")) {
+            QString src, dst;
+            if (!value(&src) || !value(&dst)) return QStringLiteral("Параметр --pack потребує джерела і призначення.");
+            o->Pack = {src, dst};
+        } else {
+            return QStringLiteral("Невідомий параметр \"%1\". Довідка: zemlyar-td --help").arg(a);
+        }
+    }
+    if (o->Help || !o->Pack.isEmpty()) return {};
+    if (o->Plots.isEmpty()) return QStringLiteral("Не вказано жодної ділянки. Довідка: zemlyar-td --help");
+    if (!o->Out.isEmpty() && o->Plots.size() > 1)
+        return QStringLiteral("--out можна вказати лише для однієї ділянки; для кількох вкажіть --out-dir.");
+    return {};
+}
+
+int Pack(const QString& source, const QString& target) {
+    QList<QPair<QString, QString>> jobs;
+    if (QFileInfo(source).isDir()) {
+        for (const QString& name : QDir(source).entryList({QStringLiteral("*.fodt")}, QDir::Files, QDir::Name)) {
+            const QString base = QFileInfo(name).completeBaseName();
+            const QString ext = base == QFileInfo(kMainTemplateName).completeBaseName() ? QStringLiteral(".ott")
+                                                                                        : QStringLiteral(".odt");
+            jobs.append({QDir(source).filePath(name), QDir(target).filePath(base + ext)});
+        }
+    } else {
+        jobs.append({source, target});
+    }
+    for (const auto& j : jobs) {
+        TOdfDocument doc;
+        if (!doc.Load(j.first)) {
+            Print(stderr, LastErrorText);
+            return kFileProblem;
+        }
+        if (!doc.Save(j.second)) {
+            Print(stderr, LastErrorText);
+            return kFileProblem;
+        }
+    }
+    return kWritten;
+}
+
+QStringList ChooseSections(const QStringList& all, const QString& masks) {
+    if (masks.trimmed().isEmpty()) return all;
+    QStringList out;
+    const QStringList list = masks.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString& path : all) {
+        const QString name = QFileInfo(path).fileName();
+        for (const QString& m : list) {
+            const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(m.trimmed()),
+                                        QRegularExpression::CaseInsensitiveOption);
+            if (re.match(name).hasMatch() || re.match(QFileInfo(path).completeBaseName()).hasMatch()) {
+                out << path;
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    QLocale::setDefault(c);
+
+    TOptions options;
+    const QString problem = ParseOptions(app.arguments().mid(1), &options);
+    if (!problem.isEmpty()) {
+        Print(stderr, problem);
+        return kFileProblem;
+    }
+    if (options.Help) {
+        std::fputs(kHelp, stdout);
+        return kWritten;
+    }
+    if (!options.Pack.isEmpty()) return Pack(options.Pack.at(0), options.Pack.at(1));
+    if (!options.Out.isEmpty()) options.Out = QDir::current().absoluteFilePath(options.Out);
+    const QString outDir = QDir::cleanPath(
+        QDir::current().absoluteFilePath(options.OutDir.isEmpty() ? QStringLiteral(".") : options.OutDir));
+
+    TStderrSink sink;
+    SetMessageSink(&sink);
+    InitGlobalVar(QCoreApplication::applicationFilePath(), false);
+    const TSettings& settings = GlobalVar().Settings;
+
+    TFormMain dataModule;
+    if (!dataModule.OpenPlotDatabase()) {
+        Print(stderr, QStringLiteral("Базу ділянок не відкрито: ") + LastErrorText);
+        return kFileProblem;
+    }
+    TDocumentLists lists = DefaultDocumentLists();
+    if (dataModule.OpenReferenceDatabase()) lists.EngineerChoices = ExecutorLines(dataModule.ADOQueryRef);
+
+    TNgoTables tables;
+    const QString ngo = QDir(settings.ProgramDir).filePath(kNgoFile);
+    if (!LoadNgoTables(tables, ngo) || tables.Nrd.RowCount() == 0) {
+        Print(stderr, QStringLiteral("Не вдалося прочитати таблиці оцінки \"%1\".").arg(ngo));
+        return kFileProblem;
+    }
+    const QStringList sections = ChooseSections(ListSectionFiles(settings.TemplatesDir), options.Sections);
+    if (sections.isEmpty()) {
+        Print(stderr, QStringLiteral("Розділи не знайдені.") + QLatin1Char(' ') + settings.TemplatesDir);
+        return kPlotProblem;
+    }
+
+    int status = kWritten;
+    for (qint64 id : options.Plots) {
+        TGenerationJob job;
+        if (!ReadPlotRows(dataModule.ADOQueryMain, id, &job.Rows)) {
+            Print(stderr, QStringLiteral("Ділянку %1 не знайдено в базі: %2").arg(id).arg(LastErrorText));
+            status = std::max<int>(status, kPlotProblem);
+            continue;
+        }
+        // As the plot window does before the documents: the indexation step and the recalculation.
+        QStringList indexation;
+        RecalcIndexation(job.Rows, TRefFiles{settings.ProgramDir}, &indexation);
+        RecalcValuation(job.Rows, tables.Psr);
+        job.Lists = lists;
+        job.Tables = &tables;
+        job.TemplatesDir = settings.TemplatesDir;
+        job.Sections = sections;
+        job.JobParameter = HasExplanatory(sections) ? kExplanatoryFlag : QString();
+        const QString out = !options.Out.isEmpty()
+                                ? options.Out
+                                : DocumentFileName(outDir, job.Rows.value(QStringLiteral("NxItemCadnum")));
+        TSilentProgress progress;
+        const TGenerationResult r = BuildTechnicalDocumentation(job, out, progress);
+        if (r.kind != TGenerationResult::Done) {
+            Print(stderr, QStringLiteral("Ділянка %1: ").arg(id) + r.Message);
+            const bool written = r.FailedName == QFileInfo(out).fileName();
+            status = std::max<int>(status, written ? kFileProblem : kPlotProblem);
+            continue;
+        }
+        Print(stdout, out);
+        if (options.Pdf) {
+            if (FindOfficeProgram().isEmpty()) {
+                Print(stderr, QStringLiteral("PDF не створено: LibreOffice не встановлено (документ \"%1\" записано).").arg(out));
+                status = std::max<int>(status, kFileProblem);
+                continue;
+            }
+            const QString pdf = ConvertDocument(out, QStringLiteral("pdf"), QFileInfo(out).absolutePath());
+            if (pdf.isEmpty()) {
+                Print(stderr, QStringLiteral("PDF не створено: ") + LastErrorText);
+                status = std::max<int>(status, kFileProblem);
+                continue;
+            }
+            Print(stdout, pdf);
+        }
+    }
+    return status;
+}
