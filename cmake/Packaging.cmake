@@ -44,6 +44,9 @@ if(SOFFICE_PROGRAM AND EXISTS /usr/bin/python3)
     DEPENDS ${manual_inputs} program_resources
     COMMENT "Building the user manual" VERBATIM)
   add_custom_target(manual ALL DEPENDS ${manual_pdf})
+  if(TARGET zemlyar_ui_tests)
+    add_dependencies(zemlyar_ui_tests manual) # the help command's test opens it
+  endif()
 endif()
 
 # Links in bin/ (relative, as Debian wants them).

@@ -13,6 +13,9 @@ import subprocess
 import sys
 import tempfile
 
+import re
+import struct
+
 import markdown
 
 STYLE = """
@@ -28,6 +31,31 @@ img { max-width: 16cm; }
 """
 
 
+MAX_WIDTH = 620  # pixels at 96 dpi: the width of the text on an A4 page
+
+
+def png_size(path: pathlib.Path):
+    with open(path, "rb") as f:
+        head = f.read(24)
+    if head[:8] != b"\x89PNG\r\n\x1a\n":
+        return None
+    return struct.unpack(">II", head[16:24])
+
+
+def size_images(body: str, folder: pathlib.Path) -> str:
+    """LibreOffice ignores CSS sizes of images: give each one its width and height, scaled to the page."""
+    def sized(match):
+        tag, src = match.group(0), match.group(1)
+        size = png_size(folder / src)
+        if not size:
+            return tag
+        w, h = size
+        if w > MAX_WIDTH:
+            w, h = MAX_WIDTH, round(h * MAX_WIDTH / w)
+        return tag[:-1].rstrip("/").rstrip() + f' width="{w}" height="{h}">'
+    return re.sub(r'<img [^>]*src="([^"]+)"[^>]*>', sized, body)
+
+
 def main() -> int:
     source = pathlib.Path(sys.argv[1]).resolve()
     output = pathlib.Path(sys.argv[2]).resolve()
@@ -36,6 +64,7 @@ def main() -> int:
         print("LibreOffice is not installed: the manual cannot be built", file=sys.stderr)
         return 2
     body = markdown.markdown(source.read_text(encoding="utf-8"), extensions=["tables"])
+    body = size_images(body, source.parent)
     with tempfile.TemporaryDirectory() as tmp:
         tmpdir = pathlib.Path(tmp)
         # Images relative to the source; LibreOffice embeds them into the PDF.

@@ -10,7 +10,13 @@
 #include <QTemporaryFile>
 
 const QString kAppName = QStringLiteral("Zemlyar");
-const QString kAppVersion = QStringLiteral("1.1.260527");
+// The version text sits in a marked field of fixed size, so that scripts/make-update can stamp the version of
+// an update package into the executables it ships: the marker, the version, NUL bytes up to 64.
+extern "C" {
+extern char zemlyar_version_stamp[64];
+__attribute__((used)) char zemlyar_version_stamp[64] = "ZEMLYAR-VERSION:" ZEMLYAR_VERSION;
+}
+const QString kAppVersion = QString::fromLatin1(zemlyar_version_stamp + 16);
 
 TGlobalVar& GlobalVar() {
     static TGlobalVar g;

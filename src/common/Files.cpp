@@ -2,6 +2,7 @@
 
 #include "common/CodePage.h"
 #include "common/Messages.h"
+#include "common/ShellOpener.h"
 
 #include <QCursor>
 #include <QDesktopServices>
@@ -148,6 +149,19 @@ QString ShellErrorText(int code) {
     }
 }
 
+namespace {
+TShellOpener& ShellOpener() {
+    static TShellOpener opener;
+    return opener;
+}
+} // namespace
+
+TShellOpener SetShellOpener(TShellOpener opener) {
+    TShellOpener previous = std::move(ShellOpener());
+    ShellOpener() = std::move(opener);
+    return previous;
+}
+
 int OpenWithShell(const QString& path) {
     int code = 33;
     const QFileInfo fi(path);
@@ -156,7 +170,8 @@ int OpenWithShell(const QString& path) {
     } else {
         const bool haveGui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
         if (haveGui) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-        const bool ok = QDesktopServices::openUrl(QUrl::fromLocalFile(fi.absoluteFilePath()));
+        const bool ok = ShellOpener() ? ShellOpener()(fi.absoluteFilePath())
+                                      : QDesktopServices::openUrl(QUrl::fromLocalFile(fi.absoluteFilePath()));
         if (haveGui) QGuiApplication::restoreOverrideCursor();
         if (!ok) code = 31;
     }

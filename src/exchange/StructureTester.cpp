@@ -1,5 +1,6 @@
 #include "exchange/StructureTester.h"
 
+#include "app/GlobalVar.h"
 #include "common/CodePage.h"
 #include "common/Files.h"
 
@@ -28,6 +29,14 @@ QString OneLine(QString text) {
     text.replace('\n', ' ');
     text.replace('\t', ' ');
     return text.trimmed();
+}
+
+const QString kWrongPassPhrase = QStringLiteral("невірний параметр запуску програми тестування.");
+
+void PrintUtf8(std::FILE* stream, const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    std::fflush(stream);
 }
 
 QString NotCheckedLine(const QString& reason) {
@@ -284,24 +293,52 @@ TTesterResult ValidateStructure(const QString& xmlPath, const QString& schemaPat
 }
 
 int RunStructureTester(const QStringList& arguments, const QString& programDir) {
+    const QString usage = QStringLiteral(
+        "Використання: testerxml ПАРОЛЬ ФАЙЛ.xml\n"
+        "Перевіряє структуру обмінного файлу за схемою IN4XMLSchema.xsd з папки програми і записує журнал\n"
+        "ФАЙЛ.xml.log (windows-1251, по одній помилці в рядку). Друкує кількість знайдених помилок і шлях\n"
+        "до журналу. Код завершення: 0 - помилок немає, 1 - є помилки, 2 - перевірку не виконано.\n"
+        "  -h, --help     ця довідка\n"
+        "  --version      версія програми\n");
+    if (arguments.size() == 1 && (arguments.at(0) == QLatin1String("-h") ||
+                                  arguments.at(0) == QLatin1String("--help"))) {
+        PrintUtf8(stdout, usage);
+        return TesterValid;
+    }
+    if (arguments.size() == 1 && arguments.at(0) == QLatin1String("--version")) {
+        PrintUtf8(stdout, QStringLiteral("testerxml ") + kAppVersion + QLatin1Char('\n'));
+        return TesterValid;
+    }
     if (arguments.size() < 2) {
-        std::fprintf(stderr, "testerxml <pass phrase> <file.xml>\n");
+        PrintUtf8(stderr, usage);
         return TesterNotChecked;
     }
     const QString file = arguments.at(1);
     TTesterResult result;
-    if (arguments.at(0) != kTesterPassPhrase) {
-        result.Lines << NotCheckedLine(QStringLiteral("невірний параметр запуску програми тестування."));
+    const bool passed = arguments.at(0) == kTesterPassPhrase;
+    if (!passed) {
+        result.Lines << NotCheckedLine(kWrongPassPhrase);
     } else {
         result = ValidateStructure(file, programDir + '/' + kStructureSchemaName);
     }
     QByteArray bytes;
     for (const QString& line : result.Lines)
         bytes += ToCp1251(line) + "\r\n";
+    const QString log = file + QStringLiteral(".log");
     QString error;
-    if (!WriteFileAtomic(file + QStringLiteral(".log"), bytes, &error)) {
-        std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+    if (!WriteFileAtomic(log, bytes, &error)) {
+        PrintUtf8(stderr, QStringLiteral("testerxml: ") + error + QLatin1Char('\n'));
         return TesterNotChecked;
     }
+    if (!passed) {
+        PrintUtf8(stderr, QStringLiteral("testerxml: ") + kWrongPassPhrase + QLatin1Char('\n'));
+    } else if (result.Status == TesterNotChecked) {
+        // A check that did not run is never reported as 0 findings.
+        for (const QString& line : result.Lines)
+            PrintUtf8(stderr, QStringLiteral("testerxml: ") + line + QLatin1Char('\n'));
+    } else {
+        PrintUtf8(stdout, QStringLiteral("Знайдено помилок: %1\n").arg(result.Lines.size()));
+    }
+    PrintUtf8(stdout, QStringLiteral("Журнал: ") + QFileInfo(log).absoluteFilePath() + QLatin1Char('\n'));
     return result.Status;
 }

@@ -29,5 +29,8 @@ TTesterResult ValidateStructure(const QString& xmlPath, const QString& schemaPat
 QString SchemaFindingLine(int line, const QString& element, const QString& message);
 
 // The whole tool: arguments after the program name (pass phrase, file path); the schema is looked up in
-// programDir. Writes the log (except when no file path was given) and returns the exit status.
+// programDir. Writes the log (except when no file path was given) and returns the exit status. After the log
+// it prints "Знайдено помилок: N" and "Журнал: <log path>" on the standard output; a wrong pass phrase, or
+// a check that could not run, gets its reason on the standard error instead of a count. "-h"/"--help" and
+// "--version" print the usage and the version.
 int RunStructureTester(const QStringList& arguments, const QString& programDir);

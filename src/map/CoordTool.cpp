@@ -1,5 +1,6 @@
 #include "map/CoordTool.h"
 
+#include "app/GlobalVar.h"
 #include "common/CodePage.h"
 #include "common/Files.h"
 #include "common/Messages.h"
@@ -28,6 +29,7 @@ struct TOptions {
     QString Profiles;
     QString Input;
     bool Help = false;
+    bool Version = false;
 };
 
 const struct {
@@ -58,6 +60,8 @@ QString ParseOptions(const QStringList& args, TOptions* o) {
         };
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             o->Help = true;
+        } else if (a == QLatin1String("--version")) {
+            o->Version = true;
         } else if (a == QLatin1String("--to-wgs84")) {
             o->ToWgs84 = true;
         } else if (a == QLatin1String("--from")) {
@@ -83,7 +87,7 @@ QString ParseOptions(const QStringList& args, TOptions* o) {
             o->Input = a;
         }
     }
-    if (o->Help) return QString();
+    if (o->Help || o->Version) return QString();
     if (o->Input.isEmpty()) return QStringLiteral("Не вказано вхідний файл (або \"-\"). Довідка: zemlyar-coord --help");
     return QString();
 }
@@ -278,6 +282,9 @@ QString CoordToolHelpText() {
         "googleprofile.dat з папки програми (\"сохраненный профиль\", або --profile НАЗВА);\n"
         "зона - за першою цифрою Y, або --zone N.\n"
         "\n"
+        "  -h, --help   ця довідка\n"
+        "  --version    версія програми\n"
+        "\n"
         "Код завершення: 0 - готово; 1 - файл прочитано, але не зрозуміло; 2 - файл не\n"
         "вдалося прочитати або записати.\n");
 }
@@ -291,6 +298,10 @@ int RunCoordTool(const QStringList& arguments, TCoordToolIo& io) {
     }
     if (o.Help) {
         io.Out = CoordToolHelpText().toUtf8();
+        return CoordToolOk;
+    }
+    if (o.Version) {
+        io.Out = (QStringLiteral("zemlyar-coord ") + kAppVersion + QLatin1Char('\n')).toUtf8();
         return CoordToolOk;
     }
     TInput in;

@@ -16,11 +16,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QCryptographicHash>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
@@ -41,6 +43,17 @@
 namespace {
 
 const QString kNotLoaded = QStringLiteral("Файл ще не завантажений.");
+const QString kAskSaveTail =
+    QStringLiteral("\r\r\"Ні\" - закрити без збереження, \"Скасувати\" - залишити файл відкритим.");
+
+// What the working copy holds: its digest (empty when it cannot be read).
+QByteArray FileFingerprint(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    if (!hash.addData(&f)) return {};
+    return hash.result();
+}
 
 // Menu items mirror their action: caption, icon, check mark and enabled state follow it.
 QAction* AddMenuItem(QMenu* menu, QAction* act, const QKeySequence& key = QKeySequence()) {
@@ -560,7 +573,13 @@ void TFormXMLMain::CreateGuidCommand() {
 }
 
 void TFormXMLMain::HelpCommand() {
-    OpenWithShell(ProgramFile(QStringLiteral("zemlyar, керівництво.pdf")));
+    const QString manual = ProgramFile(QStringLiteral("zemlyar, керівництво.pdf"));
+    if (!QFileInfo(manual).isFile()) {
+        ShowInfo(QStringLiteral("Керівництво користувача не встановлене: у папці програми немає файлу "
+                                "\"zemlyar, керівництво.pdf\"."));
+        return;
+    }
+    OpenWithShell(manual);
 }
 
 void TFormXMLMain::AboutCommand() {
@@ -611,6 +630,11 @@ void TFormXMLMain::dropEvent(QDropEvent* e) {
 }
 
 void TFormXMLMain::closeEvent(QCloseEvent* e) {
+    // A file that was never saved, or has changes, is not thrown away without a question.
+    if (!ConfirmCloseFile()) {
+        e->ignore();
+        return;
+    }
     if (map_) map_->ClearLayers();
     if (log_) log_->hide();
     File.EmptyDocuments();
@@ -640,11 +664,70 @@ void TFormXMLMain::OpenFileCommand() {
     OpenChosenFile();
 }
 
+// ---- Unsaved changes ----------------------------------------------------------------------------------
+
+void TFormXMLMain::MarkFileSaved() {
+    unsaved_ = false;
+    neverSaved_ = false;
+    keptOpenedFile_ = File.OpenedFile;
+    savedFingerprint_ = FileFingerprint(File.WorkingCopy);
+}
+
+void TFormXMLMain::MarkNewFile() {
+    MarkFileSaved();
+    neverSaved_ = true;
+}
+
+void TFormXMLMain::MarkFileChanged() {
+    unsaved_ = true;
+}
+
+bool TFormXMLMain::HasUnsavedChanges() const {
+    if (!HasWorkingCopy(true)) return false;
+    if (unsaved_ || neverSaved_) return true;
+    return !savedFingerprint_.isEmpty() && FileFingerprint(File.WorkingCopy) != savedFingerprint_;
+}
+
+bool TFormXMLMain::SaveFileAs() {
+    if (!saveAs_) {
+        ShowWarning(QStringLiteral("Зберегти файл неможливо: команда \"Зберегти як\" недоступна."));
+        return false;
+    }
+    if (!saveAs_()) return false;
+    MarkFileSaved();
+    return true;
+}
+
+bool TFormXMLMain::ConfirmCloseFile() {
+    if (!HasUnsavedChanges()) return true;
+    const QString question =
+        neverSaved_
+            ? QStringLiteral("Новий файл НГО ще не збережений.\rЗберегти його кнопкою \"Зберегти як\"?")
+            : QStringLiteral("У файлі \"") + QFileInfo(File.SaveAsFile).fileName() +
+                  QStringLiteral("\" є незбережені зміни.\rЗберегти його кнопкою \"Зберегти як\"?");
+    switch (AskConfirm(question + kAskSaveTail, {TMsgButton::Yes, TMsgButton::No, TMsgButton::Cancel})) {
+    case TMsgButton::Yes:
+        // A save that was cancelled or failed keeps the file.
+        return SaveFileAs();
+    case TMsgButton::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool TFormXMLMain::OpenChosenFile() {
     if (!HasNormativValuationTag(File.OpenedFile)) {
         ShowWarning(QStringLiteral("У файлі відсутній блок NormativValuation"));
         File.OpenedFile.clear();
         return false;
+    }
+    // The file it replaces may still need saving; "Скасувати" leaves everything as it was.
+    {
+        const QString chosen = File.OpenedFile;
+        File.OpenedFile = keptOpenedFile_;
+        if (!ConfirmCloseFile()) return false;
+        File.OpenedFile = chosen;
     }
 
     // Everything of the previous file goes.
@@ -689,6 +772,7 @@ bool TFormXMLMain::OpenChosenFile() {
             File.WorkingCopy.clear();
             ClearNavigator();
         }
+        MarkFileSaved();
     }
     QApplication::restoreOverrideCursor();
     File.Document().Clear();

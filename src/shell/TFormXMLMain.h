@@ -52,6 +52,23 @@ public:
     // The unattended save the map view's deletions call (the writer of valuation files registers it).
     void SetWorkingCopySaver(std::function<void()> saver) { saver_ = std::move(saver); }
 
+    // ---- Unsaved changes --------------------------------------------------------------------------------
+    // The open file as its working copy is now counts as saved (after opening and after "Зберегти як").
+    void MarkFileSaved();
+    // The open file was just created and was never saved.
+    void MarkNewFile();
+    // The open file was changed where the working copy does not show it yet (the map's objects).
+    void MarkFileChanged();
+    // A working copy that was never saved, was marked changed, or differs from the saved state.
+    bool HasUnsavedChanges() const;
+    // Before the open file is closed or replaced: with unsaved changes asks whether to save it. "Так" saves
+    // through "Зберегти як", "Ні" discards, "Скасувати" keeps. True when the file may go; false keeps it
+    // (also when the save was cancelled or failed).
+    bool ConfirmCloseFile();
+    // "Зберегти як" (registered by the writer of valuation files): true when the file was written.
+    void SetSaveAsOperation(std::function<bool()> operation) { saveAs_ = std::move(operation); }
+    bool SaveFileAs();
+
     // ---- Per-file state ---------------------------------------------------------------------------------
     TOpenExchangeFile File;
     QString CurrentRegionName;
@@ -138,6 +155,11 @@ private:
     QList<TNavigatorLine> lines_;
     int rememberedRow_ = -1;
     std::function<void()> saver_;
+    std::function<bool()> saveAs_;
+    QByteArray savedFingerprint_; // of the working copy when it was last opened or saved; empty: unknown
+    bool unsaved_ = false;
+    bool neverSaved_ = false;
+    QString keptOpenedFile_; // OpenedFile of the file now open (restored when replacing it is cancelled)
     TFormLogDlg* log_ = nullptr;
     TXmlEditorPort* editor_ = nullptr;
     TMapViewPort* map_ = nullptr;

@@ -172,6 +172,8 @@ TPlotOutcome TBatchValuation::ValueFile(const QString& file) {
     const TSourceKind kind = KindOf(doc);
     const QString failure = ImportPlot(doc, kind, session_.Files.Path(kPopulFile), &import);
     doc.Clear();
+    out.ParcelCount = import.ParcelCount;
+    out.Notice = SeveralParcelsNotice(import);
     if (!failure.isEmpty() || !import.HasCoordinates) {
         out.Status = NgoFileError;
         out.Error = failure.isEmpty() ? kImportNoCoordinates : failure;
@@ -193,14 +195,20 @@ TPlotOutcome TBatchValuation::ValueFile(const QString& file) {
     Override(input.AgriLandType, g, "land-type");
     Override(input.WaterObjectType, g, "water-type");
     Override(input.ForestType, g, "forest-type");
+    Override(input.Koatuu, g, "koatuu");
+    Override(input.Area, g, "area");
 
     // Apply, as "2) Застосувати і розрахувати" does, without its stores: a batch leaves the population
     // list, the address history and the "KmcAlways" setting as they are.
     TGeneralData data;
-    const QString invalid = ValidateGeneralData(input, &data, baseYear_);
+    QString failedField;
+    const QString invalid = ValidateGeneralData(input, &data, baseYear_, &failedField);
     if (!invalid.isEmpty()) {
+        // The message names the option that supplies the missing value.
+        const QString option = QStringLiteral("--") + failedField;
         out.Status = NgoNeedsChoice;
-        out.Error = OneLine(invalid);
+        out.Error = OneLine(invalid) + QStringLiteral(": вкажіть ") + option;
+        out.Missing << option;
         return out;
     }
     session_.SourceFileName = file;
@@ -361,6 +369,7 @@ bool TBatchValuation::WriteValuation(TPlotOutcome& out, const TPlotImport& impor
 
 QString PlotOutcomeText(const TPlotOutcome& o) {
     QString text = QStringLiteral("== ") + o.File + QLatin1Char('\n');
+    if (!o.Notice.isEmpty()) text += OneLine(o.Notice) + QLatin1Char('\n');
     if (!o.Calculation.isEmpty()) text += QString(o.Calculation).remove(QLatin1Char('\r'));
     for (const TCoefficientOutcome& c : o.Coefficients) {
         if (c.Chosen) continue;
@@ -403,6 +412,10 @@ QByteArray PlotOutcomeJson(const TPlotOutcome& o) {
         root.insert("amountText", o.AmountText);
     }
     if (!o.Error.isEmpty()) root.insert("error", o.Error);
+    if (o.ParcelCount > 1) {
+        root.insert("parcels", o.ParcelCount);
+        root.insert("notice", OneLine(o.Notice));
+    }
     if (!o.Written.isEmpty()) root.insert("written", o.Written);
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }

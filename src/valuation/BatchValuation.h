@@ -38,7 +38,11 @@ struct TPlotOutcome {
     double Amount = 0;
     QString AmountText; // "### ### ### ##0.00"
     QList<TCoefficientOutcome> Coefficients;
-    QStringList Missing; // names of the coefficients (and summary fields) still to choose
+    // Names of the coefficients (and summary fields) still to choose; for general data the file lacks, the
+    // option that supplies it ("--population").
+    QStringList Missing;
+    int ParcelCount = 1; // parcels in the file; only the first is valued
+    QString Notice;      // that the file holds several parcels and which one is valued
     QString Written;     // path of the valuation file written
     QStringList Log;     // the action-log lines of creating and saving
 };

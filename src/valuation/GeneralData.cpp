@@ -94,32 +94,43 @@ QString MissingOrWrong(const QString& parameter) {
 
 } // namespace
 
-QString ValidateGeneralData(const TGeneralDataInput& input, TGeneralData* data, int baseYear) {
-    const TGeneralData d = ReadGeneralData(input, baseYear);
-    if (d.CategoryCode.isEmpty()) return Missing(QStringLiteral("Категорія земель"));
-    if (d.PurposeCode.isEmpty()) return Missing(QStringLiteral("Цільове призначення"));
-    if (d.RegionName.isEmpty()) return Missing(QStringLiteral("Область"));
-    if (d.DistrictName.isEmpty()) return Missing(QStringLiteral("Район"));
-    if (d.CouncilName.isEmpty()) return Missing(QStringLiteral("Рада"));
-    if (d.KoatuuCode.isEmpty()) return Missing(QStringLiteral("КОАТУУ"));
-    if (d.LocationKind.isEmpty()) return Missing(QStringLiteral("В межах"));
-    // A negative area or population is refused like a zero one.
-    bool areaOk = false;
-    const double area = ParseNumber(d.AreaText, &areaOk);
-    if (!areaOk || area <= 0) return MissingOrWrong(QStringLiteral("Площа"));
-    const QString population = NormaliseNumberText(input.Population).trimmed();
-    if (!IsIntegerText(population) || d.PopulationCount <= 0)
-        return MissingOrWrong(QStringLiteral("Кількість нас."));
-    const QString year = input.Year.trimmed();
-    if (!IsIntegerText(year) || d.YearOfValuation == 0) return MissingOrWrong(QStringLiteral("Рік оцінки"));
-    if (d.YearOfValuation < 2020 || d.YearOfValuation > 2040)
-        return QStringLiteral("Невідповідний параметр \"Рік оцінки\"");
-    if (d.CategoryCode == QLatin1String("100") && d.AgriLandType.isEmpty())
-        return Missing(QStringLiteral("Вид угідь для с/г"));
-    if (d.CategoryCode == QLatin1String("800") && d.WaterObjectType.isEmpty())
-        return Missing(QStringLiteral("Вид водного об'єкту"));
-    if (d.CategoryCode == QLatin1String("700") && d.ForestType.isEmpty())
-        return Missing(QStringLiteral("Вид лісового об'єкту"));
-    if (data) *data = d;
-    return {};
+QString ValidateGeneralData(const TGeneralDataInput& input, TGeneralData* data, int baseYear,
+                            QString* failedField) {
+    QString field;
+    const QString failure = [&]() -> QString {
+        const TGeneralData d = ReadGeneralData(input, baseYear);
+        auto fail = [&field](const char* key, const QString& text) {
+            field = QString::fromLatin1(key);
+            return text;
+        };
+        if (d.CategoryCode.isEmpty()) return fail("category", Missing(QStringLiteral("Категорія земель")));
+        if (d.PurposeCode.isEmpty()) return fail("purpose", Missing(QStringLiteral("Цільове призначення")));
+        if (d.RegionName.isEmpty()) return fail("region", Missing(QStringLiteral("Область")));
+        if (d.DistrictName.isEmpty()) return fail("district", Missing(QStringLiteral("Район")));
+        if (d.CouncilName.isEmpty()) return fail("council", Missing(QStringLiteral("Рада")));
+        if (d.KoatuuCode.isEmpty()) return fail("koatuu", Missing(QStringLiteral("КОАТУУ")));
+        if (d.LocationKind.isEmpty()) return fail("location", Missing(QStringLiteral("В межах")));
+        // A negative area or population is refused like a zero one.
+        bool areaOk = false;
+        const double area = ParseNumber(d.AreaText, &areaOk);
+        if (!areaOk || area <= 0) return fail("area", MissingOrWrong(QStringLiteral("Площа")));
+        const QString population = NormaliseNumberText(input.Population).trimmed();
+        if (!IsIntegerText(population) || d.PopulationCount <= 0)
+            return fail("population", MissingOrWrong(QStringLiteral("Кількість нас.")));
+        const QString year = input.Year.trimmed();
+        if (!IsIntegerText(year) || d.YearOfValuation == 0)
+            return fail("year", MissingOrWrong(QStringLiteral("Рік оцінки")));
+        if (d.YearOfValuation < 2020 || d.YearOfValuation > 2040)
+            return fail("year", QStringLiteral("Невідповідний параметр \"Рік оцінки\""));
+        if (d.CategoryCode == QLatin1String("100") && d.AgriLandType.isEmpty())
+            return fail("land-type", Missing(QStringLiteral("Вид угідь для с/г")));
+        if (d.CategoryCode == QLatin1String("800") && d.WaterObjectType.isEmpty())
+            return fail("water-type", Missing(QStringLiteral("Вид водного об'єкту")));
+        if (d.CategoryCode == QLatin1String("700") && d.ForestType.isEmpty())
+            return fail("forest-type", Missing(QStringLiteral("Вид лісового об'єкту")));
+        if (data) *data = d;
+        return {};
+    }();
+    if (failedField) *failedField = field;
+    return failure;
 }

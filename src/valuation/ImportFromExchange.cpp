@@ -143,6 +143,7 @@ TImportResult ImportGeneralData(const ExchangeDocument& document, const TImportO
     row("NxItemVydVodnogo", in.WaterObjectType);
     row("NxItemVydLisnogo", in.ForestType);
 
+    if (landFile) r.Notice = SeveralParcelsNotice(plot);
     field("EFileTerrID", plot.TerrID);
     field("EFileTerrCode", plot.TerrCode);
     field("EFileCadnum", landFile ? plot.Cadnum : QString());

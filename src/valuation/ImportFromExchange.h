@@ -37,6 +37,8 @@ struct TImportResult {
     QList<QPair<QString, QString>> Fields;
     bool HasPrevious = false;
     TPreviousValues Previous;
+    // For the engineer after a successful import (several parcels in the file); empty when nothing to say.
+    QString Notice;
 
     QString Row(const QString& name) const;   // the text given to a row, "" when not listed
     QString Field(const QString& name) const; // the same for end-page fields

@@ -32,6 +32,11 @@ bool ChildQuery(const QString& cat, const QString& code, QString* statement, QSt
         *statement = QStringLiteral("SELECT * FROM кодифікатор WHERE code3='") + c +
                      QStringLiteral("' and (cat='C' or cat='X' or cat='M') ORDER BY id");
         *childColumn = QStringLiteral("code4");
+    } else if (cat == QLatin1String("K")) {
+        // A city with special status: its districts sit right under it.
+        *statement = QStringLiteral("SELECT * FROM кодифікатор WHERE code1='") + c +
+                     QStringLiteral("' and (cat='B') ORDER BY id");
+        *childColumn = QStringLiteral("code5");
     } else if (cat == QLatin1String("M")) {
         *statement = QStringLiteral("SELECT * FROM кодифікатор WHERE code4='") + c +
                      QStringLiteral("' and (cat='B') ORDER BY id");
@@ -50,6 +55,17 @@ bool ReadRows(TDataQuery& query, const QString& statement, const QString& codeCo
                       query.FieldText(QStringLiteral("title"))});
     query.Close();
     return true;
+}
+
+// Whether a node of that cat and code has children (one query); ok is cleared when the query fails.
+bool HasChildRows(TDataQuery& query, const QString& cat, const QString& code, bool* ok = nullptr) {
+    QString statement, column;
+    if (!ChildQuery(cat, code, &statement, &column)) return false;
+    const bool ran = RunSql(query, statement, true, false);
+    if (ok) *ok = ran;
+    const bool has = ran && !query.Eof();
+    query.Close();
+    return has;
 }
 
 } // namespace
@@ -87,8 +103,10 @@ bool TKatottgTreeModel::Fill() {
     root_.Children.clear();
     QList<TChildRow> rows;
     const bool ok =
-        query_ && ReadRows(*query_, QStringLiteral("SELECT * FROM кодифікатор WHERE cat='O' ORDER BY id"),
-                           QStringLiteral("code1"), &rows);
+        query_ &&
+        ReadRows(*query_,
+                 QStringLiteral("SELECT * FROM кодифікатор WHERE cat='O' or cat='K' ORDER BY id"),
+                 QStringLiteral("code1"), &rows);
     if (ok) {
         for (const TChildRow& r : rows) {
             auto n = std::make_unique<TNode>();
@@ -96,7 +114,8 @@ bool TKatottgTreeModel::Fill() {
             n->Code = r.Code;
             n->Text = MakeNodeText(r.Cat, r.Code, r.Title);
             n->Parent = &root_;
-            AddPlaceholder(n.get());
+            // A city with special status has children only when its districts are listed.
+            if (r.Cat != QLatin1String("K") || HasChildRows(*query_, r.Cat, r.Code)) AddPlaceholder(n.get());
             root_.Children.push_back(std::move(n));
         }
     }
@@ -127,11 +146,7 @@ bool TKatottgTreeModel::ExpandNode(const QModelIndex& index) {
         const QString& cat = rows[i].Cat;
         bool has = cat == QLatin1String("P") || cat == QLatin1String("H");
         if (cat == QLatin1String("M")) {
-            QString sub, subColumn;
-            ChildQuery(cat, rows[i].Code, &sub, &subColumn);
-            ok = RunSql(*query_, sub, true, false);
-            has = ok && !query_->Eof();
-            query_->Close();
+            has = HasChildRows(*query_, cat, rows[i].Code, &ok);
         }
         expandable << has;
     }
@@ -216,6 +231,9 @@ QModelIndex TKatottgTreeModel::FindById(const QString& searchText) {
 
     TNode* level = &root_;
     for (int i = 0; i < 5; ++i) {
+        // A city with special status repeats its own code on the levels it skips (its districts carry it
+        // in code1 to code4).
+        if (level != &root_ && codes[i] == level->Code) continue;
         TNode* hit = nullptr;
         for (const auto& child : level->Children) {
             if (!child->Placeholder && child->Code.contains(codes[i])) {

@@ -20,7 +20,8 @@ public:
     ~TKatottgTreeModel() override;
     void SetQuery(TDataQuery* query) { query_ = query; }
 
-    // One expandable root per oblast. A failure shows "Операція: Запит кодів" with the error and leaves
+    // One expandable root per oblast and per city with special status (Kyiv, Sevastopol; expandable when
+    // their districts are listed). A failure shows "Операція: Запит кодів" with the error and leaves
     // the tree empty.
     bool Fill();
     // Replaces the placeholder by the node's children (no-op for a loaded node or a leaf). A failure shows

@@ -12,15 +12,15 @@ const QStringList& NgoCoefficientNames() {
 }
 
 const QStringList& NgoGeneralDataOptions() {
-    static const QStringList names{"population", "year",       "location",   "region",   "district",
-                                   "council",    "settlement", "centre",     "category", "purpose",
-                                   "land-type",  "water-type", "forest-type"};
+    static const QStringList names{"population", "year",      "location",   "region",     "district",
+                                   "council",    "settlement", "centre",    "category",   "purpose",
+                                   "land-type",  "water-type", "forest-type", "koatuu",   "area"};
     return names;
 }
 
 namespace {
 
-const QStringList kFlags{"write", "no-zone", "no-approval", "json", "help"};
+const QStringList kFlags{"write", "no-zone", "no-approval", "json", "help", "version"};
 const QStringList kValued{"kmc-always", "row", "set", "out-dir", "organisation", "zone-id"};
 
 QString CanonicalCoefficient(const QString& name) {
@@ -76,6 +76,10 @@ QString ParseNgoCommandLine(const QStringList& arguments, TNgoCommandLine* out) 
     bool optionsEnded = false;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString arg = arguments.at(i);
+        if (!optionsEnded && arg == QLatin1String("-h")) {
+            r.Help = true;
+            continue;
+        }
         if (optionsEnded || !arg.startsWith(QLatin1String("--")) || arg == QLatin1String("-")) {
             r.Files << arg;
             continue;
@@ -100,6 +104,7 @@ QString ParseNgoCommandLine(const QStringList& arguments, TNgoCommandLine* out) 
             if (name == QLatin1String("no-approval")) r.NoApproval = true;
             if (name == QLatin1String("json")) r.Json = true;
             if (name == QLatin1String("help")) r.Help = true;
+            if (name == QLatin1String("version")) r.Version = true;
             continue;
         }
         if (!general && !kValued.contains(name))
@@ -137,7 +142,7 @@ QString ParseNgoCommandLine(const QStringList& arguments, TNgoCommandLine* out) 
             r.Organisation = value;
         }
     }
-    if (!r.Help && r.Files.isEmpty())
+    if (!r.Help && !r.Version && r.Files.isEmpty())
         return QStringLiteral("Не вказано жодного файлу. Довідка: zemlyar-ngo --help");
     *out = r;
     return QString();
@@ -167,6 +172,8 @@ QString NgoHelpText() {
         "  --land-type ТЕКСТ       вид с/г угідь (наприклад \"рілля, перелоги\")\n"
         "  --water-type ТЕКСТ      вид водного об'єкта\n"
         "  --forest-type ТЕКСТ     вид лісового об'єкта\n"
+        "  --koatuu КОД            код КОАТУУ (10 знаків)\n"
+        "  --area ГА               площа ділянки, га (через крапку)\n"
         "  --kmc-always on|off     застосовувати Кмц завжди (типово on)\n"
         "\n"
         "Вибір коефіцієнтів (НАЗВА: Nrd, Km1, Km2, Km3, Km4, Kcp, Kmc1, KmcI, KmcH, KmcN, Kls,\n"
@@ -183,8 +190,10 @@ QString NgoHelpText() {
         "  --no-approval           не додавати блок затвердження документації\n"
         "  --json                  по одному рядку JSON на ділянку: файл, коефіцієнти зі значенням\n"
         "                          і рядком, сума оцінки, чого бракує\n"
-        "  --help                  ця довідка\n"
+        "  -h, --help              ця довідка\n"
+        "  --version               версія програми\n"
         "\n"
         "Код завершення: 0 - усі ділянки оцінені (і записані з --write); 1 - для якоїсь ділянки\n"
-        "треба обрати коефіцієнт або вказати дані; 2 - файл не вдалося прочитати або записати.\n");
+        "треба обрати коефіцієнт або вказати дані (повідомлення називає параметр, яким їх вказати);\n"
+        "2 - файл не вдалося прочитати або записати.\n");
 }

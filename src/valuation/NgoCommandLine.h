@@ -18,7 +18,7 @@ struct TNgoCommandLine {
     QStringList Files;
     // General data the file lacks or that override it, by option name without "--" ("population", "year",
     // "location", "region", "district", "council", "settlement", "centre", "category", "purpose",
-    // "land-type", "water-type", "forest-type").
+    // "land-type", "water-type", "forest-type", "koatuu", "area").
     QMap<QString, QString> GeneralData;
     std::optional<bool> KmcAlways;
     QList<QPair<QString, QString>> Rows; // --row NAME=ROW (ROWxCOL for Kmc1 and Klk), in order
@@ -30,7 +30,8 @@ struct TNgoCommandLine {
     bool NoZone = false;
     bool NoApproval = false;
     bool Json = false;
-    bool Help = false;
+    bool Help = false;    // --help or -h
+    bool Version = false; // --version
 };
 
 // The general-data options in the order --help lists them.

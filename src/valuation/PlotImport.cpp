@@ -58,6 +58,15 @@ QString ImportedAreaText(const QString& text) {
     return ok ? FormatDecimals(value, 4) : QString();
 }
 
+QString SeveralParcelsNotice(const TPlotImport& import) {
+    if (import.ParcelCount < 2) return {};
+    return QStringLiteral("Файл містить декілька ділянок (%1). Оцінюється лише перша з них: кадастровий "
+                          "номер %2, площа %3 га.\rЩоб оцінити іншу ділянку, підготуйте для неї окремий "
+                          "файл.")
+        .arg(import.ParcelCount)
+        .arg(import.Cadnum, import.Input.Area.isEmpty() ? QStringLiteral("-") : import.Input.Area);
+}
+
 QString ImportPlot(const ExchangeDocument& document, TSourceKind kind, const QString& populFile,
                    TPlotImport* out) {
     TPlotImport r;
@@ -124,6 +133,13 @@ QString ImportPlot(const ExchangeDocument& document, TSourceKind kind, const QSt
                 Text(zone, QStringLiteral("CadastralQuarters\\CadastralQuarterInfo\\CadastralQuarterNumber")),
                 QStringLiteral("000")) +
             QLatin1Char(':') + OrDefault(ParcelNumber(zone), QStringLiteral("0000"));
+        // Every parcel of every quarter: only the first is valued.
+        r.ParcelCount = 0;
+        for (pugi::xml_node quarter : zone.child("CadastralQuarters").children("CadastralQuarterInfo"))
+            for (pugi::xml_node parcel : quarter.child("Parcels").children("ParcelInfo")) {
+                Q_UNUSED(parcel);
+                ++r.ParcelCount;
+            }
     }
     const pugi::xml_node metric = Find(root, QStringLiteral("InfoPart\\MetricInfo"));
     r.HasCoordinates = metric.child("PointInfo").child("Point") && metric.child("Polyline").child("PL");

@@ -26,6 +26,8 @@ struct TPlotImport {
     QString ApproveBy, ApproveDt /* dd.mm.yyyy */, ApproveNo;
     // The point and line tables are not empty.
     bool HasCoordinates = false;
+    // Parcels of a land-management file (all quarters); the first one is the plot valued.
+    int ParcelCount = 1;
 };
 
 // The import's texts.
@@ -47,6 +49,9 @@ inline const QString kOutsideSettlementsPhrase = QStringLiteral("(за межа�
 void SplitSettlementText(const QString& text, QString* council, QString* settlement);
 // The area as "0.0000"; empty when the text is not a number with "." as separator.
 QString ImportedAreaText(const QString& text);
+
+// The notice that a land-management file holds several parcels and which one is valued; "" for one parcel.
+QString SeveralParcelsNotice(const TPlotImport& import);
 
 // Reads the plot from the parsed document. populFile: POPUL.dat, looked up by the council for a
 // land-management file. Returns the message of the first failed block check ("" on success).

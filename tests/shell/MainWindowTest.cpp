@@ -1,4 +1,5 @@
 #include "app/GlobalVar.h"
+#include "common/ShellOpener.h"
 #include "common/Ini.h"
 #include "common/RecordingSink.h"
 #include "shell/TFormLogDlg.h"
@@ -199,6 +200,33 @@ TEST(MainWindow, GuidGoesToTheClipboard) {
     EXPECT_EQ(guid.size(), 36);
     EXPECT_EQ(guid.count('-'), 4);
     EXPECT_EQ(sink.LastText(), "GUID в буфері обміну.");
+}
+
+TEST(MainWindow, HelpWithoutTheManualSaysItIsNotInstalled) {
+    TTestProgramDir dir;
+    TRecordingSink sink;
+    TFormXMLMain w;
+    w.Action("ACT_HELP")->trigger();
+    EXPECT_EQ(sink.Texts(), QStringList{"Керівництво користувача не встановлене: у папці програми немає файлу "
+                                        "\"zemlyar, керівництво.pdf\"."});
+}
+
+TEST(MainWindow, HelpOpensTheShippedManual) {
+    // The build makes the manual from its source with LibreOffice and puts it into the program folder.
+    TTestProgramDir dir;
+    ASSERT_TRUE(dir.CopyFromProgram("zemlyar, керівництво.pdf")) << "the build did not make the user manual";
+    EXPECT_TRUE(ReadBytes(dir.File("zemlyar, керівництво.pdf")).startsWith("%PDF"));
+    QStringList opened;
+    const TShellOpener previous = SetShellOpener([&](const QString& path) {
+        opened << path;
+        return true;
+    });
+    TRecordingSink sink;
+    TFormXMLMain w;
+    w.Action("ACT_HELP")->trigger();
+    SetShellOpener(previous);
+    EXPECT_EQ(opened, QStringList{dir.File("zemlyar, керівництво.pdf")});
+    EXPECT_TRUE(sink.Texts().isEmpty()) << sink.Texts().join('|').toStdString();
 }
 
 TEST(MainWindow, CaptionOnFirstShowAndFilePanel) {

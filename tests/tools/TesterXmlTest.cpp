@@ -18,6 +18,7 @@ const QString kTester = QStringLiteral(ZEMLYAR_PROGRAM_DIR "/testerxml");
 struct TRun {
     int exitCode = -1;
     QStringList log;
+    QString out, err;
 };
 
 TRun RunTester(const QStringList& args, const QString& logPath) {
@@ -26,6 +27,8 @@ TRun RunTester(const QStringList& args, const QString& logPath) {
     EXPECT_TRUE(p.waitForFinished(120000)) << p.errorString().toStdString();
     TRun r;
     r.exitCode = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
     QFile f(logPath);
     if (f.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = f.readAll();
@@ -157,6 +160,45 @@ TEST(TesterXml, CannotCheck) {
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.log,
               QStringList({"0: Перевірку не виконано: невірний параметр запуску програми тестування."}));
+}
+
+// After writing its log the tester says how many findings it wrote and where; what kept it from checking goes
+// to the standard error and is never counted as 0 findings.
+TEST(TesterXml, PrintsTheCountAndTheLogPath) {
+    QTemporaryDir dir;
+    const QString valid = dir.filePath("valid.xml");
+    QFile::copy(TestDataPath("exchange/parcel-6-vertices.xml"), valid);
+    const QString broken = dir.filePath("broken.xml");
+    WriteBytes(broken, "<?xml version=\"1.0\"?>\n<UkrainianCadastralExchangeFile>\n<Extra/>\n"
+                       "</UkrainianCadastralExchangeFile>\n");
+    const QString missing = dir.filePath("немає.xml");
+    const struct {
+        const char* name;
+        QString phrase, file;
+        int status;
+        bool counted;    // "Знайдено помилок: N" (N = the log's lines) before the log line
+        const char* err; // the start of the standard error; "" when it stays empty
+    } cases[] = {
+        {"valid", kTesterPassPhrase, valid, 0, true, ""},
+        {"findings", kTesterPassPhrase, broken, 1, true, ""},
+        {"no file", kTesterPassPhrase, missing, 2, false, "testerxml: 0: Перевірку не виконано: не знайдено файл"},
+        {"wrong pass phrase", "wrong", valid, 2, false,
+         "testerxml: невірний параметр запуску програми тестування.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TRun r = RunTester({c.phrase, c.file}, c.file + ".log");
+        EXPECT_EQ(r.exitCode, c.status);
+        const QString count = c.counted ? QStringLiteral("Знайдено помилок: %1\n").arg(r.log.size()) : QString();
+        EXPECT_EQ(r.out, count + "Журнал: " + c.file + ".log\n");
+        if (*c.err)
+            EXPECT_TRUE(r.err.startsWith(QString::fromUtf8(c.err))) << r.err.toStdString();
+        else
+            EXPECT_EQ(r.err, QString());
+        // The log itself stays as it was: findings only, or the one line of why there are none.
+        EXPECT_EQ(r.log.isEmpty(), c.status == 0);
+        if (c.status == 2) EXPECT_TRUE(r.log.value(0).startsWith("0: Перевірку не виконано: "));
+    }
 }
 
 TEST(TesterMessages, TypesAndFacets) {

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -132,7 +133,19 @@ TEST(ZemlyarNgo, ExitStatusJsonAndHelp) {
     EXPECT_EQ(plot["coefficients"]["PSR"]["row"].toString(), "69") << lines[0].toStdString();
     EXPECT_FALSE(QFile::exists(QFileInfo(good).path() + "/parcel-with-hole-cp1251 нго.xml")) << "no --write";
 
-    EXPECT_EQ(folder.Run({good}).Status, 1) << "the population is missing";
+    // The population is missing: the line names the option that gives it, and so does the JSON.
+    const auto missing = folder.Run({good});
+    EXPECT_EQ(missing.Status, 1);
+    EXPECT_TRUE(QString::fromUtf8(missing.Out).contains("\"Кількість нас.\" або некоректний: вкажіть --population"))
+        << missing.Out.toStdString();
+    const auto missingJson = folder.Run({"--json", good});
+    EXPECT_EQ(QJsonDocument::fromJson(missingJson.Out.trimmed()).object()["missing"].toArray(),
+              QJsonArray{"--population"})
+        << missingJson.Out.toStdString();
+    // "-h" is the help, not a file.
+    const auto shortHelp = folder.Run({"-h"});
+    EXPECT_EQ(shortHelp.Status, 0);
+    EXPECT_EQ(shortHelp.Out, help.Out);
     EXPECT_EQ(folder.Run({"--population", "800", good, folder.dir.File("broken.xml")}).Status, 2);
     const auto usage = folder.Run({"--nonsense"});
     EXPECT_EQ(usage.Status, 2);

@@ -169,12 +169,30 @@ TEST(BatchValuation, MissingDataAndChoicesAreReported) {
     TProgramFolder folder;
     const QString source = TestDataPath("exchange/parcel-with-hole-cp1251.xml");
     {
-        // The council is not in POPUL.dat: Apply stops on the population.
-        TBatchValuation batch(Options({}, folder.dir.File("out")));
-        const TPlotOutcome o = batch.ValueFile(source);
-        EXPECT_EQ(o.Status, NgoNeedsChoice);
-        EXPECT_TRUE(o.Error.contains("Кількість нас.")) << o.Error.toStdString();
-        EXPECT_TRUE(o.Written.isEmpty());
+        // General data the file lacks: the message and the JSON name the field and the option that gives it.
+        const struct {
+            QStringList args;
+            const char* field;
+            const char* option;
+        } cases[] = {
+            // The council is not in POPUL.dat: Apply stops on the population.
+            {{}, "Кількість нас.", "--population"},
+            {{"--population", "800", "--category", " "}, "Категорія земель", "--category"},
+            {{"--population", "800", "--area", "0"}, "Площа", "--area"},
+            {{"--population", "800", "--year", "1999"}, "Рік оцінки", "--year"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.option);
+            TBatchValuation batch(Options(c.args, folder.dir.File("out")));
+            const TPlotOutcome o = batch.ValueFile(source);
+            EXPECT_EQ(o.Status, NgoNeedsChoice);
+            EXPECT_TRUE(o.Error.contains(QString::fromUtf8(c.field))) << o.Error.toStdString();
+            EXPECT_TRUE(o.Error.endsWith(QStringLiteral(": вкажіть ") + c.option)) << o.Error.toStdString();
+            EXPECT_EQ(o.Missing, QStringList{c.option});
+            const QJsonObject json = QJsonDocument::fromJson(PlotOutcomeJson(o)).object();
+            EXPECT_EQ(json["missing"].toArray(), QJsonArray{c.option});
+            EXPECT_TRUE(o.Written.isEmpty());
+        }
     }
     {
         TBatchValuation batch(
@@ -204,6 +222,30 @@ TEST(BatchValuation, MissingDataAndChoicesAreReported) {
         const TPlotOutcome o2 = chosen.ValueFile(source);
         EXPECT_FALSE(o2.Missing.contains("PSR")) << o2.Error.toStdString();
     }
+    // What the options give is taken.
+    TBatchValuation given(Options({"--population", "800", "--area", "0.5000", "--koatuu", "3211900000"},
+                                  folder.dir.File("out")));
+    EXPECT_EQ(given.ValueFile(source).Status, NgoValued);
+}
+
+// Only the first parcel of a file is valued; the text and the JSON say so.
+TEST(BatchValuation, SeveralParcelsAreNamed) {
+    TProgramFolder folder;
+    TBatchValuation batch(Options({"--population", "800"}, folder.dir.File("out")));
+    const TPlotOutcome one = batch.ValueFile(TestDataPath("exchange/parcel-with-hole-cp1251.xml"));
+    EXPECT_EQ(one.ParcelCount, 1);
+    EXPECT_EQ(one.Notice, QString());
+    EXPECT_FALSE(QJsonDocument::fromJson(PlotOutcomeJson(one)).object().contains("parcels"));
+
+    const TPlotOutcome three = batch.ValueFile(TestDataPath("exchange/three-neighbours.xml"));
+    EXPECT_EQ(three.ParcelCount, 3);
+    EXPECT_TRUE(three.Notice.startsWith("Файл містить декілька ділянок (3). Оцінюється лише перша з них: "
+                                        "кадастровий номер "))
+        << three.Notice.toStdString();
+    EXPECT_TRUE(PlotOutcomeText(three).contains("Файл містить декілька ділянок (3)."));
+    const QJsonObject json = QJsonDocument::fromJson(PlotOutcomeJson(three)).object();
+    EXPECT_EQ(json["parcels"].toInt(), 3);
+    EXPECT_TRUE(json["notice"].toString().contains("кадастровий номер"));
 }
 
 TEST(BatchValuation, RowAndValueChoicesOverrideTheAutomaticOnes) {

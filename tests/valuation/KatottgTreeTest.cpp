@@ -50,8 +50,11 @@ protected:
 
 TEST_P(KatottgTreeTest, LevelsLoadWhenExpanded) {
     ASSERT_TRUE(model_->Fill());
+    // The oblasts, then the cities with special status.
     EXPECT_EQ(Texts({}), (QStringList{U("(O)UA01000000000013043 - Автономна Республіка Крим"),
-                                      U("(O)UA74000000000025378 - Чернігівська")}));
+                                      U("(O)UA74000000000025378 - Чернігівська"),
+                                      U("(K)UA80000000000093317 - Київ"),
+                                      U("(K)UA85000000000065278 - Севастополь")}));
     const QModelIndex oblast = model_->index(1, 0);
     EXPECT_TRUE(model_->HasPlaceholder(oblast));
     EXPECT_EQ(Texts(oblast), QStringList{U("завантаження...")});
@@ -88,6 +91,14 @@ TEST_P(KatottgTreeTest, LevelsLoadWhenExpanded) {
     // Expanding again changes nothing.
     ASSERT_TRUE(model_->ExpandNode(city));
     EXPECT_EQ(Texts(city).size(), 3);
+
+    // Kyiv's districts sit right under it; a city without listed districts is a leaf.
+    const QModelIndex kyiv = model_->index(2, 0);
+    EXPECT_TRUE(model_->HasPlaceholder(kyiv));
+    ASSERT_TRUE(model_->ExpandNode(kyiv));
+    EXPECT_EQ(Texts(kyiv), (QStringList{U("(B)UA80000000000126643 - Голосіївський"),
+                                        U("(B)UA80000000000210193 - Дарницький")}));
+    EXPECT_EQ(model_->rowCount(model_->index(3, 0)), 0);
     EXPECT_TRUE(sink_.messages.isEmpty());
 }
 
@@ -107,6 +118,9 @@ TEST_P(KatottgTreeTest, ChooseNeedsASettlementOrCommunity) {
     ASSERT_TRUE(model_->ExpandNode(district));
     sink_.Clear();
     EXPECT_EQ(model_->ChooseId(model_->index(0, 0, district)), QStringLiteral("013413"));
+    // A city with special status is a unit of its own.
+    EXPECT_EQ(model_->ChooseId(model_->index(2, 0)), QStringLiteral("093317"));
+    EXPECT_EQ(model_->ChooseId(model_->index(3, 0)), QStringLiteral("065278"));
     EXPECT_TRUE(sink_.messages.isEmpty());
     EXPECT_EQ(sink_.messages.size(), 0);
 }
@@ -122,6 +136,9 @@ TEST_P(KatottgTreeTest, FindByIdWalksDownTheCodes) {
         {" 084586 ", "(M)UA74040050010084586 - Бобровиця", ""},
         {"013413", "(H)UA74040050000013413 - Бобровицька", ""},
         {"143565", "(B)UA01160330010143565 - Залізничний", ""},
+        {"093317", "(K)UA80000000000093317 - Київ", ""},
+        {"210193", "(B)UA80000000000210193 - Дарницький", ""},
+        {"065278", "(K)UA85000000000065278 - Севастополь", ""},
         {"12345", "", "ID повинен мати 6 цифр"},
         {"1234567", "", "ID повинен мати 6 цифр"},
         {"'or'1", "", "ID повинен мати 6 цифр"},

@@ -79,15 +79,33 @@ TEST(NgoCommandLine, ProblemsAreNamedInUkrainian) {
 }
 
 TEST(NgoCommandLine, HelpNeedsNoFileAndListsEveryOption) {
+    const struct {
+        QStringList args;
+        bool help, version;
+        QStringList files;
+    } cases[] = {
+        {{"--help"}, true, false, {}},
+        {{"-h"}, true, false, {}},
+        {{"--version"}, false, true, {}},
+        {{"a.xml", "-h"}, true, false, {"a.xml"}},
+        // After "--" everything is a file, "-h" too.
+        {{"--", "-h"}, false, false, {"-h"}},
+    };
+    for (const auto& k : cases) {
+        TNgoCommandLine c;
+        ASSERT_EQ(ParseNgoCommandLine(k.args, &c), "") << k.args.join(' ').toStdString();
+        EXPECT_EQ(c.Help, k.help) << k.args.join(' ').toStdString();
+        EXPECT_EQ(c.Version, k.version) << k.args.join(' ').toStdString();
+        EXPECT_EQ(c.Files, k.files) << k.args.join(' ').toStdString();
+    }
     TNgoCommandLine c;
-    ASSERT_EQ(ParseNgoCommandLine({"--help"}, &c), "");
-    EXPECT_TRUE(c.Help);
+    EXPECT_NE(ParseNgoCommandLine({"--version=2"}, &c), "");
     const QString help = NgoHelpText();
     EXPECT_TRUE(help.startsWith("Використання: zemlyar-ngo [параметри] ФАЙЛ..."));
     for (const QString& option : NgoGeneralDataOptions())
         EXPECT_TRUE(help.contains("--" + option + " ")) << option.toStdString();
     for (const char* option : {"--kmc-always", "--row", "--set", "--write", "--out-dir", "--organisation",
-                               "--no-zone", "--no-approval", "--json", "--help"})
+                               "--no-zone", "--no-approval", "--json", "-h, --help", "--version"})
         EXPECT_TRUE(help.contains(option)) << option;
 }
 

@@ -70,6 +70,11 @@ const AddressCase kAddressCases[] = {
     {"no region", "", "Ніжинський район", "Бобровицька міська рада", "м. Бобровиця", "В межах", ""},
     {"unknown district", "Чернігівська область", "Невідомий район", "Бобровицька міська рада", "",
      "За межами", ""},
+    {"Kyiv as the region", "м. Київ", "Голосіївський район", "Київська міська рада", "м. Київ", "В межах",
+     "093317"},
+    {"Kyiv without district or council", "Київ", "", "", "", "В межах", "093317"},
+    {"Sevastopol", "м. Севастополь", "", "", "", "За межами", "065278"},
+    {"Kyiv oblast is no city", "Київська область", "", "", "", "За межами", ""},
     {"apostrophe that would end the literal", "Чернігівська область", "Ніжинський' OR '1'='1 район",
      "Бобровицька міська рада", "", "За межами", ""},
 };
@@ -78,6 +83,41 @@ void CheckAddresses(TDataQuery& query) {
     for (const AddressCase& c : kAddressCases) {
         const TAddressForId a{U(c.region), U(c.district), U(c.council), U(c.settlement), U(c.location)};
         EXPECT_EQ(TerritoryIdFromAddress(query, a), U(c.id)) << c.name;
+    }
+}
+
+// Without an ID the end page says which parts it looked up and where the look-up stopped.
+TEST(TerritoryIdFromAddress, SaysWhyNoIdWasFound) {
+    TTestProgramDir dir;
+    ASSERT_TRUE(dir.CopyFromProgram(QStringLiteral("ref.db")));
+    TFormMain module;
+    ASSERT_TRUE(module.OpenReferenceDatabase()) << LastErrorText.toStdString();
+    const struct {
+        const char* name;
+        TAddressForId address;
+        const char* reason;
+    } cases[] = {
+        {"parts missing", {U("Чернігівська область"), U(""), U(""), U(""), U("В межах")},
+         "в адресі бракує: район, рада/ОТГ, населений пункт (ділянка в межах населеного пункту)"},
+        {"district", {U("Чернігівська область"), U("Невідомий район"), U("Бобровицька міська рада"), U(""),
+                      U("За межами")},
+         "район \"Невідомий\" не знайдено в кодифікаторі"},
+        {"community", {U("Чернігівська область"), U("Ніжинський район"), U("Невідома сільська рада"), U(""),
+                       U("За межами")},
+         "громаду \"Невідома\" не знайдено в районі \"Ніжинський\""},
+        {"settlement", {U("Чернігівська область"), U("Ніжинський район"), U("Бобровицька міська рада"),
+                        U("с. Неіснуюче"), U("В межах")},
+         "населений пункт \"Неіснуюче\" не знайдено в громаді \"Бобровицька\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TTerritoryIdLookup found = LookUpTerritoryId(module.ADOQueryRef, c.address);
+        EXPECT_EQ(found.Id, QString());
+        EXPECT_EQ(found.Failure, U(c.reason));
+        const QString text = TerritoryIdNotFoundText(found);
+        EXPECT_TRUE(text.startsWith(U("ID КАТОТТГ за адресою не знайдено.\rОбласть: Чернігівська\r")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(U("\rПричина: ") + U(c.reason) + U("\r"))) << text.toStdString();
     }
 }
 

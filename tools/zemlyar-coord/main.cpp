@@ -1,5 +1,7 @@
 // zemlyar-coord: coordinate files converted without a screen (see CoordToolHelpText).
 #include "map/CoordTool.h"
+#include "app/GlobalVar.h"
+#include "app/ProgramFiles.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -25,7 +27,9 @@ int main(int argc, char** argv) {
     QLocale::setDefault(c);
 
     TCoordToolIo io;
-    io.ProfileFile = QCoreApplication::applicationDirPath() + QStringLiteral("/googleprofile.dat");
+    // The profiles of the program's folder (the user's folder for an installed program); only read here.
+    InitGlobalVar(QCoreApplication::applicationFilePath(), false);
+    io.ProfileFile = ProgramFile(QStringLiteral("googleprofile.dat"));
     io.ReadInput = [](QByteArray* bytes) {
         QFile in;
         if (!in.open(stdin, QIODevice::ReadOnly)) return false;

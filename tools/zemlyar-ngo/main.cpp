@@ -56,6 +56,10 @@ int main(int argc, char** argv) {
         Print(stdout, NgoHelpText().toUtf8());
         return NgoValued;
     }
+    if (options.Version) {
+        Print(stdout, (QStringLiteral("zemlyar-ngo ") + kAppVersion + QLatin1Char('\n')).toUtf8());
+        return NgoValued;
+    }
     // Relative paths are taken from where the tool was started, not from the program folder.
     QStringList files;
     for (const QString& f : options.Files)

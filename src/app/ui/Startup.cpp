@@ -15,9 +15,11 @@
 #include "map/ui/TFormCK63.h"
 #include "map/ui/TFormMapView.h"
 #include "plots/ui/TFormDialog.h"
+#include "valuation/ui/ReferenceCommands.h"
 #include "shell/TFormLogDlg.h"
 #include "shell/TFormWait.h"
 #include "shell/TFormXMLMain.h"
+#include "update/ui/TFormUpdateProgram.h"
 #include "valuation/ui/NgoCommands.h"
 #include "valuation/ui/TFormSelectKatottg.h"
 
@@ -92,11 +94,14 @@ bool RunStartup(QApplication& app, const QString& executablePath) {
     w.FormMapView->NavigatorLink = [main = w.FormXMLMain](const QString& layer, int number, int parent) {
         main->SelectNavigatorObject(layer, number, parent);
     };
+    w.FormMapView->GeometryEdited = [main = w.FormXMLMain] { main->MarkFileChanged(); };
     w.FormCK63 = new TFormCK63(w.FormXMLMain);
     RegisterCoordinateCommands(*w.FormMapView, w.FormCK63);
     w.FormSelectKatottg = new TFormSelectKatottg(w.FormXMLMain);
     RegisterNgoCommands(*w.FormXMLMain);
     RegisterSaveCommands(*w.FormXMLMain, *w.FormMapView);
+    RegisterReferenceCommands(*w.FormXMLMain);
+    RegisterUpdateCommand(*w.FormXMLMain);
 
     splash->SetStatus(QStringLiteral("Завантаження довідників..."));
     // Both databases; a connection failure has been shown and ends the program.

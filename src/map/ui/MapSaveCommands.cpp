@@ -66,8 +66,9 @@ void SaveWorkingCopyFromMap(TFormXMLMain& main, TFormMapView& view) {
 }
 
 void RegisterSaveCommands(TFormXMLMain& main, TFormMapView& view) {
-    main.SetCommandHandler(QStringLiteral("ACT_SAVE_XML_NGO"), [&main, &view] {
-        if (main.HasWorkingCopy()) SaveAsCommand(main, view);
+    main.SetSaveAsOperation([&main, &view] { return SaveAsCommand(main, view); });
+    main.SetCommandHandler(QStringLiteral("ACT_SAVE_XML_NGO"), [&main] {
+        if (main.HasWorkingCopy()) main.SaveFileAs();
     });
     main.SetWorkingCopySaver([&main, &view] { SaveWorkingCopyFromMap(main, view); });
 }

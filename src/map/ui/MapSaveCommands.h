@@ -15,5 +15,6 @@ bool SaveAsCommand(TFormXMLMain& main, TFormMapView& view,
 // The saver behind TFormXMLMain::SaveWorkingCopy: the working copy from the map objects, with no dialog and
 // no notes; a failure leaves the reason in LastErrorText.
 void SaveWorkingCopyFromMap(TFormXMLMain& main, TFormMapView& view);
-// Makes "Зберегти як" live and registers the working-copy saver.
+// Makes "Зберегти як" live (also as the main window's save before a file with changes is closed) and
+// registers the working-copy saver.
 void RegisterSaveCommands(TFormXMLMain& main, TFormMapView& view);

@@ -1,4 +1,5 @@
 #include "map/ui/TFormCK63.h"
+#include "app/ProgramFiles.h"
 
 #include "app/GlobalVar.h"
 #include "common/Messages.h"
@@ -19,7 +20,7 @@
 TFormCK63::TFormCK63(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TFormCK63"));
     setWindowTitle(QStringLiteral("СК63-WGS84"));
-    file_ = GlobalVar().Settings.ProgramDir + QStringLiteral("/googleprofile.dat");
+    file_ = ProgramFile(QStringLiteral("googleprofile.dat"));
 
     auto* top = new QVBoxLayout(this);
     auto* profileRow = new QHBoxLayout;

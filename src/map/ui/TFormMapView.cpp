@@ -856,6 +856,7 @@ void TFormMapView::GridCordsChanged(int row, int column) {
 }
 
 void TFormMapView::AfterGeometryEdit() {
+    if (GeometryEdited) GeometryEdited();
     BuildLabelLayers(true);
     QTimer::singleShot(0, this, [this] { FillGrids(); });
     Map1->Refresh();
@@ -1162,13 +1163,7 @@ void TFormMapView::OpenRecent(int index) {
 }
 
 void TFormMapView::ImageryCommand() {
-    const QString browser = GlobalVar().Settings.ProgramDir + QStringLiteral("/dcef3/libcef.dll");
-    if (!QFileInfo::exists(browser)) {
-        ShowWarning(QStringLiteral("Модуль знімків не встановлений: відсутній файл ") + browser);
-        return;
-    }
-    ShowWarning(QStringLiteral(
-        "Модуль знімків не встановлений: програма bwrgooglesearch.exe не працює в цій системі."));
+    ShowInfo(kImageryNotConfigured);
 }
 
 // ---- window

@@ -70,6 +70,8 @@ public:
     std::function<int()> PrecisionClass;
     // Told when the selection picks one object of a thematic layer: layer, ordinal, parent.
     std::function<void(const QString&, int, int)> NavigatorLink;
+    // Told after nodes were moved, added or deleted: the open file then has changes to save.
+    std::function<void()> GeometryEdited;
     // Commands whose dialogs live elsewhere (cmdObjNew, cmdObjDel, cmdObjCopyTo, cmdObjGeo,
     // cmdLayerInfo, the coordinate imports).
     void SetCommandHandler(const QString& actionName, std::function<void()> handler);

@@ -18,6 +18,9 @@ bool CreateValuationFromWizard(TFormXMLMain& main, TFormNGOMain& wizard) {
     TXmlEditorPort* editor = main.EditorPort();
     TMapViewPort* map = main.MapViewPort();
 
+    // The file it replaces may still need saving; "Скасувати" keeps it and drops the new valuation.
+    if (!main.ConfirmCloseFile()) return false;
+
     // Everything of the previous file goes.
     file.OpenedFile.clear();
     file.SaveAsFile = ValuationFileNameFor(source);
@@ -72,6 +75,7 @@ bool CreateValuationFromWizard(TFormXMLMain& main, TFormNGOMain& wizard) {
         main.ClearNavigator();
         return false;
     }
+    main.MarkNewFile();
     ShowInfo(
         QStringLiteral("Завершено.\rФайл завантажений у головне вікно.\rЗберегти файл кнопкою \"Зберегти "
                        "як\""));

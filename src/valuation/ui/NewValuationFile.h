@@ -5,5 +5,6 @@
 class TFormNGOMain;
 class TFormXMLMain;
 
-// True when the working copy was written; failures are in the action log and leave no working copy.
+// True when the working copy was written; failures are in the action log and leave no working copy. False
+// without any change when the user keeps the previous, unsaved file ("Скасувати").
 bool CreateValuationFromWizard(TFormXMLMain& main, TFormNGOMain& wizard);

@@ -145,7 +145,19 @@ TFormNGOMain::TFormNGOMain(QWidget* parent) : QDialog(parent) {
                                                            d.SettlementName, d.LocationKind});
     };
     connect(Button(QStringLiteral("BKatottgAuto")), &QPushButton::clicked, this, [this] {
-        Edit(QStringLiteral("EFileTerrID"))->setText(Session.TerritorialZoneId(Session.Data));
+        const TGeneralData& d = Session.Data;
+        TTerritoryIdLookup found;
+        if (TFormMain* data = DataModule())
+            found = LookUpTerritoryId(data->ADOQueryRef2, {d.RegionName, d.DistrictName, d.CouncilName,
+                                                           d.SettlementName, d.LocationKind});
+        else
+            found.Failure = QStringLiteral("база довідників не відкрита");
+        // Without an ID the field keeps what it had, and the engineer learns why.
+        if (found.Id.isEmpty()) {
+            ShowWarning(TerritoryIdNotFoundText(found));
+            return;
+        }
+        Edit(QStringLiteral("EFileTerrID"))->setText(found.Id);
     });
     connect(Button(QStringLiteral("BKatottgSelect")), &QPushButton::clicked, this, [this] {
         TFormSelectKatottg* picker = AppWindows().FormSelectKatottg;
@@ -643,6 +655,7 @@ bool TFormNGOMain::ImportSource(TSourceKind kind) {
     if (!BuildPlotOnMap(kind)) return false;
     flow_.ImportSucceeded();
     ApplyFlowToPages();
+    if (!result.Notice.isEmpty()) ShowInfo(result.Notice);
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -274,6 +275,9 @@ TEST_F(MapViewTest, CoordinateEditWithTextThatIsNoNumber) {
 TEST_F(MapViewTest, NodeEditingDragsAndDeletesASharedNode) {
     const TMapPoint shared = SharedNode();
     const int inSecond = CountAt(District(1), shared);
+    // Every edit tells the main window that the file has changes to save.
+    int edits = 0;
+    view->GeometryEdited = [&edits] { ++edits; };
     view->Action(QStringLiteral("cmdEditNodes"))->trigger();
     ASSERT_TRUE(view->NodeEditing());
     EXPECT_TRUE(districts->Editable);
@@ -296,6 +300,7 @@ TEST_F(MapViewTest, NodeEditingDragsAndDeletesASharedNode) {
     EXPECT_EQ(CountAt(District(1), moved), 0);
     view->Action(QStringLiteral("cmdDelNode"))->trigger();
     EXPECT_EQ(sink.LastText(), QStringLiteral("Програма не визначила виділений вузол. Повторіть ще раз."));
+    EXPECT_EQ(edits, 2); // the drag and the deletion; the refused deletion changed nothing
 
     view->Action(QStringLiteral("cmdEditNodes"))->trigger();
     EXPECT_FALSE(view->NodeEditing());
@@ -546,4 +551,24 @@ TEST_F(MapViewTest, Screenshots) {
     canvas->Map().ClearSelection();
     QApplication::processEvents();
     EXPECT_TRUE(view->grab().save(out + QStringLiteral("/map-view-geojson-table.png")));
+}
+
+// Until an imagery source is set up, every command of the imagery menu says so in Ukrainian (no Windows
+// library is named).
+TEST_F(MapViewTest, ImageryMenuSaysImageryIsNotConfigured) {
+    QAction* google = view->Action(QStringLiteral("cmdGoogleOpen"));
+    ASSERT_NE(google, nullptr);
+    ASSERT_NE(google->menu(), nullptr);
+    QList<QAction*> commands{google};
+    for (QAction* a : google->menu()->actions())
+        if (!a->isSeparator() && !a->isCheckable() && a->text() != QStringLiteral("Параметри СК-WGS84"))
+            commands << a;
+    EXPECT_GE(commands.size(), 10);
+    for (QAction* a : commands) {
+        sink.Clear();
+        a->trigger();
+        EXPECT_EQ(sink.Texts(), QStringList{kImageryNotConfigured}) << a->text().toStdString();
+    }
+    EXPECT_FALSE(kImageryNotConfigured.contains(QStringLiteral("dcef3")));
+    EXPECT_FALSE(kImageryNotConfigured.contains(QStringLiteral(".dll")));
 }

@@ -119,6 +119,55 @@ TEST_F(CodifierPicker, ApplyFindsTheZoneIdFromTheImportedAddressAndTheEndPageBut
     AppWindows().FormSelectKatottg = nullptr;
 }
 
+TEST_F(CodifierPicker, KyivIsInTheTreeAndAKyivPlotGetsItsId) {
+    TFormSelectKatottg picker;
+    ASSERT_TRUE(picker.FillTree());
+    QStringList roots;
+    for (int i = 0; i < picker.Model()->rowCount(); ++i)
+        roots << picker.Model()->NodeText(picker.Model()->index(i, 0));
+    EXPECT_TRUE(roots.contains("(K)UA80000000000093317 - Київ")) << roots.join('\n').toStdString();
+    EXPECT_TRUE(roots.contains("(K)UA85000000000065278 - Севастополь")) << roots.join('\n').toStdString();
+    Search(picker, "093317");
+    EXPECT_EQ(CurrentText(picker), "(K)UA80000000000093317 - Київ");
+    EXPECT_EQ(ChooseModally(picker), QDialog::Accepted);
+    EXPECT_EQ(picker.ChosenId(), "093317");
+    // A district of the city, under the city.
+    Search(picker, "126643");
+    EXPECT_EQ(CurrentText(picker), "(B)UA80000000000126643 - Голосіївський");
+    EXPECT_EQ(picker.Model()->NodeText(picker.Tree()->currentIndex().parent()), "(K)UA80000000000093317 - Київ");
+    EXPECT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
+
+    // A plot in Kyiv, applied in the wizard, gets the city's ID; an address that resolves to nothing says so
+    // and leaves "ID зони" as it was.
+    QString text = QString::fromUtf8(ReadBytes(TestDataPath("valuation/parcel-6-vertices.xml")));
+    text.replace("<Region>Київська область</Region>", "<Region>м. Київ</Region>");
+    text.replace("<District>Фастівський район</District>", "<District>Голосіївський район</District>");
+    text.replace("Борівська сільська рада (с. Борова)", "Київська міська рада (м. Київ)");
+    const QString file = dir_.File("kyiv.xml");
+    WriteBytes(file, text.toUtf8());
+    TFormNGOMain w;
+    w.InitializeWizard();
+    ASSERT_TRUE(w.ImportChosenFile(TSourceKind::LandManagement, file)) << sink_.LastText().toStdString();
+    w.SetRowValue("NxItemPopul", "2950000");
+    ASSERT_TRUE(w.ApplyGeneralData()) << sink_.LastText().toStdString();
+    EXPECT_EQ(w.Edit("EFileTerrID")->text(), "093317");
+
+    w.SetRowValue("NxItemAddrObl", "Чернігівська область");
+    w.SetRowValue("NxItemAddrRaion", "Ніжинський район");
+    ASSERT_TRUE(w.ApplyGeneralData()) << sink_.LastText().toStdString();
+    w.Edit("EFileTerrID")->setText("123456");
+    sink_.Clear();
+    w.Button("BKatottgAuto")->click();
+    EXPECT_EQ(w.Edit("EFileTerrID")->text(), "123456");
+    ASSERT_EQ(sink_.messages.size(), 1);
+    EXPECT_EQ(sink_.messages[0].kind, TMsgKind::Warning);
+    const QString said = sink_.messages[0].text;
+    for (const char* part : {"ID КАТОТТГ за адресою не знайдено.", "Область: Чернігівська", "Район: Ніжинський",
+                             "Рада/ОТГ: Київська", "Населений пункт: Київ",
+                             "громаду \"Київська\" не знайдено в районі \"Ніжинський\"", "залишено без змін"})
+        EXPECT_TRUE(said.contains(QString::fromUtf8(part))) << part << "\n" << said.toStdString();
+}
+
 TEST(KlkPicker, FiltersPicksACellAndChecksTheValue) {
     TTestProgramDir dir;
     ASSERT_TRUE(dir.CopyFromProgram("NGO.dat"));

@@ -179,13 +179,15 @@ TEST_F(CoefPages, ClickingARowOrACellChangesTheValue) {
             rows << i.row();
         return rows;
     };
-    ASSERT_EQ(highlighted(), QList<int>{0}); // the automatic "1,0" row
+    ASSERT_EQ(highlighted(), QList<int>{0}); // the automatic "1,0" row: the table's "none" row
+    EXPECT_TRUE(table->Cell(0, 1).startsWith("не входить"));
+    // The first real zone.
     Click(grid, 1, 0);
-    EXPECT_EQ(Text("EKm1Value"), "1.15");
+    EXPECT_EQ(Text("EKm1Value"), "1.20");
     EXPECT_EQ(Text("EKm1Ndx"), "2");
     EXPECT_EQ(table->CheckedCount(), 1);
     EXPECT_TRUE(table->IsChecked(1));
-    EXPECT_EQ(w_->Session.Boxes.Km1.Value, "1.15");
+    EXPECT_EQ(w_->Session.Boxes.Km1.Value, "1.20");
     EXPECT_EQ(highlighted(), QList<int>{1});
     Click(grid, 1, 0);
     EXPECT_EQ(Text("EKm1Value"), "");

@@ -229,6 +229,27 @@ TEST_F(NgoWizardImport, AFailedSecondImportHidesTheFirstPlotsResults) {
     EXPECT_TRUE(w.Button("BApplyZagalni")->isEnabled());
 }
 
+// A file with several parcels: the first one is imported, and the engineer is told which.
+TEST_F(NgoWizardImport, SeveralParcelsAreNamedAfterTheImport) {
+    TFormNGOMain w;
+    w.InitializeWizard();
+    ASSERT_TRUE(w.ImportChosenFile(TSourceKind::LandManagement, TestDataPath("exchange/three-neighbours.xml")))
+        << sink_.LastText().toStdString();
+    ASSERT_EQ(sink_.messages.size(), 1);
+    EXPECT_EQ(sink_.messages[0].kind, TMsgKind::Info);
+    EXPECT_EQ(sink_.messages[0].text,
+              "Файл містить декілька ділянок (3). Оцінюється лише перша з них: кадастровий номер " +
+                  w.Edit("EFileCadnum")->text() + ", площа " + w.RowValue("NxItemSQ") +
+                  " га.\rЩоб оцінити іншу ділянку, підготуйте для неї окремий файл.");
+    EXPECT_EQ(w.MapNgo.FindLayer("ДІЛЯНКА")->FeatureCount(), 1);
+
+    // One parcel: nothing to say.
+    sink_.Clear();
+    ASSERT_TRUE(
+        w.ImportChosenFile(TSourceKind::LandManagement, TestDataPath("valuation/parcel-6-vertices.xml")));
+    EXPECT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
+}
+
 TEST_F(NgoWizardImport, ChoosingACouncilLooksUpPopulationAndCentreAfterAMoment) {
     TFormNGOMain w;
     w.InitializeWizard();

@@ -8,6 +8,7 @@
 #include "common/RecordingSink.h"
 #include "common/TextHelpers.h"
 #include "exchange/ExchangeDocument.h"
+#include "map/ui/MapSaveCommands.h"
 #include "map/ui/TFormMapView.h"
 #include "shell/TFormXMLMain.h"
 #include "support/TestSupport.h"
@@ -168,6 +169,42 @@ TEST_F(WizardWalkthrough, FromTheSourceFileToTheNewValuationFile) {
     EXPECT_EQ(ElementText(main.File.WorkingCopy, QStringLiteral("TerritorialZoneID")),
               QStringLiteral("UA32060050000030591"));
     EXPECT_FALSE(main.NavigatorLines().isEmpty());
+    EXPECT_EQ(main.FileCaption(), QStringLiteral("  Новий файл (не збережений)"));
+
+    // Closing the program with the new file asks first: "Скасувати" keeps it open.
+    const QString target = dir_.File(QStringLiteral("збережена нго.xml"));
+    main.SetSaveAsOperation(
+        [&] { return SaveAsCommand(main, view, [&target](const QString&) { return target; }); });
+    main.show();
+    QString workingCopy = main.File.WorkingCopy;
+    sink_.Clear();
+    sink_.answers = {TMsgButton::Cancel};
+    EXPECT_FALSE(main.close());
+    EXPECT_EQ(sink_.questions.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(workingCopy));
+    EXPECT_TRUE(main.isVisible());
+
+    // Another new valuation over it: "Скасувати" keeps the first file, "Ні" replaces it unsaved.
+    sink_.answers = {TMsgButton::Cancel};
+    ASSERT_EQ(NewValuationCommand(&w), TFormNGOMain::kResultYes);
+    EXPECT_EQ(sink_.questions.size(), 2);
+    EXPECT_EQ(main.File.WorkingCopy, workingCopy);
+    EXPECT_TRUE(QFileInfo::exists(workingCopy));
+    sink_.answers = {TMsgButton::No};
+    ASSERT_EQ(NewValuationCommand(&w), TFormNGOMain::kResultYes);
+    EXPECT_EQ(sink_.questions.size(), 3);
+    EXPECT_FALSE(QFileInfo::exists(workingCopy));
+    workingCopy = main.File.WorkingCopy;
+    ASSERT_TRUE(QFileInfo::exists(workingCopy));
+    EXPECT_FALSE(QFileInfo::exists(target));
+
+    // "Так": saved through "Зберегти як", then the program closes and the working folder goes.
+    sink_.answers = {TMsgButton::Yes};
+    EXPECT_TRUE(main.close());
+    EXPECT_EQ(sink_.questions.size(), 4);
+    EXPECT_TRUE(QFileInfo::exists(target));
+    EXPECT_EQ(ElementText(target, QStringLiteral("Km2")), km2InSummary);
+    EXPECT_FALSE(QFileInfo::exists(workingCopy));
 }
 
 } // namespace

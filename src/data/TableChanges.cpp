@@ -1,0 +1,10 @@
+#include "data/TableChanges.h"
+
+TTableChanges& TableChanges() {
+    static TTableChanges changes;
+    return changes;
+}
+
+void NotifyTableChanged(const QString& table) {
+    emit TableChanges().Changed(table);
+}

@@ -1,0 +1,27 @@
+#include "update/UpdateSettings.h"
+
+#include "app/GlobalVar.h"
+#include "common/Ini.h"
+
+TUpdateSettings ReadUpdateSettings() {
+    const QString ini = GlobalVar().Settings.IniFile;
+    auto read = [&](const char* key, const QString& def = QString()) {
+        return IniReadString(ini, kUpdateSection, QString::fromLatin1(key), def).trimmed();
+    };
+    TUpdateSettings s;
+    s.Server.Host = read("Host");
+    bool ok = false;
+    const int port = read("Port", QStringLiteral("21")).toInt(&ok);
+    s.Server.Port = ok && port > 0 && port < 65536 ? port : 21;
+    s.Server.User = read("User");
+    s.Server.Password = IniReadString(ini, kUpdateSection, QStringLiteral("Password"), QString());
+    s.Server.CaFile = read("CaFile");
+    s.Suffix = read("Suffix", kDefaultInstallerSuffix);
+    if (s.Suffix.isEmpty()) s.Suffix = kDefaultInstallerSuffix;
+    return s;
+}
+
+QString UpdateDownloadFolder() {
+    const TSettings& s = GlobalVar().Settings;
+    return s.TempDir.isEmpty() ? s.ProgramDir + QStringLiteral("/Temp") : s.TempDir;
+}

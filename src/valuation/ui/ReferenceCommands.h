@@ -1,0 +1,6 @@
+#pragma once
+// The reference-table editor's commands: ACT_ORGAN "Ліцензіати" in the main window and the wizard's "..."
+// beside the organisation list.
+class TFormXMLMain;
+
+void RegisterReferenceCommands(TFormXMLMain& main);
