@@ -200,6 +200,11 @@ void TMapLayer::Validate(const TMapFeature& f) {
         if (f.Parts.size() != 1 || f.Parts[0].size() != 1)
             fail(QStringLiteral("Точковий об'єкт має мати один вузол"));
         break;
+    case TFeatureType::Multipoint:
+        if (f.Parts.empty()) fail(QStringLiteral("Мультиточка не має вузлів"));
+        for (const auto& part : f.Parts)
+            if (part.size() != 1) fail(QStringLiteral("Точка мультиточки має мати один вузол"));
+        break;
     case TFeatureType::Line:
         if (f.Parts.empty()) fail(QStringLiteral("Лінія не має вузлів"));
         for (const auto& part : f.Parts)

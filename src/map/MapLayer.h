@@ -138,6 +138,9 @@ public:
     TLayerKind Kind = TLayerKind::Normal;
     QString FileName; // empty for a memory table
     TMapCoordSys CoordSys;
+    // An opened table's own coordinate system as a projection-catalogue parameter text
+    // (see ProjectionCatalogue.h); empty when the table names none.
+    QString TableCoordSys;
     bool Visible = true;
     bool Editable = false;
     bool Selectable = true;

@@ -279,6 +279,10 @@ void TMapRenderer::RenderFeature(QPainter& painter, const TMapFeature& f, const 
         if (!f.Parts.empty() && !f.Parts[0].empty())
             DrawSymbol(painter, view.ToScreen(f.Parts[0][0]), s, options.LogicalDpi);
         break;
+    case TFeatureType::Multipoint:
+        for (const auto& part : f.Parts)
+            if (!part.empty()) DrawSymbol(painter, view.ToScreen(part[0]), s, options.LogicalDpi);
+        break;
     case TFeatureType::Text:
         if (!f.Parts.empty() && !f.Parts[0].empty())
             DrawText(painter, view.ToScreen(f.Parts[0][0]), f.Caption, f.TextAngle, s, options.LogicalDpi);

@@ -1,15 +1,25 @@
 #include "map/MapTables.h"
 
+#include "map/ProjectionCatalogue.h"
+
 #include "common/Ini.h"
+#include "common/Files.h"
 #include "common/Messages.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <gdal.h>
 #include <ogr_api.h>
 #include <ogr_srs_api.h>
+#include <ogrsf_frmts.h>
+#include <ogr_featurestyle.h>
 
+#include <cstring>
 #include <memory>
+#include <type_traits>
 
 namespace {
 
@@ -40,51 +50,215 @@ void AddRing(OGRGeometryH ring, TMapPoints& out) {
         out.emplace_back(OGR_G_GetX(ring, i), OGR_G_GetY(ring, i));
 }
 
-// Collects the geometry into a feature; returns false for empty or unsupported kinds.
-bool Collect(OGRGeometryH g, TMapFeature& f) {
-    if (!g) return false;
-    const OGRwkbGeometryType type = wkbFlatten(OGR_G_GetGeometryType(g));
-    switch (type) {
+// The parts of one table geometry, by kind: a collection of points, lines and polygons
+// becomes up to three features that share the row, each keeping every part.
+struct TCollected {
+    std::vector<TMapPoints> Points, Lines, Rings;
+    bool Empty() const { return Points.empty() && Lines.empty() && Rings.empty(); }
+};
+
+void Collect(OGRGeometryH g, TCollected& c) {
+    if (!g) return;
+    switch (wkbFlatten(OGR_G_GetGeometryType(g))) {
     case wkbPoint:
-        if (OGR_G_IsEmpty(g) || f.Type == TFeatureType::Region || f.Type == TFeatureType::Line) return false;
-        f.Type = TFeatureType::Point;
-        if (f.Parts.empty()) f.Parts.push_back({TMapPoint(OGR_G_GetX(g, 0), OGR_G_GetY(g, 0))});
-        return true;
+        if (!OGR_G_IsEmpty(g)) c.Points.push_back({TMapPoint(OGR_G_GetX(g, 0), OGR_G_GetY(g, 0))});
+        return;
     case wkbLineString: {
-        if (f.Type != TFeatureType::None && f.Type != TFeatureType::Line) return false;
         TMapPoints part;
         AddRing(g, part);
-        if (part.size() < 2) return false;
-        f.Type = TFeatureType::Line;
-        f.Parts.push_back(std::move(part));
-        return true;
+        if (part.size() >= 2) c.Lines.push_back(std::move(part));
+        return;
     }
-    case wkbPolygon: {
-        if (f.Type != TFeatureType::None && f.Type != TFeatureType::Region) return false;
-        bool any = false;
+    case wkbPolygon:
         for (int i = 0; i < OGR_G_GetGeometryCount(g); ++i) {
             TMapPoints ring;
             AddRing(OGR_G_GetGeometryRef(g, i), ring);
-            if (ring.size() < 3) continue;
-            f.Parts.push_back(std::move(ring));
-            any = true;
+            if (ring.size() >= 3) c.Rings.push_back(std::move(ring));
         }
-        if (any) f.Type = TFeatureType::Region;
-        return any;
-    }
+        return;
     case wkbMultiPoint:
     case wkbMultiLineString:
     case wkbMultiPolygon:
-    case wkbGeometryCollection: {
-        bool any = false;
+    case wkbGeometryCollection:
         for (int i = 0; i < OGR_G_GetGeometryCount(g); ++i)
-            any = Collect(OGR_G_GetGeometryRef(g, i), f) || any;
-        return any;
+            Collect(OGR_G_GetGeometryRef(g, i), c);
+        return;
+    default: {
+        // Curves and the like: their linear approximation.
+        OGRGeometryH linear = OGR_G_GetLinearGeometry(g, 0, nullptr);
+        if (linear && wkbFlatten(OGR_G_GetGeometryType(linear)) != wkbFlatten(OGR_G_GetGeometryType(g)))
+            Collect(linear, c);
+        if (linear) OGR_G_DestroyGeometry(linear);
+        return;
     }
-    default:
-        return false;
     }
 }
+
+// ---- OGR feature styles
+
+int ParseOgrColor(const char* text, int fallback) {
+    if (!text || text[0] != '#' || std::strlen(text) < 7) return fallback;
+    bool ok = false;
+    const uint rgb = QByteArray(text + 1, 6).toUInt(&ok, 16);
+    if (!ok) return fallback;
+    return MapRgb(static_cast<int>((rgb >> 16) & 255), static_cast<int>((rgb >> 8) & 255),
+                  static_cast<int>(rgb & 255));
+}
+
+// A MapInfo-numbered pattern or line id ("mapinfo-brush-2", "mapinfo-pen-2") or OGR's
+// own ("ogr-brush-1", "ogr-pen-0").
+int StyleIdNumber(const char* id, const char* prefix) {
+    if (!id) return -1;
+    const QString ids = QString::fromUtf8(id);
+    for (const QString& one : ids.split(QLatin1Char(','))) {
+        const QString t = one.trimmed().remove(QLatin1Char('"'));
+        if (t.startsWith(QLatin1String(prefix))) {
+            bool ok = false;
+            const int n = t.mid(static_cast<int>(std::strlen(prefix))).toInt(&ok);
+            if (ok) return n;
+        }
+    }
+    return -1;
+}
+
+int FillFromBrushId(const char* id) {
+    const int mi = StyleIdNumber(id, "mapinfo-brush-");
+    if (mi >= 0) {
+        switch (mi) {
+        case 1: return FillNone;
+        case 2: return FillSolid;
+        case 3: return FillHorizontal;
+        case 4: return FillVertical;
+        case 5: return FillBackwardDiagonal;
+        case 6: return FillForwardDiagonal;
+        case 7: return FillCross;
+        case 8: return FillDiagonalCross;
+        default: return mi < 1 ? FillNone : FillDiagonalCross;
+        }
+    }
+    const int ogr = StyleIdNumber(id, "ogr-brush-");
+    switch (ogr) {
+    case 1: return FillNone;
+    case 2: return FillHorizontal;
+    case 3: return FillVertical;
+    case 4: return FillForwardDiagonal;
+    case 5: return FillBackwardDiagonal;
+    case 6: return FillCross;
+    case 7: return FillDiagonalCross;
+    default: return FillSolid;
+    }
+}
+
+int LineFromPenId(const char* id) {
+    const int mi = StyleIdNumber(id, "mapinfo-pen-");
+    if (mi >= 0) {
+        if (mi == 1) return LineNone;
+        if (mi == 2) return LineSolid;
+        if (mi >= 3 && mi <= 9) return LineDot;
+        if (mi >= 10 && mi <= 13) return LineDash;
+        if (mi >= 14 && mi <= 19) return LineDashDot;
+        return LineDashDotDot;
+    }
+    switch (StyleIdNumber(id, "ogr-pen-")) {
+    case 1: return LineNone;
+    case 2: return LineDash;
+    case 3: return LineDash;
+    case 4: return LineDot;
+    case 5: return LineDashDot;
+    case 6: return LineDashDotDot;
+    default: return LineSolid;
+    }
+}
+
+int PixelsOf(OGRStyleTool* tool, double value) {
+    // Sizes come in the tool's own unit; the screen works in pixels at 96 per inch.
+    switch (tool->GetUnit()) {
+    case OGRSTUPoints: return static_cast<int>(std::lround(value * 96.0 / 72.0));
+    case OGRSTUMM: return static_cast<int>(std::lround(value * 96.0 / 25.4));
+    case OGRSTUCM: return static_cast<int>(std::lround(value * 96.0 / 2.54));
+    case OGRSTUInches: return static_cast<int>(std::lround(value * 96.0));
+    default: return static_cast<int>(std::lround(value));
+    }
+}
+
+} // namespace
+
+TMapTableStyle MapTableStyleFromOgr(const QString& styleString, const TMapStyle& base) {
+    TMapTableStyle out;
+    out.Style = base;
+    if (styleString.isEmpty()) return out;
+    OGRStyleMgr mgr;
+    const QByteArray text = styleString.toUtf8();
+    if (!mgr.InitStyleString(text.constData())) return out;
+    TMapStyle& s = out.Style;
+    for (int i = 0; i < mgr.GetPartCount(); ++i) {
+        std::unique_ptr<OGRStyleTool> tool(mgr.GetPart(i));
+        if (!tool) continue;
+        GBool isNull = TRUE;
+        switch (tool->GetType()) {
+        case OGRSTCPen: {
+            auto* pen = static_cast<OGRStylePen*>(tool.get());
+            const int color = ParseOgrColor(pen->Color(isNull), s.LineColor);
+            s.LineColor = color;
+            s.RegionBorderColor = color;
+            const double w = pen->Width(isNull);
+            if (!isNull) s.LineWidth = s.RegionBorderWidth = std::max(1, PixelsOf(pen, w));
+            const char* id = pen->Id(isNull);
+            if (!isNull) s.LineStyle = s.RegionBorderStyle = LineFromPenId(id);
+            break;
+        }
+        case OGRSTCBrush: {
+            auto* brush = static_cast<OGRStyleBrush*>(tool.get());
+            const char* fc = brush->ForeColor(isNull);
+            if (!isNull) s.RegionColor = ParseOgrColor(fc, s.RegionColor);
+            const char* bc = brush->BackColor(isNull);
+            s.RegionTransparent = isNull;
+            if (!isNull) s.RegionBackColor = ParseOgrColor(bc, s.RegionBackColor);
+            const char* id = brush->Id(isNull);
+            s.RegionPattern = isNull ? (fc ? FillSolid : s.RegionPattern) : FillFromBrushId(id);
+            break;
+        }
+        case OGRSTCSymbol: {
+            auto* sym = static_cast<OGRStyleSymbol*>(tool.get());
+            const int color = ParseOgrColor(sym->Color(isNull), s.SymbolVectorColor);
+            s.SymbolVectorColor = color;
+            s.SymbolFontColor = color;
+            const double size = sym->Size(isNull);
+            if (!isNull) {
+                s.SymbolVectorSize = std::max(1, PixelsOf(sym, size));
+                s.SymbolFontSize = s.SymbolVectorSize;
+            }
+            const int mi = StyleIdNumber(sym->Id(isNull), "mapinfo-sym-");
+            if (mi >= 31) s.SymbolCharacter = mi;
+            break;
+        }
+        case OGRSTCLabel: {
+            auto* label = static_cast<OGRStyleLabel*>(tool.get());
+            const char* t = label->TextString(isNull);
+            if (!isNull && t) {
+                out.HasText = true;
+                out.Text = QString::fromUtf8(t);
+            }
+            const double angle = label->Angle(isNull);
+            if (!isNull) out.Angle = angle;
+            s.TextFontColor = ParseOgrColor(label->ForeColor(isNull), s.TextFontColor);
+            const double size = label->Size(isNull);
+            if (!isNull && size > 0) s.TextFontSize = std::max(1, static_cast<int>(std::lround(
+                                                                  label->GetUnit() == OGRSTUPixel ? size * 0.75 : size)));
+            const char* font = label->FontName(isNull);
+            if (!isNull && font && *font) s.TextFontName = QString::fromUtf8(font).remove(QLatin1Char(','));
+            s.TextFontBold = label->Bold(isNull) && !isNull;
+            s.TextFontItalic = label->Italic(isNull) && !isNull;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return out;
+}
+
+namespace {
 
 struct DatasetCloser {
     void operator()(void* ds) const { GDALClose(ds); }
@@ -106,14 +280,50 @@ TMapStyle MapTableStyle() {
     return s;
 }
 
-TMapLayer* OpenMapTable(TMap& map, const QString& path, bool visible) {
+namespace {
+
+struct SrsDeleter {
+    void operator()(OGRSpatialReferenceH h) const { OSRDestroySpatialReference(h); }
+};
+struct TransformDeleter {
+    void operator()(OGRCoordinateTransformationH h) const { OCTDestroyCoordinateTransformation(h); }
+};
+using SrsPtr = std::unique_ptr<std::remove_pointer_t<OGRSpatialReferenceH>, SrsDeleter>;
+using TransformPtr = std::unique_ptr<std::remove_pointer_t<OGRCoordinateTransformationH>, TransformDeleter>;
+
+QString SrsName(OGRSpatialReferenceH srs) {
+    const char* name = OSRGetName(srs);
+    return name ? QString::fromUtf8(name) : QStringLiteral("?");
+}
+
+// A geographic table whose extent is no longer longitude and latitude holds plane
+// coordinates under a default label (GeoJSON always says WGS-84).
+bool ExtentIsGeographic(OGRLayerH layer) {
+    OGREnvelope e;
+    if (OGR_L_GetExtent(layer, &e, TRUE) != OGRERR_NONE) return true;
+    return e.MinX >= -180.5 && e.MaxX <= 360.5 && e.MinY >= -90.5 && e.MaxY <= 90.5;
+}
+
+} // namespace
+
+QString Sk63PlaneProj(const TSk63Params& p) {
+    auto num = [](double v) { return QString::number(v, 'g', 17); };
+    // PROJ's towgs84 rotations turn the other way round; the scale is in ppm.
+    return QStringLiteral("+proj=tmerc +lat_0=0 +lon_0=%1 +k=1 +x_0=%2 +y_0=%3 +ellps=krass "
+                          "+towgs84=%4,%5,%6,%7,%8,%9,%10 +units=m +no_defs")
+        .arg(num(Sk63CentralMeridian(p.Zone)), num(p.Zone * 1000000.0 + 300057.0), num(-9209.69), num(p.DX),
+             num(p.DY), num(p.DZ), num(-p.WX), num(-p.WY), num(-p.WZ))
+        .arg(num(p.MS * 1e6));
+}
+
+TMapLayer* OpenMapTable(TMap& map, const QString& path, bool visible, const QString& planeProj) {
     LastErrorText.clear();
     for (int i = 0; i < map.LayerCount(); ++i)
         if (map.LayerAt(i)->FileName == path) return map.LayerAt(i);
     const QFileInfo info(path);
     const QString ext = info.suffix().toLower();
-    if (ext != QLatin1String("tab") && ext != QLatin1String("shp") && ext != QLatin1String("geojson") &&
-        ext != QLatin1String("json")) {
+    if (ext != QLatin1String("tab") && ext != QLatin1String("shp") && ext != QLatin1String("mif") &&
+        ext != QLatin1String("geojson") && ext != QLatin1String("json")) {
         LastErrorText = QStringLiteral("Невідомий формат карти: ") + path;
         return nullptr;
     }
@@ -135,6 +345,55 @@ TMapLayer* OpenMapTable(TMap& map, const QString& path, bool visible) {
         LastErrorText = QStringLiteral("Файл не містить шару карти: ") + path;
         return nullptr;
     }
+
+    // The table's own coordinate system, turned onto the plane of the open file when
+    // the table is in another one. A table without an earth system is taken as plane
+    // metres; an earth table with no known way onto the plane is refused rather than
+    // drawn somewhere far away.
+    TransformPtr transform;
+    QString tableCoordSys;
+    if (OGRSpatialReferenceH srs = OGR_L_GetSpatialRef(source)) {
+        char* clause = nullptr;
+        CPLPushErrorHandler(CPLQuietErrorHandler);
+        if (OSRExportToMICoordSys(srs, &clause) == OGRERR_NONE && clause)
+            tableCoordSys = ParamTextFromCoordSysClause(QString::fromUtf8(clause));
+        CPLPopErrorHandler();
+        CPLFree(clause);
+    }
+    if (OGRSpatialReferenceH srs = OGR_L_GetSpatialRef(source); srs && !OSRIsLocal(srs)) {
+        const bool geographic = OSRIsGeographic(srs) != 0;
+        if (geographic && !ExtentIsGeographic(source)) {
+            // plane coordinates under a geographic label: as they are
+        } else if (planeProj.isEmpty()) {
+            if (geographic) {
+                LastErrorText = QStringLiteral("Таблиця в системі координат \"%1\", а система координат карти "
+                                               "невідома: перерахунок неможливий.")
+                                    .arg(SrsName(srs));
+                return nullptr;
+            }
+        } else {
+            SrsPtr plane(OSRNewSpatialReference(nullptr));
+            OSRSetAxisMappingStrategy(plane.get(), OAMS_TRADITIONAL_GIS_ORDER);
+            if (OSRSetFromUserInput(plane.get(), planeProj.toUtf8().constData()) != OGRERR_NONE) {
+                LastErrorText = QStringLiteral("Невірна система координат карти: ") + planeProj;
+                return nullptr;
+            }
+            SrsPtr from(OSRClone(srs));
+            OSRSetAxisMappingStrategy(from.get(), OAMS_TRADITIONAL_GIS_ORDER);
+            if (!OSRIsSame(from.get(), plane.get())) {
+                CPLPushErrorHandler(CPLQuietErrorHandler);
+                transform.reset(OCTNewCoordinateTransformation(from.get(), plane.get()));
+                CPLPopErrorHandler();
+                if (!transform) {
+                    LastErrorText = QStringLiteral("Немає перерахунку з системи координат \"%1\" таблиці у "
+                                                   "систему координат карти.")
+                                        .arg(SrsName(srs));
+                    return nullptr;
+                }
+            }
+        }
+    }
+
     OGRFeatureDefnH defn = OGR_L_GetLayerDefn(source);
     TMapLayerInfo li;
     li.Name = info.completeBaseName();
@@ -155,11 +414,17 @@ TMapLayer* OpenMapTable(TMap& map, const QString& path, bool visible) {
     // Read everything first, so that a broken file adds no half layer.
     std::vector<std::pair<TMapFeature, TMapRow>> features;
     const TMapStyle style = MapTableStyle();
+    int failedPoints = 0;
     OGR_L_ResetReading(source);
     while (OGRFeatureH of = OGR_L_GetNextFeature(source)) {
-        TMapFeature f;
-        f.Style = style;
-        if (Collect(OGR_F_GetGeometryRef(of), f)) {
+        OGRGeometryH g = OGR_F_GetGeometryRef(of);
+        if (g && transform && OGR_G_Transform(g, transform.get()) != OGRERR_NONE) {
+            ++failedPoints;
+            g = nullptr;
+        }
+        TCollected parts;
+        Collect(g, parts);
+        if (!parts.Empty()) {
             TMapRow row;
             for (int i = 0; i < OGR_FD_GetFieldCount(defn); ++i) {
                 if (!OGR_F_IsFieldSetAndNotNull(of, i)) {
@@ -178,9 +443,38 @@ TMapLayer* OpenMapTable(TMap& map, const QString& path, bool visible) {
                     break;
                 }
             }
-            features.emplace_back(std::move(f), std::move(row));
+            const TMapTableStyle own = MapTableStyleFromOgr(FromUtf8(OGR_F_GetStyleString(of)), style);
+            if (!parts.Rings.empty()) {
+                TMapFeature f;
+                f.Type = TFeatureType::Region;
+                f.Style = own.Style;
+                f.Parts = std::move(parts.Rings);
+                features.emplace_back(std::move(f), row);
+            }
+            if (!parts.Lines.empty()) {
+                TMapFeature f;
+                f.Type = TFeatureType::Line;
+                f.Style = own.Style;
+                f.Parts = std::move(parts.Lines);
+                features.emplace_back(std::move(f), row);
+            }
+            if (parts.Points.size() == 1 && own.HasText) {
+                // A text object keeps its text, angle and font.
+                features.emplace_back(TMapFeature::MakeText(parts.Points[0][0], own.Text, own.Style, own.Angle),
+                                      row);
+            } else if (!parts.Points.empty()) {
+                TMapFeature f;
+                f.Type = parts.Points.size() == 1 ? TFeatureType::Point : TFeatureType::Multipoint;
+                f.Style = own.Style;
+                f.Parts = std::move(parts.Points);
+                features.emplace_back(std::move(f), row);
+            }
         }
         OGR_F_Destroy(of);
+    }
+    if (failedPoints > 0 && features.empty()) {
+        LastErrorText = QStringLiteral("Координати таблиці не перераховуються у систему координат карти: ") + path;
+        return nullptr;
     }
     try {
         // A table may use a name that the map already has.
@@ -191,6 +485,7 @@ TMapLayer* OpenMapTable(TMap& map, const QString& path, bool visible) {
         li.DatasetName = name;
         TMapLayer* layer = map.AddLayer(li, map.LayerCount() + 1);
         layer->Style = style;
+        layer->TableCoordSys = tableCoordSys;
         for (auto& [f, row] : features) {
             try {
                 layer->AddFeature(f, row);
@@ -229,4 +524,145 @@ void TRecentMaps::Save(const QString& iniFile) const {
     IniEraseSection(iniFile, QStringLiteral("RecentFiles"));
     for (int i = 0; i < paths_.size(); ++i)
         IniWriteString(iniFile, QStringLiteral("RecentFiles"), QStringLiteral("File%1").arg(i), paths_[i]);
+}
+
+// ---- table files
+
+namespace {
+
+const QStringList& TableFamily() {
+    static const QStringList family{QStringLiteral("tab"), QStringLiteral("dat"),  QStringLiteral("map"),
+                                    QStringLiteral("id"),  QStringLiteral("ind"),  QStringLiteral("geo"),
+                                    QStringLiteral("aaa"), QStringLiteral("lockvelta"),
+                                    QStringLiteral("lockdoren")};
+    return family;
+}
+
+// Copies source to target, replacing it; the target is checked afterwards.
+bool CopyReplacing(const QString& source, const QString& target, QString* error) {
+    if (QFileInfo(source).canonicalFilePath() == QFileInfo(target).canonicalFilePath() &&
+        QFileInfo::exists(target))
+        return true; // the file is already there: copying it onto itself would lose it
+    if (QFileInfo::exists(target)) QFile::remove(target);
+    if (QFileInfo::exists(target) || !QFile::copy(source, target) || !QFileInfo::exists(target)) {
+        *error = QStringLiteral("Помилка копіювання растру у файл ") + target;
+        return false;
+    }
+    return true;
+}
+
+QString TabFieldType(const TMapField& f) {
+    switch (f.Type) {
+    case TFieldType::String: return QStringLiteral(" Char (%1) ;").arg(f.Width);
+    case TFieldType::Numeric: return QStringLiteral(" Decimal (%1,%2) ;").arg(f.Width).arg(f.Decimals);
+    case TFieldType::Date: return QStringLiteral(" Date ;");
+    case TFieldType::Integer: return QStringLiteral(" Integer ;");
+    case TFieldType::SmallInt: return QStringLiteral(" SmallInt ;");
+    case TFieldType::Float: return QStringLiteral(" Float ;");
+    case TFieldType::Logical: return QStringLiteral(" Logical ;");
+    }
+    return QString();
+}
+
+} // namespace
+
+bool DeleteTableFiles(const QString& tabPath, bool stopAtFirstFailure) {
+    LastErrorText.clear();
+    const QFileInfo info(tabPath);
+    QDir dir = info.absoluteDir();
+    const QString base = info.completeBaseName();
+    const QStringList names = dir.entryList({base + QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+    for (const QString& name : names) {
+        const QFileInfo f(dir.filePath(name));
+        if (f.completeBaseName().compare(base, Qt::CaseInsensitive) != 0) continue;
+        if (!TableFamily().contains(f.suffix().toLower())) continue;
+        if (!QFile::remove(f.filePath())) {
+            LastErrorText = QStringLiteral("Помилка видалення файлу: \"%1\" %2\"").arg(dir.path(), name);
+            if (stopAtFirstFailure) return false;
+        }
+    }
+    return true;
+}
+
+QString RasterTableImageName(const QString& tabPath) {
+    QFile f(tabPath);
+    if (!f.open(QIODevice::ReadOnly)) return QString();
+    const QStringList lines = QString::fromLocal8Bit(f.readAll()).split(QLatin1Char('\n'));
+    for (QString line : lines) {
+        static const QString trimmed = QStringLiteral(" \t\r\n\a");
+        while (!line.isEmpty() && trimmed.contains(line.front())) line.remove(0, 1);
+        while (!line.isEmpty() && trimmed.contains(line.back())) line.chop(1);
+        if (!line.startsWith(QLatin1String("FILE"))) continue;
+        line.remove(QStringLiteral("FILE"));
+        line.remove(QLatin1Char('"'));
+        line.remove(QLatin1Char(' '));
+        return line;
+    }
+    return QString();
+}
+
+bool CopyLayerTable(const TMapLayer& layer, const QString& target, QString* error) {
+    const QFileInfo source(layer.FileName);
+    const QFileInfo to(target);
+    if (source.absoluteFilePath().compare(to.absoluteFilePath(), Qt::CaseInsensitive) == 0) {
+        *error = QStringLiteral("Ви зберігаєте у той самий файл.");
+        return false;
+    }
+    if (layer.Kind == TLayerKind::Raster) {
+        const QString image = RasterTableImageName(layer.FileName);
+        if (!image.isEmpty() &&
+            !CopyReplacing(source.absoluteDir().filePath(image), to.absoluteDir().filePath(image), error))
+            return false;
+        return CopyReplacing(layer.FileName, target, error);
+    }
+    const QString toBase = to.absoluteDir().filePath(to.completeBaseName());
+    const QString fromBase = source.absoluteDir().filePath(source.completeBaseName());
+    DeleteTableFiles(target, false);
+    for (const char* ext : {".id", ".map", ".ind", ".dat", ".tab", ".aaa", ".tmp"}) {
+        const QString from = fromBase + QLatin1String(ext);
+        if (!QFileInfo::exists(from)) continue;
+        const QString dest = toBase + QLatin1String(ext);
+        if (!QFile::copy(from, dest)) {
+            *error = QStringLiteral("Помилка копіювання файлу ") + from + QStringLiteral(" у ") + dest;
+            return false;
+        }
+    }
+    if (!QFileInfo::exists(toBase + QStringLiteral(".tab"))) {
+        const auto& fields = layer.Dataset().Fields();
+        QStringList lines{QStringLiteral("!table"),
+                          QStringLiteral("!version 300"),
+                          QStringLiteral("!charset Neutral"),
+                          QString(),
+                          QStringLiteral("Definition Table"),
+                          QStringLiteral("  Type NATIVE Charset \"Neutral\""),
+                          QStringLiteral("  Fields %1").arg(fields.size())};
+        for (const TMapField& f : fields) {
+            const QString type = TabFieldType(f);
+            if (!type.isEmpty()) lines << QStringLiteral("    ") + f.Name + type;
+        }
+        if (!WriteFileAtomic(toBase + QStringLiteral(".tab"), (lines.join(QStringLiteral("\r\n")) + "\r\n").toLocal8Bit(),
+                             error))
+            return false;
+    }
+    return true;
+}
+
+// ---- auto-load list of the wizard's map
+
+QStringList ReadAutoLoadFiles(const QString& iniFile, const QString& section) {
+    QStringList files;
+    for (int i = 1; i <= 100; ++i) {
+        const QString v = IniReadString(iniFile, section, QStringLiteral("File%1").arg(i), QString());
+        if (v.isEmpty()) break;
+        files << v;
+    }
+    return files;
+}
+
+bool SaveAutoLoadFiles(const QString& iniFile, const QString& section, const QStringList& files) {
+    IniEraseSection(iniFile, section);
+    // Numbered from 1, where reading starts, whatever the list's own positions are.
+    for (int i = 0; i < files.size(); ++i)
+        IniWriteString(iniFile, section, QStringLiteral("File%1").arg(i + 1), files[i]);
+    return !files.isEmpty();
 }

@@ -1,20 +1,53 @@
 #pragma once
 
+#include "map/CoordTransform.h"
 #include "map/MapControl.h"
 
 #include <QStringList>
 
-// Map tables on disk opened as layers: MapInfo tables (.tab), shape files (.shp) and
-// GeoJSON (.geojson, .json), read through GDAL/OGR into a layer of their own with the
-// table's fields. Coordinates are taken as they are: the first axis is the easting
-// (map x), the second the northing (map y). The layer keeps the file name.
+// Map tables on disk opened as layers: MapInfo tables (.tab) and interchange files (.mif),
+// shape files (.shp) and GeoJSON (.geojson, .json), read through GDAL/OGR into a layer of
+// their own with the table's fields. The first axis is the easting (map x), the second
+// the northing (map y).
+//
+// planeProj names the plane of the open file (a PROJ or WKT definition, see
+// Sk63PlaneProj). A table in an earth system other than that plane is reprojected onto
+// it; without a plane, a projected table is taken as it is and a longitude/latitude one
+// is refused with the reason. A table without a system is taken as plane metres.
+// Feature styles (pen, brush, symbol, label) are kept per feature; a point whose label
+// carries a text becomes a text feature; multi-part geometries keep every part, and a
+// mixed collection becomes one feature per kind with the same row.
 
 // The layer of an opened table: an existing layer with that file, or a new one added at
 // the bottom of the map (named after the file without folder and extension). Null when
 // the file cannot be read; the reason is then in LastErrorText.
-TMapLayer* OpenMapTable(TMap& map, const QString& path, bool visible);
+TMapLayer* OpenMapTable(TMap& map, const QString& path, bool visible, const QString& planeProj = QString());
 // The style of the features of an opened table.
 TMapStyle MapTableStyle();
+// The plane of SK-63 coordinates of a zone as PROJ defines it, with the datum shift of
+// the parameters.
+QString Sk63PlaneProj(const TSk63Params& params);
+
+// A feature's OGR style string read onto a base style; a label's text is returned apart.
+struct TMapTableStyle {
+    TMapStyle Style;
+    bool HasText = false;
+    QString Text;
+    double Angle = 0;
+};
+TMapTableStyle MapTableStyleFromOgr(const QString& styleString, const TMapStyle& base);
+
+// Deletes the files of the table family (.tab .dat .map .id .ind .geo .aaa .lockvelta
+// .lockdoren, letter case aside) that share the table's folder and name; other files of
+// that name stay. A failure sets LastErrorText; with stopAtFirstFailure the deletion stops
+// there and the result is false, otherwise failures are passed over.
+bool DeleteTableFiles(const QString& tabPath, bool stopAtFirstFailure);
+// The image file named by the first "FILE" line of a raster table ("" without one).
+QString RasterTableImageName(const QString& tabPath);
+// Copies the layer's table to target (a .tab path). A raster layer copies its image
+// beside the target and then the .tab; other layers copy their table files and write a
+// .tab header from the fields when the source has none. False with the reason in *error.
+bool CopyLayerTable(const TMapLayer& layer, const QString& target, QString* error);
 
 // Recently opened maps, kept in the ini file, section "RecentFiles", keys "File0", "File1"...
 class TRecentMaps {
@@ -30,3 +63,9 @@ public:
 private:
     QStringList paths_;
 };
+
+// The wizard map's auto-load list: keys "File1", "File2"... up to "File100", stopping at
+// the first missing key.
+QStringList ReadAutoLoadFiles(const QString& iniFile, const QString& section);
+// Rewrites the section with the files numbered from 1; false when there is none.
+bool SaveAutoLoadFiles(const QString& iniFile, const QString& section, const QStringList& files);

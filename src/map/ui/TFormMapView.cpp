@@ -3,6 +3,7 @@
 #include "common/ui/EventGuard.h"
 
 #include "app/GlobalVar.h"
+#include "app/ProgramFiles.h"
 #include "app/Settings.h"
 #include "common/Ini.h"
 #include "common/Messages.h"
@@ -11,6 +12,7 @@
 #include "exchange/ExchangeDocument.h"
 #include "map/MapLayers.h"
 #include "map/MapObjectsFromExchange.h"
+#include "map/MapTables.h"
 #include "map/ViewTransform.h"
 #include "map/ui/TMapCanvas.h"
 #include "map/ui/TFormMapViewShared.h"
@@ -802,10 +804,26 @@ void TFormMapView::AfterGeometryEdit() {
 
 // ---- map tables
 
+namespace {
+
+// The plane of the open file as the SK-63 profile in force defines it; tables in an
+// earth system are reprojected onto it.
+QString CurrentPlaneProj() {
+    TSk63ProfileTexts texts = DefaultSk63ProfileTexts();
+    ReadSk63Profile(ProgramFile(QStringLiteral("googleprofile.dat")), QStringLiteral("сохраненный профиль"), &texts);
+    TSk63Params params;
+    QString error;
+    if (!Sk63ParamsFromTexts(texts, std::max(1, Sk63ZoneFromText(texts.Interface_Zona)), &params, &error))
+        return QString();
+    return Sk63PlaneProj(params);
+}
+
+} // namespace
+
 int TFormMapView::OpenTableFiles(const QStringList& paths) {
     int opened = 0;
     for (const QString& path : paths) {
-        TMapLayer* layer = OpenMapTable(Map(), path, true);
+        TMapLayer* layer = OpenMapTable(Map(), path, true, CurrentPlaneProj());
         if (!layer) {
             ShowError(QStringLiteral("Відкривання карти \"") + QFileInfo(path).fileName() +
                       QStringLiteral("\"\rПомилка: ") + LastErrorText);
@@ -852,7 +870,7 @@ void TFormMapView::RebuildRecentMenu() {
 void TFormMapView::OpenRecent(int index) {
     if (index < 0 || index >= recent_.Paths().size()) return;
     const QString path = recent_.Paths()[index];
-    if (OpenMapTable(Map(), path, true)) {
+    if (OpenMapTable(Map(), path, true, CurrentPlaneProj())) {
         RefreshLayerList();
         Map1->Refresh();
         return;

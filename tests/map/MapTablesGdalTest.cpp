@@ -1,0 +1,326 @@
+// Tables written by GDAL itself: coordinate systems, styles, text objects, multi-part
+// geometries, the table-file family, the projection catalogue and the auto-load list.
+#include "common/Ini.h"
+#include "common/Messages.h"
+#include "map/CoordTransform.h"
+#include "map/MapTables.h"
+#include "map/ProjectionCatalogue.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringEncoder>
+
+#include <gdal.h>
+#include <ogr_api.h>
+#include <ogr_srs_api.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// One feature per WKT (with an optional style string) in a new table of the driver.
+bool WriteTable(const QString& path, const char* driver, const char* srsInput,
+                const std::vector<std::pair<QString, QString>>& wktAndStyle, const QString& name = QString(),
+                char** layerOptions = nullptr) {
+    GDALAllRegister();
+    GDALDriverH drv = GDALGetDriverByName(driver);
+    GDALDatasetH ds = GDALCreate(drv, path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr);
+    if (!ds) return false;
+    OGRSpatialReferenceH srs = nullptr;
+    if (srsInput) {
+        srs = OSRNewSpatialReference(nullptr);
+        OSRSetAxisMappingStrategy(srs, OAMS_TRADITIONAL_GIS_ORDER);
+        if (QByteArray(srsInput).startsWith("Earth") || QByteArray(srsInput).startsWith("NonEarth"))
+            OSRImportFromMICoordSys(srs, srsInput);
+        else
+            OSRSetFromUserInput(srs, srsInput);
+    }
+    // Shape files default to Latin-1 attributes.
+    const char* utf8[] = {"ENCODING=UTF-8", nullptr};
+    if (!layerOptions && QByteArray(driver) == "ESRI Shapefile") layerOptions = const_cast<char**>(utf8);
+    OGRLayerH l = GDALDatasetCreateLayer(ds, "t", srs, wkbUnknown, layerOptions);
+    if (srs) OSRDestroySpatialReference(srs);
+    if (!l) return false;
+    OGRFieldDefnH fd = OGR_Fld_Create("NAZVA", OFTString);
+    OGR_Fld_SetWidth(fd, 40);
+    OGR_L_CreateField(l, fd, TRUE);
+    OGR_Fld_Destroy(fd);
+    bool ok = true;
+    for (const auto& [wkt, style] : wktAndStyle) {
+        OGRFeatureH f = OGR_F_Create(OGR_L_GetLayerDefn(l));
+        OGR_F_SetFieldString(f, 0, (name.isEmpty() ? QStringLiteral("Ділянка") : name).toUtf8().constData());
+        QByteArray w = wkt.toUtf8();
+        char* p = w.data();
+        OGRGeometryH g = nullptr;
+        OGR_G_CreateFromWkt(&p, nullptr, &g);
+        OGR_F_SetGeometryDirectly(f, g);
+        if (!style.isEmpty()) OGR_F_SetStyleString(f, style.toUtf8().constData());
+        ok = OGR_L_CreateFeature(l, f) == OGRERR_NONE && ok;
+        OGR_F_Destroy(f);
+    }
+    GDALClose(ds);
+    return ok;
+}
+
+const TSk63Params kPlane = [] {
+    TSk63Params p;
+    p.Zone = 4;
+    return p;
+}();
+
+} // namespace
+
+// A table in longitude/latitude lands on the plane point it was made from, whatever
+// GDAL format carries it; without a known plane it is refused, not drawn far away.
+TEST(MapTablesGdal, EarthTablesAreReprojectedOntoThePlane) {
+    TTestProgramDir dir;
+    const double e = 4366654.74, n = 5495935.35; // a plane point of zone 4
+    const TGeoPoint g = Sk63ToWgs84(e, n, kPlane);
+    const QString wkt = QStringLiteral("POINT (%1 %2)").arg(g.Longitude, 0, 'f', 10).arg(g.Latitude, 0, 'f', 10);
+    struct Case {
+        const char* file;
+        const char* driver;
+    } cases[] = {{"wgs.tab", "MapInfo File"}, {"wgs.mif", "MapInfo File"}, {"wgs.shp", "ESRI Shapefile"},
+                 {"wgs.geojson", "GeoJSON"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = dir.File(QString::fromLatin1(c.file));
+        ASSERT_TRUE(WriteTable(path, c.driver, "EPSG:4326", {{wkt, {}}}));
+        TMap map;
+        TMapLayer* layer = OpenMapTable(map, path, true, Sk63PlaneProj(kPlane));
+        ASSERT_NE(layer, nullptr) << LastErrorText.toStdString();
+        ASSERT_EQ(layer->FeatureCount(), 1);
+        const TMapPoint p = layer->Feature(layer->KeyAt(0)).Parts[0][0];
+        EXPECT_NEAR(p.x, e, 1.0);
+        EXPECT_NEAR(p.y, n, 1.0);
+        EXPECT_EQ(layer->Dataset().Text(layer->KeyAt(0), QStringLiteral("NAZVA")), QStringLiteral("Ділянка"));
+
+        TMap noPlane;
+        EXPECT_EQ(OpenMapTable(noPlane, path, true), nullptr);
+        EXPECT_TRUE(LastErrorText.contains(QStringLiteral("невідома"))) << LastErrorText.toStdString();
+        EXPECT_EQ(noPlane.LayerCount(), 0);
+    }
+    // A projected table (UCS-2000 zone 4 plane metres) without a plane is taken as it is.
+    const QString ucs = dir.File(QStringLiteral("ucs.tab"));
+    ASSERT_TRUE(WriteTable(ucs, "MapInfo File", "EPSG:5562", {{QStringLiteral("POINT (4366654 5495935)"), {}}}));
+    TMap map;
+    TMapLayer* layer = OpenMapTable(map, ucs, true);
+    ASSERT_NE(layer, nullptr) << LastErrorText.toStdString();
+    // (MapInfo keeps coordinates on a grid of its bounds: centimetres here)
+    EXPECT_NEAR(layer->Feature(layer->KeyAt(0)).Parts[0][0].x, 4366654, 0.05);
+}
+
+// Cyrillic attribute values of tables in windows-1251 made by ogr2ogr come back as text.
+TEST(MapTablesGdal, Windows1251TablesKeepCyrillicValues) {
+    const QString ogr2ogr = QStandardPaths::findExecutable(QStringLiteral("ogr2ogr"));
+    ASSERT_FALSE(ogr2ogr.isEmpty()) << "gdal-bin is not installed";
+    TTestProgramDir dir;
+    const QString src = dir.File(QStringLiteral("src.geojson"));
+    ASSERT_TRUE(WriteTable(src, "GeoJSON", nullptr,
+                           {{QStringLiteral("POLYGON ((4366600 5495900,4366700 5495900,4366700 5496000,4366600 5495900))"), {}}},
+                           QStringLiteral("Сад «Вишня»")));
+    struct Case {
+        const char* out;
+        QStringList args;
+    } cases[] = {{"c.tab", {"-f", "MapInfo File", "-lco", "ENCODING=CP1251"}},
+                 {"c.shp", {"-f", "ESRI Shapefile", "-lco", "ENCODING=CP1251"}},
+                 {"u.shp", {"-f", "ESRI Shapefile", "-lco", "ENCODING=UTF-8"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out);
+        const QString out = dir.File(QString::fromLatin1(c.out));
+        ASSERT_EQ(QProcess::execute(ogr2ogr, c.args + QStringList{"-a_srs", "EPSG:5562", out, src}), 0);
+        TMap map;
+        TMapLayer* layer = OpenMapTable(map, out, true);
+        ASSERT_NE(layer, nullptr) << LastErrorText.toStdString();
+        EXPECT_EQ(layer->Dataset().Text(layer->KeyAt(0), QStringLiteral("NAZVA")), QStringLiteral("Сад «Вишня»"));
+    }
+}
+
+// Styles, text objects and multi-part geometries of a MapInfo table.
+TEST(MapTablesGdal, StylesTextsAndEveryPart) {
+    TTestProgramDir dir;
+    const QString path = dir.File(QStringLiteral("styled.tab"));
+    ASSERT_TRUE(WriteTable(
+        path, "MapInfo File", nullptr,
+        {{QStringLiteral("POLYGON ((0 0,100 0,100 100,0 0))"),
+          QStringLiteral("PEN(w:2px,c:#ff0000,id:\"mapinfo-pen-2,ogr-pen-0\");BRUSH(fc:#00ff00,id:\"mapinfo-brush-2,ogr-brush-0\")")},
+         {QStringLiteral("POINT (50 50)"), QStringLiteral("LABEL(t:\"Хутір\",a:30,s:12pt,c:#0000ff,f:\"Arial\")")}}));
+    TMap map;
+    TMapLayer* layer = OpenMapTable(map, path, true);
+    ASSERT_NE(layer, nullptr) << LastErrorText.toStdString();
+    ASSERT_EQ(layer->FeatureCount(), 2);
+    const TMapFeature& region = layer->Feature(layer->KeyAt(0));
+    EXPECT_EQ(region.Type, TFeatureType::Region);
+    EXPECT_EQ(region.Style.RegionBorderColor, MapRgb(255, 0, 0));
+    EXPECT_EQ(region.Style.RegionColor, MapRgb(0, 255, 0));
+    EXPECT_EQ(region.Style.RegionPattern, FillSolid);
+    EXPECT_GT(region.Style.RegionBorderWidth, 1); // MapInfo keeps the width in its own units
+    const TMapFeature& text = layer->Feature(layer->KeyAt(1));
+    EXPECT_EQ(text.Type, TFeatureType::Text);
+    EXPECT_EQ(text.Caption, QStringLiteral("Хутір"));
+    EXPECT_NEAR(text.TextAngle, 30, 1e-6);
+    EXPECT_EQ(text.Style.TextFontColor, MapRgb(0, 0, 255));
+
+    // Multi-part geometries keep every part; a collection of kinds becomes one feature
+    // per kind, each with the row.
+    const QString multi = dir.File(QStringLiteral("multi.geojson"));
+    ASSERT_TRUE(WriteTable(multi, "GeoJSON", nullptr,
+                           {{QStringLiteral("MULTIPOINT ((4000001 5000001),(4000002 5000002),(4000003 5000003))"), {}},
+                            {QStringLiteral("MULTILINESTRING ((4000000 5000000,4000001 5000001),"
+                                            "(4000005 5000005,4000006 5000006,4000007 5000007))"),
+                             {}},
+                            {QStringLiteral("GEOMETRYCOLLECTION (POINT (4000001 5000001),"
+                                            "LINESTRING (4000000 5000000,4000005 5000005),"
+                                            "POLYGON ((4000000 5000000,4000009 5000000,4000009 5000009,4000000 5000000)))"),
+                             {}}}));
+    TMapLayer* m = OpenMapTable(map, multi, true);
+    ASSERT_NE(m, nullptr) << LastErrorText.toStdString();
+    ASSERT_EQ(m->FeatureCount(), 5);
+    const std::pair<TFeatureType, int> expected[] = {{TFeatureType::Multipoint, 3}, {TFeatureType::Line, 2},
+                                                     {TFeatureType::Region, 1}, {TFeatureType::Line, 1},
+                                                     {TFeatureType::Point, 1}};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(m->Feature(m->KeyAt(i)).Type, expected[i].first) << i;
+        EXPECT_EQ(m->Feature(m->KeyAt(i)).PartCount(), expected[i].second) << i;
+        EXPECT_EQ(m->Dataset().Text(m->KeyAt(i), QStringLiteral("NAZVA")), QStringLiteral("Ділянка"));
+    }
+}
+
+TEST(MapTablesGdal, DeleteTableFilesTouchesOnlyTheFamily) {
+    TTestProgramDir dir;
+    for (const char* name : {"NGO.tab", "NGO.DAT", "NGO.map", "NGO.id", "NGO.txt", "NGO.tab.bak", "NGOX.dat"}) {
+        QFile f(dir.File(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    EXPECT_TRUE(DeleteTableFiles(dir.File(QStringLiteral("NGO.tab")), true));
+    QStringList left = QDir(dir.Path()).entryList({QStringLiteral("NGO*")}, QDir::Files);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"NGO.tab.bak", "NGO.txt", "NGOX.dat"}));
+}
+
+// Saving a raster table beside itself under another name keeps the image; the same
+// file is refused; a vector table without a .tab of its own gets the header.
+TEST(MapTablesGdal, CopyLayerTable) {
+    TTestProgramDir dir;
+    const QString tab = dir.File(QStringLiteral("google.tab"));
+    const QByteArray image("BM-image-bytes");
+    {
+        QFile f(tab);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("!table\r\n!version 300\r\nDefinition Table\r\n  File \"google.bmp\"\r\n   FILE \"google.bmp\"  \r\n");
+        QFile img(dir.File(QStringLiteral("google.bmp")));
+        ASSERT_TRUE(img.open(QIODevice::WriteOnly));
+        img.write(image);
+    }
+    EXPECT_EQ(RasterTableImageName(tab), QStringLiteral("google.bmp"));
+    TMap map;
+    TMapLayerInfo li;
+    li.Name = QStringLiteral("google");
+    li.Kind = TLayerKind::Raster;
+    li.FileName = tab;
+    TMapLayer* raster = map.AddLayer(li, 1);
+    QString error;
+    ASSERT_TRUE(CopyLayerTable(*raster, dir.File(QStringLiteral("copy.tab")), &error)) << error.toStdString();
+    QFile img(dir.File(QStringLiteral("google.bmp")));
+    ASSERT_TRUE(img.open(QIODevice::ReadOnly));
+    EXPECT_EQ(img.readAll(), image);
+    EXPECT_TRUE(QFileInfo::exists(dir.File(QStringLiteral("copy.tab"))));
+    EXPECT_FALSE(CopyLayerTable(*raster, dir.File(QStringLiteral("GOOGLE.TAB")), &error));
+    EXPECT_EQ(error, QStringLiteral("Ви зберігаєте у той самий файл."));
+    // Into another folder the image goes along.
+    QDir(dir.Path()).mkdir(QStringLiteral("out"));
+    ASSERT_TRUE(CopyLayerTable(*raster, dir.File(QStringLiteral("out/g2.tab")), &error)) << error.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(dir.File(QStringLiteral("out/google.bmp"))));
+
+    TMapLayerInfo vi;
+    vi.Name = QStringLiteral("v");
+    vi.FileName = dir.File(QStringLiteral("v.shp"));
+    vi.Fields = {{QStringLiteral("NAME"), TFieldType::String, 20}, {QStringLiteral("S"), TFieldType::Numeric, 12, 2},
+                 {QStringLiteral("K"), TFieldType::Integer}};
+    TMapLayer* vector = map.AddLayer(vi, 2);
+    ASSERT_TRUE(CopyLayerTable(*vector, dir.File(QStringLiteral("out/v.tab")), &error)) << error.toStdString();
+    QFile header(dir.File(QStringLiteral("out/v.tab")));
+    ASSERT_TRUE(header.open(QIODevice::ReadOnly));
+    EXPECT_EQ(header.readAll(), QByteArray("!table\r\n!version 300\r\n!charset Neutral\r\n\r\nDefinition Table\r\n"
+                                           "  Type NATIVE Charset \"Neutral\"\r\n  Fields 3\r\n"
+                                           "    NAME Char (20) ;\r\n    S Decimal (12,2) ;\r\n    K Integer ;\r\n"));
+}
+
+TEST(MapTablesGdal, ProjectionCatalogueParsing) {
+    const QByteArray text = QStringLiteral("\"Before\", 0, 7\r\n"
+                                           "\"--- Плоскі ---\"\r\n"
+                                           "\"Неземна\", 0, 7\r\n"
+                                           "\"Зі межами\", 2000, 7, 0, 0, 500, 500\r\n"
+                                           "\"Зсув\", 8, 999, 3, 1, 2, 3, 7, 21, 0, 1, 4500000, 0\r\n"
+                                           "\"Зламаний\", 8, x\r\n")
+                                .toLocal8Bit();
+    const TProjectionCatalogue cat = ParseProjectionCatalogue(
+        QStringEncoder("windows-1251")(QString::fromUtf8(text)), TPlaneBounds{-5, -5, 5, 5});
+    ASSERT_EQ(cat.Categories.size(), 1u);
+    EXPECT_EQ(cat.Categories[0].Name, QStringLiteral("Плоскі"));
+    ASSERT_EQ(cat.Categories[0].Entries.size(), 4u);
+    const auto& plane = cat.Categories[0].Entries[0].Params;
+    EXPECT_EQ(plane.Bounds, TMapRect(-5, -5, 5, 5));
+    const auto& shift = cat.Categories[0].Entries[2].Params;
+    EXPECT_EQ(shift.Datum, 999);
+    EXPECT_EQ(shift.DatumParams, (std::vector<double>{3, 1, 2, 3}));
+    EXPECT_EQ(shift.Params, (std::vector<double>{21, 0, 1, 4500000, 0}));
+    EXPECT_EQ(DescribeCoordSys(cat, QStringLiteral("2000,7,-5,-5,5,5")), QStringLiteral("Неземна (-5,-5;5,5)"));
+    EXPECT_EQ(DescribeCoordSys(cat, QStringLiteral("8,999,3,1,2,3,7,21,0,1,4500000,0")), QStringLiteral("Зсув"));
+    EXPECT_EQ(DescribeCoordSys(cat, QStringLiteral("8,999,3,1,2,3,7,21,0,1,4500001,0")),
+              QStringLiteral("Невідома проекція"));
+}
+
+// Every system of the shipped catalogue is named for a table GDAL wrote in it.
+TEST(MapTablesGdal, ShippedCatalogueNamesTablesWrittenByGdal) {
+    TTestProgramDir dir;
+    ASSERT_TRUE(dir.CopyFromProgram(QStringLiteral("MAPINFOW.PRJ")));
+    QString error;
+    const auto cat = LoadProjectionCatalogue(dir.Path(), &error);
+    ASSERT_TRUE(cat) << error.toStdString();
+    int n = 0;
+    for (const auto& category : cat->Categories)
+        for (const auto& e : category.Entries) {
+            SCOPED_TRACE(e.Name.toStdString());
+            const TProjectionParams& p = e.Params;
+            ASSERT_GE(p.Type, 0);
+            QStringList clause;
+            QString point = QStringLiteral("POINT (4366654 5495935)");
+            if (p.IsNonEarth()) {
+                clause << QStringLiteral("NonEarth Units \"m\" Bounds (-10000000, -10000000) (10000000, 10000000)");
+            } else {
+                clause << QStringLiteral("Earth Projection %1").arg(p.Type) << QString::number(p.Datum);
+                for (double v : p.DatumParams) clause << QString::number(v, 'g', 17);
+                if (p.Type != 1) clause << QStringLiteral("\"m\"");
+                for (double v : p.Params) clause << QString::number(v, 'g', 17);
+                if (p.Type == 1) point = QStringLiteral("POINT (30 50)");
+            }
+            const QString path = dir.File(QStringLiteral("e%1.tab").arg(n++));
+            ASSERT_TRUE(WriteTable(path, "MapInfo File", clause.join(QStringLiteral(", ")).toUtf8().constData(),
+                                   {{point, {}}}));
+            TMap map;
+            TMapLayer* layer = OpenMapTable(map, path, true, Sk63PlaneProj(kPlane));
+            ASSERT_NE(layer, nullptr) << LastErrorText.toStdString();
+            const QString expected =
+                p.IsNonEarth() ? e.Name + QStringLiteral(" (-10000000,-10000000;10000000,10000000)") : e.Name;
+            EXPECT_EQ(DescribeCoordSys(*cat, layer->TableCoordSys), expected) << layer->TableCoordSys.toStdString();
+        }
+    EXPECT_GT(n, 20);
+}
+
+TEST(MapTablesGdal, AutoLoadListIsNumberedFromOne) {
+    TTestProgramDir dir;
+    const QString ini = dir.File(QStringLiteral("z.ini"));
+    const QString section = QStringLiteral("MapNgoAutoFiles");
+    for (int i = 1; i <= 20; ++i)
+        if (i != 5) IniWriteString(ini, section, QStringLiteral("File%1").arg(i), QStringLiteral("f%1.tab").arg(i));
+    EXPECT_EQ(ReadAutoLoadFiles(ini, section), (QStringList{"f1.tab", "f2.tab", "f3.tab", "f4.tab"}));
+    // What is saved is what is read back, whatever position the plot layer took.
+    EXPECT_TRUE(SaveAutoLoadFiles(ini, section, {QStringLiteral("a.tab"), QStringLiteral("b.tab")}));
+    EXPECT_EQ(ReadAutoLoadFiles(ini, section), (QStringList{"a.tab", "b.tab"}));
+    EXPECT_FALSE(SaveAutoLoadFiles(ini, section, {}));
+    EXPECT_TRUE(ReadAutoLoadFiles(ini, section).isEmpty());
+}
