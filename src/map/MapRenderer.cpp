@@ -413,9 +413,12 @@ void TMapRenderer::RenderLayer(QPainter& painter, const TMap& map, const TMapLay
             if (labels.LabelMax >= 0 && count >= labels.LabelMax) break;
             QString text;
             try {
+                layer.Dataset().Value(key, labels.DataField); // a failing expression throws here
                 text = layer.Dataset().Text(key, labels.DataField);
-            } catch (const TMapError&) {
-                continue; // an expression without a value for this object (a division by zero) labels nothing
+            } catch (const TMapError& e) {
+                // An expression without a value for this object labels nothing; the reason is reported once.
+                if (options.LabelFailure && options.LabelFailure->isEmpty()) *options.LabelFailure = e.Text();
+                continue;
             }
             if (text.isEmpty()) continue;
             if (!labels.Duplicate && texts.count(text)) continue;

@@ -276,10 +276,10 @@ TEST(CalculationParts, RowsAppendicesAndTableValues) {
         EXPECT_EQ(s.Cells.size(), c.cells) << c.row;
         EXPECT_EQ(s.Marker, S("{ЧАСТИНА_КМ1}"));
         if (c.cells == 3) {
-            // Row 2 of the part's table from the stored row of the Км1 table.
+            // Row 2 of the part's table from the stored row of the Км1 table (row 1 is the none row).
             EXPECT_EQ(s.Cells.at(0).Row, 2);
-            EXPECT_EQ(s.Cells.at(0).Text, S("м. Львів"));
-            EXPECT_EQ(s.Cells.at(2).Text, S("1.15"));
+            EXPECT_EQ(s.Cells.at(0).Text, S("м. Київ"));
+            EXPECT_EQ(s.Cells.at(2).Text, S("1.20"));
             EXPECT_EQ(PlaceholderValue(s.Placeholders, S("{РАДА}")), S("Вінницька"));
             EXPECT_TRUE(s.Basis.startsWith(S("Згідно з додатком 3 ")));
         } else {

@@ -60,13 +60,14 @@ void TMapCanvas::Refresh() {
     Invalidate();
 }
 
-QImage TMapCanvas::RenderToImage(double dpr) const {
+QImage TMapCanvas::RenderToImage(double dpr, QString* labelFailure) const {
     QImage image(QSize(std::max(1, map_.ScreenWidth()), std::max(1, map_.ScreenHeight())) * dpr,
                  QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(dpr);
     QPainter p(&image);
     TRenderOptions o = options_;
     o.LogicalDpi = logicalDpiX();
+    o.LabelFailure = labelFailure;
     TMapRenderer::Render(p, map_, o);
     return image;
 }
@@ -78,7 +79,8 @@ void TMapCanvas::paintEvent(QPaintEvent*) {
     const bool drawn = GuardPaint(this, QStringLiteral("Помилка відображення мапи"), [&] {
         const double dpr = devicePixelRatioF();
         if (dirty_ || cache_.size() != size() * dpr) {
-            cache_ = RenderToImage(dpr);
+            labelFailure_.clear();
+            cache_ = RenderToImage(dpr, &labelFailure_);
             dirty_ = false;
         }
         if (tools_.IsPanning()) {
@@ -88,8 +90,10 @@ void TMapCanvas::paintEvent(QPaintEvent*) {
             p.drawImage(QPointF(0, 0), cache_);
         }
         PaintOverlay(p);
+        // The map is drawn; a label that failed is said once (the same reason is not repeated).
+        if (!labelFailure_.isEmpty()) throw TMapError(labelFailure_);
     });
-    if (!drawn) p.fillRect(rect(), options_.Background);
+    if (!drawn && labelFailure_.isEmpty()) p.fillRect(rect(), options_.Background);
 }
 
 void TMapCanvas::PaintOverlay(QPainter& p) {

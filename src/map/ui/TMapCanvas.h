@@ -33,7 +33,7 @@ public:
     // An extra drawing over the map (the window's temporary marks), in widget pixels.
     void SetOverlayPainter(std::function<void(QPainter&)> painter) { overlay_ = std::move(painter); }
     // Renders the current view into an image of the widget's size (for tests and pictures).
-    QImage RenderToImage(double devicePixelRatio = 1.0) const;
+    QImage RenderToImage(double devicePixelRatio = 1.0, QString* labelFailure = nullptr) const;
 
 signals:
     void OnSelectionChanged();
@@ -70,5 +70,6 @@ private:
     TRenderOptions options_;
     QImage cache_;
     bool dirty_ = true;
+    QString labelFailure_; // why a label of the cached picture could not be drawn
     std::function<void(QPainter&)> overlay_;
 };

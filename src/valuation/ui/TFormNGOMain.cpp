@@ -247,6 +247,11 @@ void TFormNGOMain::PrepareAgain(const QMap<QString, QString>& plotRows) {
                             "NxItemAddrNP", "NxItemVMezhah", "NxItemCategory", "NxItemCileve"})
         if (TInspectorRow* r = NextGridZagalni->Row(QString::fromLatin1(row))) r->SetReadOnly(true);
     Edit(QStringLiteral("EFileCadnum"))->setText(Session.Summary.FileCadnum);
+    // The territorial zone of the stored plot: no exchange file is imported here, and without the zone the
+    // re-valuation could never be stored.
+    Edit(QStringLiteral("EFileTerrCode"))->setText(plotRows.value(QStringLiteral("NxItemCodTerr")));
+    if (const QString id = plotRows.value(QStringLiteral("NxItemIDTerr")); !id.isEmpty())
+        Edit(QStringLiteral("EFileTerrID"))->setText(id);
     BOpenZemXML->setVisible(false);
     BOpenNGOXML->setVisible(false);
     Button(QStringLiteral("BUpdateFile"))->setVisible(false);

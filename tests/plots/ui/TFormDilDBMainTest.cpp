@@ -234,6 +234,7 @@ TEST_F(PlotWindowTest, FromTheWizardThroughEditingToARevaluation) {
         if (again.Edit("EFileTerrID")->text().isEmpty()) again.Edit("EFileTerrID")->setText("UA32060050000030591");
         QTest::mouseClick(again.Button("BCreateDoc"), Qt::LeftButton);
         Settle();
+        EXPECT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
         return again.result();
     };
     const QString amountBefore = window_->Fields()->Value("NxItemOcValue");
@@ -241,8 +242,13 @@ TEST_F(PlotWindowTest, FromTheWizardThroughEditingToARevaluation) {
     ASSERT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
     ASSERT_FALSE(km2Chosen.isEmpty());
     EXPECT_TRUE(window_->Modified());
-    EXPECT_EQ(window_->Fields()->Value("NxItemOcKm2").replace(',', '.').left(km2Chosen.size()),
-              QString(km2Chosen).replace(',', '.').left(km2Chosen.size()));
+    // The stored Км2 is the chosen value (however many decimals it is written with) and its row.
+    const QString storedKm2 = window_->Fields()->Value("NxItemOcKm2");
+    const QString rowPart = ", рядок в табл. № ";
+    ASSERT_TRUE(storedKm2.contains(rowPart)) << storedKm2.toStdString();
+    EXPECT_EQ(ParseNumber(storedKm2.section(rowPart, 0, 0).replace(',', '.'), nullptr),
+              ParseNumber(km2Chosen.section(rowPart, 0, 0).replace(',', '.'), nullptr));
+    EXPECT_EQ(storedKm2.section(rowPart, 1), km2Chosen.section(rowPart, 1));
     const QString amountAfter = window_->Fields()->Value("NxItemOcValue");
     EXPECT_NE(amountAfter, amountBefore);
     const QString report = window_->CalculationMemo()->toPlainText();
