@@ -1,5 +1,6 @@
 // zemlyar-coord: coordinate files converted without a screen (see CoordToolHelpText).
 #include "map/CoordTool.h"
+#include "app/ProcessLocale.h"
 #include "app/GlobalVar.h"
 #include "app/ProgramFiles.h"
 
@@ -21,10 +22,7 @@ void Print(std::FILE* stream, const QByteArray& bytes) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
-    QLocale::setDefault(c);
+    SetProcessDecimalSeparator();
 
     TCoordToolIo io;
     // The profiles of the program's folder (the user's folder for an installed program); only read here.

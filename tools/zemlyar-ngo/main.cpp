@@ -1,5 +1,6 @@
 // zemlyar-ngo: the normative monetary valuation of plots from exchange files, without a screen.
 #include "app/GlobalVar.h"
+#include "app/ProcessLocale.h"
 #include "common/Messages.h"
 #include "common/TextHelpers.h"
 #include "data/TFormMain.h"
@@ -105,10 +106,7 @@ int RunInParallel(const TNgoCommandLine& options, const QStringList& files, int 
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
-    QLocale::setDefault(c);
+    SetProcessDecimalSeparator();
 
     TNgoCommandLine options;
     const QString problem = ParseNgoCommandLine(app.arguments().mid(1), &options);

@@ -1,6 +1,7 @@
 // zemlyar-td: the technical documentation of stored plots, written without a screen. Also packs the flat
 // XML template sources into OpenDocument packages (used by the build).
 #include "app/GlobalVar.h"
+#include "app/ProcessLocale.h"
 #include "common/Messages.h"
 #include "data/TFormMain.h"
 #include "documents/Generation.h"
@@ -152,10 +153,7 @@ QStringList ChooseSections(const QStringList& all, const QString& masks) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
-    QLocale::setDefault(c);
+    SetProcessDecimalSeparator();
 
     TOptions options;
     const QString problem = ParseOptions(app.arguments().mid(1), &options);

@@ -46,13 +46,6 @@ TAppWindows& AppWindows() {
     return w;
 }
 
-void SetProcessDecimalSeparator() {
-    std::setlocale(LC_NUMERIC, "C");
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
-    QLocale::setDefault(c);
-}
-
 bool RunStartup(QApplication& app, const QString& executablePath) {
     static TMessageBoxSink sink;
     SetMessageSink(&sink);

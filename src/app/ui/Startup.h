@@ -1,10 +1,9 @@
 #pragma once
+#include "app/ProcessLocale.h"
 #include <QString>
 
 class QApplication;
 
-// Process-wide settings before any window exists: "." as the decimal separator for the C library and Qt.
-void SetProcessDecimalSeparator();
 
 // The start-up sequence after the application object exists: folders, splash, long-lived windows, references.
 // Returns false when the program must end (the reason was shown).
