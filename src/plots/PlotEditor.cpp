@@ -156,6 +156,9 @@ QString ListCellText(const QString& value) {
 }
 
 void TPlotEditor::LoadOrganisationLines(TDataQuery& q) {
+    // Read again after the organisation table changed: the lists are replaced, not added to.
+    choices_.remove(QStringLiteral("NxItemOrganNazva"));
+    choices_.remove(QStringLiteral("NxItemOrganInzhener"));
     if (!RunSql(q, QStringLiteral("SELECT * FROM ліцензіати ORDER BY id"), true, true)) return;
     for (bool row = !q.Eof(); row; row = q.Next()) {
         AddChoice(QStringLiteral("NxItemOrganNazva"), q.FieldText(QStringLiteral("повна_назва")));

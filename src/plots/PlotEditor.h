@@ -66,7 +66,7 @@ public:
 
     // ---- Lists and defaults
     // The organisations of the reference database: full names into NxItemOrganNazva, executor lines
-    // into NxItemOrganInzhener.
+    // into NxItemOrganInzhener. Each call replaces both lists.
     void LoadOrganisationLines(TDataQuery& reference);
     // ADDR.dat: each "row=value" line of a list row adds its value to the row's choices.
     void LoadRememberedLists(const QString& path);

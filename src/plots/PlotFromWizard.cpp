@@ -134,8 +134,8 @@ qint64 StoreValuedPlot(const TWizardPlot& plot, TDataQuery& plots, TDataQuery* r
     }
     if (!StorePlotFromWizard(editor, plots, plot)) return 0;
     editor.Recalculate(files, psr);
-    // Read and written at once, with no one editing in between: the row is written as it was loaded.
-    return editor.Save(plots, editor.Id > 0 ? TPlotSaveMode::Overwrite : TPlotSaveMode::Update) ==
+    // Saved like the window saves: a row another program copy changed since it was loaded is not overwritten.
+    return editor.Save(plots, TPlotSaveMode::Update) ==
                    TPlotSaveResult::Saved
                ? editor.Id
                : 0;

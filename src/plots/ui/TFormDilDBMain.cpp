@@ -8,6 +8,7 @@
 #include "common/TextHelpers.h"
 #include "common/ui/PropertyInspector.h"
 #include "data/TFormMain.h"
+#include "data/TableChanges.h"
 #include "plots/PlotFromWizard.h"
 #include "shell/TFormXMLMain.h"
 #include "valuation/RefFiles.h"
@@ -118,6 +119,21 @@ TFormDilDBMain::TFormDilDBMain(QWidget* parent) : QWidget(parent, Qt::Window) {
     ShowEditPages(false);
 
     RunWizard = [](TFormNGOMain& wizard) { return wizard.exec(); };
+    // An organisation added or edited in the reference editor shows in the organisation rows at once.
+    connect(&TableChanges(), &TTableChanges::Changed, this, [this](const QString& table) {
+        if (table.compare(QStringLiteral("ліцензіати"), Qt::CaseInsensitive) == 0) ReloadOrganisationLines();
+    });
+}
+
+void TFormDilDBMain::ReloadOrganisationLines() {
+    TFormMain* d = Data();
+    if (!d || !d->ADOConnectionRef.IsOpen()) return;
+    editor_.LoadOrganisationLines(d->ADOQueryRef);
+    showing_ = true;
+    for (const char* name : {"NxItemOrganNazva", "NxItemOrganInzhener"})
+        if (TInspectorRow* row = NextGridFields->Row(QLatin1String(name)))
+            row->SetItems(editor_.Choices(QLatin1String(name)));
+    showing_ = false;
 }
 
 TFormDilDBMain::~TFormDilDBMain() = default;

@@ -99,6 +99,8 @@ private:
     bool Save(TPlotSaveMode mode);
     void AfterSave();
     void PrepareLists();
+    // The organisation rows read again from the reference database (after ліцензіати changed).
+    void ReloadOrganisationLines();
     void Recalculate(bool normaliseArea = false);
     void OnValueChanged(TInspectorRow* row);
     void ApplyLayout(const QList<TListColumn>& columns);

@@ -18,6 +18,7 @@
 #include "map/ui/TFormSelectObj.h"
 #include "map/ui/TMapCanvas.h"
 #include "shell/TFormXMLMain.h"
+#include "support/FakeEditorPort.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -248,6 +249,23 @@ TEST_F(MapBlocks, RefusalsChangeNothing) {
     view.Action("cmdObjDel")->trigger();
     EXPECT_EQ(ReadBytes(main.File.WorkingCopy), before);
     EXPECT_EQ(view.FindLayer(kLayerOcRaion)->FeatureCount(), 3);
+
+    // While the block editor shows the file, no command of the map rewrites it under the editor.
+    TFakeEditor editor;
+    editor.visible = true;
+    main.SetEditorPort(&editor);
+    int dialogs = 0;
+    BlockDialogRunners().AddObj = [&dialogs](TFormAddObj&) { return ++dialogs, false; };
+    BlockDialogRunners().SelectObj = [&dialogs](TFormSelectObj&) { return ++dialogs, false; };
+    DrawAndSelect(PlotHalfOutside());
+    for (const char* command : {"cmdObjNew", "cmdObjDel", "cmdObjCopyTo"}) {
+        sink.Clear();
+        view.Action(command)->trigger();
+        EXPECT_EQ(sink.LastText(), "Треба закрити вікно редактора XML.") << command;
+    }
+    main.SetEditorPort(nullptr);
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(ReadBytes(main.File.WorkingCopy), before);
 }
 
 TEST_F(MapBlocks, TabChoosesAmongOverlappingObjects) {

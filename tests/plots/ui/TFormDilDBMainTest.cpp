@@ -11,6 +11,7 @@
 #include "data/DataConnection.h"
 #include "data/PlotSchema.h"
 #include "data/SqlHelpers.h"
+#include "data/TableChanges.h"
 #include "data/TFormMain.h"
 #include "support/TestSupport.h"
 #include "valuation/BatchValuation.h"
@@ -329,6 +330,24 @@ TEST_F(PlotWindowTest, DocumentsAreNotAvailableYetAndRevaluationNeedsAFile) {
     sink_.Clear();
     Click("BDilLoadOcinka");
     EXPECT_EQ(sink_.LastText(), "Файл з координатами не вказаний.");
+}
+
+// An organisation added in the reference editor is offered in the organisation rows without reopening.
+TEST_F(PlotWindowTest, OrganisationRowsFollowTheOrganisationTable) {
+    TDataQuery& ref = data_->ADOQueryRef;
+    ASSERT_TRUE(RunSql(ref,
+                       "INSERT INTO ліцензіати (повна_назва, виконавець_прізвище, виконавець_імя) VALUES "
+                       "('ТОВ \"Кам''янець-Геодезія\"', 'Дев''ятко', 'Іван')",
+                       false, false))
+        << LastErrorText.toStdString();
+    const auto items = [this](const char* row) { return window_->Fields()->Row(row)->Items(); };
+    EXPECT_FALSE(items("NxItemOrganNazva").contains("ТОВ \"Кам'янець-Геодезія\""));
+    NotifyTableChanged("ліцензіати");
+    EXPECT_TRUE(items("NxItemOrganNazva").contains("ТОВ \"Кам'янець-Геодезія\""));
+    EXPECT_EQ(items("NxItemOrganInzhener").filter("Дев'ятко").size(), 1);
+    // Read again, not added again.
+    NotifyTableChanged("ліцензіати");
+    EXPECT_EQ(items("NxItemOrganNazva").count("ТОВ \"Кам'янець-Геодезія\""), 1);
 }
 
 // The list's column layout is written when the window closes and read by the next window.

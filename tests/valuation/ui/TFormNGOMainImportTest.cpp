@@ -5,6 +5,7 @@
 #include "common/RecordingSink.h"
 #include "common/ui/PropertyInspector.h"
 #include "shell/TFormXMLMain.h"
+#include "support/FakeEditorPort.h"
 #include "support/TestSupport.h"
 #include "valuation/ui/NgoCommands.h"
 
@@ -28,6 +29,32 @@ void Wait(int ms) {
     t.start();
     while (t.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// A valuation file as the compare mode loads it: two districts, the previous coefficients.
+QString LoadedValuationXml() {
+    return QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
+<UkrainianCadastralExchangeFile>
+<AdditionalPart><InfoLandWork><Executor/></InfoLandWork></AdditionalPart>
+<InfoPart><MetricInfo/>
+<CadastralZoneInfo><CadastralZoneNumber>3224980400:05</CadastralZoneNumber></CadastralZoneInfo>
+<TerritorialZoneInfo>
+ <TerritorialZoneNumber><TerritorialZoneID>064411</TerritorialZoneID><TerritorialZoneCode>021</TerritorialZoneCode></TerritorialZoneNumber>
+ <Objects><Lands><NormativValuation>
+  <DescriptionOfTerritory><Region><Name>Київська область</Name><KOATUU>3224980400</KOATUU></Region>
+   <District>Фастівський район</District><Rada>Борівська сільська рада (с. Борова)</Rada></DescriptionOfTerritory>
+  <AreaTerritory><Size>0.1079</Size></AreaTerritory>
+  <Population>2140</Population><ValuationYear>2024</ValuationYear>
+  <Nrd>45.5</Nrd><Km1>1.2</Km1><Km2>1.0</Km2><Km3>1.0</Km3><Kmc1>1.5</Kmc1><Kls>1.05</Kls>
+  <ValuationDistricts>
+   <ValuationDistrict><DistrictNumber>1</DistrictNumber><Km4>1.0</Km4><Klk>1.2</Klk></ValuationDistrict>
+   <ValuationDistrict><DistrictNumber>2</DistrictNumber><Km4>1.1</Km4><Klk>1.3</Klk></ValuationDistrict>
+  </ValuationDistricts>
+  <NaturalAgriculturalsDistrict><AgrDistrictNumber>7</AgrDistrictNumber><AgrDistrictName>Лісостеп</AgrDistrictName>
+   <AgroGroups><AgroGroup><CodeAgroGroup>49</CodeAgroGroup></AgroGroup></AgroGroups>
+  </NaturalAgriculturalsDistrict>
+ </NormativValuation></Lands></Objects>
+</TerritorialZoneInfo></InfoPart></UkrainianCadastralExchangeFile>)");
 }
 
 class NgoWizardImport : public ::testing::Test {
@@ -291,28 +318,7 @@ TEST_F(NgoWizardImport, CompareOfAnUnreadableFileShowsTheFailureAndNoWizard) {
 }
 
 TEST_F(NgoWizardImport, CompareModeShowsThePreviousValuesAndKeepsTheMapPageHidden) {
-    const QString xml = QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
-<UkrainianCadastralExchangeFile>
-<AdditionalPart><InfoLandWork><Executor/></InfoLandWork></AdditionalPart>
-<InfoPart><MetricInfo/>
-<CadastralZoneInfo><CadastralZoneNumber>3224980400:05</CadastralZoneNumber></CadastralZoneInfo>
-<TerritorialZoneInfo>
- <TerritorialZoneNumber><TerritorialZoneID>064411</TerritorialZoneID><TerritorialZoneCode>021</TerritorialZoneCode></TerritorialZoneNumber>
- <Objects><Lands><NormativValuation>
-  <DescriptionOfTerritory><Region><Name>Київська область</Name><KOATUU>3224980400</KOATUU></Region>
-   <District>Фастівський район</District><Rada>Борівська сільська рада (с. Борова)</Rada></DescriptionOfTerritory>
-  <AreaTerritory><Size>0.1079</Size></AreaTerritory>
-  <Population>2140</Population><ValuationYear>2024</ValuationYear>
-  <Nrd>45.5</Nrd><Km1>1.2</Km1><Km2>1.0</Km2><Km3>1.0</Km3><Kmc1>1.5</Kmc1><Kls>1.05</Kls>
-  <ValuationDistricts>
-   <ValuationDistrict><DistrictNumber>1</DistrictNumber><Km4>1.0</Km4><Klk>1.2</Klk></ValuationDistrict>
-   <ValuationDistrict><DistrictNumber>2</DistrictNumber><Km4>1.1</Km4><Klk>1.3</Klk></ValuationDistrict>
-  </ValuationDistricts>
-  <NaturalAgriculturalsDistrict><AgrDistrictNumber>7</AgrDistrictNumber><AgrDistrictName>Лісостеп</AgrDistrictName>
-   <AgroGroups><AgroGroup><CodeAgroGroup>49</CodeAgroGroup></AgroGroup></AgroGroups>
-  </NaturalAgriculturalsDistrict>
- </NormativValuation></Lands></Objects>
-</TerritorialZoneInfo></InfoPart></UkrainianCadastralExchangeFile>)");
+    const QString xml = LoadedValuationXml();
     const QString path = dir_.File("loaded нго.xml");
     WriteBytes(path, xml.toUtf8());
 
@@ -347,6 +353,59 @@ TEST_F(NgoWizardImport, CompareModeShowsThePreviousValuesAndKeepsTheMapPageHidde
     EXPECT_EQ(w.CurrentPage(), TNgoPage::Nrd);
     // Two earlier districts: the district number comes from the previous box.
     EXPECT_EQ(w.Edit("EOcRaNoValue")->text(), "1,2");
+}
+
+// "Оновити XML (адреса+коеф.)" through the commands the main window registers: the open file gets the edited
+// coefficients and address, every other element stays; with the block editor open the wizard is refused.
+TEST_F(NgoWizardImport, UpdateXmlRewritesTheOpenFileThroughTheMainWindow) {
+    TFormXMLMain main;
+    RegisterNgoCommands(main);
+    main.File.WorkingCopy = dir_.File("loaded нго.xml");
+    // A file this program wrote carries every coefficient element the update writes.
+    WriteBytes(main.File.WorkingCopy,
+               LoadedValuationXml()
+                   .replace("<Kls>", "<KmcIndustry/><KmcHealth/><KmcNatureReserve/><Kls>")
+                   .toUtf8());
+    const QString before = QString::fromUtf8(ReadBytes(main.File.WorkingCopy));
+
+    TFormNGOMain w(&main);
+    ASSERT_TRUE(w.PrepareCompare(main.File.WorkingCopy)) << sink_.LastText().toStdString();
+    w.SetRowValue("NxItemCategory", "200-землі житлової та громадської забудови");
+    w.SetRowValue("NxItemCileve", "02.01");
+    ASSERT_TRUE(w.ApplyGeneralData()) << sink_.LastText().toStdString();
+    sink_.Clear();
+    w.Edit("EFileTerrID")->setText("UA32060050000030591");
+    w.ShowPage(TNgoPage::End);
+    w.Button("BUpdateFile")->click();
+    EXPECT_EQ(sink_.Texts(), QStringList{"Завершено оновлення коефіцієнтів."});
+    SetUpdateFromWizardHandler({});
+    SetNewValuationHandler({});
+
+    const QString after = QString::fromUtf8(ReadBytes(main.File.WorkingCopy));
+    EXPECT_TRUE(after.contains("<TerritorialZoneID>UA32060050000030591</TerritorialZoneID>"));
+    // The coefficients are the ones the wizard chose for the new category, as its end page shows them.
+    EXPECT_NE(w.Edit("EFileNrd")->text(), "45.5");
+    for (const auto& [element, box] : QList<QPair<QString, QString>>{
+             {"Nrd", "EFileNrd"}, {"Km1", "EFileKm1"}, {"Km2", "EFileKm2"}, {"Kmc1", "EFileKmc1"},
+             {"KmcIndustry", "EFileKmcI"}, {"Kls", "EFileKls"}, {"Population", "EFilePopul"},
+             {"District", "EFileRaion"}}) {
+        const QString text = w.Edit(box)->text();
+        const QString written = text.isEmpty() ? "<" + element + " />" : "<" + element + ">" + text + "</" + element + ">";
+        EXPECT_TRUE(after.contains(written)) << written.toStdString();
+    }
+    // The districts, the agro groups and the area are not the wizard's to change.
+    for (const char* kept : {"<Km4>1.1</Km4>", "<Klk>1.3</Klk>", "<CodeAgroGroup>49</CodeAgroGroup>",
+                             "<Size>0.1079</Size>"})
+        EXPECT_TRUE(after.contains(kept)) << kept;
+    EXPECT_NE(after, before);
+
+    TFakeEditor editor;
+    editor.visible = true;
+    main.SetEditorPort(&editor);
+    sink_.Clear();
+    CompareValuationCommand(main);
+    main.SetEditorPort(nullptr);
+    EXPECT_EQ(sink_.Texts(), QStringList{"Треба закрити вікно редактора XML."});
 }
 
 } // namespace
