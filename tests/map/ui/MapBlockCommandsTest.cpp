@@ -43,25 +43,13 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.CopyFromProgram(QStringLiteral("IN4XMLSchema.xsd")));
         main.File.WorkingCopy = dir.File(QStringLiteral("work.xml"));
-        ASSERT_TRUE(QFile::copy(TestDataPath(QStringLiteral("map/canvas/three-neighbours-ngo.xml")),
+        // Three districts and an agro group with their numbers, areas and coefficients, as a valuation file
+        // has them: the structure tester finds nothing in it.
+        ASSERT_TRUE(QFile::copy(TestDataPath(QStringLiteral("map/canvas/three-neighbours-valuation.xml")),
                                 main.File.WorkingCopy));
         QFile::setPermissions(main.File.WorkingCopy, QFile::ReadOwner | QFile::WriteOwner);
-        {
-            // The districts of this file carry only their contours: give them their number, area and
-            // coefficients as a valuation file has them.
-            ExchangeDocument src;
-            ASSERT_TRUE(src.LoadFromFile(main.File.WorkingCopy));
-            pugi::xml_node districts = FindNodeAtPath(src.DocumentElement(), {}, SplitPath(kBlock + "ValuationDistricts"));
-            int n = 0;
-            for (pugi::xml_node d = districts.child("ValuationDistrict"); d; d = d.next_sibling("ValuationDistrict")) {
-                d.prepend_child("Klk").text().set("1.0");
-                d.prepend_child("Km4").text().set("1.0");
-                d.prepend_child("DistrictArea").append_child("Size").text().set("1");
-                d.prepend_child("DistrictNumber").text().set(++n);
-            }
-            ASSERT_TRUE(src.SaveToFile(main.File.WorkingCopy));
-            baseline = ValidateStructure(main.File.WorkingCopy, dir.File("IN4XMLSchema.xsd"));
-        }
+        const TTesterResult before = ValidateStructure(main.File.WorkingCopy, dir.File("IN4XMLSchema.xsd"));
+        ASSERT_TRUE(before.Lines.isEmpty()) << before.Lines.join("\n").toStdString();
         main.File.SaveAsFile = dir.File(QStringLiteral("saved нго.xml"));
         main.File.CoordinatesLoaded = true;
         main.SetMapViewPort(&view);
@@ -110,7 +98,6 @@ protected:
     }
 
     TTestProgramDir dir;
-    TTesterResult baseline;
     TRecordingSink sink;
     TFormMapView view;
     TFormXMLMain main;
@@ -209,18 +196,10 @@ TEST_F(MapBlocks, AddDeleteReplaceThenSaveAs) {
             << i;
     EXPECT_EQ(reread.FindLayer(kLayerAgroGroup)->FeatureCount(), 1);
 
-    // The structure tester finds nothing it did not find in the file before the commands.
-    auto findings = [](const TTesterResult& r) {
-        QStringList f;
-        for (const QString& line : r.Lines)
-            f << line.section(QLatin1Char(':'), 1);
-        return f;
-    };
+    // The structure tester passes the written file with no finding.
     const TTesterResult tested = ValidateStructure(out, dir.File("IN4XMLSchema.xsd"));
     ASSERT_NE(tested.Status, TesterNotChecked) << tested.Lines.join("\n").toStdString();
-    const QStringList before = findings(baseline);
-    for (const QString& f : findings(tested))
-        EXPECT_TRUE(before.contains(f)) << f.toStdString();
+    EXPECT_TRUE(tested.Lines.isEmpty()) << tested.Lines.join("\n").toStdString();
 }
 
 TEST_F(MapBlocks, RefusalsChangeNothing) {
