@@ -174,6 +174,14 @@ void TFormDilDBMain::BuildListPage(QWidget* page) {
             &TFormDilDBMain::DeleteCommand);
     buttons->addStretch(1);
     lay->addLayout(buttons);
+    UpdateListButtons();
+}
+
+void TFormDilDBMain::UpdateListButtons() {
+    // Open and delete act on the current row: with an empty list there is none.
+    const bool rows = model_ && model_->rowCount() > 0;
+    for (const char* name : {"BDilEdit", "BDilDel"})
+        if (QPushButton* b = findChild<QPushButton*>(QLatin1String(name))) b->setEnabled(rows);
 }
 
 void TFormDilDBMain::BuildEditPage(QWidget* page) {
@@ -377,15 +385,17 @@ bool TFormDilDBMain::ListPlots(qint64 id) {
     const qint64 wanted = id > 0 ? id : CurrentId();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool ok = model_->Reload();
-    if (ok && wanted > 0) {
-        const int row = model_->RowOfId(wanted);
-        if (row >= 0) {
-            const int column = std::max(0, DBGridDB->currentIndex().column());
-            DBGridDB->setCurrentIndex(model_->index(row, column));
-            DBGridDB->scrollTo(model_->index(row, column));
-        }
+    if (ok && model_->rowCount() > 0) {
+        // Like a table's cursor, the list always stands on a row while it has any: the remembered one or the
+        // first.
+        const int found = wanted > 0 ? model_->RowOfId(wanted) : -1;
+        const int row = std::max(0, found);
+        const int column = std::max(0, DBGridDB->currentIndex().column());
+        DBGridDB->setCurrentIndex(model_->index(row, column));
+        DBGridDB->scrollTo(model_->index(row, column));
     }
     QApplication::restoreOverrideCursor();
+    UpdateListButtons();
     if (!ok)
         ShowError(QStringLiteral("Завантаження бази ділянок"),
                   QStringLiteral("Операція: Виконання запиту всіх ділянок\rПомилка: ") + LastErrorText);

@@ -101,6 +101,8 @@ private:
     void PrepareLists();
     // The organisation rows read again from the reference database (after ліцензіати changed).
     void ReloadOrganisationLines();
+    // "Відкрити ділянку" and "Видалити" enabled while the list has rows.
+    void UpdateListButtons();
     void Recalculate(bool normaliseArea = false);
     void OnValueChanged(TInspectorRow* row);
     void ApplyLayout(const QList<TListColumn>& columns);

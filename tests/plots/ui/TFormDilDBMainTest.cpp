@@ -332,6 +332,23 @@ TEST_F(PlotWindowTest, DocumentsAreNotAvailableYetAndRevaluationNeedsAFile) {
     EXPECT_EQ(sink_.LastText(), "Файл з координатами не вказаний.");
 }
 
+// With no plots there is no row to open or delete: both buttons are off; with plots the list stands on a row.
+TEST_F(PlotWindowTest, OpenAndDeleteNeedARow) {
+    window_->ListPlots();
+    EXPECT_FALSE(window_->Button("BDilEdit")->isEnabled());
+    EXPECT_FALSE(window_->Button("BDilDel")->isEnabled());
+    TPlotEditor e;
+    e.NewPlot();
+    e.SetValue("NxItemNazva", "Кам'янець, вул. Дев'ята, 9");
+    ASSERT_EQ(e.Save(data_->ADOQueryMain, TPlotSaveMode::Update), TPlotSaveResult::Saved);
+    window_->ListPlots();
+    EXPECT_TRUE(window_->Button("BDilEdit")->isEnabled());
+    EXPECT_TRUE(window_->Button("BDilDel")->isEnabled());
+    EXPECT_EQ(window_->CurrentId(), e.Id);
+    Click("BDilEdit");
+    EXPECT_EQ(window_->Fields()->Value("NxItemNazva"), "Кам'янець, вул. Дев'ята, 9");
+}
+
 // An organisation added in the reference editor is offered in the organisation rows without reopening.
 TEST_F(PlotWindowTest, OrganisationRowsFollowTheOrganisationTable) {
     TDataQuery& ref = data_->ADOQueryRef;
