@@ -313,7 +313,9 @@ void TBatchValuation::PrepareSummary(const TPlotImport& import) {
         s.ApproveDt = import.ApproveDt;
         s.ApproveNo = import.ApproveNo;
     }
-    s.BlockCreateApprove = !options_.NoApproval;
+    // The approval block needs its date: without one in the file there is nothing to approve with, and an
+    // empty date would make the written file fail its own structure check.
+    s.BlockCreateApprove = !options_.NoApproval && !s.ApproveDt.trimmed().isEmpty();
     s.BlockCreateTerrZona = !options_.NoZone;
     s.OrganFromDB = !options_.Organisation.isEmpty();
     s.Organisation = options_.Organisation;

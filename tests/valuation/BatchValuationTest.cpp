@@ -164,6 +164,33 @@ TEST(BatchValuation, GeneratedFilesAreValuedWrittenAndGiveBackTheirPolygons) {
     }
 }
 
+// A source without approval particulars gives a file without the approval block (its date is required), so
+// the file still passes the structure check; a source with them carries them over.
+TEST(BatchValuation, ApprovalBlockOnlyWithItsDate) {
+    TProgramFolder folder;
+    const QString withApproval = TestDataPath(QStringLiteral("exchange/parcel-6-vertices.xml"));
+    QString text = QString::fromUtf8(ReadBytes(withApproval));
+    const int from = text.indexOf("<ApprovalInfo>");
+    const int to = text.indexOf("</ApprovalInfo>");
+    ASSERT_TRUE(from > 0 && to > from);
+    text.remove(from, to + int(strlen("</ApprovalInfo>")) - from);
+    const QString without = folder.dir.File("without approval.xml");
+    WriteBytes(without, text.toUtf8());
+    const QString block = QStringLiteral("InfoPart\\TerritorialZoneInfo\\DocumentationApproval");
+    for (const auto& [source, date] : QList<QPair<QString, QString>>{{withApproval, "2025-05-20"}, {without, ""}}) {
+        SCOPED_TRACE(source.toStdString());
+        TBatchValuation batch(Options({"--population", "2400", "--zone-id", "064411"}, folder.dir.File("out")));
+        const TPlotOutcome o = batch.ValueFile(source);
+        ASSERT_EQ(o.Status, NgoValued) << o.Error.toStdString();
+        ExchangeDocument out;
+        ASSERT_TRUE(out.LoadFromFile(o.Written));
+        EXPECT_EQ(bool(At(out, block)), !date.isEmpty());
+        if (!date.isEmpty()) EXPECT_EQ(ElementText(At(out, block + "\\ApprovalDate")), date);
+        const TTesterResult tested = ValidateStructure(o.Written, folder.dir.File("IN4XMLSchema.xsd"));
+        EXPECT_TRUE(tested.Lines.isEmpty()) << tested.Lines.join("\n").toStdString();
+    }
+}
+
 TEST(BatchValuation, MissingDataAndChoicesAreReported) {
     TProgramFolder folder;
     const QString source = TestDataPath("exchange/parcel-with-hole-cp1251.xml");
