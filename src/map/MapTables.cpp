@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 
 #include <gdal.h>
+#include <gdal_utils.h>
 #include <ogr_api.h>
 #include <ogr_srs_api.h>
 #include <ogrsf_frmts.h>
@@ -782,6 +783,34 @@ bool CopyLayerTable(const TMapLayer& layer, const QString& target, QString* erro
     const QString toBase = to.absoluteDir().filePath(to.completeBaseName());
     const QString fromBase = source.absoluteDir().filePath(source.completeBaseName());
     DeleteTableFiles(target, false);
+    if (!layer.FileName.isEmpty() && source.suffix().compare(QLatin1String("tab"), Qt::CaseInsensitive) != 0) {
+        // A shape, interchange or GeoJSON file has no MapInfo files to copy: a header alone would be a
+        // table without its objects and rows. GDAL writes it as a MapInfo table instead.
+        if (!QFileInfo::exists(layer.FileName)) {
+            *error = QStringLiteral("Відсутній файл ") + layer.FileName;
+            return false;
+        }
+        RegisterGdal();
+        CPLErrorReset();
+        const QByteArray from = layer.FileName.toUtf8();
+        GDALDatasetH src = GDALOpenEx(from.constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
+        const char* args[] = {"-f", "MapInfo File", nullptr};
+        GDALVectorTranslateOptions* options = GDALVectorTranslateOptionsNew(const_cast<char**>(args), nullptr);
+        int usageError = 0;
+        GDALDatasetH out = src && options ? GDALVectorTranslate(target.toUtf8().constData(), nullptr, 1, &src, options,
+                                                                &usageError)
+                                          : nullptr;
+        const QString why = FromUtf8(CPLGetLastErrorMsg());
+        if (out) GDALClose(out);
+        if (options) GDALVectorTranslateOptionsFree(options);
+        if (src) GDALClose(src);
+        if (!out || !QFileInfo::exists(target)) {
+            DeleteTableFiles(target, false);
+            *error = QStringLiteral("Помилка запису таблиці ") + target + (why.isEmpty() ? QString() : ": " + why);
+            return false;
+        }
+        return true;
+    }
     for (const char* ext : {".id", ".map", ".ind", ".dat", ".tab", ".aaa", ".tmp"}) {
         const QString from = fromBase + QLatin1String(ext);
         if (!QFileInfo::exists(from)) continue;

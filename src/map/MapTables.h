@@ -54,8 +54,9 @@ bool DeleteTableFiles(const QString& tabPath, bool stopAtFirstFailure);
 // case ("" without one).
 QString RasterTableImageName(const QString& tabPath);
 // Copies the layer's table to target (a .tab path). A raster layer copies its image
-// beside the target and then the .tab; other layers copy their table files and write a
-// .tab header from the fields when the source has none. False with the reason in *error.
+// beside the target and then the .tab; a MapInfo table copies its table files (and gets a
+// .tab header from the fields when it has none); a shape, interchange or GeoJSON file is
+// written as a MapInfo table by GDAL. False with the reason in *error.
 bool CopyLayerTable(const TMapLayer& layer, const QString& target, QString* error);
 
 // Recently opened maps, kept in the ini file, section "RecentFiles", keys "File0", "File1"...

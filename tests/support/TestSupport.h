@@ -1,6 +1,7 @@
 #pragma once
 // Shared test helpers.
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -8,6 +9,11 @@
 QString TestDataPath(const QString& relative); // ZEMLYAR_TEST_DATA + "/" + relative
 QByteArray ReadBytes(const QString& path);
 void WriteBytes(const QString& path, const QByteArray& bytes);
+// Runs GDAL's ogr2ogr (gdal-bin) with the arguments; true when it wrote the output.
+bool RunOgr2Ogr(const QStringList& arguments);
+// The MapInfo table (or interchange file, by the extension) of the styled neighbours of the generated
+// parcel, written by ogr2ogr from map/tables/plot-neighbours-wgs84.geojson (WGS-84).
+bool WriteNeighboursTable(const QString& path);
 
 // A fresh program folder in a temporary directory: GlobalVar() points into it for the lifetime of the object
 // (ProgramDir, TempDir, IniFile "zemlyar.ini", ...), and is restored afterwards.

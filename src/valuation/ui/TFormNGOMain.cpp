@@ -292,13 +292,13 @@ void TFormNGOMain::BuildPages() {
         const auto page = static_cast<TNgoPage>(i);
         if (page == TNgoPage::End)
             BuildEndPage(Page(page));
-        else if (page == TNgoPage::Map)
-            BuildMapPage(Page(page));
         else if (page == TNgoPage::Kni)
             BuildKniPage(Page(page));
         else
             BuildResultPanel(page);
     }
+    // The map fills the body of its page, above the page's "Далі".
+    BuildMapPage(Page(TNgoPage::Map)->findChild<QWidget*>(NgoPageInfo(TNgoPage::Map).Name + QStringLiteral("Body")));
     connect(NxPageControl1, &QTabWidget::currentChanged, this, [this](int) {
         RefreshPageColours();
         // The canvas has its size once the page is shown: the plot is fitted then.

@@ -34,19 +34,6 @@
 
 namespace {
 
-const QString kNeighbours = QStringLiteral("map/tables/plot-neighbours-wgs84.geojson");
-
-// A MapInfo table written by ogr2ogr from the GeoJSON fixture (WGS-84, styles from its "style" field).
-bool WriteTabFromFixture(const QString& tab) {
-    const QString ogr2ogr = QStandardPaths::findExecutable(QStringLiteral("ogr2ogr"));
-    if (ogr2ogr.isEmpty()) return false;
-    QProcess p;
-    p.start(ogr2ogr, {QStringLiteral("-f"), QStringLiteral("MapInfo File"), tab, TestDataPath(kNeighbours),
-                      QStringLiteral("-sql"), QStringLiteral("SELECT name, kind, style AS OGR_STYLE FROM neighbours")});
-    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 &&
-           QFileInfo::exists(tab);
-}
-
 void Click(QWidget* w, const QPointF& pos) {
     QMouseEvent press(QEvent::MouseButtonPress, pos, w->mapToGlobal(pos), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
@@ -77,7 +64,7 @@ protected:
         ASSERT_TRUE(dir_.CopyFromProgram("NGO.dat"));
         WriteBytes(dir_.File("POPUL.dat"), ToCp1251(QStringLiteral("Борівська сільська рада\t2140\tс. Борова\r\n")));
         tab_ = dir_.File("сусіди.tab");
-        ASSERT_TRUE(WriteTabFromFixture(tab_)) << "ogr2ogr (gdal-bin) is needed";
+        ASSERT_TRUE(WriteNeighboursTable(tab_)) << "ogr2ogr (gdal-bin) is needed";
         SetMapTableOpenDialog([this](QWidget*, const QString& folder, const QString&) {
             dialogFolders_ << folder;
             return chosen_;
@@ -137,8 +124,8 @@ TEST_F(NgoWizardMap, ATableLandsOnThePlotAndTheAutoLoadListComesBack) {
 
     // A table of a name the map has adds no second layer; the first failure is shown and stops.
     QDir(dir_.Path()).mkdir("інша");
-    ASSERT_TRUE(WriteTabFromFixture(dir_.File("інша/сусіди.tab")));
-    ASSERT_TRUE(WriteTabFromFixture(dir_.File("ще.tab")));
+    ASSERT_TRUE(WriteNeighboursTable(dir_.File("інша/сусіди.tab")));
+    ASSERT_TRUE(WriteNeighboursTable(dir_.File("ще.tab")));
     EXPECT_EQ(w->AddMapTables({dir_.File("інша/сусіди.tab")}), 1);
     EXPECT_EQ(w->MapNgo.LayerCount(), 2);
     EXPECT_EQ(w->AddMapTables({dir_.File("немає.tab"), dir_.File("ще.tab")}), 0);
