@@ -54,9 +54,9 @@ bool RunOgr2Ogr(const QStringList& arguments) {
     return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-bool WriteNeighboursTable(const QString& path) {
-    return RunOgr2Ogr({QStringLiteral("-f"), QStringLiteral("MapInfo File"), path,
-                       TestDataPath(QStringLiteral("map/tables/plot-neighbours-wgs84.geojson")), QStringLiteral("-sql"),
+bool WriteNeighboursTable(const QString& path, const QString& fixture) {
+    return RunOgr2Ogr({QStringLiteral("-f"), QStringLiteral("MapInfo File"), path, TestDataPath(fixture),
+                       QStringLiteral("-sql"),
                        QStringLiteral("SELECT name, kind, style AS OGR_STYLE FROM neighbours")}) &&
            QFileInfo::exists(path);
 }

@@ -7,6 +7,7 @@
 #include "common/CodePage.h"
 #include "common/Ini.h"
 #include "common/RecordingSink.h"
+#include "map/MapLayers.h"
 #include "map/MapObjectsFromExchange.h"
 #include "map/MapTables.h"
 #include "map/ui/MapTableCommands.h"
@@ -232,10 +233,10 @@ TEST_F(NgoWizardMap, Screenshots) {
     Settle(200);
     EXPECT_TRUE(w->grab().save(out + "/wizard-map.png"));
 
-    // The map view with the same table under the plot.
+    // The map view with a table of the same kind under its plots.
     TFormMapView view;
     view.PrecisionClass = [] { return 4; };
-    const QString file = TestDataPath("map/parcel-6-vertices.xml");
+    const QString file = TestDataPath("map/canvas/three-neighbours-ngo.xml");
     ASSERT_TRUE(view.PrepareMapForFile(file));
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_file(file.toUtf8().constData()));
@@ -243,12 +244,19 @@ TEST_F(NgoWizardMap, Screenshots) {
     view.resize(1200, 760);
     view.ShowMap();
     Settle(300);
-    EXPECT_EQ(view.OpenTableFiles({tab_}), 1);
-    TMapLayer* under = view.FindLayer("сусіди");
+    const QString around = dir_.File("довкола.tab");
+    ASSERT_TRUE(WriteNeighboursTable(around, "map/tables/three-neighbours-surroundings-wgs84.geojson"));
+    EXPECT_EQ(view.OpenTableFiles({around}), 1);
+    TMapLayer* under = view.FindLayer("довкола");
     ASSERT_NE(under, nullptr);
     under->Labels = table->Labels;
-    view.ListMapLayers->SelectLayer("сусіди");
+    view.ListMapLayers->SelectLayer("довкола");
     view.Action("cmdLayerFull")->trigger();
+    // A district picked on the map shows its nodes beside it.
+    TMapLayer* districts = view.FindLayer(kLayerOcRaion);
+    ASSERT_NE(districts, nullptr);
+    const TMapFeature& district = districts->Feature(districts->KeyAt(1));
+    Click(view.Canvas(), view.Canvas()->MapToScreen(district.Centroid()));
     view.RefreshMap();
     Settle(300);
     EXPECT_TRUE(view.grab().save(out + "/map-view-mapinfo-table.png"));
