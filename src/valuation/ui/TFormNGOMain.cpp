@@ -178,6 +178,7 @@ TFormNGOMain::TFormNGOMain(QWidget* parent) : QDialog(parent) {
 
 TFormNGOMain::~TFormNGOMain() {
     // The map control and its list work on MapNgo, which goes before the child widgets do.
+    MapNgo.disconnect(this);
     delete ListMapLayers;
     delete FMap;
 }
