@@ -161,6 +161,20 @@ TEST_F(NgoWizardMap, ATableLandsOnThePlotAndTheAutoLoadListComesBack) {
     EXPECT_TRUE(ReadAutoLoadFiles(ini, IniKeys::kMapNgoAutoFiles).isEmpty());
 }
 
+// Auto-load reads from "File1" up to the first missing key; a file that is gone is passed over quietly.
+TEST_F(NgoWizardMap, AutoLoadSkipsFilesThatAreGoneAndStopsAtAMissingKey) {
+    ASSERT_TRUE(WriteNeighboursTable(dir_.File("ще.tab")));
+    const QString ini = GlobalVar().Settings.IniFile;
+    IniWriteString(ini, IniKeys::kMapNgoAutoFiles, "File1", dir_.File("немає.tab"));
+    IniWriteString(ini, IniKeys::kMapNgoAutoFiles, "File2", tab_);
+    IniWriteString(ini, IniKeys::kMapNgoAutoFiles, "File4", dir_.File("ще.tab"));
+    auto w = OpenWizard();
+    QList<bool> checked;
+    EXPECT_EQ(ListEntries(w->ListMapLayers, &checked), (QStringList{TFormNGOMain::kPlotLayer, "сусіди"}));
+    EXPECT_EQ(checked, (QList<bool>{true, false}));
+    EXPECT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
+}
+
 TEST_F(NgoWizardMap, ViewCommandsStatusAndTheSelectedObject) {
     auto w = OpenWizard();
     TMapLayer* plot = w->MapNgo.FindLayer(TFormNGOMain::kPlotLayer);
