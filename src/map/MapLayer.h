@@ -13,6 +13,7 @@
 #include <vector>
 
 class TMap;
+class QImage;
 class TMapLayer;
 
 // Field types, numbered as the callers expect them.
@@ -153,6 +154,8 @@ public:
     bool ShowCentroids = false;
     TLabelProperties Labels;
     std::vector<TRasterControlPoint> RasterControlPoints;
+    // The image of a raster layer (loaded when the table is opened); null for other layers.
+    std::shared_ptr<const QImage> RasterImage;
 
     bool IsMemoryTable() const { return FileName.isEmpty(); }
     // The zoom range allows drawing at this zoom.

@@ -4,6 +4,8 @@
 
 #include "map/MapControl.h"
 #include "map/MapLayers.h"
+#include "map/MapRaster.h"
+#include <QImage>
 
 #include <QFontMetricsF>
 #include <QPainterPath>
@@ -347,9 +349,32 @@ TMapRenderer::TSkippedTexts TMapRenderer::PlaceTexts(const TMap& map, const TVie
     return skipped;
 }
 
+void TMapRenderer::RenderRaster(QPainter& painter, const TMapLayer& layer, const TViewTransform& view) {
+    if (!layer.RasterImage || layer.RasterImage->isNull()) return;
+    const TMapRect extent = RasterExtent(layer);
+    if (extent.IsEmpty() || !extent.Intersects(view.VisibleRect())) return;
+    const auto toMap = RasterPixelToMap(layer.RasterControlPoints);
+    if (!toMap) return;
+    // Pixel -> map -> screen in one affine step; the map part goes through the view's local
+    // origin so that plane coordinates of millions of metres keep their precision.
+    const double s = view.Scale;
+    const QTransform toScreen(toMap->m11() * s, -toMap->m12() * s, toMap->m21() * s, -toMap->m22() * s,
+                              view.HalfWidth + (toMap->dx() - view.OriginX) * s,
+                              view.HalfHeight - (toMap->dy() - view.OriginY) * s);
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.setTransform(toScreen, true);
+    painter.drawImage(QPointF(0, 0), *layer.RasterImage);
+    painter.restore();
+}
+
 void TMapRenderer::RenderLayer(QPainter& painter, const TMap& map, const TMapLayer& layer,
                                const TViewTransform& view, const TRenderOptions& options,
                                const std::vector<TFeatureKey>* skippedTexts) {
+    if (layer.Kind == TLayerKind::Raster) {
+        RenderRaster(painter, layer, view);
+        return;
+    }
     if (layer.Kind != TLayerKind::Normal || layer.FeatureCount() == 0) return;
     const TMapRect visible = view.VisibleRect();
     const TMapRect area = visible.Inflated(view.PixelsToMap(16)); // symbols and texts reach over the edge

@@ -1,7 +1,9 @@
 #include "map/MapTables.h"
 
+#include "map/MapRaster.h"
 #include "map/ProjectionCatalogue.h"
 
+#include "app/ProgramFiles.h"
 #include "common/Ini.h"
 #include "common/Files.h"
 #include "common/Messages.h"
@@ -9,14 +11,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QRegularExpression>
 
 #include <gdal.h>
+#include <gdal_utils.h>
 #include <ogr_api.h>
 #include <ogr_srs_api.h>
 #include <ogrsf_frmts.h>
 #include <ogr_featurestyle.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <type_traits>
@@ -316,6 +321,167 @@ QString Sk63PlaneProj(const TSk63Params& p) {
         .arg(num(p.MS * 1e6));
 }
 
+namespace {
+
+void RegisterGdal() {
+    static const bool registered = [] {
+        GDALAllRegister();
+        return true;
+    }();
+    (void)registered;
+}
+
+// An image Qt cannot read (a GeoTIFF, a JPEG 2000) read through GDAL: grey, RGB or RGBA.
+QImage ReadImageThroughGdal(const QString& path) {
+    RegisterGdal();
+    CPLPushErrorHandler(CPLQuietErrorHandler);
+    GDALDatasetH ds = GDALOpen(path.toUtf8().constData(), GA_ReadOnly);
+    CPLPopErrorHandler();
+    if (!ds) return QImage();
+    const int w = GDALGetRasterXSize(ds), h = GDALGetRasterYSize(ds), bands = GDALGetRasterCount(ds);
+    QImage image;
+    if (w > 0 && h > 0 && bands >= 1 && static_cast<qint64>(w) * h <= 400'000'000) {
+        image = QImage(w, h, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        std::vector<unsigned char> band(static_cast<size_t>(w) * static_cast<size_t>(h));
+        const int used[4] = {1, bands >= 3 ? 2 : 1, bands >= 3 ? 3 : 1, bands >= 4 ? 4 : 0};
+        bool ok = true;
+        for (int c = 0; c < 4 && ok; ++c) {
+            if (used[c] == 0) continue;
+            ok = GDALRasterIO(GDALGetRasterBand(ds, used[c]), GF_Read, 0, 0, w, h, band.data(), w, h, GDT_Byte, 0,
+                              0) == CE_None;
+            for (int y = 0; ok && y < h; ++y) {
+                auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+                const unsigned char* src = band.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+                for (int x = 0; x < w; ++x) {
+                    const QRgb p = line[x];
+                    const int v = src[x];
+                    line[x] = c == 0   ? qRgba(v, qGreen(p), qBlue(p), qAlpha(p))
+                              : c == 1 ? qRgba(qRed(p), v, qBlue(p), qAlpha(p))
+                              : c == 2 ? qRgba(qRed(p), qGreen(p), v, qAlpha(p))
+                                       : qRgba(qRed(p), qGreen(p), qBlue(p), v);
+                }
+            }
+        }
+        if (!ok) image = QImage();
+    }
+    GDALClose(ds);
+    return image;
+}
+
+// A raster table as a layer of the raster kind: its image placed by the control points,
+// which are turned onto the plane of the open file when the table names an earth system.
+TMapLayer* OpenRasterTable(TMap& map, const QString& path, bool visible, const QString& planeProj) {
+    QString error;
+    const auto table = ReadRasterTable(path, &error);
+    if (!table) {
+        LastErrorText = error;
+        return nullptr;
+    }
+    const QFileInfo info(path);
+    const QString imagePath =
+        QFileInfo(table->ImageFile).isAbsolute() ? table->ImageFile : info.absoluteDir().filePath(table->ImageFile);
+    if (!QFileInfo::exists(imagePath)) {
+        LastErrorText = QStringLiteral("Відсутній файл растру ") + imagePath;
+        return nullptr;
+    }
+    QImage image(imagePath);
+    if (image.isNull()) image = ReadImageThroughGdal(imagePath);
+    if (image.isNull()) {
+        LastErrorText = QStringLiteral("Неможливо прочитати растр ") + imagePath;
+        return nullptr;
+    }
+    std::vector<TRasterControlPoint> points = table->ControlPoints;
+    QString tableCoordSys;
+    if (table->CoordSysClause.startsWith(QLatin1String("Earth"), Qt::CaseInsensitive)) {
+        RegisterGdal();
+        SrsPtr srs(OSRNewSpatialReference(nullptr));
+        const QByteArray clause = (QStringLiteral("CoordSys ") + table->CoordSysClause).toUtf8();
+        CPLPushErrorHandler(CPLQuietErrorHandler);
+        const bool known = OSRImportFromMICoordSys(srs.get(), clause.constData()) == OGRERR_NONE;
+        CPLPopErrorHandler();
+        tableCoordSys = ParamTextFromCoordSysClause(table->CoordSysClause);
+        if (!known) {
+            LastErrorText = QStringLiteral("Невідома система координат растру: ") + table->CoordSysClause;
+            return nullptr;
+        }
+        if (planeProj.isEmpty()) {
+            LastErrorText = QStringLiteral("Растр в системі координат \"%1\", а система координат карти невідома: "
+                                           "перерахунок неможливий.")
+                                .arg(SrsName(srs.get()));
+            return nullptr;
+        }
+        SrsPtr plane(OSRNewSpatialReference(nullptr));
+        OSRSetAxisMappingStrategy(plane.get(), OAMS_TRADITIONAL_GIS_ORDER);
+        OSRSetAxisMappingStrategy(srs.get(), OAMS_TRADITIONAL_GIS_ORDER);
+        CPLPushErrorHandler(CPLQuietErrorHandler);
+        TransformPtr transform;
+        if (OSRSetFromUserInput(plane.get(), planeProj.toUtf8().constData()) == OGRERR_NONE)
+            transform.reset(OCTNewCoordinateTransformation(srs.get(), plane.get()));
+        CPLPopErrorHandler();
+        if (!transform) {
+            LastErrorText = QStringLiteral("Немає перерахунку з системи координат \"%1\" растру у систему "
+                                           "координат карти.")
+                                .arg(SrsName(srs.get()));
+            return nullptr;
+        }
+        for (TRasterControlPoint& p : points)
+            if (!OCTTransform(transform.get(), 1, &p.Map.x, &p.Map.y, nullptr)) {
+                LastErrorText = QStringLiteral("Точки прив'язки растру не перераховуються у систему координат "
+                                               "карти: ") +
+                                path;
+                return nullptr;
+            }
+    } else if (!table->CoordSysClause.isEmpty()) {
+        tableCoordSys = ParamTextFromCoordSysClause(table->CoordSysClause);
+    }
+    try {
+        QString name = info.completeBaseName();
+        for (int n = 2; map.FindLayer(name); ++n)
+            name = info.completeBaseName() + QStringLiteral(" (%1)").arg(n);
+        TMapLayerInfo li;
+        li.Name = name;
+        li.Kind = TLayerKind::Raster;
+        li.TableStorageType = QStringLiteral("tab");
+        li.AutoCreateDataset = false;
+        li.FileName = path;
+        li.Visible = visible;
+        li.CoordSys = map.NumericCoordSys;
+        TMapLayer* layer = map.AddLayer(li, map.LayerCount() + 1);
+        layer->RasterControlPoints = std::move(points);
+        layer->RasterImage = std::make_shared<const QImage>(std::move(image));
+        layer->TableCoordSys = tableCoordSys;
+        return layer;
+    } catch (const TMapError& e) {
+        LastErrorText = e.Text();
+        return nullptr;
+    }
+}
+
+} // namespace
+
+QString CurrentSk63PlaneProj(int zone) {
+    TSk63ProfileTexts texts = DefaultSk63ProfileTexts();
+    ReadSk63Profile(ProgramFile(QStringLiteral("googleprofile.dat")), QStringLiteral("сохраненный профиль"), &texts);
+    TSk63Params params;
+    QString error;
+    if (zone < 1 || zone > 7) zone = std::max(1, Sk63ZoneFromText(texts.Interface_Zona));
+    if (!Sk63ParamsFromTexts(texts, zone, &params, &error)) return QString();
+    return Sk63PlaneProj(params);
+}
+
+int Sk63ZoneOfMap(const TMap& map) {
+    TMapRect all = TMapRect::Empty();
+    for (int i = 0; i < map.LayerCount(); ++i) {
+        const TMapLayer* l = map.LayerAt(i);
+        if (l->Kind == TLayerKind::Normal && l->IsMemoryTable() && l->FeatureCount() > 0) all.Extend(l->Bounds());
+    }
+    if (all.IsEmpty()) return -1;
+    const double x = all.Centre().x;
+    const int zone = static_cast<int>(std::floor(x / 1e6));
+    return zone >= 1 && zone <= 7 && x - zone * 1e6 > 0 ? zone : -1;
+}
+
 TMapLayer* OpenMapTable(TMap& map, const QString& path, bool visible, const QString& planeProj) {
     LastErrorText.clear();
     for (int i = 0; i < map.LayerCount(); ++i)
@@ -327,11 +493,8 @@ TMapLayer* OpenMapTable(TMap& map, const QString& path, bool visible, const QStr
         LastErrorText = QStringLiteral("Невідомий формат карти: ") + path;
         return nullptr;
     }
-    static const bool registered = [] {
-        GDALAllRegister();
-        return true;
-    }();
-    (void)registered;
+    if (ext == QLatin1String("tab") && IsRasterTable(path)) return OpenRasterTable(map, path, visible, planeProj);
+    RegisterGdal();
     CPLErrorReset();
     std::unique_ptr<void, DatasetCloser> ds(
         GDALOpenEx(path.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
@@ -592,8 +755,10 @@ QString RasterTableImageName(const QString& tabPath) {
         static const QString trimmed = QStringLiteral(" \t\r\n\a");
         while (!line.isEmpty() && trimmed.contains(line.front())) line.remove(0, 1);
         while (!line.isEmpty() && trimmed.contains(line.back())) line.chop(1);
-        if (!line.startsWith(QLatin1String("FILE"))) continue;
-        line.remove(QStringLiteral("FILE"));
+        // Tables write the keyword as "File" as often as "FILE": either names the image, which
+        // a copy of the table must not leave behind.
+        if (!line.startsWith(QLatin1String("FILE"), Qt::CaseInsensitive)) continue;
+        line.remove(0, 4);
         line.remove(QLatin1Char('"'));
         line.remove(QLatin1Char(' '));
         return line;
@@ -618,6 +783,34 @@ bool CopyLayerTable(const TMapLayer& layer, const QString& target, QString* erro
     const QString toBase = to.absoluteDir().filePath(to.completeBaseName());
     const QString fromBase = source.absoluteDir().filePath(source.completeBaseName());
     DeleteTableFiles(target, false);
+    if (!layer.FileName.isEmpty() && source.suffix().compare(QLatin1String("tab"), Qt::CaseInsensitive) != 0) {
+        // A shape, interchange or GeoJSON file has no MapInfo files to copy: a header alone would be a
+        // table without its objects and rows. GDAL writes it as a MapInfo table instead.
+        if (!QFileInfo::exists(layer.FileName)) {
+            *error = QStringLiteral("Відсутній файл ") + layer.FileName;
+            return false;
+        }
+        RegisterGdal();
+        CPLErrorReset();
+        const QByteArray from = layer.FileName.toUtf8();
+        GDALDatasetH src = GDALOpenEx(from.constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
+        const char* args[] = {"-f", "MapInfo File", nullptr};
+        GDALVectorTranslateOptions* options = GDALVectorTranslateOptionsNew(const_cast<char**>(args), nullptr);
+        int usageError = 0;
+        GDALDatasetH out = src && options ? GDALVectorTranslate(target.toUtf8().constData(), nullptr, 1, &src, options,
+                                                                &usageError)
+                                          : nullptr;
+        const QString why = FromUtf8(CPLGetLastErrorMsg());
+        if (out) GDALClose(out);
+        if (options) GDALVectorTranslateOptionsFree(options);
+        if (src) GDALClose(src);
+        if (!out || !QFileInfo::exists(target)) {
+            DeleteTableFiles(target, false);
+            *error = QStringLiteral("Помилка запису таблиці ") + target + (why.isEmpty() ? QString() : ": " + why);
+            return false;
+        }
+        return true;
+    }
     for (const char* ext : {".id", ".map", ".ind", ".dat", ".tab", ".aaa", ".tmp"}) {
         const QString from = fromBase + QLatin1String(ext);
         if (!QFileInfo::exists(from)) continue;

@@ -28,6 +28,14 @@ TMapStyle MapTableStyle();
 // the parameters.
 QString Sk63PlaneProj(const TSk63Params& params);
 
+// The plane of the open file as the SK-63 profile in force ("googleprofile.dat" beside the
+// program, else the defaults) defines it; tables in an earth system are reprojected onto it.
+// A zone from 1 to 7 replaces the profile's own (the file's coordinates name their zone).
+QString CurrentSk63PlaneProj(int zone = -1);
+// The SK-63 zone of the plane coordinates the map's own layers (those without a file) hold:
+// the millions of the eastings at their centre, 1 to 7; -1 when they hold no such coordinates.
+int Sk63ZoneOfMap(const TMap& map);
+
 // A feature's OGR style string read onto a base style; a label's text is returned apart.
 struct TMapTableStyle {
     TMapStyle Style;
@@ -42,11 +50,13 @@ TMapTableStyle MapTableStyleFromOgr(const QString& styleString, const TMapStyle&
 // that name stay. A failure sets LastErrorText; with stopAtFirstFailure the deletion stops
 // there and the result is false, otherwise failures are passed over.
 bool DeleteTableFiles(const QString& tabPath, bool stopAtFirstFailure);
-// The image file named by the first "FILE" line of a raster table ("" without one).
+// The image file named by the first "FILE" line of a raster table, the keyword in any letter
+// case ("" without one).
 QString RasterTableImageName(const QString& tabPath);
 // Copies the layer's table to target (a .tab path). A raster layer copies its image
-// beside the target and then the .tab; other layers copy their table files and write a
-// .tab header from the fields when the source has none. False with the reason in *error.
+// beside the target and then the .tab; a MapInfo table copies its table files (and gets a
+// .tab header from the fields when it has none); a shape, interchange or GeoJSON file is
+// written as a MapInfo table by GDAL. False with the reason in *error.
 bool CopyLayerTable(const TMapLayer& layer, const QString& target, QString* error);
 
 // Recently opened maps, kept in the ini file, section "RecentFiles", keys "File0", "File1"...

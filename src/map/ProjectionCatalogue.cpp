@@ -238,3 +238,36 @@ QString DescribeCoordSys(const TProjectionCatalogue& catalogue, const QString& p
         }
     return QStringLiteral("Невідома проекція");
 }
+
+QString ParamTextFromCoordSys(const TMapCoordSys& cs) {
+    QStringList items;
+    const int units = static_cast<int>(cs.Units);
+    const TMapRect b = cs.Bounds.Normalised();
+    const QStringList bounds{Num(b.x1), Num(b.y1), Num(b.x2), Num(b.y2)};
+    if (!cs.IsEarth()) {
+        items << QString::number(cs.HasBounds ? 2000 : 0) << QString::number(units);
+        if (cs.HasBounds) items << bounds;
+        return items.join(QLatin1Char(','));
+    }
+    const int type = cs.ProjectionType;
+    if (type != 1 && type != 8 && type != 24) return QString();
+    items << QString::number(type + (cs.HasAffine ? 1000 : 0) + (cs.HasBounds ? 2000 : 0));
+    if (cs.DatumNumber != 0) {
+        items << QString::number(cs.DatumNumber);
+    } else {
+        const TMapDatum& d = cs.Datum;
+        items << QStringLiteral("9999") << QString::number(d.Ellipsoid) << Num(d.ShiftX) << Num(d.ShiftY)
+              << Num(d.ShiftZ) << Num(d.RotateX) << Num(d.RotateY) << Num(d.RotateZ) << Num(d.ScaleAdjust)
+              << Num(d.PrimeMeridian);
+    }
+    if (type != 1)
+        items << QString::number(units) << Num(cs.OriginLongitude) << Num(cs.OriginLatitude) << Num(cs.ScaleFactor)
+              << Num(cs.FalseEasting) << Num(cs.FalseNorthing);
+    if (cs.HasAffine) {
+        items << QString::number(static_cast<int>(cs.AffineUnits));
+        for (double v : cs.Affine)
+            items << Num(v);
+    }
+    if (cs.HasBounds) items << bounds;
+    return items.join(QLatin1Char(','));
+}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "map/MapTypes.h"
+#include "map/MapCoordSys.h"
 
 #include <QString>
 
@@ -64,6 +64,11 @@ std::optional<TProjectionCatalogue> LoadProjectionCatalogue(const QString& progr
 // The parameter text of a MapInfo CoordSys clause as GDAL writes it
 // ('Earth Projection 8, 1001, "m", 21, 0, 1, 4500000, 0' or 'NonEarth Units "m" Bounds (..) (..)').
 QString ParamTextFromCoordSysClause(const QString& clause);
+
+// The parameter text of a map coordinate system: a non-earth plane with its units and bounds,
+// longitude/latitude and the transverse Mercator family with their datum; "" for systems
+// this text cannot state.
+QString ParamTextFromCoordSys(const TMapCoordSys& coordSys);
 
 // The name of the first catalogue entry equal to the system, for a non-earth system
 // followed by " (minx,miny;maxx,maxy)"; "Невідома проекція" without a match.

@@ -1,6 +1,7 @@
 #include "map/ViewTransform.h"
 
 #include "map/MapControl.h"
+#include "map/MapRaster.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,6 +53,12 @@ void ZoomToRect(TMap& map, const TMapRect& rect) {
     map.SetBounds(r);
     const double zoom = ClampZoom(map.Zoom());
     if (zoom != map.Zoom()) map.ZoomTo(zoom, map.CenterX(), map.CenterY());
+}
+
+void ZoomToLayer(TMap& map, const TMapLayer& layer) {
+    const TMapRect b = layer.Kind == TLayerKind::Raster ? RasterExtent(layer) : layer.Bounds();
+    if (b.IsEmpty() || (layer.Kind != TLayerKind::Raster && layer.FeatureCount() == 0)) return;
+    ZoomToRect(map, b.Inflated(std::max(b.Width(), b.Height()) * 0.08 + 0.5));
 }
 
 double ScreenWidthCm(int widthPixels, double logicalDpi) {

@@ -6,6 +6,7 @@
 #include <QRectF>
 
 class TMap;
+class TMapLayer;
 
 // A snapshot of the map's view for drawing and hit tests. Conversions work around the
 // view centre, which serves as the local origin: plane coordinates of millions of metres
@@ -41,6 +42,9 @@ void PanByPixels(TMap& map, const QPointF& delta);
 // Fits the rectangle into the view (a zoom box, a layer's bounds); an empty or
 // degenerate rectangle only recentres the view.
 void ZoomToRect(TMap& map, const TMapRect& rect);
+// "Показати шар повністю": the layer's features (a raster layer's image) fill the view with a
+// margin; a layer with nothing to show leaves the view.
+void ZoomToLayer(TMap& map, const TMapLayer& layer);
 
 // The smallest and largest visible width the view accepts, in map units.
 constexpr double kMinZoom = 0.01;

@@ -202,7 +202,8 @@ TEST(MapTablesGdal, DeleteTableFilesTouchesOnlyTheFamily) {
 }
 
 // Saving a raster table beside itself under another name keeps the image; the same
-// file is refused; a vector table without a .tab of its own gets the header.
+// file is refused; a MapInfo table without a .tab of its own gets the header; a shape file is
+// written as a table.
 TEST(MapTablesGdal, CopyLayerTable) {
     TTestProgramDir dir;
     const QString tab = dir.File(QStringLiteral("google.tab"));
@@ -237,7 +238,7 @@ TEST(MapTablesGdal, CopyLayerTable) {
 
     TMapLayerInfo vi;
     vi.Name = QStringLiteral("v");
-    vi.FileName = dir.File(QStringLiteral("v.shp"));
+    vi.FileName = dir.File(QStringLiteral("v.tab"));
     vi.Fields = {{QStringLiteral("NAME"), TFieldType::String, 20}, {QStringLiteral("S"), TFieldType::Numeric, 12, 2},
                  {QStringLiteral("K"), TFieldType::Integer}};
     TMapLayer* vector = map.AddLayer(vi, 2);
@@ -247,6 +248,29 @@ TEST(MapTablesGdal, CopyLayerTable) {
     EXPECT_EQ(header.readAll(), QByteArray("!table\r\n!version 300\r\n!charset Neutral\r\n\r\nDefinition Table\r\n"
                                            "  Type NATIVE Charset \"Neutral\"\r\n  Fields 3\r\n"
                                            "    NAME Char (20) ;\r\n    S Decimal (12,2) ;\r\n    K Integer ;\r\n"));
+
+    // A shape file becomes a MapInfo table with its objects and rows, not a header alone.
+    const QString shp = dir.File(QStringLiteral("ділянки.shp"));
+    ASSERT_TRUE(WriteTable(shp, "ESRI Shapefile", "EPSG:28404",
+                           {{QStringLiteral("POLYGON ((4366000 5495000,4366100 5495000,4366100 5495100,4366000 5495000))"), {}},
+                            {QStringLiteral("POLYGON ((4366200 5495000,4366300 5495000,4366300 5495100,4366200 5495000))"), {}}}));
+    TMap shapes;
+    TMapLayer* shape = OpenMapTable(shapes, shp, true);
+    ASSERT_NE(shape, nullptr) << LastErrorText.toStdString();
+    ASSERT_TRUE(CopyLayerTable(*shape, dir.File(QStringLiteral("out/ділянки.tab")), &error)) << error.toStdString();
+    TMap again;
+    TMapLayer* written = OpenMapTable(again, dir.File(QStringLiteral("out/ділянки.tab")), true);
+    ASSERT_NE(written, nullptr) << LastErrorText.toStdString();
+    ASSERT_EQ(written->FeatureCount(), 2);
+    EXPECT_EQ(written->Dataset().Text(written->KeyAt(0), QStringLiteral("NAZVA")), QStringLiteral("Ділянка"));
+    EXPECT_EQ(written->Feature(written->KeyAt(0)).Bounds(), shape->Feature(shape->KeyAt(0)).Bounds());
+    // A source that is gone leaves no table behind.
+    vi.Name = QStringLiteral("gone");
+    vi.TableStorageType = QStringLiteral("shp");
+    vi.FileName = dir.File(QStringLiteral("gone.shp"));
+    TMapLayer* gone = map.AddLayer(vi, 3);
+    EXPECT_FALSE(CopyLayerTable(*gone, dir.File(QStringLiteral("out/gone.tab")), &error));
+    EXPECT_FALSE(QFileInfo::exists(dir.File(QStringLiteral("out/gone.tab"))));
 }
 
 TEST(MapTablesGdal, ProjectionCatalogueParsing) {
@@ -323,4 +347,54 @@ TEST(MapTablesGdal, AutoLoadListIsNumberedFromOne) {
     EXPECT_EQ(ReadAutoLoadFiles(ini, section), (QStringList{"a.tab", "b.tab"}));
     EXPECT_FALSE(SaveAutoLoadFiles(ini, section, {}));
     EXPECT_TRUE(ReadAutoLoadFiles(ini, section).isEmpty());
+}
+
+// The map's own layers are named from the catalogue too: a plane with its bounds, longitude and
+// latitude by its datum number.
+TEST(MapTablesGdal, MapSystemsAreNamedFromTheShippedCatalogue) {
+    TTestProgramDir dir;
+    ASSERT_TRUE(dir.CopyFromProgram(QStringLiteral("MAPINFOW.PRJ")));
+    QString error;
+    const auto cat = LoadProjectionCatalogue(dir.Path(), &error);
+    ASSERT_TRUE(cat) << error.toStdString();
+    const TMapCoordSys plane = TMapCoordSys::NonEarth(TMapRect(-20, -30, 5000000, 6000000));
+    EXPECT_EQ(ParamTextFromCoordSys(plane), QStringLiteral("2000,7,-20,-30,5000000,6000000"));
+    const QString name = DescribeCoordSys(*cat, ParamTextFromCoordSys(plane));
+    EXPECT_TRUE(name.endsWith(QStringLiteral(" (-20,-30;5000000,6000000)"))) << name.toStdString();
+    EXPECT_NE(name, QStringLiteral("Невідома проекція"));
+    TMapCoordSys wgs = TMapCoordSys::Earth(1, TMapDatum{}, TMapUnit::Metre);
+    wgs.DatumNumber = 104;
+    wgs.HasBounds = false;
+    EXPECT_EQ(ParamTextFromCoordSys(wgs), QStringLiteral("1,104"));
+    EXPECT_TRUE(DescribeCoordSys(*cat, ParamTextFromCoordSys(wgs)).contains(QStringLiteral("WGS 84")));
+}
+
+// Tables in longitude and latitude are turned onto the zone the map's own objects lie in, not
+// the zone of the profile.
+TEST(MapTablesGdal, TheZoneOfTheMapsOwnObjects) {
+    TMap map;
+    EXPECT_EQ(Sk63ZoneOfMap(map), -1);
+    TMapLayerInfo li;
+    li.Name = QStringLiteral("plot");
+    TMapLayer* plot = map.AddLayer(li);
+    EXPECT_EQ(Sk63ZoneOfMap(map), -1);
+    plot->AddFeature(TMapFeature::MakePoint(TMapPoint(2393010, 5508200), DefaultMapStyle()));
+    EXPECT_EQ(Sk63ZoneOfMap(map), 2);
+    TSk63Params zone2;
+    zone2.Zone = 2;
+    const TGeoPoint g = Sk63ToWgs84(2393010, 5508200, zone2);
+    EXPECT_TRUE(CurrentSk63PlaneProj(2).contains(QStringLiteral("+lon_0=26.5")));
+    EXPECT_TRUE(CurrentSk63PlaneProj(2).contains(QStringLiteral("+x_0=2300057")));
+    TTestProgramDir dir;
+    const QString path = dir.File(QStringLiteral("wgs.geojson"));
+    ASSERT_TRUE(WriteTable(path, "GeoJSON", "EPSG:4326",
+                           {{QStringLiteral("POINT (%1 %2)").arg(g.Longitude, 0, 'f', 10).arg(g.Latitude, 0, 'f', 10), {}}}));
+    TMapLayer* layer = OpenMapTable(map, path, true, CurrentSk63PlaneProj(Sk63ZoneOfMap(map)));
+    ASSERT_NE(layer, nullptr) << LastErrorText.toStdString();
+    const TMapPoint p = layer->Feature(layer->KeyAt(0)).Parts[0][0];
+    EXPECT_NEAR(p.x, 2393010, 1.0);
+    EXPECT_NEAR(p.y, 5508200, 1.0);
+    // A table does not count: it is turned onto the map, not the other way round.
+    plot->DeleteAllFeatures();
+    EXPECT_EQ(Sk63ZoneOfMap(map), -1);
 }

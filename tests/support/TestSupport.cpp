@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -41,4 +44,19 @@ bool TTestProgramDir::CopyFromProgram(const QString& name) const {
     const QString src = QStringLiteral(ZEMLYAR_PROGRAM_DIR) + '/' + name;
     QFile::remove(File(name));
     return QFile::copy(src, File(name));
+}
+
+bool RunOgr2Ogr(const QStringList& arguments) {
+    const QString ogr2ogr = QStandardPaths::findExecutable(QStringLiteral("ogr2ogr"));
+    if (ogr2ogr.isEmpty()) return false;
+    QProcess p;
+    p.start(ogr2ogr, arguments);
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+bool WriteNeighboursTable(const QString& path, const QString& fixture) {
+    return RunOgr2Ogr({QStringLiteral("-f"), QStringLiteral("MapInfo File"), path, TestDataPath(fixture),
+                       QStringLiteral("-sql"),
+                       QStringLiteral("SELECT name, kind, style AS OGR_STYLE FROM neighbours")}) &&
+           QFileInfo::exists(path);
 }

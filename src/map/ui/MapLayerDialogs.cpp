@@ -71,8 +71,9 @@ void SetCoordSysDescriber(TCoordSysDescriber describer) {
     Describer() = std::move(describer);
 }
 
-QString DescribeLayerCoordSys(const TMapCoordSys& cs) {
-    if (Describer()) return Describer()(cs);
+QString DescribeLayerCoordSys(const TMapLayer& layer) {
+    if (Describer()) return Describer()(layer);
+    const TMapCoordSys& cs = layer.CoordSys;
     if (cs.IsEarth()) return QStringLiteral("Невідома проекція");
     QString text = QStringLiteral("Неземна система координат");
     if (cs.HasBounds)
@@ -201,7 +202,7 @@ TFormLayerProperty::TFormLayerProperty(TMap& map, TMapLayer& layer, QWidget* par
     CheckShowDirection->setChecked(layer.ShowLineDirection);
     CheckShowNodes->setChecked(layer.ShowNodes);
     CheckShowCentroids->setChecked(layer.ShowCentroids);
-    MemoStat->setPlainText(LayerInfoLines(layer, DescribeLayerCoordSys(layer.CoordSys)).join('\n'));
+    MemoStat->setPlainText(LayerInfoLines(layer, DescribeLayerCoordSys(layer)).join('\n'));
 
     connect(CheckVisible, &QCheckBox::toggled, this, &TFormLayerProperty::UpdateEnabled);
     connect(CheckZoom, &QCheckBox::toggled, this, &TFormLayerProperty::UpdateEnabled);

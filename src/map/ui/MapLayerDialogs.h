@@ -18,11 +18,12 @@ class QRadioButton;
 class QToolButton;
 class TMap;
 
-// The description of a coordinate system for "Проекція: " (the projection catalogue sets it when
-// it is loaded); by default a plain description of the system.
-using TCoordSysDescriber = std::function<QString(const TMapCoordSys&)>;
+// The description of a layer's coordinate system for "Проекція: " (a table's own system, else
+// the layer's); the map view sets one that names it from the projection catalogue. By default a
+// plain description of the layer's system.
+using TCoordSysDescriber = std::function<QString(const TMapLayer&)>;
 void SetCoordSysDescriber(TCoordSysDescriber describer);
-QString DescribeLayerCoordSys(const TMapCoordSys& coordSys);
+QString DescribeLayerCoordSys(const TMapLayer& layer);
 
 class TFormLayerProperty : public QDialog {
     Q_OBJECT

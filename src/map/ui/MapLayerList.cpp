@@ -5,6 +5,7 @@
 #include "map/MapLayers.h"
 #include "map/ui/TFormMapViewShared.h"
 #include "map/ui/TMapCanvas.h"
+#include "map/ui/TMapLayerList.h"
 
 #include <QListWidget>
 
@@ -13,54 +14,19 @@ using namespace mapview;
 // ---- layer list
 
 void TFormMapView::RefreshLayerList() {
-    fillingList_ = true;
-    const QString current = ListMapLayers->currentItem() ? ListMapLayers->currentItem()->text() : QString();
-    ListMapLayers->clear();
-    TMap& map = Map();
-    for (int i = 0; i < map.LayerCount(); ++i) {
-        TMapLayer* l = map.LayerAt(i);
-        auto* item = new QListWidgetItem(l->Name, ListMapLayers);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(l->Visible ? Qt::Checked : Qt::Unchecked);
-        if (l->Name == current) ListMapLayers->setCurrentItem(item);
-    }
-    fillingList_ = false;
+    ListMapLayers->Refresh();
 }
 
 TMapLayer* TFormMapView::CurrentListLayer() const {
-    QListWidgetItem* item = ListMapLayers->currentItem();
-    return item ? FindLayer(item->text()) : nullptr;
+    return ListMapLayers->CurrentLayer();
 }
 
-void TFormMapView::LayerItemChanged(QListWidgetItem* item) {
-    if (fillingList_ || !item) return;
-    TMapLayer* l = FindLayer(item->text());
-    if (!l) return;
-    const bool visible = item->checkState() == Qt::Checked;
-    if (l->Visible == visible) return;
-    l->Visible = visible;
+// A label layer that is shown while empty is built for the current scale.
+void TFormMapView::LayerShown(TMapLayer* l, bool visible) {
     const bool labelLayer =
         l->Name == kLayerInfoNumbering || l->Name == kLayerInfoDistances || l->Name == kLayerInfoNodes;
     if (visible && labelLayer && l->FeatureCount() == 0)
         BuildLabelLayers(false, QStringLiteral("Відображення шару: "));
-    Map1->Refresh();
-}
-
-void TFormMapView::LayerOnly() {
-    TMapLayer* only = CurrentListLayer();
-    if (!only) return;
-    TMap& map = Map();
-    for (int i = 0; i < map.LayerCount(); ++i)
-        map.LayerAt(i)->Visible = map.LayerAt(i) == only;
-    RefreshLayerList();
-    Map1->Refresh();
-}
-
-void TFormMapView::LayerNodes() {
-    if (TMapLayer* l = CurrentListLayer()) {
-        l->ShowNodes = !l->ShowNodes;
-        Map1->Refresh();
-    }
 }
 
 void TFormMapView::LayerClose() {

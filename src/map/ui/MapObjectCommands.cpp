@@ -6,6 +6,7 @@
 #include "map/ui/MapStyleEditors.h"
 #include "map/ui/TFormMapFeature.h"
 #include "map/ui/TFormMapView.h"
+#include "map/ui/TMapLayerList.h"
 #include "map/ui/TMapCanvas.h"
 
 #include <QListWidget>

@@ -14,8 +14,13 @@
 #include "map/MapObjectsFromExchange.h"
 #include "map/MapTables.h"
 #include "map/ViewTransform.h"
-#include "map/ui/TMapCanvas.h"
+#include "map/ProjectionCatalogue.h"
+#include "map/ui/MapFeatureGrids.h"
+#include "map/ui/MapLayerDialogs.h"
+#include "map/ui/MapTableCommands.h"
 #include "map/ui/TFormMapViewShared.h"
+#include "map/ui/TMapCanvas.h"
+#include "map/ui/TMapLayerList.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -55,22 +60,6 @@ constexpr int kCursorCross = 36;
 const QString kErrorOutOfBounds =
     QStringLiteral("Координата не вписується в діапазон допустимих координат вказаної точності.");
 
-QString Fmt4(double v) {
-    return FormatFloatPattern(QStringLiteral("0.####"), v);
-}
-
-// Coordinates typed into the grid: at most 15 characters, a "," taken for ".".
-class TCoordDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& o,
-                          const QModelIndex& i) const override {
-        QWidget* w = QStyledItemDelegate::createEditor(parent, o, i);
-        if (auto* e = qobject_cast<QLineEdit*>(w)) e->setMaxLength(15);
-        return w;
-    }
-};
-
 bool ParseCoord(QString text, double* v) {
     text = text.trimmed().replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
@@ -87,6 +76,8 @@ TFormMapView::TFormMapView(QWidget* parent) : QMainWindow(parent) {
     iniFile_ = GlobalVar().Settings.IniFile;
 
     Map1 = new TMapCanvas(this);
+    // The layer list exists before the actions that work on its entries.
+    ListMapLayers = new TMapLayerList(*Map1, this);
     TMap& map = Map1->Map();
     map.CreateCustomTool(ToolDrawPoint, ToolKindPoint, kCursorCross);
     map.CreateCustomTool(ToolDrawPolyline, ToolKindPoint, kCursorCross);
@@ -139,12 +130,33 @@ TFormMapView::TFormMapView(QWidget* parent) : QMainWindow(parent) {
         GuardEvent(QString(), [this] { actions_.value(QStringLiteral("POPUP_SELECTDRILL"))->trigger(); });
     });
 
+    LoadProjectionNames();
     recent_.Load(iniFile_);
     RebuildRecentMenu();
     SetTool(ToolSelect);
 }
 
 TFormMapView::~TFormMapView() = default;
+
+void TFormMapView::LoadProjectionNames() {
+    QString error;
+    const QString dir = QFileInfo(ProgramFile(QStringLiteral("MAPINFOW.PRJ"))).absolutePath();
+    auto catalogue = std::make_shared<std::optional<TProjectionCatalogue>>(LoadProjectionCatalogue(dir, &error));
+    // A missing catalogue costs only the names; it is said when a name is first asked for.
+    auto missingSaid = std::make_shared<bool>(false);
+    SetCoordSysDescriber([catalogue, missingSaid](const TMapLayer& layer) {
+        if (!*catalogue) {
+            if (!*missingSaid) {
+                *missingSaid = true;
+                ShowError(QStringLiteral("Завантаження MAPINFOW.PRJ"), QStringLiteral("Файл MAPINFOW.PRJ не знайдено."));
+            }
+            return QStringLiteral("Невідома проекція");
+        }
+        const QString params =
+            layer.TableCoordSys.isEmpty() ? ParamTextFromCoordSys(layer.CoordSys) : layer.TableCoordSys;
+        return DescribeCoordSys(**catalogue, params);
+    });
+}
 
 TMap& TFormMapView::Map() {
     return Map1->Map();
@@ -171,10 +183,15 @@ void TFormMapView::BuildActions() {
         connect(a, &QAction::triggered, this, [this, number] { SetTool(number); });
         return a;
     };
-    tool(QStringLiteral("CmdSelect"), QStringLiteral("Визначити об`єкт"), ToolSelect);
-    tool(QStringLiteral("CmdRecenter"), QStringLiteral("Пересування"), ToolPan);
-    tool(QStringLiteral("CmdZoomin"), QStringLiteral("Збільшити масштаб"), ToolZoomIn);
-    tool(QStringLiteral("cmdZoomout"), QStringLiteral("Зменьшити масштаб"), ToolZoomOut);
+    navigation_ = CreateMapNavigationActions(
+        this, [this](int number) { SetTool(number); }, [this](int factor) { SetStandardScale(factor); });
+    for (QAction* a : navigation_.Tools()) {
+        actions_.insert(a->objectName(), a);
+        toolGroup_->addAction(a);
+    }
+    actions_.insert(navigation_.Scale->objectName(), navigation_.Scale);
+    for (QAction* a : navigation_.Scales)
+        actions_.insert(a->objectName(), a);
     tool(QStringLiteral("cmdRuler"), QStringLiteral("Лінійка"), kToolRuler);
     tool(QStringLiteral("cmdBuildPoint"), QStringLiteral("Намалювати точку (F3 - прив'язка до вузла)"),
          ToolDrawPoint);
@@ -183,17 +200,6 @@ void TFormMapView::BuildActions() {
     tool(QStringLiteral("cmdBuildRegion"),
          QStringLiteral("Намалювати багатокутник (F3 - прив'язка до вузла, Enter - завершення)"),
          ToolDrawRegion);
-
-    zoomMenu_ = new QMenu(this);
-    const std::pair<int, int> scales[] = {{500, 5}, {1000, 10}, {2000, 20}, {5000, 50}, {10000, 100}};
-    for (auto [scale, factor] : scales) {
-        QAction* a =
-            MakeAction(QStringLiteral("POPUP_ZOOMTO_%1").arg(scale), QStringLiteral("1:%1").arg(scale));
-        zoomMenu_->addAction(a);
-        connect(a, &QAction::triggered, this, [this, f = factor] { SetStandardScale(f); });
-    }
-    QAction* zoomMenu = MakeAction(QStringLiteral("cmdZoomMenu"), QStringLiteral("Стандартний масштаб"));
-    zoomMenu->setMenu(zoomMenu_);
 
     connect(MakeAction(QStringLiteral("cmdRebuild"), QStringLiteral("Поновити надписи згідно масштабу")),
             &QAction::triggered, this, [this] { BuildLabelLayers(true); });
@@ -272,17 +278,19 @@ void TFormMapView::BuildActions() {
     addAction(actions_.value(QStringLiteral("cmdObjGeo")));
 
     connect(MakeAction(QStringLiteral("cmdLayerFull"), QStringLiteral("Показати шар повністю")),
-            &QAction::triggered, this, [this] {
-                if (TMapLayer* l = CurrentListLayer()) ZoomToLayer(l->Name);
-            });
+            &QAction::triggered, this, [this] { ListMapLayers->ZoomToCurrent(); });
     connect(MakeAction(QStringLiteral("cmdLayerOnly"), QStringLiteral("Показати саме цей шар")),
-            &QAction::triggered, this, &TFormMapView::LayerOnly);
+            &QAction::triggered, ListMapLayers,
+            &TMapLayerList::ShowOnlyCurrent);
     connect(MakeAction(QStringLiteral("cmdLayerNodes"), QStringLiteral("Показати/Приховати вузли об`єктів")),
-            &QAction::triggered, this, &TFormMapView::LayerNodes);
+            &QAction::triggered, ListMapLayers,
+            &TMapLayerList::ToggleNodesOfCurrent);
     connect(MakeAction(QStringLiteral("cmdLayerClose"), QStringLiteral("Видалити шар")), &QAction::triggered,
             this, &TFormMapView::LayerClose);
     connect(MakeAction(QStringLiteral("cmdLayerClear"), QStringLiteral("Очистити шар")), &QAction::triggered,
             this, &TFormMapView::LayerClear);
+    connect(MakeAction(QStringLiteral("cmdLayerSave"), QStringLiteral("Зберегти шар як таблицю")),
+            &QAction::triggered, this, &TFormMapView::SaveLayerTable);
 }
 
 void TFormMapView::BuildToolBar() {
@@ -314,12 +322,8 @@ void TFormMapView::BuildToolBar() {
     for (const char* n : {"cmdGetCoord", "cmdBuildPoint", "cmdBuildLine", "cmdBuildRegion"})
         add(n);
     // Short captions on the buttons; the full texts are their hints.
-    const QHash<QString, QString> shortText{{QStringLiteral("CmdSelect"), QStringLiteral("Вибір")},
-                                            {QStringLiteral("CmdRecenter"), QStringLiteral("Рука")},
-                                            {QStringLiteral("CmdZoomin"), QStringLiteral("+")},
-                                            {QStringLiteral("cmdZoomout"), QStringLiteral("−")},
-                                            {QStringLiteral("cmdZoomMenu"), QStringLiteral("1:M")},
-                                            {QStringLiteral("cmdRuler"), QStringLiteral("Лінійка")},
+    SetShortNavigationCaptions(navigation_);
+    const QHash<QString, QString> shortText{{QStringLiteral("cmdRuler"), QStringLiteral("Лінійка")},
                                             {QStringLiteral("cmdRebuild"), QStringLiteral("Надписи")},
                                             {QStringLiteral("cmdOpenMenu"), QStringLiteral("Карта")},
                                             {QStringLiteral("cmdGoogleOpen"), QStringLiteral("Знімок")},
@@ -349,48 +353,21 @@ void TFormMapView::BuildPanels() {
     left->setContentsMargins(2, 2, 2, 2);
     auto* layersCaption = new QLabel(QStringLiteral(" Шари:"), PanelTable);
     left->addWidget(layersCaption);
-    ListMapLayers = new QListWidget(PanelTable);
-    ListMapLayers->setObjectName(QStringLiteral("ListMapLayers"));
-    ListMapLayers->setContextMenuPolicy(Qt::CustomContextMenu);
     left->addWidget(ListMapLayers, 2);
-    connect(ListMapLayers, &QListWidget::itemChanged, this, &TFormMapView::LayerItemChanged);
+    connect(ListMapLayers, &TMapLayerList::LayerVisibilityChanged, this, &TFormMapView::LayerShown);
     layerMenu_ = new QMenu(this);
     for (const char* n :
-         {"cmdLayerFull", "cmdLayerOnly", "cmdLayerNodes", "cmdLayerClose", "cmdLayerClear", "cmdLayerInfo"})
+         {"cmdLayerFull", "cmdLayerOnly", "cmdLayerNodes", "cmdLayerClose", "cmdLayerClear", "cmdLayerSave",
+          "cmdLayerInfo"})
         layerMenu_->addAction(actions_.value(QString::fromUtf8(n)));
     connect(ListMapLayers, &QListWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { layerMenu_->popup(ListMapLayers->viewport()->mapToGlobal(pos)); });
 
     PageControl = new QTabWidget(PanelTable);
     PageControl->setObjectName(QStringLiteral("PageControl1"));
-    GridCords = new QTableWidget(0, 6, PageControl);
-    GridCords->setObjectName(QStringLiteral("GridCords"));
-    GridCords->setHorizontalHeaderLabels({QStringLiteral("№"), QStringLiteral("Таблиця"), QStringLiteral("X"),
-                                          QStringLiteral("Y"), QString(), QString()});
-    GridCords->setColumnHidden(4, true);
-    GridCords->setColumnHidden(5, true);
-    GridCords->verticalHeader()->hide();
-    GridCords->setItemDelegate(new TCoordDelegate(GridCords));
-    GridCords->horizontalHeader()->setStretchLastSection(false);
-    GridCords->setWordWrap(false);
-    GridCords->verticalHeader()->setDefaultSectionSize(GridCords->fontMetrics().height() + 6);
-    GridCords->setColumnWidth(0, 36);
-    GridCords->setColumnWidth(1, 110);
-    GridCords->setColumnWidth(2, 92);
-    GridCords->setColumnWidth(3, 92);
-    // The layer name takes what the coordinates leave.
-    GridCords->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    GridCords = CreateGridCords(PageControl, true);
     connect(GridCords, &QTableWidget::cellChanged, this, &TFormMapView::GridCordsChanged);
-    GridFields = new QTableWidget(0, 3, PageControl);
-    GridFields->setObjectName(QStringLiteral("GridFields"));
-    GridFields->setHorizontalHeaderLabels(
-        {QStringLiteral("№"), QStringLiteral("Поле"), QStringLiteral("Значення")});
-    GridFields->verticalHeader()->hide();
-    GridFields->setWordWrap(false);
-    GridFields->verticalHeader()->setDefaultSectionSize(GridFields->fontMetrics().height() + 6);
-    GridFields->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    GridFields->horizontalHeader()->setStretchLastSection(true);
-    GridFields->setColumnWidth(0, 40);
+    GridFields = CreateGridFields(PageControl);
     PageControl->addTab(GridCords, QStringLiteral("Координати"));
     PageControl->addTab(GridFields, QStringLiteral("Семантика"));
     left->addWidget(PageControl, 3);
@@ -563,10 +540,7 @@ void TFormMapView::SetStandardScale(int factor) {
 }
 
 void TFormMapView::ZoomToLayer(const QString& name) {
-    TMapLayer* l = FindLayer(name);
-    if (!l || l->FeatureCount() == 0) return;
-    const TMapRect b = l->Bounds();
-    ZoomToRect(Map(), b.Inflated(std::max(b.Width(), b.Height()) * 0.08 + 0.5));
+    if (TMapLayer* l = FindLayer(name)) ::ZoomToLayer(Map(), *l);
 }
 
 void TFormMapView::MouseDown(Qt::MouseButton button, double x, double y) {
@@ -693,16 +667,9 @@ void TFormMapView::SelectionChanged() {
     selectedOrdinal_ = -1;
     selected_ = {};
     selectedLayer_.clear();
-    std::vector<TMapFeatureRef> picked;
-    TMap& map = Map();
-    for (int i = 0; i < map.LayerCount(); ++i) {
-        TMapLayer* l = map.LayerAt(i);
-        if (l->Kind != TLayerKind::Normal || !l->Visible || !l->Selectable) continue;
-        for (TFeatureKey k : l->Selection())
-            if (l->Feature(k).IsPlain()) picked.push_back({l, k});
-    }
-    if (picked.size() != 1) return;
-    selected_ = picked.front();
+    const TMapFeatureRef picked = SingleSelectedFeature(Map());
+    if (!picked.IsValid()) return;
+    selected_ = picked;
     TMapLayer* layer = selected_.Layer;
     selectedLayer_ = layer->Name;
     selectedParent_ = layer->Dataset().Text(selected_.Key, QStringLiteral("parent"));
@@ -726,43 +693,7 @@ void TFormMapView::SelectionChanged() {
 
 void TFormMapView::FillGrids() {
     fillingGrid_ = true;
-    GridCords->setRowCount(0);
-    GridFields->setRowCount(0);
-    if (!selected_.IsValid()) {
-        fillingGrid_ = false;
-        return;
-    }
-    const TMapFeature& f = *selected_.Feature();
-    auto cell = [](const QString& text, bool editable) {
-        auto* item = new QTableWidgetItem(text);
-        if (!editable) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-        return item;
-    };
-    for (int p = 0; p < f.PartCount(); ++p) {
-        const TMapPoints& part = f.Parts[static_cast<size_t>(p)];
-        size_t count = part.size();
-        if (f.Type == TFeatureType::Region && count > 1 && part.front() == part.back()) --count;
-        for (size_t n = 0; n < count; ++n) {
-            const int row = GridCords->rowCount();
-            GridCords->insertRow(row);
-            const QString number =
-                p == 0 ? QString::number(n + 1) : QStringLiteral("%1-%2").arg(p + 1).arg(n + 1);
-            GridCords->setItem(row, 0, cell(number, false));
-            GridCords->setItem(row, 1, cell(selected_.Layer->Name, false));
-            GridCords->setItem(row, 2, cell(Fmt4(part[n].x), true));
-            GridCords->setItem(row, 3, cell(Fmt4(part[n].y), true));
-            GridCords->setItem(row, 4, cell(QString::number(p), false));
-            GridCords->setItem(row, 5, cell(QString::number(n), false));
-        }
-    }
-    const TMapDataset& ds = selected_.Layer->Dataset();
-    for (int i = 0; i < ds.FieldCount(); ++i) {
-        GridFields->insertRow(i);
-        GridFields->setItem(i, 0, cell(QString::number(i + 1), false));
-        GridFields->setItem(i, 1, cell(ds.Fields()[static_cast<size_t>(i)].Name, false));
-        GridFields->setItem(i, 2,
-                            cell(ds.Text(selected_.Key, ds.Fields()[static_cast<size_t>(i)].Name), false));
-    }
+    FillFeatureGrids(GridCords, GridFields, selected_);
     fillingGrid_ = false;
 }
 
@@ -804,26 +735,10 @@ void TFormMapView::AfterGeometryEdit() {
 
 // ---- map tables
 
-namespace {
-
-// The plane of the open file as the SK-63 profile in force defines it; tables in an
-// earth system are reprojected onto it.
-QString CurrentPlaneProj() {
-    TSk63ProfileTexts texts = DefaultSk63ProfileTexts();
-    ReadSk63Profile(ProgramFile(QStringLiteral("googleprofile.dat")), QStringLiteral("сохраненный профиль"), &texts);
-    TSk63Params params;
-    QString error;
-    if (!Sk63ParamsFromTexts(texts, std::max(1, Sk63ZoneFromText(texts.Interface_Zona)), &params, &error))
-        return QString();
-    return Sk63PlaneProj(params);
-}
-
-} // namespace
-
 int TFormMapView::OpenTableFiles(const QStringList& paths) {
     int opened = 0;
     for (const QString& path : paths) {
-        TMapLayer* layer = OpenMapTable(Map(), path, true, CurrentPlaneProj());
+        TMapLayer* layer = OpenMapTable(Map(), path, true, CurrentSk63PlaneProj(Sk63ZoneOfMap(Map())));
         if (!layer) {
             ShowError(QStringLiteral("Відкривання карти \"") + QFileInfo(path).fileName() +
                       QStringLiteral("\"\rПомилка: ") + LastErrorText);
@@ -832,25 +747,25 @@ int TFormMapView::OpenTableFiles(const QStringList& paths) {
         ++opened;
         recent_.Add(path);
     }
-    if (opened > 0) {
-        recent_.Save(iniFile_);
-        RebuildRecentMenu();
-    }
+    recent_.Save(iniFile_);
+    RebuildRecentMenu();
     RefreshLayerList();
     Map1->Refresh();
     return opened;
 }
 
 void TFormMapView::OpenTableDialog() {
-    const QString key = QStringLiteral("Initial5");
-    const QString folder = IniReadString(iniFile_, QStringLiteral("Dlgs"), key, QString());
-    const QStringList files = QFileDialog::getOpenFileNames(
-        this, QStringLiteral("Відкрити карту"), folder,
-        QStringLiteral(
-            "Mapinfo table (*.tab);;ESRI shp (точніть до 2х знаків) (*.shp);;GeoJSON (*.geojson *.json)"));
-    if (files.isEmpty()) return;
-    IniWriteString(iniFile_, QStringLiteral("Dlgs"), key, QFileInfo(files.first()).absolutePath());
-    OpenTableFiles(files);
+    const QStringList files = ChooseMapTables(this, kDialogTagMapTables);
+    if (!files.isEmpty()) OpenTableFiles(files);
+}
+
+void TFormMapView::SaveLayerTable() {
+    TMapLayer* l = CurrentListLayer();
+    if (!l) {
+        ShowWarning(QStringLiteral("Оберіть шар у списку."));
+        return;
+    }
+    if (SaveLayerAsTable(this, *l)) ShowInfo(QStringLiteral("Завершено збереження файлу."));
 }
 
 void TFormMapView::RebuildRecentMenu() {
@@ -870,7 +785,7 @@ void TFormMapView::RebuildRecentMenu() {
 void TFormMapView::OpenRecent(int index) {
     if (index < 0 || index >= recent_.Paths().size()) return;
     const QString path = recent_.Paths()[index];
-    if (OpenMapTable(Map(), path, true, CurrentPlaneProj())) {
+    if (OpenMapTable(Map(), path, true, CurrentSk63PlaneProj(Sk63ZoneOfMap(Map())))) {
         RefreshLayerList();
         Map1->Refresh();
         return;

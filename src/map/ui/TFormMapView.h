@@ -4,6 +4,8 @@
 #include "map/MapControl.h"
 #include "map/MapEditing.h"
 #include "map/MapTables.h"
+#include "map/ui/MapNavigation.h"
+#include "map/ui/TMapLayerList.h"
 #include "shell/ShellPorts.h"
 
 #include <QHash>
@@ -100,7 +102,7 @@ public:
     TMapCanvas* Map1 = nullptr;
     QToolBar* ToolBarCMD = nullptr;
     QFrame* PanelTable = nullptr;
-    QListWidget* ListMapLayers = nullptr;
+    TMapLayerList* ListMapLayers = nullptr;
     QTabWidget* PageControl = nullptr;
     QTableWidget* GridCords = nullptr;
     QTableWidget* GridFields = nullptr;
@@ -135,13 +137,15 @@ private:
     void NodeDragged(const TNodeHit& node, const TMapPoint& to);
     void NodeAddRequested(const TNodeHit& side, const TMapPoint& at);
     void AfterGeometryEdit();
-    void LayerItemChanged(QListWidgetItem* item);
+    void LayerShown(TMapLayer* layer, bool visible);
     TMapLayer* CurrentListLayer() const;
-    void LayerOnly();
-    void LayerNodes();
     void LayerClose();
     void LayerClear();
     void OpenTableDialog();
+    // The layer settings name coordinate systems from the catalogue beside the program.
+    void LoadProjectionNames();
+    // "Зберегти шар як таблицю": the chosen layer's table under another name.
+    void SaveLayerTable();
     void RebuildRecentMenu();
     void OpenRecent(int index);
     void ImageryCommand();
@@ -153,7 +157,7 @@ private:
     TCommandRegistry commands_;
     QActionGroup* toolGroup_ = nullptr;
     QMenu* openMenu_ = nullptr;
-    QMenu* zoomMenu_ = nullptr;
+    TMapNavigationActions navigation_;
     QMenu* layerMenu_ = nullptr;
     QMenu* mapMenu_ = nullptr;
     QString iniFile_;

@@ -11,7 +11,12 @@
 #include <QPainterPath>
 #include <QWheelEvent>
 
-TMapCanvas::TMapCanvas(QWidget* parent) : QWidget(parent), tools_(map_) {
+TMapCanvas::TMapCanvas(QWidget* parent) : TMapCanvas(std::make_unique<TMap>(), nullptr, parent) {}
+
+TMapCanvas::TMapCanvas(TMap& map, QWidget* parent) : TMapCanvas(nullptr, &map, parent) {}
+
+TMapCanvas::TMapCanvas(std::unique_ptr<TMap> own, TMap* external, QWidget* parent)
+    : QWidget(parent), own_(std::move(own)), map_(own_ ? *own_ : *external), tools_(map_) {
     setObjectName(QStringLiteral("Map1"));
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);

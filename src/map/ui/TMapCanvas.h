@@ -8,8 +8,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
-// The map control: a widget that owns a map (TMap), draws it and runs its tools. The
+// The map control: a widget that draws a map (TMap) and runs its tools; the map is its own
+// or one that a window keeps as its model and lends it (the wizard's map page). The
 // drawn layers are kept in an image that is only redrawn when the map, its view or its
 // selection change; panning moves that image, and gestures in progress (rubber lines,
 // zoom boxes, node drags) are drawn over it.
@@ -17,6 +19,8 @@ class TMapCanvas : public QWidget {
     Q_OBJECT
 public:
     explicit TMapCanvas(QWidget* parent = nullptr);
+    // A canvas over a map kept elsewhere, which must outlive the canvas.
+    explicit TMapCanvas(TMap& map, QWidget* parent = nullptr);
 
     TMap& Map() { return map_; }
     const TMap& Map() const { return map_; }
@@ -61,11 +65,13 @@ protected:
     bool event(QEvent* e) override;
 
 private:
+    TMapCanvas(std::unique_ptr<TMap> own, TMap* external, QWidget* parent);
     void Invalidate();
     void UpdateCursor();
     void PaintOverlay(QPainter& painter);
 
-    TMap map_;
+    std::unique_ptr<TMap> own_; // null over a lent map
+    TMap& map_;
     TMapToolController tools_;
     TRenderOptions options_;
     QImage cache_;

@@ -11,6 +11,8 @@
 #include "data/TFormMain.h"
 #include "map/MapLayers.h"
 #include "map/MapObjectsFromExchange.h"
+#include "map/ui/TMapCanvas.h"
+#include "map/ui/TMapLayerList.h"
 #include "valuation/TerritoryId.h"
 #include "valuation/ui/TCoefPage.h"
 #include "valuation/ui/TFormSelectKatottg.h"
@@ -35,6 +37,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -173,7 +176,12 @@ TFormNGOMain::TFormNGOMain(QWidget* parent) : QDialog(parent) {
     RefreshPageColours();
 }
 
-TFormNGOMain::~TFormNGOMain() = default;
+TFormNGOMain::~TFormNGOMain() {
+    // The map control and its list work on MapNgo, which goes before the child widgets do.
+    MapNgo.disconnect(this);
+    delete ListMapLayers;
+    delete FMap;
+}
 
 void TFormNGOMain::SetMode(const QString& mode) {
     Session.Mode = mode;
@@ -290,7 +298,16 @@ void TFormNGOMain::BuildPages() {
         else
             BuildResultPanel(page);
     }
-    connect(NxPageControl1, &QTabWidget::currentChanged, this, [this](int) { RefreshPageColours(); });
+    // The map fills the body of its page, above the page's "Далі".
+    BuildMapPage(Page(TNgoPage::Map)->findChild<QWidget*>(NgoPageInfo(TNgoPage::Map).Name + QStringLiteral("Body")));
+    connect(NxPageControl1, &QTabWidget::currentChanged, this, [this](int) {
+        RefreshPageColours();
+        // The canvas has its size once the page is shown: the plot is fitted then.
+        if (CurrentPage() == TNgoPage::Map && mapZoomPending_) {
+            mapZoomPending_ = false;
+            ZoomToPlot();
+        }
+    });
 }
 
 QLineEdit* TFormNGOMain::AddEdit(QWidget* parent, const QString& name, bool readOnly) {
@@ -791,6 +808,9 @@ bool TFormNGOMain::PrepareMapPage() {
     info.CoordSys = MapNgo.NumericCoordSys;
     info.Fields = {TMapField{QStringLiteral("uid"), TFieldType::String, 32}};
     MapNgo.AddLayer(info);
+    LabelMapStatus->clear();
+    GridCords->setRowCount(0);
+    GridFields->setRowCount(0);
     MapNgo.AutoRedraw = true;
     return MapNgo.FindLayer(kPlotLayer) != nullptr;
 }
@@ -823,6 +843,11 @@ bool TFormNGOMain::BuildPlotOnMap(TSourceKind kind) {
         ShowError(QStringLiteral("Зчитування файлу: Не вдалося створити ділянку по кооодинатах"));
         return false;
     }
-    MapNgo.SetBounds(layer->Bounds());
+    // The auto-load tables come once the plot is there: tables in an earth system are turned onto the
+    // plane of the plot's zone.
+    OpenAutoLoadLayers();
+    RefreshMapLayers();
+    ZoomToPlot();
+    mapZoomPending_ = true;
     return true;
 }

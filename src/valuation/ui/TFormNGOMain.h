@@ -5,6 +5,7 @@
 #include "exchange/ExchangeDocument.h"
 #include "exchange/ValuationHandOver.h"
 #include "map/MapControl.h"
+#include "map/ui/MapNavigation.h"
 #include "valuation/ImportFromExchange.h"
 #include "valuation/ValuationRecord.h"
 #include "valuation/ValuationSession.h"
@@ -12,6 +13,8 @@
 
 #include <QDialog>
 #include <QHash>
+
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -25,6 +28,9 @@ class QTableWidget;
 class QWidget;
 class TCoefPage;
 class TInspectorRow;
+class TMapCanvas;
+class TMapLayerList;
+class QAction;
 class TPropertyInspector;
 
 class TFormNGOMain : public QDialog {
@@ -149,6 +155,27 @@ public:
     // the address and land rows read-only, BCreateDoc renamed, BCreateFile only when the file exists.
     void PrepareAgain(const QMap<QString, QString>& plotRows);
 
+    // ---- "Карта" (TFormNGOMainMap.cpp) ---------------------------------------------------------------
+    // The map control over MapNgo, the status label, the layer list and the grids of the selected object.
+    TMapCanvas* FMap = nullptr;
+    QLabel* LabelMapStatus = nullptr;
+    TMapLayerList* ListMapLayers = nullptr;
+    QTableWidget* GridCords = nullptr;
+    QTableWidget* GridFields = nullptr;
+    // The commands of the page by their names: the tools (CmdSelect, CmdRecenter, CmdZoomin, cmdZoomout),
+    // cmdZoomMenu and POPUP_ZOOMTO_500..10000, the list's cmdMapAddTab, cmdMapDelLayer, cmdMapSaveAutoLoad and
+    // its pop-up cmdLayerFull, cmdLayerOnly, cmdLayerNodes.
+    QAction* MapAction(const QString& name) const { return mapActions_.value(name); }
+    // "Додати файл TAB" after its dialog: the files opened in order as visible layers (a layer of the same
+    // name is used as it is); the first failure is shown and stops. Returns the number of layers opened.
+    int AddMapTables(const QStringList& paths);
+    // "Зберегти список шарів для автозавантаження": the tables of the list (not the plot layer) under
+    // "MapNgoAutoFiles", numbered from 1; false (with a note) when there is none.
+    bool SaveMapAutoLoadList();
+    // The map coordinates under the mouse (rounded to 4 decimals).
+    TMapPoint MapMousePoint() const { return mapMouse_; }
+    void RefreshMapLayers();
+
     // What "Створити XML" hands to the writer of the valuation file.
     TValuationHandOver HandOver() const;
 
@@ -162,6 +189,18 @@ private:
     void BuildResultPanel(TNgoPage page);
     void BuildKniPage(QWidget* page);
     void BuildEndPage(QWidget* page);
+    void BuildMapPage(QWidget* page);
+    // A table as a layer of the page's map (a layer of the same name is used); null after a failure, the
+    // reason in LastErrorText.
+    TMapLayer* OpenMapLayer(const QString& path, bool visible);
+    void OpenAutoLoadLayers();
+    void AddMapTablesDialog();
+    void RemoveMapLayer();
+    void SetMapTool(int tool);
+    void MapSelectionChanged();
+    // A view command of the layer list's pop-up menu; a failure is shown after "Встановлення вигляду: ".
+    void MapViewCommand(const std::function<void()>& command);
+    void ZoomToPlot();
     void ShowSummaryEdits();
     QLineEdit* AddEdit(QWidget* parent, const QString& name, bool readOnly);
     void ApplyFlowToPages();
@@ -199,4 +238,9 @@ private:
     bool fillingYears_ = false;
     QHash<QString, QLineEdit*> edits_;
     QHash<QString, QPushButton*> buttons_;
+    QHash<QString, QAction*> mapActions_;
+    TMapNavigationActions mapNavigation_;
+    TMapPoint mapMouse_;
+    // The plot is fitted into the view when the page is first shown after an import.
+    bool mapZoomPending_ = false;
 };

@@ -4,7 +4,10 @@
 #include "common/RecordingSink.h"
 #include "map/MapLayers.h"
 #include "map/MapObjectsFromExchange.h"
+#include "map/ui/MapLayerDialogs.h"
+#include "map/ui/MapTableCommands.h"
 #include "map/ui/TMapCanvas.h"
+#include "map/MapTables.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -593,4 +596,58 @@ TEST_F(MapViewTest, ImageryMenuSaysImageryIsNotConfigured) {
     }
     EXPECT_FALSE(kImageryNotConfigured.contains(QStringLiteral("dcef3")));
     EXPECT_FALSE(kImageryNotConfigured.contains(QStringLiteral(".dll")));
+}
+
+// Tables written by ogr2ogr open from the dialog's formats; a table layer is saved under another
+// name, a working layer and the layer's own file are refused; the layer settings name the systems
+// from the catalogue beside the program.
+TEST_F(MapViewTest, TablesAreSavedUnderAnotherNameAndTheirSystemsNamed) {
+    const QString tab = dir.File(QStringLiteral("сусіди.tab"));
+    ASSERT_TRUE(WriteNeighboursTable(tab)) << "ogr2ogr (gdal-bin) is needed";
+    ASSERT_TRUE(WriteNeighboursTable(dir.File(QStringLiteral("обмін.mif"))));
+    EXPECT_TRUE(MapTableOpenFilter().contains(QStringLiteral("*.mif")));
+    EXPECT_TRUE(MapTableOpenFilter().startsWith(QStringLiteral("Mapinfo table (*.tab)")));
+    EXPECT_EQ(view->OpenTableFiles({tab, dir.File(QStringLiteral("обмін.mif"))}), 2);
+    EXPECT_TRUE(sink.messages.isEmpty()) << sink.LastText().toStdString();
+    TMapLayer* table = view->FindLayer(QStringLiteral("сусіди"));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(view->FindLayer(QStringLiteral("обмін"))->FeatureCount(), 4);
+
+    QStringList proposed;
+    QString target = dir.File(QStringLiteral("копія.tab"));
+    SetMapTableSaveDialog([&](QWidget*, const QString&, const QString& name) {
+        proposed << name;
+        return target;
+    });
+    view->ListMapLayers->SelectLayer(kLayerOcRaion);
+    view->Action(QStringLiteral("cmdLayerSave"))->trigger();
+    EXPECT_EQ(sink.LastText(), QStringLiteral("Шар \"") + kLayerOcRaion + QStringLiteral("\" не можна зберегти"));
+    EXPECT_TRUE(proposed.isEmpty());
+    sink.Clear();
+    view->ListMapLayers->SelectLayer(QStringLiteral("сусіди"));
+    view->Action(QStringLiteral("cmdLayerSave"))->trigger();
+    EXPECT_EQ(proposed, QStringList{QStringLiteral("сусіди.tab")});
+    EXPECT_EQ(sink.Texts(), QStringList{QStringLiteral("Завершено збереження файлу.")});
+    TMap copy;
+    TMapLayer* copied = OpenMapTable(copy, target, true, CurrentSk63PlaneProj(Sk63ZoneOfMap(view->Map())));
+    ASSERT_NE(copied, nullptr) << LastErrorText.toStdString();
+    EXPECT_EQ(copied->FeatureCount(), 4);
+    target = dir.File(QStringLiteral("СУСІДИ.TAB"));
+    sink.Clear();
+    view->Action(QStringLiteral("cmdLayerSave"))->trigger();
+    EXPECT_EQ(sink.Texts(), QStringList{QStringLiteral("Ви зберігаєте у той самий файл.")});
+    SetMapTableSaveDialog({});
+
+    // Without the catalogue the names are unknown, said once; with it they are named.
+    sink.Clear();
+    EXPECT_EQ(DescribeLayerCoordSys(*table), QStringLiteral("Невідома проекція"));
+    EXPECT_EQ(DescribeLayerCoordSys(*table), QStringLiteral("Невідома проекція"));
+    EXPECT_EQ(sink.Texts(), QStringList{QStringLiteral("Файл MAPINFOW.PRJ не знайдено.")});
+    ASSERT_TRUE(dir.CopyFromProgram(QStringLiteral("MAPINFOW.PRJ")));
+    TFormMapView named;
+    EXPECT_TRUE(DescribeLayerCoordSys(*table).contains(QStringLiteral("WGS 84")))
+        << DescribeLayerCoordSys(*table).toStdString();
+    EXPECT_TRUE(DescribeLayerCoordSys(*districts).endsWith(QStringLiteral(")")))
+        << DescribeLayerCoordSys(*districts).toStdString();
+    EXPECT_NE(DescribeLayerCoordSys(*districts), QStringLiteral("Невідома проекція"));
 }

@@ -236,6 +236,8 @@ TEST_F(NgoWizardResult, CreateXmlStopsAtTheFirstMissingFieldAndStaysOpen) {
 }
 
 TEST_F(NgoWizardResult, UpdateXmlChecksOnlyTheCommonFieldsAndSaysTheUpdateIsNotAvailable) {
+    // An updater left by a test that started the whole program would run on its main window, long gone.
+    SetUpdateFromWizardHandler({});
     TFormNGOMain w;
     ImportAndApply(w);
     w.Session.Agro.Clear(); // a Tag 98 field does not stop the update
