@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+class QImage;
+
 class TMap;
 class TMapLayer;
 
@@ -153,6 +155,8 @@ public:
     bool ShowCentroids = false;
     TLabelProperties Labels;
     std::vector<TRasterControlPoint> RasterControlPoints;
+    // The image of a raster layer, read when the table is opened.
+    std::shared_ptr<const QImage> RasterImage;
 
     bool IsMemoryTable() const { return FileName.isEmpty(); }
     // The zoom range allows drawing at this zoom.

@@ -4,8 +4,10 @@
 
 #include "map/MapControl.h"
 #include "map/MapLayers.h"
+#include "map/RasterTable.h"
 
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPainterPath>
 #include <QPolygonF>
 
@@ -347,9 +349,31 @@ TMapRenderer::TSkippedTexts TMapRenderer::PlaceTexts(const TMap& map, const TVie
     return skipped;
 }
 
+void TMapRenderer::RenderRaster(QPainter& painter, const TMapLayer& layer, const TViewTransform& view) {
+    if (!layer.RasterImage || layer.RasterImage->isNull()) return;
+    QTransform toMap;
+    if (!RasterPixelToMap(layer.RasterControlPoints, &toMap)) return;
+    // Pixel to map, then map to screen about the view's origin, composed in one transform.
+    const double s = view.Scale;
+    const QTransform toScreen(s * toMap.m11(), -s * toMap.m12(), s * toMap.m21(), -s * toMap.m22(),
+                              view.HalfWidth + s * (toMap.dx() - view.OriginX),
+                              view.HalfHeight - s * (toMap.dy() - view.OriginY));
+    const QRectF screen(0, 0, 2 * view.HalfWidth, 2 * view.HalfHeight);
+    if (!toScreen.mapRect(QRectF(layer.RasterImage->rect())).intersects(screen)) return;
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.setTransform(toScreen, true);
+    painter.drawImage(QPointF(0, 0), *layer.RasterImage);
+    painter.restore();
+}
+
 void TMapRenderer::RenderLayer(QPainter& painter, const TMap& map, const TMapLayer& layer,
                                const TViewTransform& view, const TRenderOptions& options,
                                const std::vector<TFeatureKey>* skippedTexts) {
+    if (layer.Kind == TLayerKind::Raster) {
+        RenderRaster(painter, layer, view);
+        return;
+    }
     if (layer.Kind != TLayerKind::Normal || layer.FeatureCount() == 0) return;
     const TMapRect visible = view.VisibleRect();
     const TMapRect area = visible.Inflated(view.PixelsToMap(16)); // symbols and texts reach over the edge

@@ -47,6 +47,8 @@ public:
     static void RenderLayer(QPainter& painter, const TMap& map, const TMapLayer& layer,
                             const TViewTransform& view, const TRenderOptions& options,
                             const std::vector<TFeatureKey>* skippedTexts = nullptr);
+    // A raster layer's image, placed by its control points.
+    static void RenderRaster(QPainter& painter, const TMapLayer& layer, const TViewTransform& view);
     static void RenderFeature(QPainter& painter, const TMapFeature& feature, const TMapStyle& style,
                               const TViewTransform& view, const TRenderOptions& options);
     static void RenderSelection(QPainter& painter, const TMap& map, const TViewTransform& view,

@@ -1,4 +1,5 @@
 #include "map/MapTables.h"
+#include "map/RasterTable.h"
 
 #include "map/ProjectionCatalogue.h"
 
@@ -327,6 +328,8 @@ TMapLayer* OpenMapTable(TMap& map, const QString& path, bool visible, const QStr
         LastErrorText = QStringLiteral("Невідомий формат карти: ") + path;
         return nullptr;
     }
+    // A raster table (an image with control points) is no vector dataset.
+    if (ext == QLatin1String("tab") && IsRasterTable(path)) return OpenRasterTable(map, path, visible);
     static const bool registered = [] {
         GDALAllRegister();
         return true;

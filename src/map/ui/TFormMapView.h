@@ -27,6 +27,7 @@ class QTableWidget;
 class QTimer;
 class QToolBar;
 class TMapCanvas;
+class TMapImageryCommands;
 
 // The map view ("Перегляд меж"): the boundaries of the open exchange file on a map, with
 // the layer list, the nodes and attributes of the selected object, node editing across the
@@ -87,6 +88,8 @@ public:
     bool NodeEditing() const { return nodeEditing_; }
     double RulerDistance() const { return rulerDistance_; }
     TRecentMaps& RecentMaps() { return recent_; }
+    // The imagery menu's commands.
+    TMapImageryCommands* Imagery() const { return imagery_; }
 
     // ---- commands (also reachable through their actions)
     void SetTool(int tool);
@@ -144,7 +147,6 @@ private:
     void OpenTableDialog();
     void RebuildRecentMenu();
     void OpenRecent(int index);
-    void ImageryCommand();
     void PaintOverlay(class QPainter& p);
     void ClearCosmetic();
 
@@ -157,6 +159,7 @@ private:
     QMenu* layerMenu_ = nullptr;
     QMenu* mapMenu_ = nullptr;
     QString iniFile_;
+    TMapImageryCommands* imagery_ = nullptr;
 
     int currentTool_ = ToolSelect;
     TMapPoints drawPoints_;
