@@ -167,6 +167,8 @@ public:
     std::vector<TFeatureKey> FeatureKeys() const;
     TFeatureKey KeyAt(int index) const; // 0-based; kNoFeature when out of range
     int IndexOf(TFeatureKey key) const; // -1 when not in the layer
+    // The feature at a 0-based position in layer order (no look-up by key).
+    const TMapFeature& FeatureAt(int index) const { return entries_[static_cast<size_t>(index)].feature; }
     bool HasFeature(TFeatureKey key) const { return IndexOf(key) >= 0; }
     const TMapFeature* FindFeature(TFeatureKey key) const;
     const TMapFeature& Feature(TFeatureKey key) const; // throws TMapError when missing
@@ -225,4 +227,7 @@ private:
     std::vector<TFeatureKey> selection_; // sorted
     mutable TMapSpatialIndex index_;
     mutable bool indexDirty_ = true;
+    // Bounds() of all features, kept until the features change.
+    mutable TMapRect bounds_;
+    mutable bool boundsDirty_ = true;
 };
