@@ -77,6 +77,8 @@ public:
     // Starts the server; false when python3 does not come up.
     bool Start() {
         process_.setProgram(QStringLiteral("python3"));
+        // The tests may leave the current folder pointing at a removed program folder.
+        process_.setWorkingDirectory(dir_.path());
         process_.setArguments({QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
                                QStringLiteral("0"), QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
                                QStringLiteral("--directory"), dir_.path()});
