@@ -175,6 +175,14 @@ bool RasterPixelToMap(const std::vector<TRasterControlPoint>& points, QTransform
     return true;
 }
 
+TMapRect RasterLayerBounds(const TMapLayer& layer) {
+    QTransform toMap;
+    if (!layer.RasterImage || layer.RasterImage->isNull() || !RasterPixelToMap(layer.RasterControlPoints, &toMap))
+        return TMapRect::Empty();
+    const QRectF r = toMap.mapRect(QRectF(layer.RasterImage->rect()));
+    return TMapRect(r.left(), r.top(), r.right(), r.bottom());
+}
+
 TMapLayer* OpenRasterTable(TMap& map, const QString& tabPath, bool visible) {
     TRasterTable table;
     QString error;

@@ -38,6 +38,9 @@ bool ShiftRasterTable(const QString& tabPath, double dx, double dy, QString* err
 // squares); false when they are fewer than three or lie on one line.
 bool RasterPixelToMap(const std::vector<TRasterControlPoint>& points, QTransform* transform);
 
+// The map rectangle a raster layer's image covers (empty without an image or a placement).
+TMapRect RasterLayerBounds(const TMapLayer& layer);
+
 // Opens a raster table as a raster layer at the bottom of the map, named after the file;
 // null with the reason in LastErrorText when the table or its image cannot be read.
 TMapLayer* OpenRasterTable(TMap& map, const QString& tabPath, bool visible);

@@ -13,6 +13,7 @@
 #include "map/MapLayers.h"
 #include "map/MapObjectsFromExchange.h"
 #include "map/MapTables.h"
+#include "map/RasterTable.h"
 #include "map/ViewTransform.h"
 #include "map/ui/MapImageryCommands.h"
 #include "map/ui/TMapCanvas.h"
@@ -550,8 +551,9 @@ void TFormMapView::SetStandardScale(int factor) {
 
 void TFormMapView::ZoomToLayer(const QString& name) {
     TMapLayer* l = FindLayer(name);
-    if (!l || l->FeatureCount() == 0) return;
-    const TMapRect b = l->Bounds();
+    if (!l) return;
+    const TMapRect b = l->Kind == TLayerKind::Raster ? RasterLayerBounds(*l) : l->Bounds();
+    if (b.IsEmpty()) return;
     ZoomToRect(Map(), b.Inflated(std::max(b.Width(), b.Height()) * 0.08 + 0.5));
 }
 

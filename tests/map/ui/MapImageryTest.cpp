@@ -118,6 +118,14 @@ TEST_F(MapImageryTest, LoadShiftAndSaveTheImage) {
     EXPECT_GE(cp[3].Map.x, cx + width / 2 - 1);
     EXPECT_LT(cp[3].Map.x - cp[0].Map.x, width * 1.2);
 
+    // "Показати шар повністю" shows the whole image.
+    view->ZoomToLayer(QStringLiteral("google"));
+    const TMapRect shown = map.Bounds();
+    for (const TRasterControlPoint& p : cp)
+        EXPECT_TRUE(shown.Contains(p.Map)) << p.Map.x << " " << p.Map.y;
+    EXPECT_LT(shown.Width(), (cp[3].Map.x - cp[0].Map.x) * 1.5);
+    map.ZoomTo(zoom, cx, cy);
+
     // A second load replaces the image layer.
     MenuAction(QStringLiteral("на 1:2000"))->trigger();
     int images = 0;
