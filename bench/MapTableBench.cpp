@@ -1,5 +1,7 @@
 // Map tables of 100 000 polygons: opening a shape file and a MapInfo table as a layer, measured
-// side by side with GDAL's own read of the same file (`ogrinfo -al -q`), and redrawing the layer
+// side by side with GDAL's own read of the same file (`ogrinfo -al -q`, which also prints every
+// feature, and a plain loop over the features through the OGR API in this process; the counters
+// x_ogrinfo and x_ogr_read are the ratios of the opening to them), and redrawing the layer
 // at full extent and at a close zoom (1:500). The tables are generated once with ogr2ogr from a
 // generated GeoJSON and kept in the build folder (bench/maptable-data).
 #include "common/Messages.h"
@@ -18,6 +20,8 @@
 #include <QProcess>
 
 #include <benchmark/benchmark.h>
+#include <gdal.h>
+#include <ogr_api.h>
 
 #include <cmath>
 #include <cstdio>
@@ -33,7 +37,7 @@ constexpr int kWidth = 1280, kHeight = 900;
 const char* kPlane = "+proj=tmerc +lat_0=0 +lon_0=32.5 +k=1 +x_0=4300057 +y_0=-9209.69 +ellps=krass +units=m +no_defs";
 
 QString g_folder;
-std::map<std::string, double> g_ogrinfoSeconds;
+std::map<std::string, double> g_ogrinfoSeconds, g_ogrReadSeconds;
 
 QString TablePath(const std::string& kind) {
     return g_folder + (kind == "shp" ? QStringLiteral("/polygons.shp") : QStringLiteral("/polygons.tab"));
@@ -103,6 +107,34 @@ void BM_OgrInfo(benchmark::State& state, const std::string& kind) {
     g_ogrinfoSeconds[kind] = total / static_cast<double>(state.iterations());
 }
 
+// Every feature of the table read through OGR, as an opening reads it, without keeping anything.
+void BM_OgrRead(benchmark::State& state, const std::string& kind) {
+    GDALAllRegister();
+    double total = 0;
+    long long features = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        GDALDatasetH ds = GDALOpenEx(TablePath(kind).toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY,
+                                     nullptr, nullptr, nullptr);
+        if (!ds) {
+            state.SkipWithError("GDAL cannot open the table");
+            break;
+        }
+        OGRLayerH layer = GDALDatasetGetLayer(ds, 0);
+        features = 0;
+        while (OGRFeatureH f = OGR_L_GetNextFeature(layer)) {
+            benchmark::DoNotOptimize(OGR_F_GetGeometryRef(f));
+            ++features;
+            OGR_F_Destroy(f);
+        }
+        GDALClose(ds);
+        total += t.nsecsElapsed() / 1e9;
+    }
+    state.counters["features"] = static_cast<double>(features);
+    if (state.iterations() > 0) g_ogrReadSeconds[kind] = total / static_cast<double>(state.iterations());
+}
+
 void BM_OpenMapTable(benchmark::State& state, const std::string& kind) {
     double total = 0;
     int features = 0;
@@ -119,9 +151,13 @@ void BM_OpenMapTable(benchmark::State& state, const std::string& kind) {
         total += t.nsecsElapsed() / 1e9;
     }
     state.counters["features"] = features;
-    const auto o = g_ogrinfoSeconds.find(kind);
-    if (o != g_ogrinfoSeconds.end() && state.iterations() > 0)
-        state.counters["x_ogrinfo"] = total / static_cast<double>(state.iterations()) / o->second;
+    if (state.iterations() > 0) {
+        const double mean = total / static_cast<double>(state.iterations());
+        if (const auto o = g_ogrinfoSeconds.find(kind); o != g_ogrinfoSeconds.end())
+            state.counters["x_ogrinfo"] = mean / o->second;
+        if (const auto o = g_ogrReadSeconds.find(kind); o != g_ogrReadSeconds.end())
+            state.counters["x_ogr_read"] = mean / o->second;
+    }
 }
 
 void BM_Redraw(benchmark::State& state, const std::string& kind, bool close) {
@@ -153,8 +189,10 @@ void BM_Redraw(benchmark::State& state, const std::string& kind, bool close) {
 } // namespace
 
 BENCHMARK_CAPTURE(BM_OgrInfo, shp, std::string("shp"))->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_OgrRead, shp, std::string("shp"))->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_OpenMapTable, shp, std::string("shp"))->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_OgrInfo, tab, std::string("tab"))->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_OgrRead, tab, std::string("tab"))->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_OpenMapTable, tab, std::string("tab"))->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_Redraw, shp_full_extent, std::string("shp"), false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Redraw, shp_close_zoom, std::string("shp"), true)->Unit(benchmark::kMillisecond);

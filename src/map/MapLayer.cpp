@@ -224,8 +224,13 @@ void TMapLayer::Validate(const TMapFeature& f) {
 }
 
 TFeatureKey TMapLayer::AddFeature(const TMapFeature& feature, const TMapRow& row) {
+    return AddFeature(TMapFeature(feature), TMapRow(row));
+}
+
+TFeatureKey TMapLayer::AddFeature(TMapFeature&& feature, TMapRow&& row) {
     Validate(feature);
-    Entry e{nextKey_++, feature, row, feature.Bounds()};
+    const TMapRect bounds = feature.Bounds();
+    Entry e{nextKey_++, std::move(feature), std::move(row), bounds};
     for (size_t i = 0; i < e.row.size() && i < dataset_.fields_.size(); ++i)
         e.row[i] =
             dataset_.fields_[i].IsComputed() ? QVariant() : dataset_.Stored(static_cast<int>(i), e.row[i]);

@@ -177,6 +177,8 @@ public:
     // of no plain kind, or with too few nodes (point 1, line 2, region ring 3), is
     // refused with TMapError.
     TFeatureKey AddFeature(const TMapFeature& feature, const TMapRow& row = {});
+    // The same, taking over the feature and the row (no copy of their nodes and values).
+    TFeatureKey AddFeature(TMapFeature&& feature, TMapRow&& row);
     // Replaces the geometry, style and caption in place; the row stays.
     void UpdateFeature(TFeatureKey key, const TMapFeature& feature);
     void DeleteFeature(TFeatureKey key);
