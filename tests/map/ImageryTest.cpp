@@ -224,6 +224,16 @@ TEST(Imagery, FetchFromLocalTiles) {
     EXPECT_NEAR(at.x(), centre.x, 3 * pixel);
     EXPECT_NEAR(at.y(), centre.y, 3 * pixel);
 
+    // The same service through a GDAL description file named by Source.
+    WriteBytes(dir.File(QStringLiteral("tiles.xml")), XyzTileDescription(server->Url(), 18).toUtf8());
+    TImagerySource described;
+    described.Source = dir.File(QStringLiteral("tiles.xml"));
+    TImageryResult viaFile;
+    ASSERT_TRUE(FetchImagery(described.DatasetName(false), request, dir.File(QStringLiteral("cache2")), &viaFile, &error))
+        << error.toStdString();
+    EXPECT_EQ(viaFile.Width, r.Width);
+    EXPECT_EQ(ReadBytes(viaFile.TableFile), ReadBytes(r.TableFile));
+
     // A service that does not answer: the reason, and the earlier files stay.
     const QByteArray before = ReadBytes(r.TableFile);
     const int port = server->Port();
