@@ -91,6 +91,59 @@ TGeoPoint Sk63ToWgs84(double easting, double northing, const TSk63Params& params
     return Sk63DatumShift(Sk63PlaneToGeodetic(easting, northing, params.Zone), params);
 }
 
+namespace {
+
+// Gauss-Krüger projection of SK-63 geodetic coordinates on the Krassovsky ellipsoid (series to
+// the sixth power of the longitude difference): the starting point of the reverse conversion.
+TSk63PlanePoint Sk63GeodeticToPlane(const TGeoPoint& g, int zone) {
+    const double B = g.Latitude / kDegPerRadZone;
+    const double l = (g.Longitude - Sk63CentralMeridian(zone)) / kDegPerRadZone;
+    const double a = kAK, e2 = kE2Projection, ep2 = kEp2Projection;
+    const double e4 = e2 * e2, e6 = e4 * e2;
+    const double arc = a * ((1 - e2 / 4 - 3 * e4 / 64 - 5 * e6 / 256) * B -
+                            (3 * e2 / 8 + 3 * e4 / 32 + 45 * e6 / 1024) * std::sin(2 * B) +
+                            (15 * e4 / 256 + 45 * e6 / 1024) * std::sin(4 * B) - (35 * e6 / 3072) * std::sin(6 * B));
+    const double sB = std::sin(B), cB = std::cos(B), t = std::tan(B), t2 = t * t;
+    const double eta2 = ep2 * cB * cB;
+    const double N = a / std::sqrt(1 - e2 * sB * sB);
+    const double L = l * cB, L2 = L * L;
+    const double x = arc + N * t * L2 *
+                               (0.5 + L2 * (5 - t2 + 9 * eta2 + 4 * eta2 * eta2) / 24 +
+                                L2 * L2 * (61 - 58 * t2 + t2 * t2) / 720);
+    const double y = N * L * (1 + L2 * (1 - t2 + eta2) / 6 + L2 * L2 * (5 - 18 * t2 + t2 * t2 + 14 * eta2 - 58 * t2 * eta2) / 120);
+    return {y + zone * 1000000.0 + 300057.0, x - 9209.69};
+}
+
+} // namespace
+
+TSk63PlanePoint Wgs84ToSk63(const TGeoPoint& wgs, const TSk63Params& params) {
+    // The datum shift is small and smooth: take it back by fixed-point steps, project, then
+    // polish on the forward conversion with Newton steps (its derivatives by differences).
+    TGeoPoint sk = wgs;
+    for (int i = 0; i < 4; ++i) {
+        const TGeoPoint shifted = Sk63DatumShift(sk, params);
+        sk.Latitude += wgs.Latitude - shifted.Latitude;
+        sk.Longitude += wgs.Longitude - shifted.Longitude;
+    }
+    TSk63PlanePoint p = Sk63GeodeticToPlane(sk, params.Zone);
+    constexpr double h = 1.0; // metres
+    for (int i = 0; i < 8; ++i) {
+        const TGeoPoint f = Sk63ToWgs84(p.Easting, p.Northing, params);
+        const TGeoPoint fe = Sk63ToWgs84(p.Easting + h, p.Northing, params);
+        const TGeoPoint fn = Sk63ToWgs84(p.Easting, p.Northing + h, params);
+        const double j11 = (fe.Latitude - f.Latitude) / h, j12 = (fn.Latitude - f.Latitude) / h;
+        const double j21 = (fe.Longitude - f.Longitude) / h, j22 = (fn.Longitude - f.Longitude) / h;
+        const double det = j11 * j22 - j12 * j21;
+        if (det == 0 || !std::isfinite(det)) break;
+        const double r1 = wgs.Latitude - f.Latitude, r2 = wgs.Longitude - f.Longitude;
+        const double dE = (r1 * j22 - r2 * j12) / det, dN = (j11 * r2 - j21 * r1) / det;
+        p.Easting += dE;
+        p.Northing += dN;
+        if (std::abs(dE) < 1e-6 && std::abs(dN) < 1e-6) break;
+    }
+    return p;
+}
+
 // ---- profiles
 
 TSk63ProfileTexts DefaultSk63ProfileTexts() {

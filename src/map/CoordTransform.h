@@ -26,6 +26,14 @@ TGeoPoint Sk63PlaneToGeodetic(double easting, double northing, int zone);
 TGeoPoint Sk63DatumShift(const TGeoPoint& sk63, const TSk63Params& params);
 // Easting with the zone prefix and northing, in metres, of zone params.Zone.
 TGeoPoint Sk63ToWgs84(double easting, double northing, const TSk63Params& params);
+// The reverse of Sk63ToWgs84: WGS-84 latitude and longitude (degrees) to the easting (with
+// the zone prefix of params.Zone) and northing in metres. Solved on the forward conversion
+// itself, so that a round trip returns the point to well under a millimetre.
+struct TSk63PlanePoint {
+    double Easting = 0;
+    double Northing = 0;
+};
+TSk63PlanePoint Wgs84ToSk63(const TGeoPoint& wgs84, const TSk63Params& params);
 // Central meridian of a zone in degrees as the conversion uses it.
 double Sk63CentralMeridian(int zone);
 

@@ -224,13 +224,19 @@ void TMapLayer::Validate(const TMapFeature& f) {
 }
 
 TFeatureKey TMapLayer::AddFeature(const TMapFeature& feature, const TMapRow& row) {
+    return AddFeature(TMapFeature(feature), TMapRow(row));
+}
+
+TFeatureKey TMapLayer::AddFeature(TMapFeature&& feature, TMapRow&& row) {
     Validate(feature);
-    Entry e{nextKey_++, feature, row, feature.Bounds()};
+    const TMapRect bounds = feature.Bounds();
+    Entry e{nextKey_++, std::move(feature), std::move(row), bounds};
     for (size_t i = 0; i < e.row.size() && i < dataset_.fields_.size(); ++i)
         e.row[i] =
             dataset_.fields_[i].IsComputed() ? QVariant() : dataset_.Stored(static_cast<int>(i), e.row[i]);
     entries_.push_back(std::move(e));
     const Entry& added = entries_.back();
+    if (!boundsDirty_) bounds_.Extend(added.bounds);
     if (!indexDirty_ && !index_.Insert(added.key, added.bounds)) indexDirty_ = true;
     return added.key;
 }
@@ -242,6 +248,7 @@ void TMapLayer::UpdateFeature(TFeatureKey key, const TMapFeature& feature) {
     if (!indexDirty_) index_.Remove(key, e->bounds);
     e->feature = feature;
     e->bounds = feature.Bounds();
+    boundsDirty_ = true;
     if (!indexDirty_ && !index_.Insert(key, e->bounds)) indexDirty_ = true;
 }
 
@@ -250,6 +257,7 @@ void TMapLayer::DeleteFeature(TFeatureKey key) {
     if (i < 0) throw TMapError(QStringLiteral("Об'єкт %1 відсутній на шарі \"%2\"").arg(key).arg(Name));
     if (!indexDirty_) index_.Remove(key, entries_[static_cast<size_t>(i)].bounds);
     entries_.erase(entries_.begin() + i);
+    boundsDirty_ = true;
     auto s = std::lower_bound(selection_.begin(), selection_.end(), key);
     if (s != selection_.end() && *s == key) {
         selection_.erase(s);
@@ -259,6 +267,7 @@ void TMapLayer::DeleteFeature(TFeatureKey key) {
 
 void TMapLayer::DeleteAllFeatures() {
     entries_.clear();
+    boundsDirty_ = true;
     index_.Clear();
     indexDirty_ = true;
     if (!selection_.empty()) {
@@ -268,10 +277,13 @@ void TMapLayer::DeleteAllFeatures() {
 }
 
 TMapRect TMapLayer::Bounds() const {
-    TMapRect r = TMapRect::Empty();
-    for (const Entry& e : entries_)
-        r.Extend(e.bounds);
-    return r;
+    if (boundsDirty_) {
+        bounds_ = TMapRect::Empty();
+        for (const Entry& e : entries_)
+            bounds_.Extend(e.bounds);
+        boundsDirty_ = false;
+    }
+    return bounds_;
 }
 
 // ---- selection

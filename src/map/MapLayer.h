@@ -12,8 +12,9 @@
 #include <memory>
 #include <vector>
 
-class TMap;
 class QImage;
+
+class TMap;
 class TMapLayer;
 
 // Field types, numbered as the callers expect them.
@@ -166,6 +167,8 @@ public:
     std::vector<TFeatureKey> FeatureKeys() const;
     TFeatureKey KeyAt(int index) const; // 0-based; kNoFeature when out of range
     int IndexOf(TFeatureKey key) const; // -1 when not in the layer
+    // The feature at a 0-based position in layer order (no look-up by key).
+    const TMapFeature& FeatureAt(int index) const { return entries_[static_cast<size_t>(index)].feature; }
     bool HasFeature(TFeatureKey key) const { return IndexOf(key) >= 0; }
     const TMapFeature* FindFeature(TFeatureKey key) const;
     const TMapFeature& Feature(TFeatureKey key) const; // throws TMapError when missing
@@ -174,6 +177,8 @@ public:
     // of no plain kind, or with too few nodes (point 1, line 2, region ring 3), is
     // refused with TMapError.
     TFeatureKey AddFeature(const TMapFeature& feature, const TMapRow& row = {});
+    // The same, taking over the feature and the row (no copy of their nodes and values).
+    TFeatureKey AddFeature(TMapFeature&& feature, TMapRow&& row);
     // Replaces the geometry, style and caption in place; the row stays.
     void UpdateFeature(TFeatureKey key, const TMapFeature& feature);
     void DeleteFeature(TFeatureKey key);
@@ -224,4 +229,7 @@ private:
     std::vector<TFeatureKey> selection_; // sorted
     mutable TMapSpatialIndex index_;
     mutable bool indexDirty_ = true;
+    // Bounds() of all features, kept until the features change.
+    mutable TMapRect bounds_;
+    mutable bool boundsDirty_ = true;
 };

@@ -5,13 +5,14 @@
 #include "map/MapControl.h"
 #include "map/MapLayers.h"
 #include "map/MapRaster.h"
-#include <QImage>
 
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPainterPath>
 #include <QPolygonF>
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 #include <unordered_set>
 
@@ -216,6 +217,31 @@ void TMapRenderer::DrawSymbol(QPainter& painter, const QPointF& at, const TMapSt
     }
 }
 
+// The last pen and brush handed out, kept while the next feature asks for the same ones: the
+// painter then sees the very same object and skips its state change (features of a table mostly
+// share their style).
+static const QPen& CachedPen(int lineStyle, int color, int width, int widthUnit, double dpi) {
+    struct TKey {
+        int style, color, width, unit;
+        double dpi;
+        bool operator==(const TKey&) const = default;
+    };
+    static thread_local std::optional<TKey> last;
+    static thread_local QPen pen;
+    const TKey key{lineStyle, color, width, widthUnit, dpi};
+    if (last != key) {
+        pen = TMapRenderer::LinePen(lineStyle, color, width, widthUnit, dpi);
+        last = key;
+    }
+    return pen;
+}
+
+static const QBrush& CachedBrush(const QColor& color, Qt::BrushStyle pattern) {
+    static thread_local QBrush brush;
+    if (brush.style() != pattern || brush.color() != color) brush = QBrush(color, pattern);
+    return brush;
+}
+
 // A smoothed object is drawn as a curve through its nodes (in screen space, so the number of
 // points follows what can be seen, not the map's coordinates).
 static void SmoothScreen(QPolygonF& poly, bool closed) {
@@ -236,9 +262,9 @@ void TMapRenderer::RenderFeature(QPainter& painter, const TMapFeature& f, const 
     switch (f.Type) {
     case TFeatureType::Region: {
         const Qt::BrushStyle pattern = PatternBrush(s.RegionPattern);
-        QBrush brush(MapColorToQColor(s.RegionColor), pattern);
-        const QPen pen = LinePen(s.RegionBorderStyle, s.RegionBorderColor, s.RegionBorderWidth,
-                                 s.RegionBorderWidthUnit, options.LogicalDpi);
+        const QBrush& brush = CachedBrush(MapColorToQColor(s.RegionColor), pattern);
+        const QPen& pen = CachedPen(s.RegionBorderStyle, s.RegionBorderColor, s.RegionBorderWidth,
+                                    s.RegionBorderWidthUnit, options.LogicalDpi);
         if (f.Parts.size() == 1) {
             ToScreen(f.Parts[0], view, poly);
             if (f.Smooth) SmoothScreen(poly, true);
@@ -268,8 +294,8 @@ void TMapRenderer::RenderFeature(QPainter& painter, const TMapFeature& f, const 
         break;
     }
     case TFeatureType::Line: {
-        painter.setPen(LinePen(s.LineStyle, s.LineColor, s.LineWidth, s.LineWidthUnit, options.LogicalDpi));
-        painter.setBrush(Qt::NoBrush);
+        painter.setPen(CachedPen(s.LineStyle, s.LineColor, s.LineWidth, s.LineWidthUnit, options.LogicalDpi));
+        painter.setBrush(CachedBrush(QColor(), Qt::NoBrush));
         for (const TMapPoints& part : f.Parts) {
             ToScreen(part, view, poly);
             if (f.Smooth) SmoothScreen(poly, false);
@@ -309,12 +335,14 @@ QPolygonF TextOutline(const TMapFeature& f, const TMapStyle& s, const TViewTrans
     return t.map(QPolygonF(QRectF(-w / 2, -h / 2, w, h)));
 }
 
-std::vector<TFeatureKey> VisibleKeys(const TMapLayer& layer, const TViewTransform& view) {
+// The features near the view; *all tells that they are every feature of the layer, in order.
+std::vector<TFeatureKey> VisibleKeys(const TMapLayer& layer, const TViewTransform& view, bool* all) {
     const TMapRect area = view.VisibleRect().Inflated(view.PixelsToMap(16));
     const TMapRect bounds = layer.Bounds();
+    *all = false;
     if (bounds.IsEmpty() || !bounds.Intersects(area)) return {};
-    return area.Contains(bounds) ? layer.FeatureKeys()
-                                 : layer.SearchWithinRectangle(area, TSearchType::PartiallyWithin);
+    *all = area.Contains(bounds);
+    return *all ? layer.FeatureKeys() : layer.SearchWithinRectangle(area, TSearchType::PartiallyWithin);
 }
 
 } // namespace
@@ -326,8 +354,11 @@ TMapRenderer::TSkippedTexts TMapRenderer::PlaceTexts(const TMap& map, const TVie
     for (int li = 0; li < map.LayerCount(); ++li) { // the top layer has the first choice
         const TMapLayer& layer = *map.LayerAt(li);
         if (layer.Kind != TLayerKind::Normal || !layer.VisibleAtZoom(map.Zoom())) continue;
-        for (TFeatureKey key : VisibleKeys(layer, view)) {
-            const TMapFeature& f = layer.Feature(key);
+        bool all = false;
+        const std::vector<TFeatureKey> keys = VisibleKeys(layer, view, &all);
+        for (size_t i = 0; i < keys.size(); ++i) {
+            const TFeatureKey key = keys[i];
+            const TMapFeature& f = all ? layer.FeatureAt(static_cast<int>(i)) : layer.Feature(key);
             if (f.Type != TFeatureType::Text || f.Caption.trimmed().isEmpty() || f.Parts.empty() ||
                 f.Parts[0].empty())
                 continue;
@@ -380,14 +411,15 @@ void TMapRenderer::RenderLayer(QPainter& painter, const TMap& map, const TMapLay
     const TMapRect area = visible.Inflated(view.PixelsToMap(16)); // symbols and texts reach over the edge
     const TMapRect bounds = layer.Bounds();
     if (!bounds.IsEmpty() && !bounds.Intersects(area)) return;
+    const bool all = area.Contains(bounds);
     const std::vector<TFeatureKey> keys =
-        area.Contains(bounds) ? layer.FeatureKeys()
-                              : layer.SearchWithinRectangle(area, TSearchType::PartiallyWithin);
+        all ? layer.FeatureKeys() : layer.SearchWithinRectangle(area, TSearchType::PartiallyWithin);
     (void)map;
-    for (TFeatureKey key : keys) {
-        const TMapFeature& f = layer.Feature(key);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        // Every feature in layer order: by position, without a look-up per key.
+        const TMapFeature& f = all ? layer.FeatureAt(static_cast<int>(i)) : layer.Feature(keys[i]);
         if (skippedTexts && f.Type == TFeatureType::Text &&
-            std::binary_search(skippedTexts->begin(), skippedTexts->end(), key))
+            std::binary_search(skippedTexts->begin(), skippedTexts->end(), keys[i]))
             continue;
         RenderFeature(painter, f, layer.OverrideStyle ? layer.Style : f.Style, view, options);
     }

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QRegularExpression>
 
@@ -578,6 +579,9 @@ TMapLayer* OpenMapTable(TMap& map, const QString& path, bool visible, const QStr
     std::vector<std::pair<TMapFeature, TMapRow>> features;
     const TMapStyle style = MapTableStyle();
     int failedPoints = 0;
+    QHash<QByteArray, TMapTableStyle> styles;
+    if (const GIntBig count = OGR_L_GetFeatureCount(source, FALSE); count > 0 && count < 50000000)
+        features.reserve(static_cast<size_t>(count));
     OGR_L_ResetReading(source);
     while (OGRFeatureH of = OGR_L_GetNextFeature(source)) {
         OGRGeometryH g = OGR_F_GetGeometryRef(of);
@@ -606,7 +610,13 @@ TMapLayer* OpenMapTable(TMap& map, const QString& path, bool visible, const QStr
                     break;
                 }
             }
-            const TMapTableStyle own = MapTableStyleFromOgr(FromUtf8(OGR_F_GetStyleString(of)), style);
+            // Features of a table mostly share a few styles: each is parsed once.
+            const char* styleText = OGR_F_GetStyleString(of);
+            const QByteArray styleKey(styleText ? styleText : "");
+            auto cached = styles.find(styleKey);
+            if (cached == styles.end())
+                cached = styles.insert(styleKey, MapTableStyleFromOgr(FromUtf8(styleText), style));
+            const TMapTableStyle& own = *cached;
             if (!parts.Rings.empty()) {
                 TMapFeature f;
                 f.Type = TFeatureType::Region;
@@ -651,7 +661,7 @@ TMapLayer* OpenMapTable(TMap& map, const QString& path, bool visible, const QStr
         layer->TableCoordSys = tableCoordSys;
         for (auto& [f, row] : features) {
             try {
-                layer->AddFeature(f, row);
+                layer->AddFeature(std::move(f), std::move(row));
             } catch (const TMapError&) {
                 // A geometry the map cannot hold (too few nodes) is left out.
             }

@@ -35,11 +35,6 @@ inline const QString kMsgInnerAgro = QStringLiteral("Неможливо ство
 inline const QString kMsgOuterTerr = QStringLiteral("Неможливо створити межі (Блок Тер.зона) ");
 inline const QString kMsgInnerTerr = QStringLiteral("Неможливо створити межі внутр. (Блок Тер.зона)");
 
-// The imagery menu of the map view while no imagery source is set up.
-inline const QString kImageryNotConfigured = QStringLiteral(
-    "Знімки місцевості не налаштовані: підкладку із супутникових знімків у цій версії програми не "
-    "підключено.\rМежі на мапі та додаткові карти (.tab, .shp, .geojson) працюють без неї.");
-
 // Coordinate transformation profiles.
 inline const QString kProfileSaved = QStringLiteral("сохраненный профиль");
 inline const QString kProfileDefault = QStringLiteral("по умолчанию");

@@ -97,6 +97,26 @@ TEST(MapLayer, FeaturesKeepOrderKeysAndRowsAcrossUpdates) {
     EXPECT_EQ(layer->Dataset().Text(a, "nosuch"), "");
 }
 
+// The layer's bounds follow every change of its features (they are kept between changes).
+TEST(MapLayer, BoundsFollowAddUpdateAndDelete) {
+    TMap map;
+    TMapLayer* layer = map.AddLayer(MemLayer("L"));
+    EXPECT_TRUE(layer->Bounds().IsEmpty());
+    const TFeatureKey a = layer->AddFeature(TMapFeature::MakeRegion(Square(0, 0, 10), DefaultMapStyle()));
+    EXPECT_EQ(layer->Bounds(), TMapRect(0, 0, 10, 10));
+    const TFeatureKey b = layer->AddFeature(TMapFeature::MakePoint({20, -5}, DefaultMapStyle()));
+    EXPECT_EQ(layer->Bounds(), TMapRect(0, -5, 20, 10));
+    layer->UpdateFeature(b, TMapFeature::MakePoint({5, 5}, DefaultMapStyle()));
+    EXPECT_EQ(layer->Bounds(), TMapRect(0, 0, 10, 10));
+    layer->DeleteFeature(a);
+    EXPECT_EQ(layer->Bounds(), TMapRect(5, 5, 5, 5));
+    EXPECT_EQ(&layer->FeatureAt(0), &layer->Feature(b));
+    layer->DeleteAllFeatures();
+    EXPECT_TRUE(layer->Bounds().IsEmpty());
+    layer->AddFeature(TMapFeature::MakePoint({7, 8}, DefaultMapStyle()));
+    EXPECT_EQ(layer->Bounds(), TMapRect(7, 8, 7, 8));
+}
+
 TEST(MapLayer, RefusesFeaturesWithTooFewNodes) {
     TMap map;
     TMapLayer* layer = map.AddLayer(MemLayer("L"));

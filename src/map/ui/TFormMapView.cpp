@@ -18,6 +18,7 @@
 #include "map/ui/MapFeatureGrids.h"
 #include "map/ui/MapLayerDialogs.h"
 #include "map/ui/MapTableCommands.h"
+#include "map/ui/MapImageryCommands.h"
 #include "map/ui/TFormMapViewShared.h"
 #include "map/ui/TMapCanvas.h"
 #include "map/ui/TMapLayerList.h"
@@ -215,25 +216,10 @@ void TFormMapView::BuildActions() {
     QAction* google =
         MakeAction(QStringLiteral("cmdGoogleOpen"), QStringLiteral("Відкрити карту Google (в межах вікна)"));
     google->setMenu(googleMenu);
-    googleMenu->addSection(QStringLiteral("Завантажити знімок:"));
-    for (const char* s : {"на 1:100", "на 1:500", "на 1:1000", "на 1:2000", "на 1:5000", "на 1:10000"})
-        connect(googleMenu->addAction(QString::fromUtf8(s)), &QAction::triggered, this,
-                &TFormMapView::ImageryCommand);
-    googleMenu->addSeparator();
-    for (const char* s : {"Супутник", "Гібрид"}) {
-        QAction* a = googleMenu->addAction(QString::fromUtf8(s));
-        a->setCheckable(true);
-    }
-    googleMenu->addSection(QStringLiteral("Дії зі знімком:"));
-    for (const char* s : {"Зберегти як", "Змістити знімок"})
-        connect(googleMenu->addAction(QString::fromUtf8(s)), &QAction::triggered, this,
-                &TFormMapView::ImageryCommand);
-    googleMenu->addSeparator();
-    commands_.Bind(googleMenu->addAction(QStringLiteral("Параметри СК-WGS84")),
-                   QStringLiteral("Параметри СК-WGS84"));
-    connect(googleMenu->addAction(QStringLiteral("Інформація про модуль")), &QAction::triggered, this,
-            &TFormMapView::ImageryCommand);
-    connect(google, &QAction::triggered, this, &TFormMapView::ImageryCommand);
+    auto* sk63Params = new QAction(QStringLiteral("Параметри СК-WGS84"), this);
+    commands_.Bind(sk63Params, QStringLiteral("Параметри СК-WGS84"));
+    imagery_ = new TMapImageryCommands(this);
+    imagery_->FillMenu(googleMenu, sk63Params);
 
     QAction* editNodes =
         MakeAction(QStringLiteral("cmdEditNodes"), QStringLiteral("Режим редагування вузлів"), true);
@@ -798,10 +784,6 @@ void TFormMapView::OpenRecent(int index) {
         recent_.Save(iniFile_);
         RebuildRecentMenu();
     }
-}
-
-void TFormMapView::ImageryCommand() {
-    ShowInfo(kImageryNotConfigured);
 }
 
 // ---- window

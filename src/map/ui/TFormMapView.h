@@ -29,6 +29,7 @@ class QTableWidget;
 class QTimer;
 class QToolBar;
 class TMapCanvas;
+class TMapImageryCommands;
 
 // The map view ("Перегляд меж"): the boundaries of the open exchange file on a map, with
 // the layer list, the nodes and attributes of the selected object, node editing across the
@@ -89,6 +90,8 @@ public:
     bool NodeEditing() const { return nodeEditing_; }
     double RulerDistance() const { return rulerDistance_; }
     TRecentMaps& RecentMaps() { return recent_; }
+    // The imagery menu's commands.
+    TMapImageryCommands* Imagery() const { return imagery_; }
 
     // ---- commands (also reachable through their actions)
     void SetTool(int tool);
@@ -148,7 +151,6 @@ private:
     void SaveLayerTable();
     void RebuildRecentMenu();
     void OpenRecent(int index);
-    void ImageryCommand();
     void PaintOverlay(class QPainter& p);
     void ClearCosmetic();
 
@@ -161,6 +163,7 @@ private:
     QMenu* layerMenu_ = nullptr;
     QMenu* mapMenu_ = nullptr;
     QString iniFile_;
+    TMapImageryCommands* imagery_ = nullptr;
 
     int currentTool_ = ToolSelect;
     TMapPoints drawPoints_;

@@ -2,6 +2,7 @@
 #include "app/GlobalVar.h"
 #include "common/NumberFormat.h"
 #include "common/RecordingSink.h"
+#include "map/Imagery.h"
 #include "map/MapLayers.h"
 #include "map/MapObjectsFromExchange.h"
 #include "map/ui/MapLayerDialogs.h"
@@ -578,24 +579,31 @@ TEST_F(MapViewTest, Screenshots) {
     EXPECT_TRUE(view->grab().save(out + QStringLiteral("/map-view-geojson-table.png")));
 }
 
-// Until an imagery source is set up, every command of the imagery menu says so in Ukrainian (no Windows
-// library is named).
+// Until an imagery source is set up, every command of the imagery menu says in Ukrainian what it
+// cannot do: the loads how to set up a source (no Windows library is named), the image commands
+// that there is no image yet.
 TEST_F(MapViewTest, ImageryMenuSaysImageryIsNotConfigured) {
     QAction* google = view->Action(QStringLiteral("cmdGoogleOpen"));
     ASSERT_NE(google, nullptr);
     ASSERT_NE(google->menu(), nullptr);
-    QList<QAction*> commands{google};
+    const QString ini = GlobalVar().Settings.IniFile;
+    const QString notConfigured = ImageryNotConfiguredText(ini, false);
+    QList<QAction*> commands;
     for (QAction* a : google->menu()->actions())
         if (!a->isSeparator() && !a->isCheckable() && a->text() != QStringLiteral("Параметри СК-WGS84"))
             commands << a;
-    EXPECT_GE(commands.size(), 10);
+    EXPECT_EQ(commands.size(), 9);
     for (QAction* a : commands) {
         sink.Clear();
         a->trigger();
-        EXPECT_EQ(sink.Texts(), QStringList{kImageryNotConfigured}) << a->text().toStdString();
+        const QString expected = a->text().startsWith(QStringLiteral("на 1:")) ? notConfigured
+                                 : a->text() == QStringLiteral("Інформація про модуль")
+                                     ? ImageryModuleInfoText(ini)
+                                     : QStringLiteral("Шар карти Google не завантажений.");
+        EXPECT_EQ(sink.Texts(), QStringList{expected}) << a->text().toStdString();
     }
-    EXPECT_FALSE(kImageryNotConfigured.contains(QStringLiteral("dcef3")));
-    EXPECT_FALSE(kImageryNotConfigured.contains(QStringLiteral(".dll")));
+    EXPECT_FALSE(notConfigured.contains(QStringLiteral("dcef3")));
+    EXPECT_FALSE(notConfigured.contains(QStringLiteral(".dll")));
 }
 
 // Tables written by ogr2ogr open from the dialog's formats; a table layer is saved under another

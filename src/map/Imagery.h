@@ -1,0 +1,65 @@
+#pragma once
+
+#include "map/CoordTransform.h"
+#include "map/MapTypes.h"
+
+#include <QString>
+
+// Background imagery: a georeferenced image of a map extent fetched from a tile service through
+// GDAL's tiled-web-map drivers, saved as "google.bmp" with the raster table "google.tab" beside
+// it, so that it opens as the layer "google" under the map.
+//
+// The service is named in the settings file, section "IMAGERY":
+//   Url=       an XYZ tile address with {z}, {x}, {y} (or ${z}, ${x}, ${y}): web-mercator tiles of
+//              256 pixels, row 0 at the top ("Супутник")
+//   HybridUrl= the same for "Гібрид" (optional)
+//   Source=    instead of Url: any raster source GDAL opens, e.g. a WMS, TMS or WMTS service
+//              description file (.xml) or "WMS:http://..."; relative paths from the program folder
+//   MaxZoom=   the finest tile level of Url and HybridUrl (default 19)
+// None is configured by default.
+
+struct TImagerySource {
+    QString Url;
+    QString HybridUrl;
+    QString Source;
+    int MaxZoom = 19;
+    // The GDAL dataset name for the chosen kind; empty when that kind has no service.
+    QString DatasetName(bool hybrid) const;
+};
+
+inline const QString kImagerySection = QStringLiteral("IMAGERY");
+
+TImagerySource ReadImagerySource(const QString& iniFile);
+// What the imagery menu says while the chosen kind has no service: how to set one up.
+QString ImageryNotConfiguredText(const QString& iniFile, bool hybrid);
+// The module's help text ("Інформація про модуль").
+QString ImageryModuleInfoText(const QString& iniFile);
+
+// The GDAL WMS description of XYZ web-mercator tiles at the address (placeholders {z}, {x},
+// {y} or ${z}, ${x}, ${y}); missing tiles (HTTP 204, 404) come out blank.
+QString XyzTileDescription(const QString& url, int maxZoom);
+
+// Spherical web mercator (EPSG:3857) of WGS-84 degrees, and back.
+TMapPoint WebMercatorOf(const TGeoPoint& wgs84);
+TGeoPoint GeoOfWebMercator(const TMapPoint& mercator);
+
+struct TImageryRequest {
+    TMapRect Extent;           // the map rectangle (SK-63 plane, metres) to cover
+    int Width = 0, Height = 0; // its size in screen pixels
+    TSk63Params Params;        // the conversion in force
+    bool Hybrid = false;
+};
+
+struct TImageryResult {
+    QString ImageFile; // "google.bmp" in the folder
+    QString TableFile; // "google.tab" beside it
+    int Width = 0, Height = 0;
+    TMapPoint Corners[4]; // map points of the image corners (0,0), (W,0), (0,H), (W,H)
+};
+
+// Fetches the image covering the extent and writes "google.bmp" and "google.tab" into the
+// folder (each through a temporary file, so a failure leaves earlier ones as they were). The
+// extent's corners go to WGS-84 by Sk63ToWgs84, the image is read in web mercator at about the
+// map's pixel size, and its corners come back by Wgs84ToSk63. False with the reason in *error.
+bool FetchImagery(const QString& datasetName, const TImageryRequest& request, const QString& folder,
+                  TImageryResult* result, QString* error);
