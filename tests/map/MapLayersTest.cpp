@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 QString WriteTemp(const QTemporaryDir& dir, const QString& name, const QByteArray& content) {
@@ -368,6 +370,10 @@ TEST(Rounding, RoundTo4AndRoundCoordinate) {
         {5500000.12, 5500000.12},
         {0.000049, 0.0},
         {12345678901.12345, 12345678901.1234},
+        {0.00015, 0.0002}, // the fifth decimal is a half: to even
+        {0.00025, 0.0002},
+        {123456789012345678.0, 123456789012346000.0}, // 15 significant digits
+        {1.7976931348623157e308, std::numeric_limits<double>::infinity()},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RoundTo4(c.in), c.out) << c.in;

@@ -168,5 +168,11 @@ int main(int argc, char** argv) {
         Print(stdout,
               options.Json ? PlotOutcomeJson(outcome) + '\n' : PlotOutcomeText(outcome).toUtf8() + '\n');
     }
+    // The files were written without a flush each: they are put on the disk once, before the batch ends.
+    QString syncError;
+    if (!batch.SyncWrittenFiles(&syncError)) {
+        Print(stderr, syncError.toUtf8() + '\n');
+        status = NgoFileError;
+    }
     return status;
 }
