@@ -348,9 +348,14 @@ bool BuildFromNewDocument(ExchangeDocument& doc, const TCreateHooks& hooks) {
 
 // Save steps 4 to 13 on the loaded working copy `doc` (emptied on return); `pass` is the document of the
 // re-formatting.
+//
+// `direct`: the document is exactly what a parse gives, apart from the geometry regenerated here, whose
+// elements hold no text or a text without white space at its ends, line breaks or markup. Parsing its
+// written text again would give the same tree, so the re-formatted text is written straight from it.
 TSaveResult SaveLoadedDocument(ExchangeDocument& doc, ExchangeDocument& pass, bool coordinatesLoaded,
                                const TValuationGeometry& geometry, const TGeometryOptions& options,
-                               const QString& target, bool silent, const TSaveHooks& hooks) {
+                               const QString& target, bool silent, const TSaveHooks& hooks,
+                               bool direct = false) {
     TSaveResult result;
     auto note = [&](const QString& text) {
         result.Notes << text;
@@ -404,6 +409,15 @@ TSaveResult SaveLoadedDocument(ExchangeDocument& doc, ExchangeDocument& pass, bo
         doc.Clear();
         // The notes are in the result; a file that was written is no failure.
         LastErrorText.clear();
+        return result;
+    }
+    if (direct) {
+        QString error;
+        const bool ok = WriteFileAtomic(target, FormatUtf8TwoSpaces(doc.Dom()), &error, sync);
+        doc.Clear();
+        if (!ok) return fail(error);
+        result.Written = true;
+        ShowInfo(kMsgFinished);
         return result;
     }
     // 13. Re-format into UTF-8, one element per line, two spaces per level: the written text is parsed
@@ -532,7 +546,7 @@ TSaveResult CreateAndSaveValuationFile(const ExchangeDocument& templ, const Exch
     // "Зберегти як" of that working copy to the target (SilentMessages is off for it).
     ExchangeDocument pass;
     return SaveLoadedDocument(doc, pass, coordinatesLoaded, geometry ? geometry() : TValuationGeometry(),
-                              options, target, false, saveHooks);
+                              options, target, false, saveHooks, true);
 }
 
 bool RegenerateGeometry(pugi::xml_node root, const TValuationGeometry& g, const TGeometryOptions& options,

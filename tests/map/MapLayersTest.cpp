@@ -185,6 +185,21 @@ TEST(ExtentForFile, PointsWrittenOnOneLineCount) {
     EXPECT_TRUE(r.Contains(TMapRect(e.minEasting, e.minNorthing, e.maxEasting, e.maxNorthing)));
 }
 
+TEST(ExtentForFile, XmlTagsAreFoundInAnyCaseUpToThePolylines) {
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/odd.xml";
+    // Lower-case tags and padded values (also by the Latin-1 no-break space) count; a closing tag of the other
+    // letter, an unclosed tag and words that are no numbers do not; the line of <Polyline> counts up to it.
+    WriteBytes(file, "<a>\n <x> 5508100.5 </X><y>2392900</Y> <X>9<Y>\n"
+                     "\t<Y>\xa0 2393100.25\xa0</Y><X>abc</X><Y>2393000</X>\r\n"
+                     "<X>5508300</X><PolyLine><X>1</X>\n<Y>7</Y>\n");
+    const TFileExtent e = ReadFileExtent(file);
+    EXPECT_EQ(e.minEasting, 2392900.0);
+    EXPECT_EQ(e.maxEasting, 2393100.25);
+    EXPECT_EQ(e.minNorthing, 5508100.5);
+    EXPECT_EQ(e.maxNorthing, 5508300.0);
+}
+
 TMapStyle OddStyle() {
     TMapStyle s;
     s.SymbolType = SymbolFont;

@@ -19,6 +19,7 @@
 #include <clocale>
 #include <cstdio>
 #include <memory>
+#include <malloc.h>
 #include <vector>
 #include <unistd.h>
 
@@ -105,6 +106,10 @@ int RunInParallel(const TNgoCommandLine& options, const QStringList& files, int 
 } // namespace
 
 int main(int argc, char** argv) {
+    // Every plot allocates and frees about the same memory: it is kept for the next plot rather than handed
+    // back to the system and asked for again each time.
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
     QCoreApplication app(argc, argv);
     SetProcessDecimalSeparator();
 
