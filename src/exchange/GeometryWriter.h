@@ -119,10 +119,10 @@ private:
     TGeometryOptions options_;
     std::vector<TNamedPoint> points_;
     std::vector<TNamedPline> lines_;
-    std::vector<QString> texts_;                      // the distinct coordinate texts
-    QHash<QString, int> textIds_;                     // text -> number
-    std::unordered_map<quint64, int> textOfValue_;    // bits of a coordinate -> number of its text
-    std::unordered_map<quint64, int> pointIndex_;     // x and y text numbers -> index into points_
+    std::vector<QString> texts_;                                // the distinct coordinate texts
+    QHash<QString, int> textIds_;                               // text -> number
+    std::unordered_map<quint64, int> textOfValue_;              // bits of a coordinate -> number of its text
+    std::unordered_map<quint64, int> pointIndex_;               // x and y text numbers -> index into points_
     std::unordered_map<TLineKey, int, TLineKeyHash> lineIndex_; // the four text numbers -> index into lines_
 };
 

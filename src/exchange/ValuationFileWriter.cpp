@@ -662,8 +662,8 @@ TSaveResult SaveValuationFileAs(TOpenExchangeFile& file, const TValuationGeometr
         return result;
     }
     // 4-13.
-    return SaveLoadedDocument(doc, file.XMLDocument1, file.CoordinatesLoaded, geometry, options, target, silent,
-                              hooks);
+    return SaveLoadedDocument(doc, file.XMLDocument1, file.CoordinatesLoaded, geometry, options, target,
+                              silent, hooks);
 }
 
 TSaveResult SaveWorkingCopy(TOpenExchangeFile& file, const TValuationGeometry& geometry,

@@ -63,9 +63,9 @@ struct TSaveResult {
 // and a rename.
 TSaveResult SaveValuationFileAs(TOpenExchangeFile& file, const TValuationGeometry& geometry,
                                 const TGeometryOptions& options, const TSaveHooks& hooks);
-// "Створити XML" followed by "Зберегти як" for a batch, without a working copy on disk: a copy of the template
-// (parsed once by the caller) is filled from the parsed source and parsed again as its working copy would be,
-// the map objects are built from it (hooks.BuildMapObjects), then its geometry is regenerated from
+// "Створити XML" followed by "Зберегти як" for a batch, without a working copy on disk: a copy of the
+// template (parsed once by the caller) is filled from the parsed source and parsed again as its working copy
+// would be, the map objects are built from it (hooks.BuildMapObjects), then its geometry is regenerated from
 // geometry() (called after the map objects are built) and it is written re-formatted to target, once,
 // through a temporary file and a rename. The bytes are those CreateValuationFile and SaveValuationFileAs
 // write. Failures before the save are logged (Written false, Error empty).

@@ -222,7 +222,8 @@ void XmlFileExtent(const QByteArray& bytes, TFileExtent& e) {
             const char* close = static_cast<const char*>(std::memchr(data + i + 3, '<', size_t(end - i - 3)));
             if (!close) break;
             const qsizetype c = close - data;
-            if (c + 4 > end || data[c + 1] != '/' || UpperAscii(data[c + 2]) != letter || data[c + 3] != '>') {
+            if (c + 4 > end || data[c + 1] != '/' || UpperAscii(data[c + 2]) != letter ||
+                data[c + 3] != '>') {
                 i = c;
                 continue;
             }
@@ -400,7 +401,8 @@ double RoundTo4(double value) {
     if (!std::isfinite(value) || value == 0.0) return value;
     // 15 significant digits as d.dddddddddddddde±x
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
     const char* e = std::find(buf, res.ptr, 'e');
     char digits[15]; // the 15 significant digits
     digits[0] = buf[0];

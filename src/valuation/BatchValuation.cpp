@@ -13,17 +13,18 @@
 #include "map/MapControl.h"
 #include "map/MapLayers.h"
 #include "map/MapObjectsFromExchange.h"
+#include "plots/PlotFromWizard.h"
 #include "valuation/Calculation.h"
 #include "valuation/HandOver.h"
 #include "valuation/TerritoryId.h"
 #include "valuation/ValuationRecord.h"
-#include "plots/PlotFromWizard.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStorageInfo>
 
 #include <stdexcept>
 
@@ -423,12 +424,19 @@ bool TBatchValuation::WriteValuation(TPlotOutcome& out, const TPlotImport& impor
 }
 
 bool TBatchValuation::SyncWrittenFiles(QString* error) {
+    // One sync for each file system the files went to.
+    QSet<QString> synced;
     for (const QString& folder : std::as_const(writtenFolders_)) {
+        const QString root = QStorageInfo(folder).rootPath();
+        if (!root.isEmpty() && synced.contains(root)) continue;
         QString reason;
         if (!SyncFileSystem(folder, &reason)) {
-            if (error) *error = QStringLiteral("Записані файли в папці \"%1\" не збережено на диск: %2").arg(folder, reason);
+            if (error)
+                *error = QStringLiteral("Записані файли в папці \"%1\" не збережено на диск: %2")
+                             .arg(folder, reason);
             return false;
         }
+        synced.insert(root);
     }
     writtenFolders_.clear();
     return true;
@@ -456,7 +464,8 @@ QString PlotOutcomeText(const TPlotOutcome& o) {
         text += o.Error + QLatin1Char('\n');
     if (!o.Written.isEmpty()) text += QStringLiteral("Записано: ") + o.Written + QLatin1Char('\n');
     if (o.StoredId > 0)
-        text += QStringLiteral("Збережено в базі ділянок: id ") + QString::number(o.StoredId) + QLatin1Char('\n');
+        text +=
+            QStringLiteral("Збережено в базі ділянок: id ") + QString::number(o.StoredId) + QLatin1Char('\n');
     return text;
 }
 

@@ -44,7 +44,8 @@ TEST(Files, ListDeleteAtomicWrite) {
         SCOPED_TRACE(sync == TFileSync::Sync ? "sync" : "no sync");
         const QString file = d + "/kept.txt";
         WriteBytes(file, "old");
-        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+        QFile::setPermissions(file,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
         ASSERT_TRUE(WriteFileAtomic(file, "replaced", nullptr, sync));
         EXPECT_EQ(ReadBytes(file), "replaced");
         EXPECT_EQ(QFile::permissions(file) & 0x7077, // owner, group and others
@@ -61,8 +62,8 @@ TEST(Files, ListDeleteAtomicWrite) {
             EXPECT_FALSE(WriteFileAtomic(d + "/locked/out.txt", "new", &reason, sync));
             EXPECT_FALSE(reason.isEmpty());
         }
-        QFile::setPermissions(d + "/locked", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                 QFileDevice::ExeOwner);
+        QFile::setPermissions(d + "/locked",
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         EXPECT_FALSE(WriteFileAtomic(d + "/no/such/folder/out.txt", "x", &reason, sync));
         // A target that is a folder cannot be replaced by a file.
         QDir().mkpath(d + "/folder.txt");

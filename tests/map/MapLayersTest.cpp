@@ -188,8 +188,9 @@ TEST(ExtentForFile, PointsWrittenOnOneLineCount) {
 TEST(ExtentForFile, XmlTagsAreFoundInAnyCaseUpToThePolylines) {
     QTemporaryDir dir;
     const QString file = dir.path() + "/odd.xml";
-    // Lower-case tags and padded values (also by the Latin-1 no-break space) count; a closing tag of the other
-    // letter, an unclosed tag and words that are no numbers do not; the line of <Polyline> counts up to it.
+    // Lower-case tags and padded values (also by the Latin-1 no-break space) count; a closing tag of the
+    // other letter, an unclosed tag and words that are no numbers do not; the line of <Polyline> counts up to
+    // it.
     WriteBytes(file, "<a>\n <x> 5508100.5 </X><y>2392900</Y> <X>9<Y>\n"
                      "\t<Y>\xa0 2393100.25\xa0</Y><X>abc</X><Y>2393000</X>\r\n"
                      "<X>5508300</X><PolyLine><X>1</X>\n<Y>7</Y>\n");

@@ -18,10 +18,10 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
-#include <memory>
 #include <malloc.h>
-#include <vector>
+#include <memory>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
