@@ -80,8 +80,11 @@ void BM_ZemlyarNgoWrite1000(benchmark::State& state) {
     const QString out = DataDir() + "/out";
     double cpu = 0;
     for (auto _ : state) {
+        // The previous run's files are removed outside the time: the tool writes into an empty folder.
+        state.PauseTiming();
         DeleteFolderTree(out);
         QDir().mkpath(out);
+        state.ResumeTiming();
         const double before = ChildCpuSeconds();
         QStringList args = kValuationArgs;
         args << "--jobs" << QString::number(jobs) << "--out-dir" << out << files;

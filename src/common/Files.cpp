@@ -16,6 +16,13 @@
 #include <QStringDecoder>
 #include <QUrl>
 
+#include <optional>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 bool FileExistsQuiet(const QString& path) {
     if (path.isEmpty()) return false;
     const QFileInfo fi(path);
@@ -97,7 +104,75 @@ QString ReadTextFile(const QString& path) {
     return FromCp1251(bytes);
 }
 
-bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* error) {
+namespace {
+
+mode_t ProcessUmask() {
+    static const mode_t mask = [] {
+        const mode_t m = ::umask(0);
+        ::umask(m);
+        return m;
+    }();
+    return mask;
+}
+
+// The temporary file is made, filled and closed, then renamed over the target; nothing is flushed to disk.
+// A symbolic link as target goes to the synchronous writer, which writes where the link points.
+std::optional<bool> WriteFileRenamed(const QString& path, const QByteArray& bytes, QString* error) {
+    const QByteArray target = QFile::encodeName(path);
+    struct stat st {};
+    mode_t mode = 0666 & ~ProcessUmask();
+    if (::lstat(target.constData(), &st) == 0) {
+        if (S_ISLNK(st.st_mode)) return std::nullopt;
+        mode = st.st_mode & 07777;
+    }
+    QByteArray temp = target + ".XXXXXX";
+    auto failed = [error](int code) {
+        if (error) *error = qt_error_string(code);
+        return false;
+    };
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return failed(errno);
+    auto discard = [&](int code) {
+        ::close(fd);
+        ::unlink(temp.constData());
+        return failed(code);
+    };
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return discard(n < 0 ? errno : ENOSPC);
+        done += n;
+    }
+    if (::fchmod(fd, mode) != 0) return discard(errno);
+    if (::close(fd) != 0) {
+        const int code = errno;
+        ::unlink(temp.constData());
+        return failed(code);
+    }
+    if (::rename(temp.constData(), target.constData()) != 0) {
+        const int code = errno;
+        ::unlink(temp.constData());
+        return failed(code);
+    }
+    return true;
+}
+
+} // namespace
+
+bool SyncFileSystem(const QString& folder, QString* error) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || ::syncfs(fd) != 0) {
+        if (error) *error = qt_error_string(errno);
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* error, TFileSync sync) {
+    if (sync == TFileSync::NoSync)
+        if (const std::optional<bool> written = WriteFileRenamed(path, bytes, error)) return *written;
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) {
         if (error) *error = f.errorString();

@@ -17,8 +17,15 @@ bool DeleteFolderTree(const QString& folder);
 QByteArray ReadFileBytes(const QString& path, bool* ok = nullptr);
 // Whole content as text (UTF-8 when valid, else windows-1251); an unreadable file gives an empty text.
 QString ReadTextFile(const QString& path);
+// Whether WriteFileAtomic waits until the bytes are on the disk before the rename. A batch that writes many
+// files leaves it to one SyncFileSystem at its end.
+enum class TFileSync { Sync, NoSync };
 // Writes through a temporary file in the same folder and a rename; the old file stays when anything fails.
-bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* error = nullptr,
+                     TFileSync sync = TFileSync::Sync);
+// Puts everything written to the file system that holds the folder on the disk (syncfs); false with the
+// reason when that fails.
+bool SyncFileSystem(const QString& folder, QString* error = nullptr);
 
 // Opens the file or folder with its associated program. Returns 33 on success (as a shell does),
 // 2 / 3 for a missing file / path, 31 when nothing could open it; shows the failure text.

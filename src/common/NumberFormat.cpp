@@ -1,7 +1,9 @@
 #include "common/NumberFormat.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -125,11 +127,96 @@ double RoundDecimal(double value, int decimals) {
     return ok ? v : value;
 }
 
+namespace {
+
+// FormatDecimals of an ordinary number (fewer than 64 digits before and after the point) in a buffer on
+// the stack: the same digits as RoundedParts gives; false when the number is not ordinary.
+bool FormatDecimalsShort(double value, int decimals, QString* out) {
+    if (decimals > 64) return false;
+    const double a = std::fabs(value);
+    char sci[64];
+    const auto res = std::to_chars(sci, sci + sizeof sci, a, std::chars_format::scientific);
+    const char* e = std::find(sci, res.ptr, 'e');
+    char all[200];
+    int size = 0;
+    for (const char* c = sci; c < e; ++c)
+        if (*c != '.') all[size++] = *c;
+    int exp = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), res.ptr, exp);
+    int point = exp + 1;
+    if (a == 0.0) {
+        all[0] = '0';
+        size = 1;
+        point = 1;
+    }
+    if (point > 64 || point < -64) return false;
+    if (point <= 0) {
+        const int zeros = -point + 1;
+        std::memmove(all + zeros, all, static_cast<size_t>(size));
+        std::memset(all, '0', static_cast<size_t>(zeros));
+        size += zeros;
+        point = 1;
+    }
+    if (size < point + decimals + 1) {
+        std::memset(all + size, '0', static_cast<size_t>(point + decimals + 1 - size));
+        size = point + decimals + 1;
+    }
+    const int keep = point + decimals;
+    const bool up = all[keep] >= '5';
+    size = keep;
+    int first = 0; // a carry out of the first digit is written before it
+    char* digits = all + 1;
+    std::memmove(digits, all, static_cast<size_t>(size));
+    if (up) {
+        int i = keep - 1;
+        while (i >= 0) {
+            if (digits[i] == '9') {
+                digits[i] = '0';
+                --i;
+            } else {
+                ++digits[i];
+                break;
+            }
+        }
+        if (i < 0) {
+            all[0] = '1';
+            first = -1;
+            ++point;
+        }
+    }
+    const char* begin = digits + first; // the digits, `point` of them before the decimal point
+    int lead = 0;
+    while (lead < point && begin[lead] == '0')
+        ++lead;
+    bool fractionZero = true;
+    for (int i = point; i < point + decimals; ++i)
+        if (begin[i] != '0') fractionZero = false;
+    const bool negative = std::signbit(value) && value != 0.0 && !(lead == point && fractionZero);
+    char text[200];
+    int n = 0;
+    if (negative) text[n++] = '-';
+    if (lead == point)
+        text[n++] = '0';
+    else
+        for (int i = lead; i < point; ++i)
+            text[n++] = begin[i];
+    if (decimals > 0) {
+        text[n++] = '.';
+        for (int i = point; i < point + decimals; ++i)
+            text[n++] = begin[i];
+    }
+    *out = QString::fromLatin1(text, n);
+    return true;
+}
+
+} // namespace
+
 QString FormatDecimals(double value, int decimals) {
     if (!std::isfinite(value))
         return std::isnan(value) ? QStringLiteral("NAN")
                                  : (value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF"));
     if (decimals < 0) decimals = 0;
+    if (QString quick; FormatDecimalsShort(value, decimals, &quick)) return quick;
     std::string ip, fp;
     bool neg = false;
     RoundedParts(value, decimals, &ip, &fp, &neg);

@@ -226,6 +226,15 @@ void ExchangeDocument::Clear() {
     lineEnds_.shrink_to_fit();
 }
 
+void ExchangeDocument::CopyFrom(const ExchangeDocument& other) {
+    if (&other == this) return;
+    doc_.reset(other.doc_);
+    active_ = other.active_;
+    fileName_ = other.fileName_;
+    sourceEncoding_ = other.sourceEncoding_;
+    lineEnds_ = other.lineEnds_;
+}
+
 bool ExchangeDocument::LoadFromFile(const QString& path) {
     Clear();
     LastErrorText.clear();

@@ -36,6 +36,9 @@ public:
     bool SaveToFile(const QString& path, TXmlEncoding encoding = TXmlEncoding::Utf8);
     QByteArray SaveToBytes(TXmlEncoding encoding = TXmlEncoding::Utf8);
 
+    // Makes this document a copy of another (content, file name, encoding, source lines).
+    void CopyFrom(const ExchangeDocument& other);
+
     // Emptying: no content, no file name, not active.
     void Clear();
     bool IsActive() const { return active_; }

@@ -3,6 +3,8 @@
 #include "common/Messages.h"
 #include "common/TextHelpers.h"
 
+#include <QHash>
+
 #include <charconv>
 #include <cstring>
 
@@ -79,7 +81,15 @@ void AppendText(pugi::xml_node node, QByteArray* out) {
 } // namespace
 
 QStringList SplitPath(const QString& text) {
-    return text.split('\\', Qt::SkipEmptyParts);
+    // The same few paths are split over and over (a batch writes every file through them): the lists are
+    // kept, a bounded number per thread.
+    thread_local QHash<QString, QStringList> known;
+    const auto it = known.constFind(text);
+    if (it != known.constEnd()) return it.value();
+    QStringList parts = text.split('\\', Qt::SkipEmptyParts);
+    if (known.size() >= 4096) known.clear();
+    known.insert(text, parts);
+    return parts;
 }
 
 QString JoinPath(const QStringList& prefix, const QStringList& path) {

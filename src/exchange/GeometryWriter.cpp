@@ -6,6 +6,7 @@
 #include "map/MapLayers.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -18,12 +19,8 @@ void AppendTextChild(pugi::xml_node parent, const char* name, const QString& tex
     if (!text.isEmpty()) child.append_child(pugi::node_pcdata).set_value(Utf8(text).c_str());
 }
 
-QString PointKey(const QString& x, const QString& y) {
-    return x + QLatin1Char('|') + y;
-}
-
-QString LineKey(const QString& x1, const QString& y1, const QString& x2, const QString& y2) {
-    return x1 + QLatin1Char('|') + y1 + QLatin1Char('|') + x2 + QLatin1Char('|') + y2;
+quint64 PointKey(int x, int y) {
+    return (quint64(quint32(x)) << 32) | quint32(y);
 }
 
 } // namespace
@@ -56,16 +53,31 @@ TGeometryWriter::TGeometryWriter(pugi::xml_node pointInfo, pugi::xml_node polyli
                                  const TGeometryOptions& options)
     : pointInfo_(pointInfo), polyline_(polyline), options_(options) {}
 
+int TGeometryWriter::TextOf(double value) {
+    quint64 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const auto known = textOfValue_.find(bits);
+    if (known != textOfValue_.end()) return known->second;
+    QString text = CoordinateText(value);
+    auto it = textIds_.constFind(text);
+    if (it == textIds_.constEnd()) {
+        it = textIds_.insert(text, static_cast<int>(texts_.size()));
+        texts_.push_back(std::move(text));
+    }
+    textOfValue_.emplace(bits, it.value());
+    return it.value();
+}
+
 TGeometryWriter::TRingText TGeometryWriter::RingTexts(const TMapPoints& ring) {
     TRingText texts;
     texts.xs.reserve(ring.size());
     texts.ys.reserve(ring.size());
     for (const TMapPoint& p : ring) {
-        QString x = CoordinateText(p.x), y = CoordinateText(p.y);
+        const int x = TextOf(p.x), y = TextOf(p.y);
         // A vertex equal to the one before it adds no segment.
         if (!texts.xs.empty() && texts.xs.back() == x && texts.ys.back() == y) continue;
-        texts.xs.push_back(std::move(x));
-        texts.ys.push_back(std::move(y));
+        texts.xs.push_back(x);
+        texts.ys.push_back(y);
     }
     // The closing vertex of a closed ring is the first one again.
     if (texts.xs.size() >= 2 && texts.xs.back() == texts.xs.front() && texts.ys.back() == texts.ys.front()) {
@@ -75,27 +87,28 @@ TGeometryWriter::TRingText TGeometryWriter::RingTexts(const TMapPoints& ring) {
     return texts;
 }
 
-int TGeometryWriter::FindPoint(const QString& xText, const QString& yText) const {
-    return pointIndex_.value(PointKey(xText, yText), -1);
+int TGeometryWriter::FindPoint(int x, int y) const {
+    const auto it = pointIndex_.find(PointKey(x, y));
+    return it == pointIndex_.end() ? -1 : it->second;
 }
 
-int TGeometryWriter::FindLine(const QString& x1, const QString& y1, const QString& x2,
-                              const QString& y2) const {
-    return lineIndex_.value(LineKey(x1, y1, x2, y2), -1);
+int TGeometryWriter::FindLine(int x1, int y1, int x2, int y2) const {
+    const auto it = lineIndex_.find(TLineKey{x1, y1, x2, y2});
+    return it == lineIndex_.end() ? -1 : it->second;
 }
 
 void TGeometryWriter::AddLayerPoints(const TContourLayer& layer) {
     for (const TContourObject& object : layer) {
         for (const TMapPoints& part : object.Parts) {
             for (const TMapPoint& p : part) {
-                const QString x = CoordinateText(p.x), y = CoordinateText(p.y);
-                const QString key = PointKey(x, y);
-                if (pointIndex_.contains(key)) continue;
+                const int x = TextOf(p.x), y = TextOf(p.y);
+                const quint64 key = PointKey(x, y);
+                if (pointIndex_.count(key)) continue;
                 TNamedPoint named;
-                named.X = y; // the file's X is the northing
-                named.Y = x;
+                named.X = Text(y); // the file's X is the northing
+                named.Y = Text(x);
                 named.UIDP = QString::number(points_.size() + 1);
-                pointIndex_.insert(key, static_cast<int>(points_.size()));
+                pointIndex_.emplace(key, static_cast<int>(points_.size()));
                 points_.push_back(named);
 
                 pugi::xml_node point = pointInfo_.append_child("Point");
@@ -121,10 +134,10 @@ void TGeometryWriter::AddLayerLines(const TContourLayer& layer) {
             if (n < 2) continue;
             for (size_t i = 0; i < n; ++i) {
                 const size_t j = (i + 1) % n;
-                const QString &x1 = ring.xs[i], &y1 = ring.ys[i], &x2 = ring.xs[j], &y2 = ring.ys[j];
-                const QString key = LineKey(x1, y1, x2, y2);
-                if (lineIndex_.contains(key)) continue;
-                const int start = FindPoint(x1, y1), end = FindPoint(x2, y2);
+                const TLineKey key{ring.xs[i], ring.ys[i], ring.xs[j], ring.ys[j]};
+                if (lineIndex_.count(key)) continue;
+                const QString &x1 = Text(key.x1), &y1 = Text(key.y1), &x2 = Text(key.x2), &y2 = Text(key.y2);
+                const int start = FindPoint(key.x1, key.y1), end = FindPoint(key.x2, key.y2);
                 TNamedPline line{x1,
                                  y1,
                                  x2,
@@ -132,7 +145,7 @@ void TGeometryWriter::AddLayerLines(const TContourLayer& layer) {
                                  start >= 0 ? points_[start].UIDP : QString(),
                                  end >= 0 ? points_[end].UIDP : QString(),
                                  QString::number(lines_.size() + 1)};
-                lineIndex_.insert(key, static_cast<int>(lines_.size()));
+                lineIndex_.emplace(key, static_cast<int>(lines_.size()));
                 lines_.push_back(line);
 
                 pugi::xml_node pl = polyline_.append_child("PL");

@@ -17,6 +17,7 @@
 
 #include <pugixml.hpp>
 
+#include <unordered_map>
 #include <vector>
 
 // One object of a layer: its parts (rings) in order and its attribute parent ("" when it has none).
@@ -88,12 +89,29 @@ public:
     const std::vector<TNamedPline>& Lines() const { return lines_; }
 
 private:
+    // A coordinate text is kept once; vertices and segments are matched by the numbers of their texts.
     struct TRingText {
-        std::vector<QString> xs, ys; // map x, map y texts of the distinct cycle
+        std::vector<int> xs, ys; // map x, map y texts (numbers into texts_) of the distinct cycle
     };
-    static TRingText RingTexts(const TMapPoints& ring);
-    int FindPoint(const QString& xText, const QString& yText) const;
-    int FindLine(const QString& x1, const QString& y1, const QString& x2, const QString& y2) const;
+    struct TLineKey {
+        int x1, y1, x2, y2;
+        bool operator==(const TLineKey& o) const {
+            return x1 == o.x1 && y1 == o.y1 && x2 == o.x2 && y2 == o.y2;
+        }
+    };
+    struct TLineKeyHash {
+        size_t operator()(const TLineKey& k) const {
+            const quint64 a = (quint64(quint32(k.x1)) << 32) | quint32(k.y1);
+            const quint64 b = (quint64(quint32(k.x2)) << 32) | quint32(k.y2);
+            return std::hash<quint64>()(a * 0x9E3779B97F4A7C15ull ^ b);
+        }
+    };
+    // The number of the text of a coordinate (CoordinateText).
+    int TextOf(double value);
+    const QString& Text(int id) const { return texts_[static_cast<size_t>(id)]; }
+    TRingText RingTexts(const TMapPoints& ring);
+    int FindPoint(int x, int y) const;
+    int FindLine(int x1, int y1, int x2, int y2) const;
     void WriteBoundary(pugi::xml_node boundary, const TRingText& ring, const QString& closed);
 
     pugi::xml_node pointInfo_;
@@ -101,8 +119,11 @@ private:
     TGeometryOptions options_;
     std::vector<TNamedPoint> points_;
     std::vector<TNamedPline> lines_;
-    QHash<QString, int> pointIndex_; // "x|y" -> index into points_
-    QHash<QString, int> lineIndex_;  // "x1|y1|x2|y2" -> index into lines_
+    std::vector<QString> texts_;                                // the distinct coordinate texts
+    QHash<QString, int> textIds_;                               // text -> number
+    std::unordered_map<quint64, int> textOfValue_;              // bits of a coordinate -> number of its text
+    std::unordered_map<quint64, int> pointIndex_;               // x and y text numbers -> index into points_
+    std::unordered_map<TLineKey, int, TLineKeyHash> lineIndex_; // the four text numbers -> index into lines_
 };
 
 // The object a contour is written for: the objectNumber-th (from 1) of the layer, or of the objects whose

@@ -324,6 +324,125 @@ struct TStringWriter : pugi::xml_writer {
     void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
 };
 
+// The filled template becomes exactly what a parse of its written text gives (what the working copy holds).
+bool ReparseAsWritten(ExchangeDocument& doc, const QString& fileName) {
+    const QByteArray first = doc.SaveToBytes(TXmlEncoding::Utf8);
+    doc.Clear();
+    return doc.LoadFromBytes(first, fileName);
+}
+
+// 14. Map objects and navigator from the new document; whether its coordinates could be read.
+bool BuildFromNewDocument(ExchangeDocument& doc, const TCreateHooks& hooks) {
+    bool coordinatesLoaded = true;
+    if (hooks.BuildMapObjects) {
+        try {
+            coordinatesLoaded = hooks.BuildMapObjects(doc);
+        } catch (const std::exception& e) {
+            coordinatesLoaded = false;
+            Log(hooks, kMsgParseFile + QString::fromUtf8(e.what()));
+        }
+    }
+    if (hooks.RebuildNavigator) hooks.RebuildNavigator(doc);
+    return coordinatesLoaded;
+}
+
+// Save steps 4 to 13 on the loaded working copy `doc` (emptied on return); `pass` is the document of the
+// re-formatting.
+//
+// `direct`: the document is exactly what a parse gives, apart from the geometry regenerated here, whose
+// elements hold no text or a text without white space at its ends, line breaks or markup. Parsing its
+// written text again would give the same tree, so the re-formatted text is written straight from it.
+TSaveResult SaveLoadedDocument(ExchangeDocument& doc, ExchangeDocument& pass, bool coordinatesLoaded,
+                               const TValuationGeometry& geometry, const TGeometryOptions& options,
+                               const QString& target, bool silent, const TSaveHooks& hooks,
+                               bool direct = false) {
+    TSaveResult result;
+    auto note = [&](const QString& text) {
+        result.Notes << text;
+        LastErrorText = text;
+        if (!silent && hooks.LogLine) hooks.LogLine(text);
+    };
+    auto fail = [&](const QString& reason) {
+        result.Error = kMsgSaveFile + reason;
+        doc.Clear();
+        ShowError(result.Error);
+        return result;
+    };
+    const TFileSync sync = hooks.SyncToDisk ? TFileSync::Sync : TFileSync::NoSync;
+    // 4.
+    if (!coordinatesLoaded) {
+        note(kMsgNoCoordinates);
+        result.Error = kMsgNoCoordinates;
+        doc.Clear();
+        return result;
+    }
+    // 5-11.
+    QString refusal;
+    QStringList notes;
+    const bool regenerated = [&]() {
+        try {
+            return RegenerateGeometry(doc.DocumentElement(), geometry, options, &notes, &refusal);
+        } catch (const std::exception& e) {
+            refusal.clear();
+            notes.clear();
+            result.Error = QString::fromUtf8(e.what());
+            return false;
+        }
+    }();
+    for (const QString& n : notes)
+        note(n);
+    if (!regenerated) {
+        if (!refusal.isEmpty()) {
+            note(refusal);
+            result.Error = refusal;
+            doc.Clear();
+            return result;
+        }
+        return fail(result.Error);
+    }
+
+    // 12.
+    if (silent) {
+        QString error;
+        if (!WriteFileAtomic(target, FormatUtf8TwoSpaces(doc.Dom()), &error, sync)) return fail(error);
+        result.Written = true;
+        doc.Clear();
+        // The notes are in the result; a file that was written is no failure.
+        LastErrorText.clear();
+        return result;
+    }
+    if (direct) {
+        QString error;
+        const bool ok = WriteFileAtomic(target, FormatUtf8TwoSpaces(doc.Dom()), &error, sync);
+        doc.Clear();
+        if (!ok) return fail(error);
+        result.Written = true;
+        ShowInfo(kMsgFinished);
+        return result;
+    }
+    // 13. Re-format into UTF-8, one element per line, two spaces per level: the written text is parsed
+    // again and written re-indented. Both passes run in memory and the file is written once; when the
+    // re-formatting fails, the file holds the text of the first pass.
+    const QByteArray written = doc.SaveToBytes(TXmlEncoding::Utf8);
+    doc.Clear();
+    pass.Clear();
+    const bool reformatted = pass.LoadFromBytes(written, target);
+    const QString convertError = reformatted ? QString() : LastErrorText;
+    QString error;
+    const bool ok =
+        WriteFileAtomic(target, reformatted ? FormatUtf8TwoSpaces(pass.Dom()) : written, &error, sync);
+    pass.Clear();
+    if (!ok) return fail(error);
+    result.Written = true;
+    if (!reformatted) {
+        result.Error = kMsgConvertFile + convertError;
+        ShowError(result.Error);
+        return result;
+    }
+    ShowInfo(kMsgFinished);
+    return result;
+}
+
 } // namespace
 
 QStringList RowByNumberText(const QList<QStringList>& rows, const QString& numberText) {
@@ -384,9 +503,7 @@ bool CreateValuationFile(TOpenExchangeFile& file, const QString& sourceFile, con
     };
     // The working copy is exactly what a parse of the written text gives: the text is parsed again and
     // that document is what goes to disk (in one write).
-    const QByteArray first = templ.SaveToBytes(TXmlEncoding::Utf8);
-    templ.Clear();
-    if (!templ.LoadFromBytes(first, workingCopy)) return saveFailed();
+    if (!ReparseAsWritten(templ, workingCopy)) return saveFailed();
     QString writeError;
     if (!WriteFileAtomic(workingCopy, templ.SaveToBytes(TXmlEncoding::Utf8), &writeError)) {
         LastErrorText = writeError;
@@ -394,19 +511,42 @@ bool CreateValuationFile(TOpenExchangeFile& file, const QString& sourceFile, con
     }
 
     file.WorkingCopy = workingCopy;
-    // 14. Map objects and navigator from the new document.
-    file.CoordinatesLoaded = true;
-    if (hooks.BuildMapObjects) {
-        try {
-            file.CoordinatesLoaded = hooks.BuildMapObjects(templ);
-        } catch (const std::exception& e) {
-            file.CoordinatesLoaded = false;
-            Log(hooks, kMsgParseFile + QString::fromUtf8(e.what()));
-        }
-    }
-    if (hooks.RebuildNavigator) hooks.RebuildNavigator(templ);
+    // 14.
+    file.CoordinatesLoaded = BuildFromNewDocument(templ, hooks);
     // 16.
     return finish(true);
+}
+
+TSaveResult CreateAndSaveValuationFile(const ExchangeDocument& templ, const ExchangeDocument& source,
+                                       const TValuationHandOver& handOver, const TCreateHooks& hooks,
+                                       const std::function<TValuationGeometry()>& geometry,
+                                       const TGeometryOptions& options, const QString& target,
+                                       const TSaveHooks& saveHooks) {
+    LastErrorText.clear();
+    TSaveResult result;
+    ExchangeDocument doc;
+    if (!templ.IsActive()) {
+        Log(hooks, kMsgLoadFile + QStringLiteral("шаблон не завантажено."));
+        return result;
+    }
+    if (NodeLibrary().IsEmpty() && !BuildNodeLibrary(NodeLibrary(), templ)) {
+        Log(hooks, LastErrorText);
+        return result;
+    }
+    // 1-13 on a copy of the template.
+    doc.CopyFrom(templ);
+    if (!FillValuationDocument(doc.DocumentElement(), source.DocumentElement(), handOver, hooks))
+        return result;
+    if (!ReparseAsWritten(doc, target)) {
+        Log(hooks, kMsgSaveWorkingCopy + QLatin1Char('"') + target + QStringLiteral("\": ") + LastErrorText);
+        return result;
+    }
+    // 14: the map objects of the document as its working copy would give them.
+    const bool coordinatesLoaded = BuildFromNewDocument(doc, hooks);
+    // "Зберегти як" of that working copy to the target (SilentMessages is off for it).
+    ExchangeDocument pass;
+    return SaveLoadedDocument(doc, pass, coordinatesLoaded, geometry ? geometry() : TValuationGeometry(),
+                              options, target, false, saveHooks, true);
 }
 
 bool RegenerateGeometry(pugi::xml_node root, const TValuationGeometry& g, const TGeometryOptions& options,
@@ -496,11 +636,6 @@ TSaveResult SaveValuationFileAs(TOpenExchangeFile& file, const TValuationGeometr
     TSaveResult result;
     LastErrorText.clear();
     const bool silent = SilentMessages;
-    auto note = [&](const QString& text) {
-        result.Notes << text;
-        LastErrorText = text;
-        if (!silent && hooks.LogLine) hooks.LogLine(text);
-    };
 
     // 1.
     if (file.WorkingCopy.isEmpty() || !QFileInfo::exists(file.WorkingCopy)) {
@@ -518,78 +653,17 @@ TSaveResult SaveValuationFileAs(TOpenExchangeFile& file, const TValuationGeometr
     const QString target = silent ? file.WorkingCopy : file.SaveAsFile;
 
     ExchangeDocument& doc = file.XMLDocument_XML;
-    auto fail = [&](const QString& reason) {
-        result.Error = kMsgSaveFile + reason;
-        doc.Clear();
-        ShowError(result.Error);
-        return result;
-    };
     // 3.
     doc.Clear();
-    if (!doc.LoadFromFile(file.WorkingCopy)) return fail(LastErrorText);
-    // 4.
-    if (!file.CoordinatesLoaded) {
-        note(kMsgNoCoordinates);
-        result.Error = kMsgNoCoordinates;
+    if (!doc.LoadFromFile(file.WorkingCopy)) {
+        result.Error = kMsgSaveFile + LastErrorText;
         doc.Clear();
-        return result;
-    }
-    // 5-11.
-    QString refusal;
-    QStringList notes;
-    const bool regenerated = [&]() {
-        try {
-            return RegenerateGeometry(doc.DocumentElement(), geometry, options, &notes, &refusal);
-        } catch (const std::exception& e) {
-            refusal.clear();
-            notes.clear();
-            result.Error = QString::fromUtf8(e.what());
-            return false;
-        }
-    }();
-    for (const QString& n : notes)
-        note(n);
-    if (!regenerated) {
-        if (!refusal.isEmpty()) {
-            note(refusal);
-            result.Error = refusal;
-            doc.Clear();
-            return result;
-        }
-        return fail(result.Error);
-    }
-
-    // 12.
-    if (silent) {
-        QString error;
-        if (!WriteFileAtomic(target, FormatUtf8TwoSpaces(doc.Dom()), &error)) return fail(error);
-        result.Written = true;
-        doc.Clear();
-        // The notes are in the result; a file that was written is no failure.
-        LastErrorText.clear();
-        return result;
-    }
-    // 13. Re-format into UTF-8, one element per line, two spaces per level: the written text is parsed
-    // again and written re-indented. Both passes run in memory and the file is written once; when the
-    // re-formatting fails, the file holds the text of the first pass.
-    const QByteArray written = doc.SaveToBytes(TXmlEncoding::Utf8);
-    doc.Clear();
-    ExchangeDocument& pass = file.XMLDocument1;
-    pass.Clear();
-    const bool reformatted = pass.LoadFromBytes(written, target);
-    const QString convertError = reformatted ? QString() : LastErrorText;
-    QString error;
-    const bool ok = WriteFileAtomic(target, reformatted ? FormatUtf8TwoSpaces(pass.Dom()) : written, &error);
-    pass.Clear();
-    if (!ok) return fail(error);
-    result.Written = true;
-    if (!reformatted) {
-        result.Error = kMsgConvertFile + convertError;
         ShowError(result.Error);
         return result;
     }
-    ShowInfo(kMsgFinished);
-    return result;
+    // 4-13.
+    return SaveLoadedDocument(doc, file.XMLDocument1, file.CoordinatesLoaded, geometry, options, target,
+                              silent, hooks);
 }
 
 TSaveResult SaveWorkingCopy(TOpenExchangeFile& file, const TValuationGeometry& geometry,

@@ -45,6 +45,8 @@ struct TSaveHooks {
     // The save dialog preset to file.SaveAsFile; returns the chosen path, empty when cancelled. Only asked
     // when SilentMessages is off; empty hook: file.SaveAsFile is taken as it is.
     std::function<QString(const QString& proposed)> ChooseTarget;
+    // Whether each file written is flushed to disk before its rename (a batch syncs once at its end).
+    bool SyncToDisk = true;
 };
 
 struct TSaveResult {
@@ -61,6 +63,17 @@ struct TSaveResult {
 // and a rename.
 TSaveResult SaveValuationFileAs(TOpenExchangeFile& file, const TValuationGeometry& geometry,
                                 const TGeometryOptions& options, const TSaveHooks& hooks);
+// "Створити XML" followed by "Зберегти як" for a batch, without a working copy on disk: a copy of the
+// template (parsed once by the caller) is filled from the parsed source and parsed again as its working copy
+// would be, the map objects are built from it (hooks.BuildMapObjects), then its geometry is regenerated from
+// geometry() (called after the map objects are built) and it is written re-formatted to target, once,
+// through a temporary file and a rename. The bytes are those CreateValuationFile and SaveValuationFileAs
+// write. Failures before the save are logged (Written false, Error empty).
+TSaveResult CreateAndSaveValuationFile(const ExchangeDocument& templ, const ExchangeDocument& source,
+                                       const TValuationHandOver& handOver, const TCreateHooks& hooks,
+                                       const std::function<TValuationGeometry()>& geometry,
+                                       const TGeometryOptions& options, const QString& target,
+                                       const TSaveHooks& saveHooks);
 // The unattended save after an edit on the map: SaveValuationFileAs with SilentMessages on.
 TSaveResult SaveWorkingCopy(TOpenExchangeFile& file, const TValuationGeometry& geometry,
                             const TGeometryOptions& options, const TSaveHooks& hooks = {});

@@ -7,8 +7,12 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <system_error>
 
 // ---- standard layers
 
@@ -175,6 +179,78 @@ QString ValueAfter(const QString& line, const QString& key) {
     return end < 0 ? line.mid(start) : line.mid(start, end - start);
 }
 
+bool IsSpaceByte(unsigned char c) {
+    // What QString::trimmed takes for white space among the Latin-1 characters.
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0;
+}
+
+char UpperAscii(char c) {
+    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+}
+
+// Every <X> and <Y> element (of any letter case) before the polylines counts, wherever it stands on its
+// line: exchange files often keep a whole point on one line. The line holding <Polyline> is read up to it.
+// The bytes are scanned as they are; the value between the tags is trimmed and must be a number.
+void XmlFileExtent(const QByteArray& bytes, TFileExtent& e) {
+    const char* const data = bytes.constData();
+    const qsizetype size = bytes.size();
+    static const char kPolyline[] = "<POLYLINE>";
+    const qsizetype polylineSize = qsizetype(sizeof kPolyline) - 1;
+    for (qsizetype start = 0; start < size;) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0) end = size;
+        const qsizetype next = end + 1;
+        // The line up to <Polyline>, when it holds one.
+        bool polyline = false;
+        for (qsizetype i = start; i + polylineSize <= end; ++i) {
+            if (data[i] != '<') continue;
+            qsizetype k = 1;
+            while (k < polylineSize && UpperAscii(data[i + k]) == kPolyline[k])
+                ++k;
+            if (k == polylineSize) {
+                end = i;
+                polyline = true;
+                break;
+            }
+        }
+        for (qsizetype i = start; i + 3 <= end;) {
+            const char letter = UpperAscii(data[i + 1]);
+            if (data[i] != '<' || (letter != 'X' && letter != 'Y') || data[i + 2] != '>') {
+                ++i;
+                continue;
+            }
+            const char* close = static_cast<const char*>(std::memchr(data + i + 3, '<', size_t(end - i - 3)));
+            if (!close) break;
+            const qsizetype c = close - data;
+            if (c + 4 > end || data[c + 1] != '/' || UpperAscii(data[c + 2]) != letter ||
+                data[c + 3] != '>') {
+                i = c;
+                continue;
+            }
+            qsizetype from = i + 3, to = c;
+            while (from < to && IsSpaceByte(static_cast<unsigned char>(data[from])))
+                ++from;
+            while (to > from && IsSpaceByte(static_cast<unsigned char>(data[to - 1])))
+                --to;
+            double v;
+            bool ok = false;
+            v = ParseNumber(QString::fromLatin1(data + from, to - from), &ok, true);
+            if (ok) {
+                if (letter == 'Y') {
+                    e.minEasting = std::min(e.minEasting, v);
+                    e.maxEasting = std::max(e.maxEasting, v);
+                } else {
+                    e.minNorthing = std::min(e.minNorthing, v);
+                    e.maxNorthing = std::max(e.maxNorthing, v);
+                }
+            }
+            i = c + 4;
+        }
+        if (polyline) break;
+        start = next;
+    }
+}
+
 } // namespace
 
 TFileExtent ReadFileExtent(const QString& path) {
@@ -186,35 +262,23 @@ TFileExtent ReadFileExtent(const QString& path) {
         return e;
     }
     // Coordinates are plain ASCII in every format, so the code page does not matter here.
+    const QByteArray bytes = file.readAll();
+    const QString ext = path.section(QLatin1Char('.'), -1).toLower();
+    if (ext == QLatin1String("xml")) {
+        XmlFileExtent(bytes, e);
+        return e;
+    }
     QStringList lines;
-    for (QByteArray raw : file.readAll().split('\n')) {
+    for (QByteArray raw : bytes.split('\n')) {
         if (raw.endsWith('\r')) raw.chop(1);
         lines << QString::fromLatin1(raw);
     }
-    const QString ext = path.section(QLatin1Char('.'), -1).toLower();
     if (ext == QLatin1String("in4")) {
         for (const QString& raw : lines) {
             const QString line = raw.trimmed().toUpper();
             if (!line.startsWith(QLatin1String("N="))) continue;
             TakeEasting(e, ValueAfter(line, QStringLiteral("Y=")));
             TakeNorthing(e, ValueAfter(line, QStringLiteral("X=")));
-        }
-    } else if (ext == QLatin1String("xml")) {
-        // Every <X> and <Y> element before the polylines counts, wherever it stands on its
-        // line: exchange files often keep a whole point on one line.
-        static const QRegularExpression element(QStringLiteral("<([XY])>([^<]*)</\\1>"));
-        for (const QString& raw : lines) {
-            QString line = raw.trimmed().toUpper();
-            const int polyline = line.indexOf(QLatin1String("<POLYLINE>"));
-            if (polyline >= 0) line.truncate(polyline);
-            for (auto it = element.globalMatch(line); it.hasNext();) {
-                const auto m = it.next();
-                if (m.captured(1) == QLatin1String("Y"))
-                    TakeEasting(e, m.captured(2));
-                else
-                    TakeNorthing(e, m.captured(2));
-            }
-            if (polyline >= 0) break;
         }
     } else if (ext == QLatin1String("json") || ext == QLatin1String("geojson")) {
         QString all = lines.join(QString());
@@ -337,32 +401,43 @@ double RoundTo4(double value) {
     if (!std::isfinite(value) || value == 0.0) return value;
     // 15 significant digits as d.dddddddddddddde±x
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
-    const QString s = QString::fromLatin1(buf);
-    const int ePos = s.indexOf(QLatin1Char('e'));
-    const QString digits = s.left(1) + s.mid(2, ePos - 2); // 15 digits
-    const int exp = s.mid(ePos + 1).toInt();
-    // Fixed notation: integer digits and decimal digits.
-    QString intPart, decPart;
-    if (exp >= 0) {
-        intPart = digits.left(exp + 1);
-        while (intPart.size() < exp + 1)
-            intPart += QLatin1Char('0');
-        decPart = digits.mid(exp + 1);
-    } else {
-        intPart = QStringLiteral("0");
-        decPart = QString(-exp - 1, QLatin1Char('0')) + digits;
-    }
-    decPart = decPart.left(5); // cut five characters after the decimal point
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
+    const char* e = std::find(buf, res.ptr, 'e');
+    char digits[15]; // the 15 significant digits
+    digits[0] = buf[0];
+    std::copy(buf + 2, buf + 16, digits + 1);
+    int exp = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), res.ptr, exp);
     const double sign = value < 0 ? -1.0 : 1.0;
-    if (decPart.size() < 5) {
-        bool ok = false;
-        const double v =
-            (intPart + QLatin1Char('.') + (decPart.isEmpty() ? QStringLiteral("0") : decPart)).toDouble(&ok);
+    // Fixed notation cut five characters after the decimal point. From 10^10 on fewer than five decimals are
+    // left, and the cut text is the value.
+    if (exp >= 10) {
+        char text[320]; // up to 309 integer digits
+        int n = 0;
+        for (int i = 0; i < exp + 1; ++i)
+            text[n++] = i < 15 ? digits[i] : '0';
+        text[n++] = '.';
+        if (exp + 1 >= 15) text[n++] = '0';
+        for (int i = exp + 1; i < 15; ++i)
+            text[n++] = digits[i];
+        double v = 0;
+        // 15 digits rounded up past the largest double read as infinity.
+        if (std::from_chars(text, text + n, v).ec == std::errc::result_out_of_range) v = HUGE_VAL;
         return sign * v;
     }
-    // Round the five decimals to four, halves to even.
-    const qint64 n = (intPart + decPart).toLongLong();
+    // The integer and the five decimals as one whole number; the fifth decimal rounds to four, halves to
+    // even.
+    qint64 n = 0;
+    if (exp >= 0) {
+        for (int i = 0; i < exp + 1 + 5; ++i)
+            n = n * 10 + (digits[i] - '0');
+    } else {
+        for (int i = 0; i < 5; ++i) {
+            const int at = i - (-exp - 1); // position in the digits after the leading zeros
+            n = n * 10 + (at >= 0 ? digits[at] - '0' : 0);
+        }
+    }
     qint64 q = n / 10;
     const qint64 r = n % 10;
     if (r > 5 || (r == 5 && (q % 2) != 0)) ++q;

@@ -13,17 +13,18 @@
 #include "map/MapControl.h"
 #include "map/MapLayers.h"
 #include "map/MapObjectsFromExchange.h"
+#include "plots/PlotFromWizard.h"
 #include "valuation/Calculation.h"
 #include "valuation/HandOver.h"
 #include "valuation/TerritoryId.h"
 #include "valuation/ValuationRecord.h"
-#include "plots/PlotFromWizard.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStorageInfo>
 
 #include <stdexcept>
 
@@ -149,11 +150,22 @@ TBatchValuation::TBatchValuation(const TNgoCommandLine& options) : options_(opti
     session_.Initialize();
     baseYear_ = ReadBaseYear(session_.Files.Path(kNgoFile));
     session_.KnownBaseYear = baseYear_;
+    session_.KnownKlsDefault = ReadKlsDefault(session_.Files.Path(kNgoFile));
     kmcAlways_ = options_.KmcAlways.value_or(ReadKmcAlways());
     // The main window's options, read once for the run.
     const int precision = ReadCoordPrecision().toInt();
     precision_ = precision >= 2 && precision <= 4 ? precision : 4;
     geometryOptions_ = {ReadBlockOption(IniKeys::kBlockAddFptp), ReadBlockOption(IniKeys::kBlockAddMxmy)};
+}
+
+const QStringList& TBatchValuation::IndexationListFor(const QString& file) {
+    auto it = indexationLists_.constFind(file);
+    if (it == indexationLists_.constEnd()) {
+        QStringList list = BuiltInIndexationList();
+        LoadIndexationList(file, &list);
+        it = indexationLists_.insert(file, list);
+    }
+    return it.value();
 }
 
 QString TBatchValuation::OutputPathFor(const QString& file) const {
@@ -174,7 +186,6 @@ TPlotOutcome TBatchValuation::ValueFile(const QString& file) {
     TPlotImport import;
     const TSourceKind kind = KindOf(doc);
     const QString failure = ImportPlot(doc, kind, session_.Files.Path(kPopulFile), &import);
-    doc.Clear();
     out.ParcelCount = import.ParcelCount;
     out.Notice = SeveralParcelsNotice(import);
     if (!failure.isEmpty() || !import.HasCoordinates) {
@@ -219,8 +230,7 @@ TPlotOutcome TBatchValuation::ValueFile(const QString& file) {
     session_.Boxes = TValuationBoxes();
     session_.KmcAlways = kmcAlways_;
     session_.Data = data;
-    session_.IndexationList = BuiltInIndexationList();
-    LoadIndexationList(session_.IndexationFile(), &session_.IndexationList);
+    session_.IndexationList = IndexationListFor(session_.IndexationFile());
     session_.ChooseCoefficients();
     session_.ComputeKni();
     // A zone ID given on the command line is the one written: no look-up in the codifier for it.
@@ -231,7 +241,7 @@ TPlotOutcome TBatchValuation::ValueFile(const QString& file) {
     if (!ApplyChoices(out)) return out;
     Report(out);
     if (out.Status != NgoValued) return out;
-    if (options_.Write && !WriteValuation(out, import)) return out;
+    if (options_.Write && !WriteValuation(out, import, doc)) return out;
     if (options_.Store) StorePlot(out, import);
     return out;
 }
@@ -353,7 +363,8 @@ bool TBatchValuation::StorePlot(TPlotOutcome& out, const TPlotImport& import) {
     return true;
 }
 
-bool TBatchValuation::WriteValuation(TPlotOutcome& out, const TPlotImport& import) {
+bool TBatchValuation::WriteValuation(TPlotOutcome& out, const TPlotImport& import,
+                                     const ExchangeDocument& source) {
     PrepareSummary(import);
     TSummary& s = session_.Summary;
     {
@@ -375,9 +386,11 @@ bool TBatchValuation::WriteValuation(TPlotOutcome& out, const TPlotImport& impor
         return false;
     };
     TCollectingSink sink(&out.Log);
-    TOpenExchangeFile file;
-    const QString workingCopy = NewWorkingCopyPath(out.File);
-    if (workingCopy.isEmpty()) return fail(LastErrorText);
+    // The template is read once for the batch (again after a failure).
+    if (!template_.IsActive() && !template_.LoadFromFile(TemplateFile())) {
+        out.Log << kMsgLoadFile + LastErrorText;
+        return fail(out.Log.join(QStringLiteral("; ")));
+    }
     TMap map;
     bool ok = false;
     try {
@@ -390,27 +403,44 @@ bool TBatchValuation::WriteValuation(TPlotOutcome& out, const TPlotImport& impor
                 .CoordinatesLoaded;
         };
         hooks.FindOrganisation = FindOrganisation;
-        ok = CreateValuationFile(file, out.File, workingCopy, handOver, hooks);
+        TSaveHooks saveHooks;
+        saveHooks.LogLine = hooks.LogLine;
+        saveHooks.SyncToDisk = false;
+        const QString target = OutputPathFor(out.File);
+        const TSaveResult saved = CreateAndSaveValuationFile(
+            template_, source, handOver, hooks, [&map] { return GeometryFromMap(map); }, geometryOptions_,
+            target, saveHooks);
+        ok = saved.Written && saved.Error.isEmpty();
         if (ok) {
-            file.SaveAsFile = OutputPathFor(out.File);
-            TSaveHooks saveHooks;
-            saveHooks.LogLine = hooks.LogLine;
-            const TSaveResult saved =
-                SaveValuationFileAs(file, GeometryFromMap(map), geometryOptions_, saveHooks);
-            ok = saved.Written && saved.Error.isEmpty();
-            if (ok)
-                out.Written = file.SaveAsFile;
-            else
-                out.Error = saved.Error;
+            out.Written = target;
+            writtenFolders_.insert(QFileInfo(target).absolutePath());
+        } else {
+            out.Error = saved.Error;
         }
     } catch (const std::exception& e) {
         out.Log << QString::fromUtf8(e.what());
         ok = false;
     }
-    file.EmptyDocuments();
-    file.CloseWorkingFolder();
-    DeleteFolderTree(QFileInfo(workingCopy).path());
     if (!ok) return fail(out.Error.isEmpty() ? out.Log.join(QStringLiteral("; ")) : out.Error);
+    return true;
+}
+
+bool TBatchValuation::SyncWrittenFiles(QString* error) {
+    // One sync for each file system the files went to.
+    QSet<QString> synced;
+    for (const QString& folder : std::as_const(writtenFolders_)) {
+        const QString root = QStorageInfo(folder).rootPath();
+        if (!root.isEmpty() && synced.contains(root)) continue;
+        QString reason;
+        if (!SyncFileSystem(folder, &reason)) {
+            if (error)
+                *error = QStringLiteral("Записані файли в папці \"%1\" не збережено на диск: %2")
+                             .arg(folder, reason);
+            return false;
+        }
+        synced.insert(root);
+    }
+    writtenFolders_.clear();
     return true;
 }
 
@@ -436,7 +466,8 @@ QString PlotOutcomeText(const TPlotOutcome& o) {
         text += o.Error + QLatin1Char('\n');
     if (!o.Written.isEmpty()) text += QStringLiteral("Записано: ") + o.Written + QLatin1Char('\n');
     if (o.StoredId > 0)
-        text += QStringLiteral("Збережено в базі ділянок: id ") + QString::number(o.StoredId) + QLatin1Char('\n');
+        text +=
+            QStringLiteral("Збережено в базі ділянок: id ") + QString::number(o.StoredId) + QLatin1Char('\n');
     return text;
 }
 

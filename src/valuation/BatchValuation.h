@@ -3,12 +3,15 @@
 // import does, the general data are applied (with the command line's overrides), every automatic choice is
 // made, the command line's row and value choices are put on top, and the calculation text is built; with
 // --write the valuation file is created and saved exactly as "Створити XML" and "Зберегти як" do.
+#include "exchange/ExchangeDocument.h"
 #include "exchange/GeometryWriter.h"
 #include "valuation/NgoCommandLine.h"
 #include "valuation/PlotImport.h"
 #include "valuation/ValuationSession.h"
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -62,11 +65,16 @@ public:
     TPlotOutcome ValueFile(const QString& file);
     // Where --write puts the valuation file of a source.
     QString OutputPathFor(const QString& file) const;
+    // Files are written without a flush to disk each: this puts every file written so far on the disk (one
+    // sync of each output folder's file system). False with the reason when that fails.
+    bool SyncWrittenFiles(QString* error);
 
 private:
     bool ApplyChoices(TPlotOutcome& out);
     void Report(TPlotOutcome& out);
-    bool WriteValuation(TPlotOutcome& out, const TPlotImport& import);
+    bool WriteValuation(TPlotOutcome& out, const TPlotImport& import, const ExchangeDocument& source);
+    // The indexation list of a file (the built-in list when the file cannot be read), read once a batch.
+    const QStringList& IndexationListFor(const QString& file);
     bool StorePlot(TPlotOutcome& out, const TPlotImport& import);
     // The summary of "Завершення" as the wizard has it when the plot is written or stored.
     void PrepareSummary(const TPlotImport& import);
@@ -77,6 +85,9 @@ private:
     bool kmcAlways_ = true;
     int precision_ = 4;
     TGeometryOptions geometryOptions_;
+    ExchangeDocument template_; // the valuation file template, parsed once
+    QHash<QString, QStringList> indexationLists_;
+    QSet<QString> writtenFolders_;
 };
 
 // The territorial zone ID from the codifier of the open reference database (DataModule()); "" when there is

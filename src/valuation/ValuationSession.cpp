@@ -58,7 +58,7 @@ bool TValuationSession::Apply(const TGeneralDataInput& input, TApplyButton butto
 void TValuationSession::ChooseCoefficients() {
     TChoiceOptions options;
     options.KmcAlways = KmcAlways;
-    options.KlsDefault = ReadKlsDefault(Files.Path(kNgoFile));
+    options.KlsDefault = KnownKlsDefault ? *KnownKlsDefault : ReadKlsDefault(Files.Path(kNgoFile));
     options.PreviousDistrictNumber = Boxes.DistrictNumber.Prev;
     options.PreviousDistrictVisible = Boxes.DistrictNumber.PrevVisible;
     Choices = ChooseAllCoefficients(Tables, Data, options);

@@ -43,6 +43,8 @@ public:
     // The base year of NGO.dat when the caller has read it once for many plots (a batch); otherwise read
     // from the file on every use.
     std::optional<int> KnownBaseYear;
+    // Likewise the default Клс row of NGO.dat (the outer optional: read once; the inner: the file's value).
+    std::optional<std::optional<QString>> KnownKlsDefault;
     TNgoTables Tables;
     TCoefficientTable PsrPrev;  // NextGridPSRPrev
     TCoefficientTable Agro;     // NextGridAgro

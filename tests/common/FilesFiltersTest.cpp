@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 TEST(FileNames, Parts) {
@@ -36,6 +38,47 @@ TEST(Files, ListDeleteAtomicWrite) {
     QString err;
     EXPECT_FALSE(WriteFileAtomic(d + "/no/such/folder/out.txt", "x", &err));
     EXPECT_FALSE(err.isEmpty());
+
+    // Without the flush to disk (a batch): the same guarantees, and the mode of the file replaced is kept.
+    for (const TFileSync sync : {TFileSync::Sync, TFileSync::NoSync}) {
+        SCOPED_TRACE(sync == TFileSync::Sync ? "sync" : "no sync");
+        const QString file = d + "/kept.txt";
+        WriteBytes(file, "old");
+        QFile::setPermissions(file,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+        ASSERT_TRUE(WriteFileAtomic(file, "replaced", nullptr, sync));
+        EXPECT_EQ(ReadBytes(file), "replaced");
+        EXPECT_EQ(QFile::permissions(file) & 0x7077, // owner, group and others
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+        ASSERT_TRUE(WriteFileAtomic(d + "/fresh.txt", "fresh", nullptr, sync));
+        EXPECT_EQ(ReadBytes(d + "/fresh.txt"), "fresh");
+        QFile::remove(d + "/fresh.txt");
+        // A folder that cannot take the temporary file: the old file stays as it was, no temporary is left.
+        QDir().mkpath(d + "/locked");
+        WriteBytes(d + "/locked/out.txt", "old");
+        QFile::setPermissions(d + "/locked", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        QString reason;
+        if (::geteuid() != 0) { // root writes into any folder
+            EXPECT_FALSE(WriteFileAtomic(d + "/locked/out.txt", "new", &reason, sync));
+            EXPECT_FALSE(reason.isEmpty());
+        }
+        QFile::setPermissions(d + "/locked",
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        EXPECT_FALSE(WriteFileAtomic(d + "/no/such/folder/out.txt", "x", &reason, sync));
+        // A target that is a folder cannot be replaced by a file.
+        QDir().mkpath(d + "/folder.txt");
+        EXPECT_FALSE(WriteFileAtomic(d + "/folder.txt", "x", &reason, sync));
+        EXPECT_TRUE(QFileInfo(d + "/folder.txt").isDir());
+        if (::geteuid() != 0) EXPECT_EQ(ReadBytes(d + "/locked/out.txt"), "old");
+        QDir(d + "/locked").removeRecursively();
+        QDir(d + "/folder.txt").removeRecursively();
+        QDir().rmdir(d + "/folder.txt");
+        EXPECT_EQ(ListFiles(d, "*.txt*", false), QStringList({"c.txt", "kept.txt", "out.txt"}))
+            << "no temporary file left";
+        QFile::remove(file);
+    }
+    EXPECT_TRUE(SyncFileSystem(d));
+    EXPECT_FALSE(SyncFileSystem(d + "/missing"));
 
     WriteBytes(d + "/tree/x/y/z.txt", "1");
     QFile::setPermissions(d + "/tree/x/y/z.txt", QFileDevice::ReadOwner);

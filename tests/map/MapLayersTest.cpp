@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 QString WriteTemp(const QTemporaryDir& dir, const QString& name, const QByteArray& content) {
@@ -181,6 +183,22 @@ TEST(ExtentForFile, PointsWrittenOnOneLineCount) {
     TMapRect r;
     EXPECT_EQ(ExtentClass(e, 4, &r), 4);
     EXPECT_TRUE(r.Contains(TMapRect(e.minEasting, e.minNorthing, e.maxEasting, e.maxNorthing)));
+}
+
+TEST(ExtentForFile, XmlTagsAreFoundInAnyCaseUpToThePolylines) {
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/odd.xml";
+    // Lower-case tags and padded values (also by the Latin-1 no-break space) count; a closing tag of the
+    // other letter, an unclosed tag and words that are no numbers do not; the line of <Polyline> counts up to
+    // it.
+    WriteBytes(file, "<a>\n <x> 5508100.5 </X><y>2392900</Y> <X>9<Y>\n"
+                     "\t<Y>\xa0 2393100.25\xa0</Y><X>abc</X><Y>2393000</X>\r\n"
+                     "<X>5508300</X><PolyLine><X>1</X>\n<Y>7</Y>\n");
+    const TFileExtent e = ReadFileExtent(file);
+    EXPECT_EQ(e.minEasting, 2392900.0);
+    EXPECT_EQ(e.maxEasting, 2393100.25);
+    EXPECT_EQ(e.minNorthing, 5508100.5);
+    EXPECT_EQ(e.maxNorthing, 5508300.0);
 }
 
 TMapStyle OddStyle() {
@@ -368,6 +386,10 @@ TEST(Rounding, RoundTo4AndRoundCoordinate) {
         {5500000.12, 5500000.12},
         {0.000049, 0.0},
         {12345678901.12345, 12345678901.1234},
+        {0.00015, 0.0002}, // the fifth decimal is a half: to even
+        {0.00025, 0.0002},
+        {123456789012345678.0, 123456789012346000.0}, // 15 significant digits
+        {1.7976931348623157e308, std::numeric_limits<double>::infinity()},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RoundTo4(c.in), c.out) << c.in;

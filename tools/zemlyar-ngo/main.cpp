@@ -18,9 +18,10 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <malloc.h>
 #include <memory>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -105,6 +106,10 @@ int RunInParallel(const TNgoCommandLine& options, const QStringList& files, int 
 } // namespace
 
 int main(int argc, char** argv) {
+    // Every plot allocates and frees about the same memory: it is kept for the next plot rather than handed
+    // back to the system and asked for again each time.
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
     QCoreApplication app(argc, argv);
     SetProcessDecimalSeparator();
 
@@ -167,6 +172,12 @@ int main(int argc, char** argv) {
         if (progress) Print(stderr, "\r\033[K");
         Print(stdout,
               options.Json ? PlotOutcomeJson(outcome) + '\n' : PlotOutcomeText(outcome).toUtf8() + '\n');
+    }
+    // The files were written without a flush each: they are put on the disk once, before the batch ends.
+    QString syncError;
+    if (!batch.SyncWrittenFiles(&syncError)) {
+        Print(stderr, syncError.toUtf8() + '\n');
+        status = NgoFileError;
     }
     return status;
 }
