@@ -66,6 +66,9 @@ protected:
         wizard_->InitializeWizard();
         window_ = std::make_unique<TFormDilDBMain>();
         window_->PrepareWindow(wizard_.get());
+        // The window on its own: the documents' handler another test (or the start-up) registered is not
+        // this window's.
+        SetPrepareDocumentsHandler({});
         SetPlotDatabasePort({[this](TFormNGOMain& w) {
                                  return w.Mode() == kModeAgain ? window_->UpdateValuationFromWizard(w)
                                                                : window_->StorePlotFromWizard(w);
