@@ -14,6 +14,7 @@
 #include "map/ui/TFormMapView.h"
 #include "map/ui/TFormSymbolPick.h"
 #include "map/ui/TMapCanvas.h"
+#include "map/ui/MapViewFixture.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -97,12 +98,7 @@ class MapObjectDialogs : public ::testing::Test {
 protected:
     void SetUp() override {
         view = std::make_unique<TFormMapView>();
-        view->PrecisionClass = [] { return 4; };
-        const QString file = TestDataPath(QStringLiteral("map/canvas/three-neighbours-ngo.xml"));
-        ASSERT_TRUE(view->PrepareMapForFile(file));
-        pugi::xml_document doc;
-        ASSERT_TRUE(doc.load_file(file.toUtf8().constData()));
-        BuildMapObjectsFromExchangeFile(view->Map(), doc, [](const QString&) {});
+        ASSERT_NO_FATAL_FAILURE(LoadThreeNeighbours(*view));
         RegisterObjectCommands(*view);
         view->resize(1000, 700);
         view->ShowMap();

@@ -17,6 +17,7 @@
 #include "map/ui/MapTableCommands.h"
 #include "map/ui/TFormMapView.h"
 #include "map/ui/TMapCanvas.h"
+#include "map/ui/MapViewFixture.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -31,15 +32,6 @@
 
 namespace {
 
-void Click(QWidget* w, const QPointF& pos) {
-    QMouseEvent press(QEvent::MouseButtonPress, pos, w->mapToGlobal(pos), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, pos, w->mapToGlobal(pos), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(w, &release);
-}
-
 class MapImageryTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -50,12 +42,7 @@ protected:
         params.Zone = 4;
 
         view = std::make_unique<TFormMapView>();
-        view->PrecisionClass = [] { return 4; };
-        const QString file = TestDataPath(QStringLiteral("map/canvas/three-neighbours-ngo.xml"));
-        ASSERT_TRUE(view->PrepareMapForFile(file));
-        pugi::xml_document doc;
-        ASSERT_TRUE(doc.load_file(file.toUtf8().constData()));
-        BuildMapObjectsFromExchangeFile(view->Map(), doc, [](const QString&) {});
+        ASSERT_NO_FATAL_FAILURE(LoadThreeNeighbours(*view));
         view->resize(1100, 750);
         view->ShowMap();
         QApplication::processEvents();
@@ -144,9 +131,9 @@ TEST_F(MapImageryTest, LoadShiftAndSaveTheImage) {
     TMapCanvas* canvas = view->Canvas();
     const QPointF from(300, 200), to(340, 180);
     const TMapPoint a = canvas->Map().ScreenToMap(from), b = canvas->Map().ScreenToMap(to);
-    Click(canvas, from);
+    ClickAt(canvas, from);
     EXPECT_TRUE(sink.Texts().isEmpty());
-    Click(canvas, to);
+    ClickAt(canvas, to);
     const double dx = b.x - a.x, dy = b.y - a.y;
     ASSERT_EQ(sink.Texts().size(), 1);
     EXPECT_EQ(sink.Texts()[0], QStringLiteral("Зміщено на:\r  по горизонталі на ") +

@@ -15,6 +15,7 @@
 #include "map/ui/TMapCanvas.h"
 #include "map/ui/TMapLayerList.h"
 #include "map/ViewTransform.h"
+#include "map/ui/MapViewFixture.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -34,15 +35,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void Click(QWidget* w, const QPointF& pos) {
-    QMouseEvent press(QEvent::MouseButtonPress, pos, w->mapToGlobal(pos), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, pos, w->mapToGlobal(pos), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(w, &release);
-}
 
 void Settle(int ms = 50) {
     QEventLoop loop;
@@ -182,7 +174,7 @@ TEST_F(NgoWizardMap, ViewCommandsStatusAndTheSelectedObject) {
     // A click on the plot: the status label says the geodetic X (northing) first; the grids list the
     // six corners and the plot's field.
     const TMapPoint inside = plot->Feature(plot->KeyAt(0)).Centroid();
-    Click(w->FMap, w->FMap->MapToScreen(inside));
+    ClickAt(w->FMap, w->FMap->MapToScreen(inside));
     const QString status = w->LabelMapStatus->text();
     EXPECT_TRUE(status.startsWith(" Координата  Х: 55081")) << status.toStdString();
     EXPECT_TRUE(status.contains("  Y: 23930")) << status.toStdString();
@@ -194,7 +186,7 @@ TEST_F(NgoWizardMap, ViewCommandsStatusAndTheSelectedObject) {
     ASSERT_EQ(w->GridFields->rowCount(), 1);
     EXPECT_EQ(w->GridFields->item(0, 1)->text(), "uid");
     // A click beside every object empties them.
-    Click(w->FMap, QPointF(3, 3));
+    ClickAt(w->FMap, QPointF(3, 3));
     EXPECT_EQ(w->GridCords->rowCount(), 0);
 
     ASSERT_EQ(w->AddMapTables({tab_}), 1);
@@ -243,7 +235,7 @@ TEST_F(NgoWizardMap, Screenshots) {
     ASSERT_TRUE(w->ListMapLayers->SelectLayer("сусіди"));
     w->MapAction("cmdLayerFull")->trigger();
     TMapLayer* plot = w->MapNgo.FindLayer(TFormNGOMain::kPlotLayer);
-    Click(w->FMap, w->FMap->MapToScreen(plot->Feature(plot->KeyAt(0)).Centroid()));
+    ClickAt(w->FMap, w->FMap->MapToScreen(plot->Feature(plot->KeyAt(0)).Centroid()));
     Settle(200);
     EXPECT_TRUE(w->grab().save(out + "/wizard-map.png"));
 
@@ -270,7 +262,7 @@ TEST_F(NgoWizardMap, Screenshots) {
     TMapLayer* districts = view.FindLayer(kLayerOcRaion);
     ASSERT_NE(districts, nullptr);
     const TMapFeature& district = districts->Feature(districts->KeyAt(1));
-    Click(view.Canvas(), view.Canvas()->MapToScreen(district.Centroid()));
+    ClickAt(view.Canvas(), view.Canvas()->MapToScreen(district.Centroid()));
     view.RefreshMap();
     Settle(300);
     EXPECT_TRUE(view.grab().save(out + "/map-view-mapinfo-table.png"));
