@@ -40,6 +40,19 @@ TDecimal ShortestDecimal(double value) {
     return d;
 }
 
+// Adds one to the last of n decimal digits; true when the carry runs out of the first (all were nines, now
+// zeros).
+bool CarryOne(char* digits, int n) {
+    for (int i = n - 1; i >= 0; --i) {
+        if (digits[i] != '9') {
+            ++digits[i];
+            return false;
+        }
+        digits[i] = '0';
+    }
+    return true;
+}
+
 // Integer and fraction digit strings of |value| rounded half away from zero to `decimals` places.
 void RoundedParts(double value, int decimals, std::string* intPart, std::string* fracPart, bool* negative) {
     TDecimal d = ShortestDecimal(value);
@@ -57,21 +70,9 @@ void RoundedParts(double value, int decimals, std::string* intPart, std::string*
     const int keep = point + decimals;
     const bool up = all[keep] >= '5';
     all.resize(keep);
-    if (up) {
-        int i = keep - 1;
-        while (i >= 0) {
-            if (all[i] == '9') {
-                all[i] = '0';
-                --i;
-            } else {
-                ++all[i];
-                break;
-            }
-        }
-        if (i < 0) {
-            all.insert(all.begin(), '1');
-            ++point;
-        }
+    if (up && CarryOne(all.data(), keep)) {
+        all.insert(all.begin(), '1');
+        ++point;
     }
     std::string ip = all.substr(0, point);
     std::string fp = all.substr(point);
@@ -167,22 +168,10 @@ bool FormatDecimalsShort(double value, int decimals, QString* out) {
     int first = 0; // a carry out of the first digit is written before it
     char* digits = all + 1;
     std::memmove(digits, all, static_cast<size_t>(size));
-    if (up) {
-        int i = keep - 1;
-        while (i >= 0) {
-            if (digits[i] == '9') {
-                digits[i] = '0';
-                --i;
-            } else {
-                ++digits[i];
-                break;
-            }
-        }
-        if (i < 0) {
-            all[0] = '1';
-            first = -1;
-            ++point;
-        }
+    if (up && CarryOne(digits, keep)) {
+        all[0] = '1';
+        first = -1;
+        ++point;
     }
     const char* begin = digits + first; // the digits, `point` of them before the decimal point
     int lead = 0;

@@ -8,9 +8,7 @@
 
 #include <cmath>
 
-namespace {
-
-QString TableText(const QString& tabPath, QString* error) {
+QString RasterTableText(const QString& tabPath, QString* error) {
     QFile f(tabPath);
     if (!f.open(QIODevice::ReadOnly)) {
         if (error) *error = QStringLiteral("Неможливо відкрити файл ") + tabPath;
@@ -24,18 +22,16 @@ QString TableText(const QString& tabPath, QString* error) {
     return text;
 }
 
-} // namespace
-
 bool IsRasterTable(const QString& tabPath) {
     static const QRegularExpression type(QStringLiteral("^\\s*Type\\s+\"?RASTER\"?\\s*$"),
                                          QRegularExpression::CaseInsensitiveOption |
                                              QRegularExpression::MultilineOption);
-    return type.match(TableText(tabPath, nullptr)).hasMatch();
+    return type.match(RasterTableText(tabPath, nullptr)).hasMatch();
 }
 
 std::optional<TRasterTable> ReadRasterTable(const QString& tabPath, QString* error) {
     QString why;
-    const QString text = TableText(tabPath, &why);
+    const QString text = RasterTableText(tabPath, &why);
     auto fail = [&](const QString& reason) {
         if (error) *error = reason;
         return std::nullopt;

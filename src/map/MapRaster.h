@@ -20,6 +20,9 @@ struct TRasterTable {
     QString CoordSysClause; // the text after "CoordSys" ("" without one)
 };
 
+// The header text of a table: UTF-8 when it is valid UTF-8, otherwise windows-1251 (what tables are written
+// in here). Empty, with the reason in *error, when the file cannot be opened.
+QString RasterTableText(const QString& tabPath, QString* error);
 // The table declares itself a raster one (a line Type "RASTER", letter case aside).
 bool IsRasterTable(const QString& tabPath);
 // Reads a raster table; nullopt with the reason in *error when it is none or is broken

@@ -758,9 +758,8 @@ bool DeleteTableFiles(const QString& tabPath, bool stopAtFirstFailure) {
 }
 
 QString RasterTableImageName(const QString& tabPath) {
-    QFile f(tabPath);
-    if (!f.open(QIODevice::ReadOnly)) return QString();
-    const QStringList lines = QString::fromLocal8Bit(f.readAll()).split(QLatin1Char('\n'));
+    // Decoded as the raster reader decodes it, so that a Cyrillic image name is the file's own.
+    const QStringList lines = RasterTableText(tabPath, nullptr).split(QLatin1Char('\n'));
     for (QString line : lines) {
         static const QString trimmed = QStringLiteral(" \t\r\n\a");
         while (!line.isEmpty() && trimmed.contains(line.front())) line.remove(0, 1);

@@ -1,5 +1,6 @@
 // Tables written by GDAL itself: coordinate systems, styles, text objects, multi-part
 // geometries, the table-file family, the projection catalogue and the auto-load list.
+#include "common/CodePage.h"
 #include "common/Ini.h"
 #include "common/Messages.h"
 #include "map/CoordTransform.h"
@@ -217,6 +218,9 @@ TEST(MapTablesGdal, CopyLayerTable) {
         img.write(image);
     }
     EXPECT_EQ(RasterTableImageName(tab), QStringLiteral("google.bmp"));
+    // Tables are written in windows-1251: a Cyrillic image name is read as it is, whatever the locale.
+    WriteBytes(dir.File(QStringLiteral("знімок.tab")), ToCp1251(QStringLiteral("Definition Table\r\n  File \"знімок.bmp\"\r\n")));
+    EXPECT_EQ(RasterTableImageName(dir.File(QStringLiteral("знімок.tab"))), QStringLiteral("знімок.bmp"));
     TMap map;
     TMapLayerInfo li;
     li.Name = QStringLiteral("google");
