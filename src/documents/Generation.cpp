@@ -14,6 +14,8 @@ const QString kDocumentFont = QStringLiteral("Times New Roman");
 const QString kGenerationDone = QStringLiteral("Завершено підготовку.");
 const QString kGenerationStopped = QStringLiteral("Перервано користувачем.");
 const QString kSectionFailedHead = QStringLiteral("Помилка заповнення розділу ");
+const QString kPartWithoutMarker =
+    QStringLiteral("Не вставлено \"%1\": у пояснювальній записці немає позначки %2.");
 const QString kMainTemplateMissing = QStringLiteral("Файл не знайдено.");
 const QString kMainTemplateBroken =
     QStringLiteral("Файл має неправильний формат або не існує. Можливо не вистачає прав на папці програми.");
@@ -99,8 +101,10 @@ TGenerationResult GenerateDocuments(TOdfDocument& main, const TGenerationJob& jo
                 part.ReplaceAll(step.Placeholders);
                 for (const TPartCell& cell : step.Cells)
                     part.SetCell(cell.Row, cell.Column, cell.Text); // a part without that cell keeps its table
-                main.InsertPartAtMarker(part, step.Marker);
-                result.Parts << step.PartFile;
+                if (main.InsertPartAtMarker(part, step.Marker))
+                    result.Parts << step.PartFile;
+                else
+                    result.Unplaced << qMakePair(step.PartFile, step.Marker);
             }
             progress.StepProgress();
             if (progress.StopRequested()) {
@@ -117,6 +121,9 @@ TGenerationResult GenerateDocuments(TOdfDocument& main, const TGenerationJob& jo
     main.SetDocumentFont(kDocumentFont);
     result.kind = stopped ? TGenerationResult::Stopped : TGenerationResult::Done;
     result.Message = stopped ? kGenerationStopped : kGenerationDone;
+    if (!stopped)
+        for (const auto& [file, marker] : std::as_const(result.Unplaced))
+            result.Message += QLatin1Char('\r') + kPartWithoutMarker.arg(file, marker);
     return result;
 }
 

@@ -16,6 +16,9 @@ extern const QString kDocumentFont;       // "Times New Roman"
 extern const QString kGenerationDone;     // "Завершено підготовку."
 extern const QString kGenerationStopped;  // "Перервано користувачем."
 extern const QString kSectionFailedHead;  // "Помилка заповнення розділу "
+// A calculation part the explanatory note has no marker for: "Не вставлено \"%1\": у пояснювальній записці
+// немає позначки %2." (%1 the part file, %2 the marker).
+extern const QString kPartWithoutMarker;
 extern const QString kMainTemplateMissing; // "Файл не знайдено."
 extern const QString kMainTemplateBroken;  // "Файл має неправильний формат або не існує. ..."
 
@@ -33,7 +36,9 @@ struct TGenerationResult {
     QString Message;  // the final message, as shown
     QString FailedName; // file name of the section or part that failed ("ЗГІДНО" for the basis texts)
     QString Error;      // the reason
-    QStringList Parts;  // the calculation parts used, in order
+    QStringList Parts;  // the calculation parts put into the note, in order
+    // (part file, marker) of the parts left out because the note lacks their marker; the message names them.
+    QList<QPair<QString, QString>> Unplaced;
 };
 
 // The sections in the templates folder: "Розділ*.odt", sorted, not in subfolders, without names that

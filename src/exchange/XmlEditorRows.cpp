@@ -195,7 +195,7 @@ TRowRef RowAtWrittenLine(const TRowRef& first, int line) {
     return result;
 }
 
-TRowRef RowAtSourceLine(const ExchangeDocument& document, int line) {
+pugi::xml_node ElementAtSourceLine(const ExchangeDocument& document, int line) {
     struct Walker : pugi::xml_tree_walker {
         const ExchangeDocument* doc = nullptr;
         int line = 0;
@@ -212,7 +212,34 @@ TRowRef RowAtSourceLine(const ExchangeDocument& document, int line) {
     walker.doc = &document;
     walker.line = line;
     const_cast<pugi::xml_document&>(document.Dom()).traverse(walker);
-    return ElementRowRef(walker.found);
+    return walker.found;
+}
+
+TRowRef RowAtSourceLine(const ExchangeDocument& document, int line) {
+    return ElementRowRef(ElementAtSourceLine(document, line));
+}
+
+pugi::xml_node SameElementIn(pugi::xml_node documentElement, pugi::xml_node other) {
+    if (!documentElement || !other || other.type() != pugi::node_element) return {};
+    // The positions among element siblings, from `other` up to its document element.
+    std::vector<std::pair<int, const char*>> chain;
+    pugi::xml_node at = other;
+    for (; at.parent() && at.parent().type() == pugi::node_element; at = at.parent()) {
+        int position = 0;
+        for (pugi::xml_node s = at.previous_sibling(); s; s = s.previous_sibling())
+            if (s.type() == pugi::node_element) ++position;
+        chain.emplace_back(position, at.name());
+    }
+    if (std::strcmp(at.name(), documentElement.name()) != 0) return {};
+    pugi::xml_node here = documentElement;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        pugi::xml_node c = here.first_child();
+        for (int n = 0; c; c = c.next_sibling())
+            if (c.type() == pugi::node_element && n++ == it->first) break;
+        if (!c || std::strcmp(c.name(), it->second) != 0) return {};
+        here = c;
+    }
+    return here;
 }
 
 TRowRef RowAtPath(const TRowRef& first, const QStringList& path) {

@@ -52,6 +52,10 @@ const QList<TMemo>& Memos() {
         {QStringLiteral("KmcN"), QStringLiteral("Додаток 12 до Методики КОЕФІЦІЄНТ,"),
          QStringLiteral("який враховує особливості використання земельної ділянки в межах категорії земель "
                         "за основним цільовим призначенням (Кмц), земель історико- культурного призначення")},
+        {QStringLiteral("PSR"), QStringLiteral("Додаток 9 до Методики КОЕФІЦІЄНТ,"),
+         QStringLiteral("який характеризує зміну нормативної грошової оцінки земель сільськогосподарського "
+                        "призначення залежно від природно-сільськогосподарського району (Кпсгр), та бал "
+                        "бонітету ґрунтів району за видами угідь (Бпсгр)")},
         {QStringLiteral("Kls"), QStringLiteral("Додаток 14 до Методики КОЕФІЦІЄНТ,"),
          QStringLiteral("який враховує категорію лісів (Клк) для земель лісогосподарського призначення ")},
     };
@@ -151,9 +155,8 @@ const QList<TPageLayout>& PageLayouts() {
         l << ocRa;
         TPageLayout psr{TNgoPage::Psr,
                         QStringLiteral("PSR"),
-                        {grid(QStringLiteral("NextGridPSR"), QString(), 3, 0)},
+                        {grid(QStringLiteral("NextGridPSR"), QStringLiteral("PSR"), 3, 0)},
                         kFilterByName};
-        psr.Grids[0].MemoLines = {QStringLiteral("Додаток 9 до Методики КОЕФІЦІЄНТ,")};
         l << psr;
         TPageLayout agro{
             TNgoPage::Agro, QStringLiteral("Agro"), {grid(QStringLiteral("NextGridAgro"), QString(), -1, 0)}};

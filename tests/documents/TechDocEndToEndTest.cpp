@@ -282,3 +282,49 @@ TEST(TechnicalDocumentation, SectionsWithoutTheNoteStopAndFailures) {
     WriteBytes(dir.File(S("Templ/~Розділ 9.odt")), "x");
     EXPECT_EQ(ListSectionFiles(job.TemplatesDir).size(), 5);
 }
+
+TEST(TechnicalDocumentation, APartWhoseMarkerTheNoteLacksIsNamedInTheFinalMessage) {
+    TTestProgramDir dir;
+    FillProgramFolder(dir);
+    TNgoTables tables;
+    ASSERT_TRUE(LoadNgoTables(tables, dir.File(S("NGO.dat"))));
+    TGenerationJob job;
+    job.Rows = {{S("NxItemCadnum"), S("0521010100:01:001:0123")}, {S("NxItemCategory"), S("200")}};
+    job.Tables = &tables;
+    job.Lists = DefaultDocumentLists();
+    job.TemplatesDir = dir.File(S("Templ"));
+    for (const QString& path : ListSectionFiles(job.TemplatesDir))
+        if (HasExplanatory({path})) job.Sections << path;
+    ASSERT_EQ(job.Sections.size(), 1);
+    job.JobParameter = kExplanatoryFlag;
+    auto generate = [&] {
+        TSilentProgress progress;
+        TOdfDocument main;
+        EXPECT_TRUE(main.Load(dir.File(S("Templ/ТД.ott"))));
+        return GenerateDocuments(main, job, progress);
+    };
+
+    const TGenerationResult whole = generate();
+    ASSERT_EQ(whole.kind, TGenerationResult::Done);
+    EXPECT_EQ(whole.Message, S("Завершено підготовку."));
+    EXPECT_TRUE(whole.Unplaced.isEmpty());
+    ASSERT_TRUE(whole.Parts.contains(S("Розрахунок Кцп.odt")));
+
+    // The note without the Кцп marker: that part is not listed as used, and the message names it.
+    TOdfDocument note;
+    ASSERT_TRUE(note.Load(job.Sections.first()));
+    ASSERT_GE(note.ReplaceAll(S("{ЧАСТИНА_КЦП}"), QString()), 1);
+    ASSERT_TRUE(note.Save(job.Sections.first()));
+    const TGenerationResult r = generate();
+    EXPECT_EQ(r.kind, TGenerationResult::Done);
+    QStringList expectedParts = whole.Parts;
+    expectedParts.removeAll(S("Розрахунок Кцп.odt"));
+    EXPECT_EQ(r.Parts, expectedParts);
+    EXPECT_EQ(r.Unplaced, (QList<QPair<QString, QString>>{{S("Розрахунок Кцп.odt"), S("{ЧАСТИНА_КЦП}")}}));
+    EXPECT_EQ(r.Message,
+              S("Завершено підготовку.\rНе вставлено \"Розрахунок Кцп.odt\": у пояснювальній записці "
+                "немає позначки {ЧАСТИНА_КЦП}."));
+    TMessages messages;
+    ReportGeneration(r, messages);
+    EXPECT_EQ(messages.InfoText, r.Message);
+}

@@ -252,6 +252,40 @@ TEST(XmlEditorLines, LinesOfAFileReadInAnotherLayoutAreItsOwn) {
     }
 }
 
+// The element of the edited document that stands where an element of its written copy stands: comments
+// and values do not shift the positions; a copy whose structure differs there gives none.
+TEST(XmlEditorLines, AnElementOfTheWrittenCopyIsFoundInTheEditedDocument) {
+    TDoc edited("<R><!-- c --><S>1</S><S><T/><!-- d --><U>2</U></S><Attachments><A/></Attachments><W/></R>");
+    TDoc copy("<R><S>x</S><!-- e --><S><T/><U>y</U></S><Attachments><A/></Attachments><W/></R>");
+    TDoc other("<R><S/><V><T/><U/></V></R>");
+    TDoc otherRoot("<Q><S/></Q>");
+    struct TCase {
+        const TDoc* from;
+        const char* path; // in `from`
+        const char* want; // in `edited`; nullptr = none
+    } cases[] = {
+        {&copy, "", ""},
+        {&copy, "S", "S"},
+        {&copy, "S#2\\U", "S#2\\U"},
+        {&copy, "Attachments\\A", "Attachments\\A"},
+        {&copy, "W", "W"},
+        {&other, "V\\U", nullptr}, // the second child is V there, S here
+        {&otherRoot, "S", nullptr},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        const pugi::xml_node from = *c.path ? c.from->At(QString::fromUtf8(c.path)) : c.from->Root();
+        ASSERT_TRUE(from);
+        const pugi::xml_node found = SameElementIn(edited.Root(), from);
+        if (!c.want) {
+            EXPECT_FALSE(found);
+            continue;
+        }
+        EXPECT_EQ(found, *c.want ? edited.At(QString::fromUtf8(c.want)) : edited.Root());
+    }
+    EXPECT_FALSE(SameElementIn(edited.Root(), pugi::xml_node()));
+}
+
 TEST(XmlEditorPaths, PathsSearchAndPositions) {
     TDoc desc(kDescriptions);
     TDoc doc("<UkrainianCadastralExchangeFile><InfoPart><MetricInfo><PointInfo><Point>1</Point></PointInfo>"

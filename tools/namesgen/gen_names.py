@@ -12,11 +12,14 @@ few elements the program's template holds beyond the schemas. "require" comes fr
 marks lists of plain values (point numbers and the like) that are not opened when the tree is built.
 
 A new schema version: copy it over UAXML.xsd (and update IN4XMLSchema.xsd), run this script, commit the two
-files in resources/.
+files in resources/. With --check nothing is written: the script fails when the files in resources/ differ
+from what it would write (the test suite runs it so).
 """
 import argparse
+import difflib
 import os
 import sys
+import tempfile
 import xml.etree.ElementTree as ET
 from xml.sax.saxutils import quoteattr
 
@@ -231,6 +234,56 @@ def save(decl, path):
     os.replace(tmp, path)
 
 
+NAMES_FILES = ('IN4XMLSchemaD.names', 'IN4XMLSchema.names')
+
+
+def generate(a, out):
+    official = Schema(a.official).tree()
+    land = Schema(a.official).tree()
+    add_extras(land, a.extras)
+    save(land, os.path.join(out, 'IN4XMLSchemaD.names'))
+
+    valuation = Schema(a.schema).tree()
+    apply_texts(valuation, official, read_valuation_texts(a.texts))
+    add_extras(valuation, a.extras)
+    save(valuation, os.path.join(out, 'IN4XMLSchema.names'))
+    return list(missing_texts(valuation))
+
+
+def check(a):
+    """0 when the shipped files are byte for byte what the generator writes; else the differences, 1."""
+    stale = []
+    with tempfile.TemporaryDirectory() as tmp:
+        generate(a, tmp)
+        for name in NAMES_FILES:
+            with open(os.path.join(tmp, name), 'rb') as f:
+                want = f.read()
+            shipped = os.path.join(a.out, name)
+            try:
+                with open(shipped, 'rb') as f:
+                    have = f.read()
+            except OSError as e:
+                print(f'{shipped}: не прочитано ({e.strerror})', file=sys.stderr)
+                stale.append(name)
+                continue
+            if have == want:
+                continue
+            stale.append(name)
+            diff = difflib.unified_diff(have.decode('utf-8', 'replace').splitlines(),
+                                        want.decode('utf-8', 'replace').splitlines(),
+                                        shipped, 'gen_names.py', lineterm='', n=0)
+            for i, line in enumerate(diff):
+                if i == 40:
+                    print('...', file=sys.stderr)
+                    break
+                print(line, file=sys.stderr)
+    if stale:
+        print('Застарілі файли описів: ' + ', '.join(stale) +
+              '. Запустіть tools/namesgen/gen_names.py і додайте змінені файли.', file=sys.stderr)
+        return 1
+    return 0
+
+
 def main():
     top = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     here = os.path.join(top, 'tools', 'namesgen')
@@ -240,18 +293,13 @@ def main():
     ap.add_argument('--texts', default=os.path.join(here, 'valuation.tsv'))
     ap.add_argument('--extras', default=os.path.join(here, 'extras.tsv'))
     ap.add_argument('--out', default=os.path.join(top, 'resources'))
+    ap.add_argument('--check', action='store_true',
+                    help='write nothing; fail when the files in --out differ from the generated ones')
     a = ap.parse_args()
 
-    official = Schema(a.official).tree()
-    land = Schema(a.official).tree()
-    add_extras(land, a.extras)
-    save(land, os.path.join(a.out, 'IN4XMLSchemaD.names'))
-
-    valuation = Schema(a.schema).tree()
-    apply_texts(valuation, official, read_valuation_texts(a.texts))
-    add_extras(valuation, a.extras)
-    save(valuation, os.path.join(a.out, 'IN4XMLSchema.names'))
-    missing = list(missing_texts(valuation))
+    if a.check:
+        sys.exit(check(a))
+    missing = generate(a, a.out)
     if missing:
         print('без опису: ' + ', '.join(missing), file=sys.stderr)
 

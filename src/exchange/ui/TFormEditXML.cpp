@@ -150,6 +150,8 @@ void TFormEditXML::BuildWidgets() {
             valueEdit_->setFocus();
     });
     connect(tree_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        // The menu takes the button's release: the panel follows the row the press highlighted now.
+        RefreshValuePanel();
         UpdateMenuState();
         treeMenu_->popup(tree_->viewport()->mapToGlobal(at));
     });
@@ -307,6 +309,8 @@ bool TFormEditXML::eventFilter(QObject* watched, QEvent* e) {
                 SuppressEvents = true;
                 tree_->setCurrentIndex(at);
                 SuppressEvents = false;
+                // The context menu opened by the right button takes its release.
+                if (me->button() == Qt::RightButton) RefreshValuePanel();
             }
         } else if (e->type() == QEvent::MouseButtonRelease) {
             QMetaObject::invokeMethod(this, [this] { RefreshValuePanel(); }, Qt::QueuedConnection);
@@ -347,6 +351,7 @@ bool TFormEditXML::LoadEditorDocument(const QString& namesFile, const QString& f
         descLoaded_ = true;
     }
     linesFromSource_ = true;
+    written_.Clear();
     model_->Reset(doc_.DocumentElement(), desc_.DocumentElement());
     const QModelIndex first = model_->FirstRow();
     if (first.isValid()) {
@@ -454,8 +459,14 @@ bool TFormEditXML::SelectElementPath(const QStringList& path) {
 }
 
 bool TFormEditXML::SelectLine(int line) {
-    // Lines of the file as it was read are its own; once written by the editor, one element per line.
-    const TRowRef at = linesFromSource_ ? RowAtSourceLine(doc_, line) : RowAtWrittenLine(model_->FirstRef(), line);
+    // Lines of the file as it was read are its own; once written, those of the file written.
+    TRowRef at;
+    if (linesFromSource_)
+        at = RowAtSourceLine(doc_, line);
+    else if (written_.IsActive())
+        at = ElementRowRef(SameElementIn(doc_.DocumentElement(), ElementAtSourceLine(written_, line)));
+    else
+        at = RowAtWrittenLine(model_->FirstRef(), line);
     if (at.IsNull()) return false;
     SelectIndex(model_->IndexOf(at), true);
     return true;
@@ -527,6 +538,11 @@ void TFormEditXML::ComboTyped(const QString& text) {
 
 void TFormEditXML::StoreValue(const QString& text) {
     if (!bound_.isValid()) return;
+    if (QModelIndex(bound_) != SelectedIndex()) {
+        // The panel edits the highlighted row only; one left on another row is brought to this one.
+        RefreshValuePanel();
+        return;
+    }
     model_->SetValue(bound_, text);
     if (!ViewOnly) saveButton_->setEnabled(true);
 }
@@ -548,6 +564,7 @@ bool TFormEditXML::SaveEditorDocumentAs(const QString& path) {
     }
     if (!doc_.SaveToFile(path, doc_.SourceEncoding())) return false;
     linesFromSource_ = false;
+    if (!written_.LoadFromFile(path)) written_.Clear(); // lines counted from the rows then
     return true;
 }
 

@@ -18,15 +18,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QComboBox>
+#include <QMenu>
 #include <QPointer>
-#include <QTimer>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -269,6 +272,107 @@ TEST_F(EditorTest, AMissingDescriptionFileIsNamed) {
     EXPECT_EQ(sink.LastText(), QStringLiteral("Завантаження бібліотеки XML.Помилка: Відсутній шаблон \"") +
                                    dir.File("IN4XMLSchema.names") + "\".");
     EXPECT_EQ(editor.Model()->rowCount(), 0);
+}
+
+// A file laid out by hand: several elements on a line, a comment, and Attachments (which give no rows).
+const char* const kHandLaidOut =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<UkrainianCadastralExchangeFile><!-- зведено вручну -->\n"
+    "  <AdditionalPart><ServiceInfo><FileID><FileDate>2000-01-01</FileDate></FileID>\n"
+    "  <Software>Zemlyar</Software></ServiceInfo></AdditionalPart>\n"
+    "  <InfoPart>\n"
+    "    <Attachments><Attachment><Name>план.pdf</Name></Attachment></Attachments>\n"
+    "    <MetricInfo><!-- точки -->\n"
+    "      <PointInfo><Point><UIDP>1</UIDP></Point></PointInfo></MetricInfo>\n"
+    "  </InfoPart>\n"
+    "</UkrainianCadastralExchangeFile>\n";
+
+// The 1-based line of the first start tag of the element in the file's text; 0 when none.
+int LineOfStartTag(const QString& file, const QString& name) {
+    const QStringList lines = QString::fromUtf8(ReadBytes(file)).split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines[i].contains("<" + name + ">") || lines[i].contains("<" + name + " ")) return i + 1;
+    return 0;
+}
+
+TEST_F(EditorTest, GoToLineLandsOnTheElementBeforeAndAfterASave) {
+    const QString file = dir.File("hand.xml");
+    WriteBytes(file, kHandLaidOut);
+    ASSERT_TRUE(editor.LoadEditorDocument(dir.File("IN4XMLSchema.names"), file));
+    const QStringList paths = {
+        "AdditionalPart",       "AdditionalPart\\ServiceInfo\\Software", "InfoPart",
+        "InfoPart\\MetricInfo", "InfoPart\\MetricInfo\\PointInfo",
+    };
+    auto checkLines = [&](const char* when) {
+        for (const QString& path : paths) {
+            const int line = LineOfStartTag(file, path.section('\\', -1));
+            ASSERT_GT(line, 0) << when << " " << path.toStdString();
+            editor.SelectIndex(editor.Model()->FirstRow(), false);
+            EXPECT_TRUE(editor.SelectLine(line)) << when << " " << path.toStdString();
+            EXPECT_EQ(SelectedPath(), path) << when << " line " << line;
+        }
+        // A line inside Attachments selects nothing.
+        EXPECT_FALSE(editor.SelectLine(LineOfStartTag(file, "Name"))) << when;
+    };
+    checkLines("as read");
+
+    SelectValueOf(QStringLiteral("AdditionalPart\\ServiceInfo\\FileID\\FileDate"));
+    editor.ValueEdit()->setText(QStringLiteral("08.03.2024"));
+    editor.SaveCommand();
+    ASSERT_FALSE(editor.SaveEnabled());
+    const QByteArray saved = ReadBytes(file);
+    ASSERT_TRUE(saved.contains("<!-- зведено вручну -->"));
+    ASSERT_TRUE(saved.contains("<Attachments>"));
+    checkLines("after the save");
+
+    // A value edited after the save moves no line; the jump still lands.
+    SelectValueOf(QStringLiteral("AdditionalPart\\ServiceInfo\\Software"));
+    editor.ValueEdit()->setText(QStringLiteral("Інша"));
+    checkLines("edited after the save");
+}
+
+TEST_F(EditorTest, TheValuePanelFollowsTheRowARightClickHighlights) {
+    const QString file = dir.File("hand.xml");
+    WriteBytes(file, kHandLaidOut);
+    ASSERT_TRUE(editor.LoadEditorDocument(dir.File("IN4XMLSchema.names"), file));
+    editor.ShowEditor();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    const QString fileDate = QStringLiteral("AdditionalPart\\ServiceInfo\\FileID\\FileDate");
+    const QString software = QStringLiteral("AdditionalPart\\ServiceInfo\\Software");
+    struct TCase {
+        bool valueRow;    // right-click the value row of Software, else its element row
+        bool editVisible; // the edit box shows afterwards
+    };
+    // The element row first: Software keeps its value for the second case.
+    for (const TCase& c : {TCase{false, false}, TCase{true, true}}) {
+        SCOPED_TRACE(c.valueRow ? "value row" : "element row");
+        SelectValueOf(fileDate);
+        ASSERT_TRUE(editor.ValueEdit()->isVisible());
+        ASSERT_TRUE(editor.SelectElementPath(SplitPath(software)));
+        QModelIndex target = editor.SelectedIndex();
+        if (c.valueRow) target = editor.Model()->index(0, 0, target);
+        SelectValueOf(fileDate); // back: the panel edits FileDate
+        editor.Tree()->scrollTo(target);
+        const QPoint at = editor.Tree()->visualRect(target).center();
+        QTest::mousePress(editor.Tree()->viewport(), Qt::RightButton, {}, at);
+        if (!editor.TreeMenu()->isVisible()) { // the platform opens it on the press or on the release
+            QContextMenuEvent menu(QContextMenuEvent::Mouse, at, editor.Tree()->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(editor.Tree()->viewport(), &menu);
+        }
+        EXPECT_TRUE(editor.TreeMenu()->isVisible());
+        if (editor.TreeMenu()->isVisible()) QTest::keyClick(editor.TreeMenu(), Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_FALSE(editor.TreeMenu()->isVisible());
+        EXPECT_EQ(editor.SelectedIndex(), target);
+        EXPECT_EQ(editor.ValueEdit()->isVisible(), c.editVisible);
+        if (c.editVisible) EXPECT_EQ(editor.ValueEdit()->text(), QStringLiteral("Zemlyar"));
+        // Typing goes to the highlighted row or nowhere, never to FileDate.
+        editor.ValueEdit()->setText(QStringLiteral("2030-01-01"));
+        const pugi::xml_node root = editor.Document().DocumentElement();
+        EXPECT_EQ(ElementText(FindNodeAtPath(root, {}, SplitPath(fileDate))), QStringLiteral("2000-01-01"));
+        EXPECT_EQ(ElementText(FindNodeAtPath(root, {}, SplitPath(software))),
+                  c.valueRow ? QStringLiteral("2030-01-01") : QStringLiteral("Zemlyar"));
+    }
 }
 
 } // namespace

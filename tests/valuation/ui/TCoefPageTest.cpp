@@ -168,6 +168,29 @@ TEST_F(CoefPages, CaptionsFitAndTheGridsFitTheWindow) {
     }
 }
 
+// Each memo above a grid holds all its lines and is tall enough to show them at the window's first size.
+TEST_F(CoefPages, EveryMemoShowsAllItsLines) {
+    for (const TPageLayout& layout : PageLayouts()) {
+        TCoefPage* page = Open(layout.Page);
+        ASSERT_NE(page, nullptr);
+        for (const TPageGrid& g : layout.Grids) {
+            if (g.MemoLines.isEmpty()) continue;
+            SCOPED_TRACE(g.TableName.toStdString());
+            // Every memo says which appendix the table is and what it holds, or what the page forms.
+            EXPECT_GE(g.MemoLines.size(), 2);
+            auto* memo =
+                page->findChild<QLabel*>("Memo" + g.TableName.mid(QStringLiteral("NextGrid").size()));
+            ASSERT_NE(memo, nullptr);
+            if (!memo->isVisible()) continue;
+            EXPECT_EQ(memo->text(), g.MemoLines.join('\n'));
+            EXPECT_GE(memo->height(), memo->heightForWidth(memo->width()));
+        }
+    }
+    const QStringList psr = PageLayoutOf(TNgoPage::Psr)->Grids[0].MemoLines;
+    EXPECT_EQ(psr.value(0), QStringLiteral("Додаток 9 до Методики КОЕФІЦІЄНТ,"));
+    EXPECT_TRUE(psr.value(1).contains(QStringLiteral("(Кпсгр)"))) << psr.value(1).toStdString();
+}
+
 TEST_F(CoefPages, ClickingARowOrACellChangesTheValue) {
     // Км1: another row by its check box, then the same row again clears the choice.
     TCoefPage* km1 = Open(TNgoPage::Km1);
