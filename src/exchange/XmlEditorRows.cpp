@@ -195,7 +195,7 @@ TRowRef RowAtWrittenLine(const TRowRef& first, int line) {
     return result;
 }
 
-pugi::xml_node ElementAtSourceLine(const ExchangeDocument& document, int line) {
+TRowRef RowAtSourceLine(const ExchangeDocument& document, int line) {
     struct Walker : pugi::xml_tree_walker {
         const ExchangeDocument* doc = nullptr;
         int line = 0;
@@ -212,34 +212,40 @@ pugi::xml_node ElementAtSourceLine(const ExchangeDocument& document, int line) {
     walker.doc = &document;
     walker.line = line;
     const_cast<pugi::xml_document&>(document.Dom()).traverse(walker);
-    return walker.found;
+    return ElementRowRef(walker.found);
 }
 
-TRowRef RowAtSourceLine(const ExchangeDocument& document, int line) {
-    return ElementRowRef(ElementAtSourceLine(document, line));
+std::vector<int> ElementStartLines(const ExchangeDocument& document) {
+    struct Walker : pugi::xml_tree_walker {
+        const ExchangeDocument* doc = nullptr;
+        std::vector<int> lines;
+        bool for_each(pugi::xml_node& node) override {
+            if (node.type() == pugi::node_element) lines.push_back(doc->SourceLine(node));
+            return true;
+        }
+    } walker;
+    walker.doc = &document;
+    const_cast<pugi::xml_document&>(document.Dom()).traverse(walker);
+    return std::move(walker.lines);
 }
 
-pugi::xml_node SameElementIn(pugi::xml_node documentElement, pugi::xml_node other) {
-    if (!documentElement || !other || other.type() != pugi::node_element) return {};
-    // The positions among element siblings, from `other` up to its document element.
-    std::vector<std::pair<int, const char*>> chain;
-    pugi::xml_node at = other;
-    for (; at.parent() && at.parent().type() == pugi::node_element; at = at.parent()) {
-        int position = 0;
-        for (pugi::xml_node s = at.previous_sibling(); s; s = s.previous_sibling())
-            if (s.type() == pugi::node_element) ++position;
-        chain.emplace_back(position, at.name());
+TRowRef RowAtElementLine(pugi::xml_node documentElement, const std::vector<int>& startLines, int line) {
+    const auto at = std::lower_bound(startLines.begin(), startLines.end(), line);
+    if (!documentElement || at == startLines.end() || *at != line) return {};
+    // The element at that position from the top, the document element being the first.
+    size_t wanted = size_t(at - startLines.begin());
+    pugi::xml_node node = documentElement;
+    while (node && wanted > 0) {
+        if (node.first_child()) {
+            node = node.first_child();
+        } else {
+            while (node && !node.next_sibling() && node != documentElement)
+                node = node.parent();
+            node = node == documentElement ? pugi::xml_node() : node.next_sibling();
+        }
+        if (node && node.type() == pugi::node_element) --wanted;
     }
-    if (std::strcmp(at.name(), documentElement.name()) != 0) return {};
-    pugi::xml_node here = documentElement;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        pugi::xml_node c = here.first_child();
-        for (int n = 0; c; c = c.next_sibling())
-            if (c.type() == pugi::node_element && n++ == it->first) break;
-        if (!c || std::strcmp(c.name(), it->second) != 0) return {};
-        here = c;
-    }
-    return here;
+    return ElementRowRef(node);
 }
 
 TRowRef RowAtPath(const TRowRef& first, const QStringList& path) {

@@ -82,12 +82,12 @@ bool ExpandedWhenBuilt(const TRowRef& row, const TDescription& description);
 TRowRef RowAtWrittenLine(const TRowRef& first, int line);
 // The first element whose start tag stands on that line of the loaded text (SourceLine); null when none.
 TRowRef RowAtSourceLine(const ExchangeDocument& document, int line);
-// The same as the element itself (never one inside Attachments).
-pugi::xml_node ElementAtSourceLine(const ExchangeDocument& document, int line);
-// The element of another copy of a document that stands where `other` stands in its own: the same element
-// positions among element siblings (comments, text and the like not counted) and the same names from the
-// document element down; null when the copy has no such element.
-pugi::xml_node SameElementIn(pugi::xml_node documentElement, pugi::xml_node other);
+// The line of every element's start tag in the loaded text, the elements taken from the top (the document
+// element first, Attachments included): the lines of a written file, kept after its document is gone.
+std::vector<int> ElementStartLines(const ExchangeDocument& document);
+// The element row of another document with the same elements in the same order (the one the lines were
+// taken from, as it was written) whose start tag stands on the line; null when none does.
+TRowRef RowAtElementLine(pugi::xml_node documentElement, const std::vector<int>& startLines, int line);
 // The element row at a path below the first row: items are names, "Name#n" the n-th of that name (names
 // compared without regard to letter case); null when an item is not found.
 TRowRef RowAtPath(const TRowRef& first, const QStringList& path);

@@ -252,38 +252,33 @@ TEST(XmlEditorLines, LinesOfAFileReadInAnotherLayoutAreItsOwn) {
     }
 }
 
-// The element of the edited document that stands where an element of its written copy stands: comments
-// and values do not shift the positions; a copy whose structure differs there gives none.
-TEST(XmlEditorLines, AnElementOfTheWrittenCopyIsFoundInTheEditedDocument) {
-    TDoc edited("<R><!-- c --><S>1</S><S><T/><!-- d --><U>2</U></S><Attachments><A/></Attachments><W/></R>");
-    TDoc copy("<R><S>x</S><!-- e --><S><T/><U>y</U></S><Attachments><A/></Attachments><W/></R>");
-    TDoc other("<R><S/><V><T/><U/></V></R>");
-    TDoc otherRoot("<Q><S/></Q>");
+// After a save the lines are those of the file written, read back: comments and Attachments take lines
+// there, though they give no rows.
+TEST(XmlEditorLines, LinesOfTheWrittenFileLandOnTheEditedElements) {
+    TDoc edited("<R><!-- c --><S>1</S><Attachments><A/></Attachments><S><T/><!-- d --><U>2</U></S></R>");
+    ExchangeDocument written;
+    ASSERT_TRUE(written.LoadFromBytes(edited.doc.SaveToBytes()));
+    const std::vector<int> lines = ElementStartLines(written);
+    // 2 <R>, 3 comment, 4 <S>1</S>, 5 <Attachments>, 6 <A />, 7 </Attachments>, 8 <S>, 9 <T />, 10 comment,
+    // 11 <U>2</U>, 12 </S>, 13 </R>
+    EXPECT_EQ(lines, (std::vector<int>{2, 4, 5, 6, 8, 9, 11}));
     struct TCase {
-        const TDoc* from;
-        const char* path; // in `from`
-        const char* want; // in `edited`; nullptr = none
-    } cases[] = {
-        {&copy, "", ""},
-        {&copy, "S", "S"},
-        {&copy, "S#2\\U", "S#2\\U"},
-        {&copy, "Attachments\\A", "Attachments\\A"},
-        {&copy, "W", "W"},
-        {&other, "V\\U", nullptr}, // the second child is V there, S here
-        {&otherRoot, "S", nullptr},
-    };
+        int line;
+        const char* path; // nullptr = nothing
+    } cases[] = {{1, nullptr},  {2, ""},       {3, nullptr},  {4, "S"},      {5, nullptr},
+                 {6, nullptr},  {8, "S#2"},    {9, "S#2\\T"}, {10, nullptr}, {11, "S#2\\U"},
+                 {12, nullptr}, {13, nullptr}, {14, nullptr}};
     for (const TCase& c : cases) {
-        SCOPED_TRACE(c.path);
-        const pugi::xml_node from = *c.path ? c.from->At(QString::fromUtf8(c.path)) : c.from->Root();
-        ASSERT_TRUE(from);
-        const pugi::xml_node found = SameElementIn(edited.Root(), from);
-        if (!c.want) {
-            EXPECT_FALSE(found);
+        const TRowRef r = RowAtElementLine(edited.Root(), lines, c.line);
+        if (!c.path) {
+            EXPECT_TRUE(r.IsNull()) << c.line;
             continue;
         }
-        EXPECT_EQ(found, *c.want ? edited.At(QString::fromUtf8(c.want)) : edited.Root());
+        EXPECT_EQ(r.Node, *c.path ? edited.At(QString::fromUtf8(c.path)) : edited.Root()) << c.line;
     }
-    EXPECT_FALSE(SameElementIn(edited.Root(), pugi::xml_node()));
+    // The count from the rows alone misses the comment: it puts S#2 on line 6.
+    EXPECT_NE(RowAtWrittenLine(edited.First(), 8).Node, edited.At("S#2"));
+    EXPECT_TRUE(RowAtElementLine(pugi::xml_node(), lines, 2).IsNull());
 }
 
 TEST(XmlEditorPaths, PathsSearchAndPositions) {

@@ -351,7 +351,8 @@ bool TFormEditXML::LoadEditorDocument(const QString& namesFile, const QString& f
         descLoaded_ = true;
     }
     linesFromSource_ = true;
-    written_.Clear();
+    linesFromWritten_ = false;
+    writtenLines_.clear();
     model_->Reset(doc_.DocumentElement(), desc_.DocumentElement());
     const QModelIndex first = model_->FirstRow();
     if (first.isValid()) {
@@ -463,8 +464,8 @@ bool TFormEditXML::SelectLine(int line) {
     TRowRef at;
     if (linesFromSource_)
         at = RowAtSourceLine(doc_, line);
-    else if (written_.IsActive())
-        at = ElementRowRef(SameElementIn(doc_.DocumentElement(), ElementAtSourceLine(written_, line)));
+    else if (linesFromWritten_)
+        at = RowAtElementLine(doc_.DocumentElement(), writtenLines_, line);
     else
         at = RowAtWrittenLine(model_->FirstRef(), line);
     if (at.IsNull()) return false;
@@ -564,7 +565,9 @@ bool TFormEditXML::SaveEditorDocumentAs(const QString& path) {
     }
     if (!doc_.SaveToFile(path, doc_.SourceEncoding())) return false;
     linesFromSource_ = false;
-    if (!written_.LoadFromFile(path)) written_.Clear(); // lines counted from the rows then
+    ExchangeDocument written;
+    linesFromWritten_ = written.LoadFromFile(path); // else lines are counted from the rows
+    writtenLines_ = linesFromWritten_ ? ElementStartLines(written) : std::vector<int>();
     return true;
 }
 

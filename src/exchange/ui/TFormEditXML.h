@@ -117,9 +117,10 @@ private:
     bool descLoaded_ = false;
     bool structureChanged_ = false;
     bool linesFromSource_ = false; // the document is as it was read: lines are the file's own
-    // The file last written by the editor, read back: after a save the lines are those of that file, with
-    // its comments and Attachments (the tester reports on it).
-    ExchangeDocument written_;
+    // The start lines of the elements of the file last written by the editor, read back from it: after a
+    // save the lines are those of that file, with its comments and Attachments (the tester reports on it).
+    std::vector<int> writtenLines_;
+    bool linesFromWritten_ = false;
     bool autoExpanding_ = false;
     const TReferenceCache* refs_ = nullptr;
     TXmlEditorModel* model_ = nullptr;
