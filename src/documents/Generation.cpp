@@ -88,17 +88,19 @@ TGenerationResult GenerateDocuments(TOdfDocument& main, const TGenerationJob& jo
         progress.StepProgress();
 
         if (!path.contains(kExplanatoryMark)) continue;
-        const QList<TCalcStep> steps = job.Tables ? CalculationSteps(job.Rows, *job.Tables, common)
-                                                  : QList<TCalcStep>();
+        const QList<TCalcStep> steps =
+            job.Tables ? CalculationSteps(job.Rows, *job.Tables, common) : QList<TCalcStep>();
         for (const TCalcStep& step : steps) {
             if (!step.PartFile.isEmpty()) {
-                progress.SetWaitStatus(QStringLiteral("Заповнення ") + Quoted(step.PartFile) + QStringLiteral("..."));
+                progress.SetWaitStatus(QStringLiteral("Заповнення ") + Quoted(step.PartFile) +
+                                       QStringLiteral("..."));
                 TOdfDocument part;
                 if (!part.Load(QDir(job.TemplatesDir).filePath(step.PartFile)))
                     return Failure(step.PartFile, LastErrorText);
                 part.ReplaceAll(step.Placeholders);
                 for (const TPartCell& cell : step.Cells)
-                    part.SetCell(cell.Row, cell.Column, cell.Text); // a part without that cell keeps its table
+                    part.SetCell(cell.Row, cell.Column,
+                                 cell.Text); // a part without that cell keeps its table
                 main.InsertPartAtMarker(part, step.Marker);
                 result.Parts << step.PartFile;
             }
@@ -120,16 +122,9 @@ TGenerationResult GenerateDocuments(TOdfDocument& main, const TGenerationJob& jo
     return result;
 }
 
-QString DocumentFileName(const QString& folder, const QString& cadastralNumber) {
-    QString number = cadastralNumber.trimmed();
-    for (QChar& c : number)
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 32) c = QLatin1Char('_');
-    const QString name = number.isEmpty() ? QStringLiteral("ТД.odt") : QStringLiteral("ТД ") + number + QStringLiteral(".odt");
-    return QDir(folder).filePath(name);
-}
-
 TGenerationResult BuildTechnicalDocumentation(const TGenerationJob& job, const QString& outputPath,
-                                              TWaitProgress& progress) {
+                                              TWaitProgress& progress, TSaveMode mode,
+                                              const QStringList& siblingExtensions) {
     TOdfDocument main;
     const QString mainPath = QDir(job.TemplatesDir).filePath(kMainTemplateName);
     if (!main.Load(mainPath)) {
@@ -137,12 +132,13 @@ TGenerationResult BuildTechnicalDocumentation(const TGenerationJob& job, const Q
         r.kind = TGenerationResult::Failed;
         r.FailedName = kMainTemplateName;
         r.Error = QFileInfo::exists(mainPath) ? LastErrorText : mainPath;
-        r.Message = (QFileInfo::exists(mainPath) ? kMainTemplateBroken : kMainTemplateMissing) + QStringLiteral("\r") + r.Error;
+        r.Message = (QFileInfo::exists(mainPath) ? kMainTemplateBroken : kMainTemplateMissing) +
+                    QStringLiteral("\r") + r.Error;
         return r;
     }
     TGenerationResult result = GenerateDocuments(main, job, progress);
     if (result.kind != TGenerationResult::Done) return result;
-    if (!main.Save(outputPath)) {
+    if (!main.Save(outputPath, mode, &result.Path, siblingExtensions)) {
         TGenerationResult r;
         r.kind = TGenerationResult::Failed;
         r.FailedName = QFileInfo(outputPath).fileName();

@@ -8,32 +8,33 @@
 
 #include <QStringList>
 
-extern const QString kMainTemplateName;   // "ТД.ott"
-extern const QString kSectionMask;        // "Розділ*.odt"
-extern const QString kExplanatoryMark;    // "Пояснювальна"
-extern const QString kExplanatoryFlag;    // "HavePojasnuvalna"
-extern const QString kDocumentFont;       // "Times New Roman"
-extern const QString kGenerationDone;     // "Завершено підготовку."
-extern const QString kGenerationStopped;  // "Перервано користувачем."
-extern const QString kSectionFailedHead;  // "Помилка заповнення розділу "
+extern const QString kMainTemplateName;    // "ТД.ott"
+extern const QString kSectionMask;         // "Розділ*.odt"
+extern const QString kExplanatoryMark;     // "Пояснювальна"
+extern const QString kExplanatoryFlag;     // "HavePojasnuvalna"
+extern const QString kDocumentFont;        // "Times New Roman"
+extern const QString kGenerationDone;      // "Завершено підготовку."
+extern const QString kGenerationStopped;   // "Перервано користувачем."
+extern const QString kSectionFailedHead;   // "Помилка заповнення розділу "
 extern const QString kMainTemplateMissing; // "Файл не знайдено."
-extern const QString kMainTemplateBroken;  // "Файл має неправильний формат або не існує. ..."
+extern const QString kMainTemplateBroken; // "Файл має неправильний формат або не існує. ..."
 
 struct TGenerationJob {
-    TPlotRows Rows;         // after the indexation step and the recalculation
+    TPlotRows Rows; // after the indexation step and the recalculation
     TDocumentLists Lists;
     const TNgoTables* Tables = nullptr; // the valuation tables (NGO.dat)
     QString TemplatesDir;
-    QStringList Sections;   // full paths, in the order chosen
-    QString JobParameter;   // kExplanatoryFlag when the explanatory note is among the sections
+    QStringList Sections; // full paths, in the order chosen
+    QString JobParameter; // kExplanatoryFlag when the explanatory note is among the sections
 };
 
 struct TGenerationResult {
     enum Kind { Done, Stopped, Failed } kind = Done;
-    QString Message;  // the final message, as shown
+    QString Message;    // the final message, as shown
     QString FailedName; // file name of the section or part that failed ("ЗГІДНО" for the basis texts)
     QString Error;      // the reason
     QStringList Parts;  // the calculation parts used, in order
+    QString Path;       // the file written (Done only)
 };
 
 // The sections in the templates folder: "Розділ*.odt", sorted, not in subfolders, without names that
@@ -46,13 +47,13 @@ bool HasExplanatory(const QStringList& sections);
 // the stop button is read between steps.
 TGenerationResult GenerateDocuments(TOdfDocument& main, const TGenerationJob& job, TWaitProgress& progress);
 
-// "ТД " + cadastral number + ".odt" in the folder (characters a file name cannot hold become "_").
-QString DocumentFileName(const QString& folder, const QString& cadastralNumber);
-
-// The whole job: main template, GenerateDocuments, the document written to outputPath only when complete.
-// A failure to open the main template or to write the file is reported as Failed with its reason.
+// The whole job: main template, GenerateDocuments, the document written to outputPath only when complete
+// (with NextFree under the first free name from outputPath on; result.Path holds the file written). A
+// failure to open the main template, to write the file, or a written document that does not parse is
+// reported as Failed with its reason.
 TGenerationResult BuildTechnicalDocumentation(const TGenerationJob& job, const QString& outputPath,
-                                              TWaitProgress& progress);
+                                              TWaitProgress& progress, TSaveMode mode = TSaveMode::Replace,
+                                              const QStringList& siblingExtensions = {});
 
 // The wait window's report: a failure as error title (its first line) and details, a stop as a warning,
 // the completion as information.
