@@ -70,12 +70,10 @@ QString RightPhrase(const TPlotRows& rows, bool withThat) {
     const QString user = RowText(rows, QStringLiteral("NxItemUKorystuvacha"));
     const QString owner = RowText(rows, QStringLiteral("NxItemUVlasnyka"));
     const QString head = withThat ? QStringLiteral(", що перебуває ") : QStringLiteral(", перебуває ");
-    if (right == QStringLiteral("Оренди") && !user.isEmpty())
-        return head + QStringLiteral("в оренді ") + user;
+    if (right == QStringLiteral("Оренди") && !user.isEmpty()) return head + QStringLiteral("в оренді ") + user;
     if (right == QStringLiteral("Постійного користування") && !user.isEmpty())
         return head + QStringLiteral("в користуванні ") + user;
-    if (right == QStringLiteral("Приватна") && !owner.isEmpty())
-        return head + QStringLiteral("у власності ") + owner;
+    if (right == QStringLiteral("Приватна") && !owner.isEmpty()) return head + QStringLiteral("у власності ") + owner;
     return {};
 }
 
@@ -112,10 +110,8 @@ QString AreaSquareMetres(const QString& hectares) {
 
 QString LocationSuffix(const QString& category, const QString& location) {
     if (category.trimmed() != QStringLiteral("400")) return {};
-    if (location.trimmed() == QStringLiteral("В межах"))
-        return QStringLiteral(" (в межах населених пунктів)");
-    if (location.trimmed() == QStringLiteral("За межами"))
-        return QStringLiteral(" (за межами населених пунктів)");
+    if (location.trimmed() == QStringLiteral("В межах")) return QStringLiteral(" (в межах населених пунктів)");
+    if (location.trimmed() == QStringLiteral("За межами")) return QStringLiteral(" (за межами населених пунктів)");
     return {};
 }
 
@@ -173,9 +169,8 @@ TReplacements CommonPlaceholders(const TPlotRows& rows, const TDocumentLists& li
         {QStringLiteral("{ОРГАНІЗ_РЕКВІЗИТИ}"), row("NxItemOrganRekv")},
         {QStringLiteral("{ВЛАСНОСТІ}"), OwnershipForm(row("NxItemVlasnist"), QStringLiteral("ної"))},
         {QStringLiteral("{ПЛОЩА}"), WithComma(row("NxItemSQ"))},
-        {QStringLiteral("{ПРИЗНАЧЕННЯ}"), category == QStringLiteral("100")
-                                              ? QStringLiteral("сільськогосподарського")
-                                              : QStringLiteral("несільськогосподарського")},
+        {QStringLiteral("{ПРИЗНАЧЕННЯ}"), category == QStringLiteral("100") ? QStringLiteral("сільськогосподарського")
+                                                                          : QStringLiteral("несільськогосподарського")},
         {QStringLiteral("{ЦІЛЬОВЕ}"), row("NxItemFunk").toLower()},
         {QStringLiteral("{КАДНОМЕР}"), row("NxItemCadnum")},
         {QStringLiteral("{ЩО_В_ОР_АБО_КОР}"), RightPhrase(rows, true)},

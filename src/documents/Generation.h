@@ -8,29 +8,29 @@
 
 #include <QStringList>
 
-extern const QString kMainTemplateName;    // "ТД.ott"
-extern const QString kSectionMask;         // "Розділ*.odt"
-extern const QString kExplanatoryMark;     // "Пояснювальна"
-extern const QString kExplanatoryFlag;     // "HavePojasnuvalna"
-extern const QString kDocumentFont;        // "Times New Roman"
-extern const QString kGenerationDone;      // "Завершено підготовку."
-extern const QString kGenerationStopped;   // "Перервано користувачем."
-extern const QString kSectionFailedHead;   // "Помилка заповнення розділу "
+extern const QString kMainTemplateName;   // "ТД.ott"
+extern const QString kSectionMask;        // "Розділ*.odt"
+extern const QString kExplanatoryMark;    // "Пояснювальна"
+extern const QString kExplanatoryFlag;    // "HavePojasnuvalna"
+extern const QString kDocumentFont;       // "Times New Roman"
+extern const QString kGenerationDone;     // "Завершено підготовку."
+extern const QString kGenerationStopped;  // "Перервано користувачем."
+extern const QString kSectionFailedHead;  // "Помилка заповнення розділу "
 extern const QString kMainTemplateMissing; // "Файл не знайдено."
-extern const QString kMainTemplateBroken; // "Файл має неправильний формат або не існує. ..."
+extern const QString kMainTemplateBroken;  // "Файл має неправильний формат або не існує. ..."
 
 struct TGenerationJob {
-    TPlotRows Rows; // after the indexation step and the recalculation
+    TPlotRows Rows;         // after the indexation step and the recalculation
     TDocumentLists Lists;
     const TNgoTables* Tables = nullptr; // the valuation tables (NGO.dat)
     QString TemplatesDir;
-    QStringList Sections; // full paths, in the order chosen
-    QString JobParameter; // kExplanatoryFlag when the explanatory note is among the sections
+    QStringList Sections;   // full paths, in the order chosen
+    QString JobParameter;   // kExplanatoryFlag when the explanatory note is among the sections
 };
 
 struct TGenerationResult {
     enum Kind { Done, Stopped, Failed } kind = Done;
-    QString Message;    // the final message, as shown
+    QString Message;  // the final message, as shown
     QString FailedName; // file name of the section or part that failed ("ЗГІДНО" for the basis texts)
     QString Error;      // the reason
     QStringList Parts;  // the calculation parts used, in order

@@ -201,6 +201,7 @@ TEST(TFormPrintSelect, BlankParticularsAreOfferedFromTheExchangeFile) {
                             {S("NxItemFile"), exchange},
                             {S("NxItemOcNdr"), S("550, рядок в табл. № 12 (дод.1)")}};
     TFormWait wait;
+    SharedPrintSelect()->UpdateList(); // the shared dialog may still list another test's folder
     QTimer guard; // never hang the run when the sections dialog is shown by mistake
     QObject::connect(&guard, &QTimer::timeout, [] {
         if (SharedPrintSelect()->isVisible()) SharedPrintSelect()->reject();
