@@ -83,7 +83,7 @@ TEST_F(ZemlyarTd, WritesDocumentsAndChoosesSections) {
 
     const TRun all = Run({S("--plot"), S("1")});
     ASSERT_EQ(all.Status, 0) << all.Err.toStdString();
-    const QString file = Path("ТД 0521010100:01:001:0123.odt");
+    const QString file = Path("ТД 0521010100-01-001-0123 (id 1).odt");
     EXPECT_EQ(all.Out.trimmed(), file);
     TOdfDocument doc;
     ASSERT_TRUE(doc.Load(file));
@@ -93,7 +93,7 @@ TEST_F(ZemlyarTd, WritesDocumentsAndChoosesSections) {
     const TRun title = Run({S("--plot"), S("1"), S("--sections"), S("розділ 1*, Розділ 4 Розрахунок*"), S("--out-dir"), S("вихід")});
     ASSERT_EQ(title.Status, 0) << title.Err.toStdString();
     TOdfDocument two;
-    ASSERT_TRUE(two.Load(Path("вихід/ТД 0521010100:01:001:0123.odt")));
+    ASSERT_TRUE(two.Load(Path("вихід/ТД 0521010100-01-001-0123 (id 1).odt")));
     EXPECT_TRUE(two.PlainText().contains(S("ТЕХНІЧНА ДОКУМЕНТАЦІЯ")));
     EXPECT_TRUE(two.PlainText().contains(S("РОЗРАХУНОК")));
     EXPECT_FALSE(two.PlainText().contains(S("ПОЯСНЮВАЛЬНА ЗАПИСКА")));
