@@ -131,6 +131,9 @@ void BM_ZemlyarTd100Plots(benchmark::State& state) {
     QDir().mkpath(folder.File(S("out")));
     double cpu = 0;
     for (auto _ : state) {
+        // Each run writes its documents into an empty folder (a new name would be searched for otherwise).
+        QDir(folder.File(S("out"))).removeRecursively();
+        QDir().mkpath(folder.File(S("out")));
         const double before = ChildCpuSeconds();
         QProcess tool;
         tool.setStandardOutputFile(QProcess::nullDevice());

@@ -3,6 +3,8 @@
 #include "common/TextHelpers.h"
 #include "valuation/Calculation.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 namespace {
@@ -22,6 +24,13 @@ QPair<int, int> RowAndColumn(const QString& field) {
 
 QString Row(const TPlotRows& rows, const char* name) {
     return RowText(rows, QString::fromLatin1(name));
+}
+
+// A table value as the document shows it: a decimal number with the comma; names, codes and anything
+// else as it stands.
+QString TableValueText(const QString& text) {
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?\\d+\\.\\d+$"));
+    return decimal.match(text.trimmed()).hasMatch() ? QString(text).replace(QLatin1Char('.'), QLatin1Char(',')) : text;
 }
 
 } // namespace
@@ -78,7 +87,7 @@ QList<TCalcStep> CalculationSteps(const TPlotRows& rows, const TNgoTables& table
                                           "Постановою КМУ від 03.11.2021р. №1147")
                          : QStringLiteral("Згідно з додатком 1 Методики проведення оцінки земель, затвердженої "
                                           "Постановою КМУ від 03.11.2021р. №1147");
-        QString v1 = StoredTableCell(t, nrd.Row, 1);
+        QString v1 = TableValueText(StoredTableCell(t, nrd.Row, 1));
         // The appendix 2 row begins with the category code ("100 - землі ..."): the text after it.
         if (second) {
             v1 = v1.mid(4).trimmed();
@@ -86,7 +95,7 @@ QList<TCalcStep> CalculationSteps(const TPlotRows& rows, const TNgoTables& table
                 v1 = v1.mid(1).trimmed();
         }
         s.Placeholders = {common1("{НРД}"), pair("{КАТЕГОРІЇ}", categories + suffix), pair("{Value1}", v1),
-                          pair("{Value2}", StoredTableCell(t, nrd.Row, 2))};
+                          pair("{Value2}", TableValueText(StoredTableCell(t, nrd.Row, 2)))};
         steps.append(s);
     }
 
@@ -139,7 +148,7 @@ QList<TCalcStep> CalculationSteps(const TPlotRows& rows, const TNgoTables& table
         s.Placeholders.append(pair("{КАТЕГОРІЇ}", categories));
         if (applies)
             for (int c = 1; c <= km.columns; ++c)
-                s.Cells.append({2, c, StoredTableCell(*km.table, storedRow, c)});
+                s.Cells.append({2, c, TableValueText(StoredTableCell(*km.table, storedRow, c))});
         steps.append(s);
     }
 
@@ -191,8 +200,8 @@ QList<TCalcStep> CalculationSteps(const TPlotRows& rows, const TNgoTables& table
                           pair("{Value2}", section.second),
                           pair("{Value3}", digits),
                           pair("{Value4}", purpose),
-                          pair("{Value5}", StoredTableCell(tables.Kcp, kcpRow, 2)),
-                          pair("{Value6}", StoredTableCell(tables.Kcp, kcpRow, 3))};
+                          pair("{Value5}", TableValueText(StoredTableCell(tables.Kcp, kcpRow, 2))),
+                          pair("{Value6}", TableValueText(StoredTableCell(tables.Kcp, kcpRow, 3)))};
         steps.append(s);
     }
 
@@ -207,8 +216,8 @@ QList<TCalcStep> CalculationSteps(const TPlotRows& rows, const TNgoTables& table
                                                "Постановою КМУ від 03.11.2021р. №1147");
         auto unitRow = [&](const TCoefficientTable& t, const char* rowName) {
             const QString r = StoredCoefficientRow(Row(rows, rowName));
-            return TReplacements{common1("{КМЦ}"), pair("{Value1}", StoredTableCell(t, r, 1)),
-                                 pair("{Value2}", StoredTableCell(t, r, 2))};
+            return TReplacements{common1("{КМЦ}"), pair("{Value1}", TableValueText(StoredTableCell(t, r, 1))),
+                                 pair("{Value2}", TableValueText(StoredTableCell(t, r, 2)))};
         };
         if (category == QStringLiteral("100")) {
             s.PartFile = QStringLiteral("Розрахунок Кмц(100).odt");
@@ -225,8 +234,8 @@ QList<TCalcStep> CalculationSteps(const TPlotRows& rows, const TNgoTables& table
             const auto rc = RowAndColumn(StoredCoefficientRow(Row(rows, "NxItemOcKmc1")));
             QString v1, v2, v3;
             if (rc.first > 0 && rc.second > 0) {
-                v1 = tables.Kmc1.Cell(rc.first - 1, NgoColumns::kKmc1Name);
-                v2 = tables.Kmc1.Cell(rc.first - 1, rc.second);
+                v1 = TableValueText(tables.Kmc1.Cell(rc.first - 1, NgoColumns::kKmc1Name));
+                v2 = TableValueText(tables.Kmc1.Cell(rc.first - 1, rc.second));
                 v3 = tables.Kmc1.Caption(rc.second);
                 v3.replace(QLatin1String("\r\n"), QLatin1String(" "));
                 v3.replace(QLatin1Char('\r'), QLatin1Char(' '));
@@ -259,8 +268,8 @@ QList<TCalcStep> CalculationSteps(const TPlotRows& rows, const TNgoTables& table
             const auto rc = RowAndColumn(StoredCoefficientRow(Row(rows, "NxItemOcKlk")));
             QString v1, v2;
             if (rc.first > 0 && rc.second > 0) {
-                v1 = tables.Klk.Cell(rc.first - 1, NgoColumns::kKlkName);
-                v2 = tables.Klk.Cell(rc.first - 1, rc.second);
+                v1 = TableValueText(tables.Klk.Cell(rc.first - 1, NgoColumns::kKlkName));
+                v2 = TableValueText(tables.Klk.Cell(rc.first - 1, rc.second));
             }
             QString forest = Row(rows, "NxItemVydLisnogo");
             if (forest == QStringLiteral("інші ліси"))
@@ -273,8 +282,8 @@ QList<TCalcStep> CalculationSteps(const TPlotRows& rows, const TNgoTables& table
                               pair("{Value1}", v1),
                               pair("{Value2}", v2),
                               pair("{Value3}", forest),
-                              pair("{Value4}", StoredTableCell(tables.Kls, klsRow, 1)),
-                              pair("{Value5}", StoredTableCell(tables.Kls, klsRow, 2))};
+                              pair("{Value4}", TableValueText(StoredTableCell(tables.Kls, klsRow, 1))),
+                              pair("{Value5}", TableValueText(StoredTableCell(tables.Kls, klsRow, 2)))};
         } else if (category == QStringLiteral("800")) {
             s.PartFile = QStringLiteral("Розрахунок Кмц(800).odt");
             s.Basis = QStringLiteral("Відповідно пункту 17 Методики проведення оцінки земель, затвердженої Постановою "

@@ -127,16 +127,9 @@ TGenerationResult GenerateDocuments(TOdfDocument& main, const TGenerationJob& jo
     return result;
 }
 
-QString DocumentFileName(const QString& folder, const QString& cadastralNumber) {
-    QString number = cadastralNumber.trimmed();
-    for (QChar& c : number)
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 32) c = QLatin1Char('_');
-    const QString name = number.isEmpty() ? QStringLiteral("ТД.odt") : QStringLiteral("ТД ") + number + QStringLiteral(".odt");
-    return QDir(folder).filePath(name);
-}
-
 TGenerationResult BuildTechnicalDocumentation(const TGenerationJob& job, const QString& outputPath,
-                                              TWaitProgress& progress) {
+                                              TWaitProgress& progress, TSaveMode mode,
+                                              const QStringList& siblingExtensions) {
     TOdfDocument main;
     const QString mainPath = QDir(job.TemplatesDir).filePath(kMainTemplateName);
     if (!main.Load(mainPath)) {
@@ -149,7 +142,7 @@ TGenerationResult BuildTechnicalDocumentation(const TGenerationJob& job, const Q
     }
     TGenerationResult result = GenerateDocuments(main, job, progress);
     if (result.kind != TGenerationResult::Done) return result;
-    if (!main.Save(outputPath)) {
+    if (!main.Save(outputPath, mode, &result.Path, siblingExtensions)) {
         TGenerationResult r;
         r.kind = TGenerationResult::Failed;
         r.FailedName = QFileInfo(outputPath).fileName();

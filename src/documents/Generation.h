@@ -39,6 +39,7 @@ struct TGenerationResult {
     QStringList Parts;  // the calculation parts put into the note, in order
     // (part file, marker) of the parts left out because the note lacks their marker; the message names them.
     QList<QPair<QString, QString>> Unplaced;
+    QString Path;  // the file written (Done only)
 };
 
 // The sections in the templates folder: "Розділ*.odt", sorted, not in subfolders, without names that
@@ -51,13 +52,13 @@ bool HasExplanatory(const QStringList& sections);
 // the stop button is read between steps.
 TGenerationResult GenerateDocuments(TOdfDocument& main, const TGenerationJob& job, TWaitProgress& progress);
 
-// "ТД " + cadastral number + ".odt" in the folder (characters a file name cannot hold become "_").
-QString DocumentFileName(const QString& folder, const QString& cadastralNumber);
-
-// The whole job: main template, GenerateDocuments, the document written to outputPath only when complete.
-// A failure to open the main template or to write the file is reported as Failed with its reason.
+// The whole job: main template, GenerateDocuments, the document written to outputPath only when complete
+// (with NextFree under the first free name from outputPath on; result.Path holds the file written). A
+// failure to open the main template, to write the file, or a written document that does not parse is
+// reported as Failed with its reason.
 TGenerationResult BuildTechnicalDocumentation(const TGenerationJob& job, const QString& outputPath,
-                                              TWaitProgress& progress);
+                                              TWaitProgress& progress, TSaveMode mode = TSaveMode::Replace,
+                                              const QStringList& siblingExtensions = {});
 
 // The wait window's report: a failure as error title (its first line) and details, a stop as a warning,
 // the completion as information.

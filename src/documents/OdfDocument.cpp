@@ -3,8 +3,13 @@
 #include "common/Files.h"
 #include "common/Messages.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QStringDecoder>
+#include <QTemporaryFile>
+#include <QXmlStreamReader>
 
 #include <zip.h>
 
@@ -12,6 +17,8 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+
+#include <unistd.h>
 
 const QString kOdfTextMime = QStringLiteral("application/vnd.oasis.opendocument.text");
 const QString kOdfTemplateMime = QStringLiteral("application/vnd.oasis.opendocument.text-template");
@@ -25,8 +32,12 @@ const char* const kMimetype = "mimetype";
 
 constexpr unsigned kParseFlags = pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_declaration;
 
-QString Q(const char* s) { return QString::fromUtf8(s); }
-QByteArray U(const QString& s) { return s.toUtf8(); }
+QString Q(const char* s) {
+    return QString::fromUtf8(s);
+}
+QByteArray U(const QString& s) {
+    return s.toUtf8();
+}
 
 bool Is(const pugi::xml_node& n, const char* name) {
     return n.type() == pugi::node_element && std::strcmp(n.name(), name) == 0;
@@ -62,7 +73,10 @@ QString Lower(const QString& s) {
 struct TSeg {
     enum Kind { Text, Spaces, Single } kind;
     pugi::xml_node node;
-    QString text; // Text: the node's value
+    QString text;       // Text: the node's value (kept current while a paragraph is being changed)
+    int count = 1;      // Spaces: the spaces the element stands for
+    bool dirty = false; // Text: text differs from the node's value
+    bool removed = false;
 };
 
 struct TRef {
@@ -79,9 +93,9 @@ struct TParaText {
 // Elements whose content is not part of the paragraph's own running text: notes, comments, drawings and
 // frames (their paragraphs are searched on their own), tracked deletions.
 bool SkippedInline(const char* name) {
-    static const char* const skipped[] = {"text:note", "office:annotation", "text:tracked-changes",
-                                          "text:p", "text:h", "text:list", "table:table",
-                                          "text:ruby-text", "office:binary-data"};
+    static const char* const skipped[] = {
+        "text:note",   "office:annotation", "text:tracked-changes", "text:p", "text:h", "text:list",
+        "table:table", "text:ruby-text",    "office:binary-data"};
     for (const char* s : skipped)
         if (std::strcmp(name, s) == 0) return true;
     return std::strncmp(name, "draw:", 5) == 0 || std::strncmp(name, "dr3d:", 5) == 0 ||
@@ -89,11 +103,25 @@ bool SkippedInline(const char* name) {
            std::strncmp(name, "chart:", 6) == 0;
 }
 
-void Collect(const pugi::xml_node& parent, TParaText& p) {
+// A counted space stands for at most a page's worth of spaces, and one paragraph for at most
+// kMaxParagraphSpaces of them: a template cannot make the generator expand text:c="2000000000".
+constexpr int kMaxSpaceRun = 2000;
+constexpr int kMaxParagraphSpaces = 100000;
+
+int SpaceCount(const pugi::xml_node& n) {
+    return std::clamp(n.attribute("text:c").as_int(1), 1, kMaxSpaceRun);
+}
+
+void SetSpaceCount(pugi::xml_node n, int count) {
+    n.remove_attribute("text:c");
+    if (count > 1) n.append_attribute("text:c") = count;
+}
+
+void Collect(const pugi::xml_node& parent, TParaText& p, int& spaceBudget) {
     for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
         if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
             const int si = static_cast<int>(p.segs.size());
-            p.segs.append({TSeg::Text, c, Q(c.value())});
+            p.segs.append({TSeg::Text, c, Q(c.value()), 1});
             const QString& t = p.segs.last().text;
             for (int i = 0; i < t.size(); ++i) {
                 QChar ch = t.at(i);
@@ -106,9 +134,10 @@ void Collect(const pugi::xml_node& parent, TParaText& p) {
         } else if (c.type() == pugi::node_element) {
             const char* name = c.name();
             if (std::strcmp(name, "text:s") == 0) {
-                const int count = std::max(1, c.attribute("text:c").as_int(1));
+                const int count = std::max(1, std::min(SpaceCount(c), spaceBudget));
+                spaceBudget -= count;
                 const int si = static_cast<int>(p.segs.size());
-                p.segs.append({TSeg::Spaces, c, {}});
+                p.segs.append({TSeg::Spaces, c, {}, count});
                 for (int k = 0; k < count; ++k) {
                     p.text.append(QLatin1Char(' '));
                     p.refs.append({si, k});
@@ -119,7 +148,7 @@ void Collect(const pugi::xml_node& parent, TParaText& p) {
                 p.text.append(name[5] == 't' ? QLatin1Char('\t') : QLatin1Char('\n'));
                 p.refs.append({si, 0});
             } else if (!SkippedInline(name)) {
-                Collect(c, p);
+                Collect(c, p, spaceBudget);
             }
         }
     }
@@ -127,7 +156,8 @@ void Collect(const pugi::xml_node& parent, TParaText& p) {
 
 TParaText ParagraphText(const pugi::xml_node& para) {
     TParaText p;
-    Collect(para, p);
+    int spaceBudget = kMaxParagraphSpaces;
+    Collect(para, p, spaceBudget);
     return p;
 }
 
@@ -147,6 +177,17 @@ struct TToken {
     QString text;
     int count = 0;
 };
+
+// Characters XML 1.0 allows in text: tab, line feed, carriage return, U+0020..U+D7FF, U+E000..U+FFFD and
+// the characters beyond U+FFFF (a surrogate only as half of a pair).
+bool XmlAllowed(const QString& s, int i) {
+    const char16_t c = s.at(i).unicode();
+    if (c == 0x9 || c == 0xA || c == 0xD) return true;
+    if (c < 0x20 || c == 0xFFFE || c == 0xFFFF) return false;
+    if (QChar::isHighSurrogate(c)) return i + 1 < s.size() && s.at(i + 1).isLowSurrogate();
+    if (QChar::isLowSurrogate(c)) return i > 0 && s.at(i - 1).isHighSurrogate();
+    return true;
+}
 
 QList<TToken> Tokens(const QString& s) {
     QList<TToken> out;
@@ -178,21 +219,12 @@ QList<TToken> Tokens(const QString& s) {
                 out.append({TToken::Spaces, {}, counted});
             }
             i += n - 1;
-        } else {
+        } else if (XmlAllowed(s, i)) {
             run.append(c);
         }
     }
     flush();
     return out;
-}
-
-int LogicalLength(const QString& s) {
-    int n = 0;
-    for (int i = 0; i < s.size(); ++i) {
-        if (s.at(i) == QLatin1Char('\r') && i + 1 < s.size() && s.at(i + 1) == QLatin1Char('\n')) ++i;
-        ++n;
-    }
-    return n;
 }
 
 // Inserts the runs after `after` (or as the first children of parent when after is empty); returns the
@@ -202,7 +234,8 @@ pugi::xml_node InsertRuns(pugi::xml_node parent, pugi::xml_node after, const QSt
     for (const TToken& t : Tokens(text)) {
         pugi::xml_node n;
         if (t.kind == TToken::Text) {
-            n = prev ? parent.insert_child_after(pugi::node_pcdata, prev) : parent.prepend_child(pugi::node_pcdata);
+            n = prev ? parent.insert_child_after(pugi::node_pcdata, prev)
+                     : parent.prepend_child(pugi::node_pcdata);
             n.set_value(U(t.text).constData());
         } else {
             const char* name = t.kind == TToken::LineBreak ? "text:line-break"
@@ -225,8 +258,11 @@ void RemoveEmptyAncestors(pugi::xml_node node, const pugi::xml_node& stop) {
     }
 }
 
-// Replaces the characters [start, start + length) of the paragraph text by the replacement.
-void ReplaceRange(const pugi::xml_node& para, const TParaText& p, int start, int length, const QString& with) {
+// Replaces the characters [start, start + length) of the paragraph text by the replacement. The runs the
+// match touches are changed in place; p stays valid for every character before the match, so the matches
+// of a paragraph are replaced from the last to the first without reading the paragraph again. Text runs
+// are given their new value by FlushParagraph.
+void ReplaceRange(const pugi::xml_node& para, TParaText& p, int start, int length, const QString& with) {
     struct TCut {
         int minOff = INT_MAX, maxOff = -1, count = 0;
     };
@@ -241,33 +277,33 @@ void ReplaceRange(const pugi::xml_node& para, const TParaText& p, int start, int
         ++c.count;
     }
     const int first = p.refs.at(start).seg;
-    const TSeg& fs = p.segs.at(first);
     QList<pugi::xml_node> emptied;
+    auto removeNode = [&](TSeg& s) {
+        pugi::xml_node parent = s.node.parent();
+        emptied.append(parent);
+        parent.remove_child(s.node);
+        s.removed = true;
+    };
 
     // The other runs lose their matched characters.
     for (int si : order) {
-        if (si == first && fs.kind == TSeg::Text) continue;
-        const TSeg& s = p.segs.at(si);
+        TSeg& s = p.segs[si];
+        if (si == first && s.kind == TSeg::Text) continue;
         const TCut& c = cuts.value(si);
         pugi::xml_node n = s.node;
         if (si == first && s.kind == TSeg::Spaces) {
             // A match that starts inside counted spaces: the spaces before it stay before the replacement,
             // the ones after it (when the match ends there too) after it.
-            const int total = std::max(1, n.attribute("text:c").as_int(1));
             const int before = c.minOff;
-            const int after = total - c.maxOff - 1;
+            const int after = s.count - c.maxOff - 1;
             pugi::xml_node parent = n.parent();
             pugi::xml_node last = InsertRuns(parent, n, with);
-            if (after > 0) {
-                pugi::xml_node rest = parent.insert_child_after("text:s", last);
-                if (after > 1) rest.append_attribute("text:c") = after;
-            }
+            if (after > 0) SetSpaceCount(parent.insert_child_after("text:s", last), after);
             if (before == 0) {
-                emptied.append(parent);
-                parent.remove_child(n);
+                removeNode(s);
             } else {
-                n.remove_attribute("text:c");
-                if (before > 1) n.append_attribute("text:c") = before;
+                SetSpaceCount(n, before);
+                s.count = before;
             }
             continue;
         }
@@ -276,61 +312,61 @@ void ReplaceRange(const pugi::xml_node& para, const TParaText& p, int start, int
             InsertRuns(n.parent(), n.previous_sibling(), with);
         }
         if (s.kind == TSeg::Text) {
-            const QString rest = s.text.left(c.minOff) + s.text.mid(c.maxOff + 1);
-            if (rest.isEmpty()) {
-                emptied.append(n.parent());
-                n.parent().remove_child(n);
-            } else {
-                n.set_value(U(rest).constData());
-            }
+            s.text.remove(c.minOff, c.maxOff + 1 - c.minOff);
+            if (s.text.isEmpty())
+                removeNode(s);
+            else
+                s.dirty = true;
         } else if (s.kind == TSeg::Spaces) {
-            const int left = std::max(1, n.attribute("text:c").as_int(1)) - c.count;
+            const int left = s.count - c.count;
             if (left <= 0) {
-                emptied.append(n.parent());
-                n.parent().remove_child(n);
-            } else if (left == 1) {
-                n.remove_attribute("text:c");
+                removeNode(s);
             } else {
-                if (!n.attribute("text:c")) n.append_attribute("text:c");
-                n.attribute("text:c") = left;
+                SetSpaceCount(n, left);
+                s.count = left;
             }
         } else {
-            emptied.append(n.parent());
-            n.parent().remove_child(n);
+            removeNode(s);
         }
     }
+    TSeg& fs = p.segs[first];
     if (fs.kind == TSeg::Text) {
         const TCut& c = cuts.value(first);
         pugi::xml_node n = fs.node;
         pugi::xml_node parent = n.parent();
-        const QString before = fs.text.left(c.minOff);
         const QString after = fs.text.mid(c.maxOff + 1);
         pugi::xml_node last = InsertRuns(parent, n, with);
-        if (!after.isEmpty()) parent.insert_child_after(pugi::node_pcdata, last).set_value(U(after).constData());
-        if (before.isEmpty()) {
-            parent.remove_child(n);
-            emptied.append(parent);
-        } else {
-            n.set_value(U(before).constData());
-        }
+        if (!after.isEmpty())
+            parent.insert_child_after(pugi::node_pcdata, last).set_value(U(after).constData());
+        fs.text.truncate(c.minOff);
+        if (fs.text.isEmpty())
+            removeNode(fs);
+        else
+            fs.dirty = true;
     }
     for (const pugi::xml_node& e : emptied)
         RemoveEmptyAncestors(e, para);
 }
 
-int ReplaceInParagraph(const pugi::xml_node& para, const QString& whatLower, const QString& with) {
-    int count = 0;
-    int from = 0;
-    const int withLength = LogicalLength(with);
-    for (;;) {
-        const TParaText p = ParagraphText(para);
-        const int at = Lower(p.text).indexOf(whatLower, from);
-        if (at < 0) break;
-        ReplaceRange(para, p, at, static_cast<int>(whatLower.size()), with);
-        ++count;
-        from = at + withLength;
+void FlushParagraph(TParaText& p) {
+    for (TSeg& s : p.segs) {
+        if (s.kind != TSeg::Text || !s.dirty || s.removed) continue;
+        s.node.set_value(U(s.text).constData());
+        s.dirty = false;
     }
-    return count;
+}
+
+// Every occurrence, found in one pass over the paragraph's text and replaced from the last to the first.
+int ReplaceInParagraph(const pugi::xml_node& para, const QString& whatLower, const QString& with) {
+    TParaText p = ParagraphText(para);
+    const QString low = Lower(p.text);
+    QList<int> starts;
+    for (int at = low.indexOf(whatLower); at >= 0; at = low.indexOf(whatLower, at + whatLower.size()))
+        starts.append(at);
+    for (int i = static_cast<int>(starts.size()) - 1; i >= 0; --i)
+        ReplaceRange(para, p, starts.at(i), static_cast<int>(whatLower.size()), with);
+    FlushParagraph(p);
+    return static_cast<int>(starts.size());
 }
 
 // ---- zip ----------------------------------------------------------------------------------------------
@@ -340,40 +376,116 @@ struct TEntry {
     QByteArray bytes;
 };
 
+// What a package may unpack to: a template is a few hundred kilobytes; these bounds leave room for
+// pictures and refuse a zip bomb before it is unpacked.
+constexpr zip_uint64_t kMaxEntryBytes = 50ull * 1024 * 1024;
+constexpr zip_uint64_t kMaxPackageBytes = 200ull * 1024 * 1024;
+constexpr zip_int64_t kMaxEntries = 10000;
+
+// A name inside the package: relative, without "." or ".." steps, without a drive or a backslash.
+bool SafeEntryName(const QString& name) {
+    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+        name.contains(QLatin1Char(':')) || name.contains(QChar(0)))
+        return false;
+    for (const QString& step : name.split(QLatin1Char('/')))
+        if (step == QLatin1String("..") || step == QLatin1String(".")) return false;
+    return true;
+}
+
+// The entries of a package; false with the reason in LastErrorText.
 bool ReadZip(const QByteArray& bytes, QList<TEntry>& out) {
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* src = zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error);
-    if (!src) return false;
+    zip_source_t* src =
+        zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error);
+    if (!src) {
+        LastErrorText = QStringLiteral("пошкоджений архів.");
+        return false;
+    }
     zip_t* za = zip_open_from_source(src, ZIP_RDONLY, &error);
     if (!za) {
         zip_source_free(src);
         zip_error_fini(&error);
+        LastErrorText = QStringLiteral("пошкоджений архів.");
         return false;
     }
-    bool ok = true;
     const zip_int64_t n = zip_get_num_entries(za, 0);
-    for (zip_int64_t i = 0; i < n && ok; ++i) {
+    QString problem = n > kMaxEntries
+                          ? QStringLiteral("архів має %1 файлів, більше ніж %2.").arg(n).arg(kMaxEntries)
+                          : QString();
+    // Names and announced sizes first: nothing is unpacked from a package that is refused.
+    zip_uint64_t total = 0;
+    for (zip_int64_t i = 0; i < n && problem.isEmpty(); ++i) {
         zip_stat_t st;
-        if (zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st) != 0) {
-            ok = false;
+        if (zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) ||
+            !(st.valid & ZIP_STAT_SIZE)) {
+            problem = QStringLiteral("пошкоджений архів.");
             break;
         }
+        const QString name = Q(st.name);
+        if (!SafeEntryName(name)) {
+            problem = QStringLiteral("недопустиме ім'я файлу в архіві \"%1\".").arg(name);
+        } else if (st.size > kMaxEntryBytes) {
+            problem = QStringLiteral("файл \"%1\" в архіві розпаковується у %2 МБ, більше ніж %3 МБ.")
+                          .arg(name)
+                          .arg(st.size / (1024 * 1024))
+                          .arg(kMaxEntryBytes / (1024 * 1024));
+        } else if ((total += st.size) > kMaxPackageBytes) {
+            problem =
+                QStringLiteral("архів розпаковується у понад %1 МБ.").arg(kMaxPackageBytes / (1024 * 1024));
+        }
+    }
+    for (zip_int64_t i = 0; i < n && problem.isEmpty(); ++i) {
+        zip_stat_t st;
+        zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st);
         const QString name = Q(st.name);
         if (name.endsWith(QLatin1Char('/'))) continue;
         zip_file_t* f = zip_fopen_index(za, static_cast<zip_uint64_t>(i), 0);
         if (!f) {
-            ok = false;
+            problem = QStringLiteral("пошкоджений архів.");
             break;
         }
         QByteArray data(static_cast<qsizetype>(st.size), Qt::Uninitialized);
         const zip_int64_t got = st.size ? zip_fread(f, data.data(), st.size) : 0;
         zip_fclose(f);
-        if (got != static_cast<zip_int64_t>(st.size)) ok = false;
+        if (got != static_cast<zip_int64_t>(st.size)) problem = QStringLiteral("пошкоджений архів.");
         out.append({name, data});
     }
     zip_discard(za);
-    return ok;
+    if (!problem.isEmpty()) LastErrorText = problem;
+    return problem.isEmpty();
+}
+
+// Whether the bytes are a well-formed XML 1.0 document in UTF-8 (the parser the generator edits with
+// accepts more than that: invalid bytes, character references to control characters, another declared
+// encoding). False with the reason.
+bool StrictXmlCheck(const QByteArray& bytes, QString* reason) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    (void)QString(utf8(bytes));
+    if (utf8.hasError()) {
+        *reason = QStringLiteral("текст не в кодуванні UTF-8.");
+        return false;
+    }
+    QXmlStreamReader reader(bytes);
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.tokenType() == QXmlStreamReader::StartDocument) {
+            const QString encoding = reader.documentEncoding().toString();
+            if (!encoding.isEmpty() && encoding.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0 &&
+                encoding.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) != 0) {
+                *reason = QStringLiteral("оголошене кодування \"%1\", а не UTF-8.").arg(encoding);
+                return false;
+            }
+        }
+    }
+    if (reader.hasError()) {
+        *reason = QStringLiteral("рядок %1, позиція %2: %3")
+                      .arg(reader.lineNumber())
+                      .arg(reader.columnNumber())
+                      .arg(reader.errorString());
+        return false;
+    }
+    return true;
 }
 
 QByteArray WriteZip(const QList<TEntry>& entries) {
@@ -389,7 +501,8 @@ QByteArray WriteZip(const QList<TEntry>& entries) {
     zip_source_keep(src);
     bool ok = true;
     for (const TEntry& e : entries) {
-        zip_source_t* s = zip_source_buffer(za, e.bytes.constData(), static_cast<zip_uint64_t>(e.bytes.size()), 0);
+        zip_source_t* s =
+            zip_source_buffer(za, e.bytes.constData(), static_cast<zip_uint64_t>(e.bytes.size()), 0);
         const zip_int64_t idx =
             s ? zip_file_add(za, U(e.name).constData(), s, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
         if (idx < 0) {
@@ -399,7 +512,8 @@ QByteArray WriteZip(const QList<TEntry>& entries) {
         }
         const bool store = e.name == QLatin1String(kMimetype) || e.name.endsWith(QLatin1String(".png")) ||
                            e.name.endsWith(QLatin1String(".jpg")) || e.name.endsWith(QLatin1String(".jpeg"));
-        zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), store ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
+        zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), store ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                                 0);
         zip_file_set_mtime(za, static_cast<zip_uint64_t>(idx), 0, 0);
     }
     if (!ok) {
@@ -429,7 +543,8 @@ QByteArray WriteZip(const QList<TEntry>& entries) {
 QString GuessMediaType(const QString& name) {
     const QString n = name.toLower();
     if (n.endsWith(QLatin1String(".png"))) return QStringLiteral("image/png");
-    if (n.endsWith(QLatin1String(".jpg")) || n.endsWith(QLatin1String(".jpeg"))) return QStringLiteral("image/jpeg");
+    if (n.endsWith(QLatin1String(".jpg")) || n.endsWith(QLatin1String(".jpeg")))
+        return QStringLiteral("image/jpeg");
     if (n.endsWith(QLatin1String(".gif"))) return QStringLiteral("image/gif");
     if (n.endsWith(QLatin1String(".svg"))) return QStringLiteral("image/svg+xml");
     if (n.endsWith(QLatin1String(".xml"))) return QStringLiteral("text/xml");
@@ -452,7 +567,8 @@ bool EndsWith(const char* s, const char* tail) {
 // Attributes that name a style of the same document (automatic or common).
 bool IsStyleReference(const char* attr) {
     return EndsWith(attr, "style-name") && std::strcmp(attr, "style:master-page-name") != 0 &&
-           std::strcmp(attr, "draw:master-page-name") != 0 && std::strcmp(attr, "style:page-layout-name") != 0;
+           std::strcmp(attr, "draw:master-page-name") != 0 &&
+           std::strcmp(attr, "style:page-layout-name") != 0;
 }
 
 void ForEachElement(pugi::xml_node root, const std::function<void(pugi::xml_node)>& fn) {
@@ -477,10 +593,12 @@ void SetAttr(pugi::xml_node n, const char* name, const QString& value) {
 
 // Body children that belong to the document, not to its text flow.
 bool IsBodyDeclaration(const pugi::xml_node& n) {
-    static const char* const decls[] = {"text:sequence-decls", "text:variable-decls", "text:user-field-decls",
-                                        "text:dde-connection-decls", "text:tracked-changes", "office:forms",
-                                        "table:calculation-settings", "table:content-validations",
-                                        "table:label-ranges", "text:alphabetical-index-auto-mark-file"};
+    static const char* const decls[] = {
+        "text:sequence-decls",        "text:variable-decls",
+        "text:user-field-decls",      "text:dde-connection-decls",
+        "text:tracked-changes",       "office:forms",
+        "table:calculation-settings", "table:content-validations",
+        "table:label-ranges",         "text:alphabetical-index-auto-mark-file"};
     for (const char* d : decls)
         if (Is(n, d)) return true;
     return false;
@@ -496,7 +614,9 @@ struct TOdfDocument::TImpl {
     bool contentDirty = false, stylesDirty = false, manifestDirty = false;
 
     pugi::xml_node Root(pugi::xml_document& doc) const { return doc.document_element(); }
-    pugi::xml_node Body() const { return content.document_element().child("office:body").child("office:text"); }
+    pugi::xml_node Body() const {
+        return content.document_element().child("office:body").child("office:text");
+    }
     pugi::xml_node AutoStyles(pugi::xml_document& doc) {
         pugi::xml_node root = doc.document_element();
         pugi::xml_node a = root.child("office:automatic-styles");
@@ -532,7 +652,8 @@ struct TOdfDocument::TImpl {
             entries.append({name, bytes});
         }
         pugi::xml_node root = manifest.document_element();
-        for (pugi::xml_node e = root.child("manifest:file-entry"); e; e = e.next_sibling("manifest:file-entry"))
+        for (pugi::xml_node e = root.child("manifest:file-entry"); e;
+             e = e.next_sibling("manifest:file-entry"))
             if (Q(e.attribute("manifest:full-path").value()) == name) return;
         pugi::xml_node e = root.append_child("manifest:file-entry");
         SetAttr(e, "manifest:full-path", name);
@@ -542,7 +663,8 @@ struct TOdfDocument::TImpl {
     QString ManifestType(const QString& name) const {
         for (pugi::xml_node e = manifest.document_element().child("manifest:file-entry"); e;
              e = e.next_sibling("manifest:file-entry"))
-            if (Q(e.attribute("manifest:full-path").value()) == name) return Q(e.attribute("manifest:media-type").value());
+            if (Q(e.attribute("manifest:full-path").value()) == name)
+                return Q(e.attribute("manifest:media-type").value());
         return GuessMediaType(name);
     }
 };
@@ -558,7 +680,8 @@ bool TOdfDocument::Load(const QString& path) {
         return false;
     }
     if (!LoadBytes(bytes)) {
-        LastErrorText = QStringLiteral("Файл \"%1\" не є документом OpenDocument: %2").arg(path, LastErrorText);
+        LastErrorText =
+            QStringLiteral("Файл \"%1\" не є документом OpenDocument: %2").arg(path, LastErrorText);
         return false;
     }
     return true;
@@ -569,21 +692,19 @@ bool TOdfDocument::LoadBytes(const QByteArray& bytes) {
     merged_ = 0;
     if (bytes.startsWith("PK")) {
         QList<TEntry> entries;
-        if (!ReadZip(bytes, entries)) {
-            LastErrorText = QStringLiteral("пошкоджений архів.");
-            return false;
-        }
+        if (!ReadZip(bytes, entries)) return false;
         bool haveContent = false;
         for (const TEntry& e : entries) {
+            QString reason;
             if (e.name == QLatin1String(kContent)) {
-                if (!Parse(d->content, e.bytes)) {
-                    LastErrorText = QStringLiteral("помилка в content.xml.");
+                if (!StrictXmlCheck(e.bytes, &reason) || !Parse(d->content, e.bytes)) {
+                    LastErrorText = QStringLiteral("помилка в content.xml: ") + reason;
                     return false;
                 }
                 haveContent = true;
             } else if (e.name == QLatin1String(kStyles)) {
-                if (!Parse(d->styles, e.bytes)) {
-                    LastErrorText = QStringLiteral("помилка в styles.xml.");
+                if (!StrictXmlCheck(e.bytes, &reason) || !Parse(d->styles, e.bytes)) {
+                    LastErrorText = QStringLiteral("помилка в styles.xml: ") + reason;
                     return false;
                 }
             } else if (e.name == QLatin1String(kManifest)) {
@@ -605,8 +726,9 @@ bool TOdfDocument::LoadBytes(const QByteArray& bytes) {
             d->entries.append({Q(kStyles), {}});
         }
         if (!d->manifest.document_element()) {
-            d->manifest.load_string("<manifest:manifest "
-                                    "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\"/>");
+            d->manifest.load_string(
+                "<manifest:manifest "
+                "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\"/>");
             d->manifestDirty = true;
             d->entries.append({Q(kManifest), {}});
         }
@@ -616,6 +738,11 @@ bool TOdfDocument::LoadBytes(const QByteArray& bytes) {
 
     // Flat XML: one office:document split into the package's parts.
     pugi::xml_document flat;
+    QString reason;
+    if (!StrictXmlCheck(bytes, &reason)) {
+        LastErrorText = reason;
+        return false;
+    }
     if (!Parse(flat, bytes) || !Is(flat.document_element(), "office:document")) {
         LastErrorText = QStringLiteral("це не документ OpenDocument.");
         return false;
@@ -637,7 +764,8 @@ bool TOdfDocument::LoadBytes(const QByteArray& bytes) {
         return r;
     };
     pugi::xml_node c = makeRoot(d->content, "office:document-content");
-    for (const char* part : {"office:scripts", "office:font-face-decls", "office:automatic-styles", "office:body"})
+    for (const char* part :
+         {"office:scripts", "office:font-face-decls", "office:automatic-styles", "office:body"})
         if (pugi::xml_node n = root.child(part)) c.append_copy(n);
     for (pugi::xml_node pl = c.child("office:automatic-styles").child("style:page-layout"); pl;) {
         pugi::xml_node next = pl.next_sibling("style:page-layout");
@@ -645,7 +773,8 @@ bool TOdfDocument::LoadBytes(const QByteArray& bytes) {
         pl = next;
     }
     pugi::xml_node s = makeRoot(d->styles, "office:document-styles");
-    for (const char* part : {"office:font-face-decls", "office:styles", "office:automatic-styles", "office:master-styles"})
+    for (const char* part :
+         {"office:font-face-decls", "office:styles", "office:automatic-styles", "office:master-styles"})
         if (pugi::xml_node n = root.child(part)) s.append_copy(n);
     pugi::xml_document meta, settings;
     pugi::xml_node m = makeRoot(meta, "office:document-meta");
@@ -680,7 +809,8 @@ bool TOdfDocument::LoadBytes(const QByteArray& bytes) {
             pugi::xml_node data = n.child("office:binary-data");
             if (!data) return;
             const QByteArray bin = QByteArray::fromBase64(QByteArray(data.text().get()));
-            const QString name = QStringLiteral("Pictures/image%1.%2").arg(++picture).arg(ImageExtension(bin));
+            const QString name =
+                QStringLiteral("Pictures/image%1.%2").arg(++picture).arg(ImageExtension(bin));
             n.remove_child(data);
             SetAttr(n, "xlink:href", name);
             SetAttr(n, "xlink:type", QStringLiteral("simple"));
@@ -726,20 +856,115 @@ QByteArray TOdfDocument::PackageBytes(const QString& mimeType) {
     return WriteZip(out);
 }
 
-bool TOdfDocument::Save(const QString& path) {
-    const QByteArray bytes = PackageBytes(path.endsWith(QLatin1String(".ott"), Qt::CaseInsensitive)
-                                              ? kOdfTemplateMime
-                                              : kOdfTextMime);
+bool TOdfDocument::CheckPackage(const QByteArray& bytes, QString* reason) {
+    QList<TEntry> entries;
+    if (!ReadZip(bytes, entries)) {
+        *reason = LastErrorText;
+        return false;
+    }
+    int parts = 0;
+    for (const TEntry& e : entries) {
+        if (e.name != QLatin1String(kContent) && e.name != QLatin1String(kStyles)) continue;
+        ++parts;
+        QString why;
+        if (!StrictXmlCheck(e.bytes, &why)) {
+            *reason = e.name + QStringLiteral(": ") + why;
+            return false;
+        }
+    }
+    if (parts != 2) {
+        *reason = QStringLiteral("у документі немає content.xml або styles.xml.");
+        return false;
+    }
+    return true;
+}
+
+QString NumberedPath(const QString& path, int number) {
+    if (number <= 1) return path;
+    const QFileInfo fi(path);
+    const QString suffix = fi.suffix();
+    const QString base = suffix.isEmpty() ? fi.fileName() : fi.completeBaseName();
+    return fi.dir().filePath(base + QStringLiteral(" (%1)").arg(number) +
+                             (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix));
+}
+
+namespace {
+
+bool PathTaken(const QString& path, const QStringList& siblingExtensions) {
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) return true;
+    const QFileInfo fi(path);
+    for (const QString& ext : siblingExtensions) {
+        const QString sibling = fi.dir().filePath(fi.completeBaseName() + QLatin1Char('.') + ext);
+        if (QFileInfo::exists(sibling) || QFileInfo(sibling).isSymLink()) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool TOdfDocument::Save(const QString& path, TSaveMode mode, QString* written,
+                        const QStringList& siblingExtensions) {
+    const QByteArray bytes = PackageBytes(
+        path.endsWith(QLatin1String(".ott"), Qt::CaseInsensitive) ? kOdfTemplateMime : kOdfTextMime);
     if (bytes.isEmpty()) {
         LastErrorText = QStringLiteral("Не вдалося скласти документ \"%1\".").arg(path);
         return false;
     }
-    QString error;
-    if (!WriteFileAtomic(path, bytes, &error)) {
-        LastErrorText = QStringLiteral("Не вдалося записати файл \"%1\": %2").arg(path, error);
+    QString reason;
+    if (!CheckPackage(bytes, &reason)) {
+        LastErrorText = QStringLiteral("Документ \"%1\" складено з помилкою, його не записано: %2")
+                            .arg(QFileInfo(path).fileName(), reason);
         return false;
     }
-    return true;
+    if (mode == TSaveMode::Replace) {
+        QString error;
+        if (!WriteFileAtomic(path, bytes, &error)) {
+            LastErrorText = QStringLiteral("Не вдалося записати файл \"%1\": %2").arg(path, error);
+            return false;
+        }
+        if (ReadFileBytes(path) != bytes) {
+            LastErrorText = QStringLiteral("Файл \"%1\" після запису не збігається з документом.").arg(path);
+            return false;
+        }
+        if (written) *written = path;
+        return true;
+    }
+
+    // A new name: written under a temporary name in the same folder, checked, and renamed to the first free
+    // name (a rename that never replaces a file, so a name taken meanwhile is passed over).
+    const QFileInfo target(path);
+    QTemporaryFile tmp(target.dir().filePath(QStringLiteral(".~zemlyar-XXXXXX.part")));
+    tmp.setAutoRemove(false);
+    if (!tmp.open() || tmp.write(bytes) != bytes.size() || !tmp.flush() || ::fsync(tmp.handle()) != 0) {
+        LastErrorText = QStringLiteral("Не вдалося записати файл у папку \"%1\": %2")
+                            .arg(QDir::toNativeSeparators(target.absolutePath()), tmp.errorString());
+        if (!tmp.fileName().isEmpty()) QFile::remove(tmp.fileName());
+        return false;
+    }
+    const QString tmpName = tmp.fileName();
+    tmp.close();
+    if (ReadFileBytes(tmpName) != bytes) {
+        QFile::remove(tmpName);
+        LastErrorText = QStringLiteral("Файл \"%1\" після запису не збігається з документом.").arg(tmpName);
+        return false;
+    }
+    for (int number = 1; number <= 100000; ++number) {
+        const QString candidate = NumberedPath(target.absoluteFilePath(), number);
+        if (PathTaken(candidate, siblingExtensions)) continue;
+        QFile file(tmpName);
+        if (file.rename(candidate)) {
+            if (written) *written = candidate;
+            return true;
+        }
+        if (QFileInfo::exists(candidate)) continue;
+        QFile::remove(tmpName);
+        LastErrorText =
+            QStringLiteral("Не вдалося записати файл \"%1\": %2").arg(candidate, file.errorString());
+        return false;
+    }
+    QFile::remove(tmpName);
+    LastErrorText = QStringLiteral("Немає вільного імені для файлу \"%1\".").arg(path);
+    return false;
 }
 
 int TOdfDocument::ReplaceAll(const QString& what, const QString& with) {
@@ -780,7 +1005,8 @@ void TableRows(const pugi::xml_node& n, QList<pugi::xml_node>& rows) {
     for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
         if (Is(c, "table:table-row"))
             rows.append(c);
-        else if (Is(c, "table:table-header-rows") || Is(c, "table:table-rows") || Is(c, "table:table-row-group"))
+        else if (Is(c, "table:table-header-rows") || Is(c, "table:table-rows") ||
+                 Is(c, "table:table-row-group"))
             TableRows(c, rows);
     }
 }
@@ -821,25 +1047,27 @@ bool TOdfDocument::SetCell(int row, int column, const QString& text) {
     QList<pugi::xml_node> rows;
     TableRows(table, rows);
     pugi::xml_node target;
-    int r = 0;
+    qint64 r = 0;
     for (pugi::xml_node rowNode : rows) {
-        const int rep = std::max(1, rowNode.attribute("table:number-rows-repeated").as_int(1));
+        const qint64 rep = std::max(1, rowNode.attribute("table:number-rows-repeated").as_int(1));
         if (row <= r + rep) {
-            target = Unrepeat(rowNode, "table:number-rows-repeated", row - r - 1);
+            target = Unrepeat(rowNode, "table:number-rows-repeated", static_cast<int>(row - r - 1));
             break;
         }
         r += rep;
     }
     if (!target) return false;
-    int c = 0;
+    qint64 c = 0;
     for (pugi::xml_node cell = target.first_child(); cell; cell = cell.next_sibling()) {
         if (!Is(cell, "table:table-cell") && !Is(cell, "table:covered-table-cell")) continue;
-        const int rep = std::max(1, cell.attribute("table:number-columns-repeated").as_int(1));
+        const qint64 rep = std::max(1, cell.attribute("table:number-columns-repeated").as_int(1));
         if (column <= c + rep) {
-            pugi::xml_node tc = Unrepeat(cell, "table:number-columns-repeated", column - c - 1);
+            pugi::xml_node tc =
+                Unrepeat(cell, "table:number-columns-repeated", static_cast<int>(column - c - 1));
             if (!Is(tc, "table:table-cell")) return false;
-            for (const char* a : {"office:value-type", "office:value", "calcext:value-type", "office:date-value",
-                                  "office:string-value", "office:boolean-value", "office:time-value"})
+            for (const char* a :
+                 {"office:value-type", "office:value", "calcext:value-type", "office:date-value",
+                  "office:string-value", "office:boolean-value", "office:time-value"})
                 tc.remove_attribute(a);
             pugi::xml_node firstPara = tc.child("text:p");
             const QString style = firstPara ? Q(firstPara.attribute("text:style-name").value()) : QString();
@@ -860,6 +1088,17 @@ bool TOdfDocument::MergePart(const TOdfDocument& part, QList<pugi::xml_node>* bl
                              pugi::xml_node before) {
     ++merged_;
     const QString suffix = QStringLiteral("_z%1").arg(merged_);
+    // The part's nodes keep their prefixes: every namespace the part declares is declared here too.
+    const std::pair<pugi::xml_node, pugi::xml_node> roots[] = {
+        {part.d->content.document_element(), d->content.document_element()},
+        {part.d->styles.document_element(), d->styles.document_element()}};
+    for (auto [from, to] : roots) {
+        for (pugi::xml_attribute a = from.first_attribute(); a; a = a.next_attribute()) {
+            if (std::strncmp(a.name(), "xmlns", 5) != 0 || to.attribute(a.name())) continue;
+            to.append_attribute(a.name()) = a.value();
+            (to == d->content.document_element() ? d->contentDirty : d->stylesDirty) = true;
+        }
+    }
     pugi::xml_document tmp;
     tmp.reset(part.d->content);
     pugi::xml_node tmpRoot = tmp.document_element();
@@ -912,7 +1151,8 @@ bool TOdfDocument::MergePart(const TOdfDocument& part, QList<pugi::xml_node>* bl
                     const int mi = d->EntryIndex(target);
                     if (mi >= 0 && d->entries.at(mi).bytes != bytes) {
                         const int slash = path.lastIndexOf(QLatin1Char('/'));
-                        target = path.left(slash + 1) + QStringLiteral("z%1_").arg(merged_) + path.mid(slash + 1);
+                        target =
+                            path.left(slash + 1) + QStringLiteral("z%1_").arg(merged_) + path.mid(slash + 1);
                         while (d->EntryIndex(target) >= 0)
                             target.insert(slash + 1, QLatin1Char('z'));
                     }
@@ -931,13 +1171,15 @@ bool TOdfDocument::MergePart(const TOdfDocument& part, QList<pugi::xml_node>* bl
     if (!mainStyles) {
         pugi::xml_node root = d->styles.document_element();
         pugi::xml_node anchor = root.child("office:automatic-styles");
-        mainStyles = anchor ? root.insert_child_before("office:styles", anchor) : root.append_child("office:styles");
+        mainStyles =
+            anchor ? root.insert_child_before("office:styles", anchor) : root.append_child("office:styles");
     }
     pugi::xml_node partStyles = part.d->styles.document_element().child("office:styles");
     auto findNamed = [](const pugi::xml_node& holder, const QString& name) {
         const QByteArray n = U(name);
         for (pugi::xml_node s = holder.first_child(); s; s = s.next_sibling())
-            if (s.type() == pugi::node_element && std::strcmp(s.attribute("style:name").value(), n.constData()) == 0)
+            if (s.type() == pugi::node_element &&
+                std::strcmp(s.attribute("style:name").value(), n.constData()) == 0)
                 return s;
         return pugi::xml_node();
     };
@@ -964,8 +1206,9 @@ bool TOdfDocument::MergePart(const TOdfDocument& part, QList<pugi::xml_node>* bl
     for (pugi::xml_document* doc : {&d->content, &d->styles}) {
         pugi::xml_node decls = d->FontDecls(*doc);
         bool added = false;
-        for (const pugi::xml_node& src : {tmpRoot.child("office:font-face-decls"),
-                                          part.d->styles.document_element().child("office:font-face-decls")}) {
+        for (const pugi::xml_node& src :
+             {tmpRoot.child("office:font-face-decls"),
+              part.d->styles.document_element().child("office:font-face-decls")}) {
             for (pugi::xml_node f = src.child("style:font-face"); f; f = f.next_sibling("style:font-face")) {
                 if (findNamed(decls, Q(f.attribute("style:name").value()))) continue;
                 decls.append_copy(f);
@@ -1043,7 +1286,9 @@ bool TOdfDocument::AppendPart(const TOdfDocument& part, bool pageBreak) {
         style = mainAuto.append_child("style:style");
         SetAttr(style, "style:name", name);
         SetAttr(style, "style:family", isTable ? QStringLiteral("table") : QStringLiteral("paragraph"));
-        if (!isTable) SetAttr(style, "style:parent-style-name", current.isEmpty() ? QStringLiteral("Standard") : current);
+        if (!isTable)
+            SetAttr(style, "style:parent-style-name",
+                    current.isEmpty() ? QStringLiteral("Standard") : current);
     }
     pugi::xml_node pp = ChildOrNew(style, props, true);
     SetAttr(pp, "fo:break-before", QStringLiteral("page"));
@@ -1058,7 +1303,7 @@ bool TOdfDocument::InsertPartAtMarker(const TOdfDocument& part, const QString& m
     QList<pugi::xml_node> paras;
     Paragraphs(d->Body(), paras);
     for (const pugi::xml_node& para : paras) {
-        const TParaText text = ParagraphText(para);
+        TParaText text = ParagraphText(para);
         const QString lowText = Lower(text.text);
         const int at = lowText.indexOf(low);
         if (at < 0) continue;
@@ -1068,6 +1313,7 @@ bool TOdfDocument::InsertPartAtMarker(const TOdfDocument& part, const QString& m
             parent.remove_child(para);
         } else {
             ReplaceRange(para, text, at, static_cast<int>(low.size()), QString());
+            FlushParagraph(text);
             MergePart(part, nullptr, parent, para.next_sibling());
         }
         d->contentDirty = true;

@@ -15,6 +15,13 @@
 
 #include <memory>
 
+// Replace: exactly the file named. NextFree: the name, or the first of "name (2).ext", "name (3).ext", ...
+// that is free; an existing file is never written over.
+enum class TSaveMode { Replace, NextFree };
+
+// "name (2).ext" for number 2 and up; the path itself for 1.
+QString NumberedPath(const QString& path, int number);
+
 using TReplacements = QList<QPair<QString, QString>>; // placeholder, replacement, in the order applied
 
 extern const QString kOdfTextMime;     // "application/vnd.oasis.opendocument.text"
@@ -33,8 +40,14 @@ public:
     bool LoadBytes(const QByteArray& bytes);
 
     // The package with the media type of the name's extension (".ott" a template, anything else a text),
-    // written through a temporary file. False with the reason in LastErrorText.
-    bool Save(const QString& path);
+    // written through a temporary file, read back and checked (CheckPackage) before it takes its name.
+    // NextFree also passes over a name whose base name is taken with one of siblingExtensions ("pdf").
+    // *written gets the path. False with the reason in LastErrorText; nothing is left behind then.
+    bool Save(const QString& path, TSaveMode mode = TSaveMode::Replace, QString* written = nullptr,
+              const QStringList& siblingExtensions = {});
+    // Whether package bytes unpack within the bounds and their content.xml and styles.xml are well-formed
+    // XML 1.0 in UTF-8. False with the reason.
+    static bool CheckPackage(const QByteArray& bytes, QString* reason);
     QByteArray PackageBytes(const QString& mimeType);
 
     // Every occurrence of each text, not case-sensitive, also when the text is split across spans, marks

@@ -4,11 +4,16 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 QString FindOfficeProgram() {
     for (const char* name : {"soffice", "libreoffice"}) {
@@ -25,26 +30,43 @@ QString ConvertDocument(const QString& document, const QString& format, const QS
         return {};
     }
     QTemporaryDir profile(QDir::tempPath() + QStringLiteral("/zemlyar-office-XXXXXX"));
-    if (!profile.isValid()) {
-        LastErrorText = QStringLiteral("Не вдалося створити тимчасову папку для LibreOffice.");
+    // LibreOffice says nothing through its exit code when a conversion fails: it converts into a folder of
+    // its own, and only a file that appears there counts. The folder is beside the target, so that the
+    // result is put in place by a rename.
+    QTemporaryDir work(QDir(outDir).filePath(QStringLiteral(".zemlyar-convert-XXXXXX")));
+    if (!profile.isValid() || !work.isValid()) {
+        LastErrorText =
+            QStringLiteral("Не вдалося створити тимчасову папку для LibreOffice в \"%1\".").arg(outDir);
         return {};
     }
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(office, {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
-                     QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"), format,
-                     QStringLiteral("--outdir"), outDir, document});
+    p.start(office,
+            {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
+             QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
+             format, QStringLiteral("--outdir"), work.path(), QFileInfo(document).absoluteFilePath()});
     if (!p.waitForStarted(30000) || !p.waitForFinished(300000)) {
         p.kill();
         p.waitForFinished(5000);
-        LastErrorText = QStringLiteral("LibreOffice не завершив перетворення документа \"%1\".").arg(document);
+        LastErrorText =
+            QStringLiteral("LibreOffice не завершив перетворення документа \"%1\".").arg(document);
         return {};
     }
+    const QString words = QString::fromUtf8(p.readAll()).trimmed();
     const QString ext = format.section(QLatin1Char(':'), 0, 0);
-    const QString target = QDir(outDir).filePath(QFileInfo(document).completeBaseName() + QLatin1Char('.') + ext);
-    if (p.exitCode() != 0 || !QFileInfo::exists(target)) {
+    const QString name = QFileInfo(document).completeBaseName() + QLatin1Char('.') + ext;
+    const QString made = QDir(work.path()).filePath(name);
+    const QFileInfo madeInfo(made);
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || !madeInfo.isFile() ||
+        madeInfo.size() == 0) {
         LastErrorText = QStringLiteral("LibreOffice не перетворив документ \"%1\": %2")
-                            .arg(document, QString::fromUtf8(p.readAll()).trimmed());
+                            .arg(document, words.isEmpty() ? QStringLiteral("файл не створено.") : words);
+        return {};
+    }
+    const QString target = QDir(outDir).filePath(name);
+    if (std::rename(QFile::encodeName(made).constData(), QFile::encodeName(target).constData()) != 0) {
+        LastErrorText = QStringLiteral("Не вдалося записати файл \"%1\": %2")
+                            .arg(target, QString::fromLocal8Bit(std::strerror(errno)));
         return {};
     }
     return target;

@@ -279,7 +279,9 @@ TEST(CalculationParts, RowsAppendicesAndTableValues) {
             // Row 2 of the part's table from the stored row of the Км1 table (row 1 is the none row).
             EXPECT_EQ(s.Cells.at(0).Row, 2);
             EXPECT_EQ(s.Cells.at(0).Text, S("м. Київ"));
-            EXPECT_EQ(s.Cells.at(2).Text, S("1.20"));
+            // A decimal number of the table is shown with the comma; the table keeps its point.
+            EXPECT_EQ(s.Cells.at(2).Text, S("1,20"));
+            EXPECT_EQ(Tables().Km1.Cell(1, 3), S("1.20"));
             EXPECT_EQ(PlaceholderValue(s.Placeholders, S("{РАДА}")), S("Вінницька"));
             EXPECT_TRUE(s.Basis.startsWith(S("Згідно з додатком 3 ")));
         } else {
@@ -309,7 +311,7 @@ TEST(CalculationParts, RowsAppendicesAndTableValues) {
     steps = CalculationSteps(rows, Tables(), CommonPlaceholders(rows, DefaultDocumentLists()));
     const TCalcStep& kmc = Step(steps, "Кмц");
     EXPECT_EQ(PlaceholderValue(kmc.Placeholders, S("{Value1}")), S("Вінницька область"));
-    EXPECT_EQ(PlaceholderValue(kmc.Placeholders, S("{Value2}")), S("2.28"));
+    EXPECT_EQ(PlaceholderValue(kmc.Placeholders, S("{Value2}")), S("2,28"));
     EXPECT_FALSE(PlaceholderValue(kmc.Placeholders, S("{Value3}")).isEmpty());
     EXPECT_FALSE(PlaceholderValue(kmc.Placeholders, S("{Value3}")).contains(QLatin1Char('\n')));
 }
@@ -330,7 +332,9 @@ TEST(CalculationParts, NatureReserveAndOutsideSettlement) {
     EXPECT_EQ(PlaceholderValue(kcp.Placeholders, S("{Value3}")), S("04"));
     EXPECT_EQ(PlaceholderValue(kcp.Placeholders, S("{Value4}")), S("04.02"));
     EXPECT_EQ(PlaceholderValue(kcp.Placeholders, S("{Value5}")), Tables().Kcp.Cell(39, 2));
-    EXPECT_EQ(PlaceholderValue(kcp.Placeholders, S("{Value6}")), Tables().Kcp.Cell(39, 3));
+    // The purpose code stays a code; the coefficient of the table is shown with the comma.
+    EXPECT_EQ(Tables().Kcp.Cell(39, 3), S("1.5"));
+    EXPECT_EQ(PlaceholderValue(kcp.Placeholders, S("{Value6}")), S("1,5"));
 
     rows = Plot();
     rows[S("NxItemCategory")] = S("400");

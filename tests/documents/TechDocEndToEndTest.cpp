@@ -8,6 +8,7 @@
 #include "common/RecordingSink.h"
 #include "data/PlotRows.h"
 #include "data/TFormMain.h"
+#include "documents/DocumentFolder.h"
 #include "documents/Generation.h"
 #include "documents/Office.h"
 #include "documents/PlotRecord.h"
@@ -22,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -186,14 +188,18 @@ TEST(TechnicalDocumentation, PlotsValuedFromExchangeFilesOpenInLibreOfficeWithTh
         job.TemplatesDir = dir.File(S("Templ"));
         job.Sections = ListSectionFiles(job.TemplatesDir);
         job.JobParameter = kExplanatoryFlag;
-        const QString windowFile = DocumentFileName(dir.Path(), job.Rows.value(S("NxItemCadnum")));
+        const QString wanted =
+            QDir(dir.Path()).filePath(DocumentBaseName(job.Rows.value(S("NxItemCadnum")), id) + S(".odt"));
         TSilentProgress progress;
-        const TGenerationResult r = BuildTechnicalDocumentation(job, windowFile, progress);
+        const TGenerationResult r = BuildTechnicalDocumentation(job, wanted, progress, TSaveMode::NextFree);
+        const QString windowFile = r.Path;
         ASSERT_EQ(r.kind, TGenerationResult::Done) << r.Message.toStdString();
         EXPECT_EQ(r.Message, S("Завершено підготовку."));
         EXPECT_EQ(progress.gauge.Maximum, job.Sections.size() + 1 + 8);
         EXPECT_EQ(r.Parts.size(), 8);
-        EXPECT_TRUE(QFileInfo(windowFile).fileName().startsWith(S("ТД ") + plot.Expected.first()));
+        EXPECT_EQ(QFileInfo(windowFile).fileName(),
+                  S("ТД ") + QString(plot.Expected.first()).replace(QLatin1Char(':'), QLatin1Char('-')) +
+                      QStringLiteral(" (id %1).odt").arg(id));
 
         TOdfDocument tool, window;
         ASSERT_TRUE(tool.Load(dir.File(S("tool.odt"))));
@@ -209,6 +215,96 @@ TEST(TechnicalDocumentation, PlotsValuedFromExchangeFilesOpenInLibreOfficeWithTh
                                      ", що перебуває в оренді ТОВ \"Агроінвест\""})
             EXPECT_TRUE(text.contains(S(expected))) << expected;
     }
+}
+
+// Every valued plot of the test data, a copy of one of them (the same cadastral number), a plot without a
+// number and a plot whose text fields hold every control character: zemlyar-td --out-dir writes a document
+// of its own for each, prints each path once, and LibreOffice opens each and converts it to PDF. Running it
+// again writes new files beside the old ones.
+TEST(TechnicalDocumentation, EveryPlotGetsADocumentOfItsOwnThatLibreOfficeConverts) {
+    if (FindOfficeProgram().isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
+    TRecordingSink sink;
+    TTestDatabases databases(TEngine::Sqlite);
+    ZEMLYAR_REQUIRE_ENGINE(databases);
+    const TTestProgramDir& dir = databases.ProgramDir();
+    FillProgramFolder(dir);
+    // Sets a column of a stored row (adding it when the row has none).
+    auto set = [](TFieldValues& fields, const QString& column, const QString& value) {
+        for (auto& f : fields)
+            if (f.first == column) {
+                f.second = value;
+                return;
+            }
+        fields.append({column, value});
+    };
+    QList<TFieldValues> plots;
+    for (const char* file : {"parcel-6-vertices", "parcel-with-hole-cp1251", "three-neighbours"})
+        plots << ValuePlot(TestDataPath(QStringLiteral("exchange/%1.xml").arg(S(file))), S("2400")).Fields;
+    plots << plots.first(); // a copy: the same cadastral number
+    TFieldValues noNumber = plots.first();
+    set(noNumber, S("діл_каднум"), QString());
+    plots << noNumber;
+    QString controls;
+    for (char16_t c = 1; c < 0x20; ++c)
+        controls += QChar(c);
+    TFieldValues odd = plots.at(1);
+    for (const char* column : {"назва", "діл_функціональне", "діл_у_землекористувача", "діл_адреса_розташована",
+                               "замовник_назва", "організ_назва", "організ_інженер_піб", "тд_місто",
+                               "тд_на_затвердження", "діл_має_обмеження", "діл_каднум_згідно"})
+        set(odd, S(column), S("Текст") + controls + S("кінець"));
+    set(odd, S("діл_каднум"), S("0521010100:01:001:0999") + controls);
+    plots << odd;
+    QStringList ids;
+    {
+        TFormMain module;
+        ASSERT_TRUE(module.OpenPlotDatabase()) << LastErrorText.toStdString();
+        ASSERT_TRUE(module.CreatePlotTableIfMissing());
+        for (const TFieldValues& fields : plots) {
+            qint64 id = 0;
+            ASSERT_TRUE(WritePlotRow(module.ADOQueryMain, id, fields)) << sink.LastText().toStdString();
+            ids << QString::number(id);
+        }
+    }
+    const QString out = dir.File(S("Документи"));
+    QDir().mkpath(out);
+    auto run = [&](const QStringList& plotIds, bool pdf) {
+        QStringList args;
+        for (const QString& id : plotIds)
+            args << S("--plot") << id;
+        args << S("--out-dir") << out;
+        if (pdf) args << S("--pdf");
+        QProcess p;
+        p.setWorkingDirectory(dir.Path());
+        p.start(dir.File(S("zemlyar-td")), args);
+        EXPECT_TRUE(p.waitForFinished(600000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    };
+    const QStringList printed = run(ids, true);
+    ASSERT_EQ(printed.size(), 2 * ids.size()) << printed.join(S("|")).toStdString();
+    QStringList documents;
+    for (int i = 0; i < ids.size(); ++i) {
+        documents << printed.at(2 * i);
+        EXPECT_TRUE(printed.at(2 * i).endsWith(S(" (id ") + ids.at(i) + S(").odt"))) << printed.at(2 * i).toStdString();
+        EXPECT_EQ(printed.at(2 * i + 1), QString(printed.at(2 * i)).replace(S(".odt"), S(".pdf")));
+        EXPECT_TRUE(ReadBytes(printed.at(2 * i + 1)).startsWith("%PDF")) << printed.at(2 * i + 1).toStdString();
+    }
+    EXPECT_EQ(QSet<QString>(documents.begin(), documents.end()).size(), ids.size());
+    EXPECT_EQ(QFileInfo(documents.at(4)).fileName(), S("ТД (id ") + ids.at(4) + S(").odt"));
+    EXPECT_EQ(QFileInfo(documents.at(5)).fileName(), S("ТД 0521010100-01-001-0999_______________________________ (id ") +
+                                                         ids.at(5) + S(").odt"));
+    // The odd plot's values came through as text, line breaks and tabs.
+    const QString text = OfficeText(documents.at(5), dir.Path());
+    EXPECT_TRUE(text.contains(S("Текст\t"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QChar(7)));
+
+    // Again: the documents of the first run stay, the new ones take the next names.
+    const QByteArray first = ReadBytes(documents.at(0));
+    const QStringList again = run({ids.at(0), ids.at(0)}, false);
+    ASSERT_EQ(again.size(), 2);
+    EXPECT_EQ(again.at(0), QString(documents.at(0)).replace(S(".odt"), S(" (2).odt")));
+    EXPECT_EQ(again.at(1), QString(documents.at(0)).replace(S(".odt"), S(" (3).odt")));
+    EXPECT_EQ(ReadBytes(documents.at(0)), first);
 }
 
 TEST(TechnicalDocumentation, SectionsWithoutTheNoteStopAndFailures) {

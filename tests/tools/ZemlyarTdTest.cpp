@@ -83,7 +83,7 @@ TEST_F(ZemlyarTd, WritesDocumentsAndChoosesSections) {
 
     const TRun all = Run({S("--plot"), S("1")});
     ASSERT_EQ(all.Status, 0) << all.Err.toStdString();
-    const QString file = Path("ТД 0521010100:01:001:0123.odt");
+    const QString file = Path("ТД 0521010100-01-001-0123 (id 1).odt");
     EXPECT_EQ(all.Out.trimmed(), file);
     TOdfDocument doc;
     ASSERT_TRUE(doc.Load(file));
@@ -93,10 +93,20 @@ TEST_F(ZemlyarTd, WritesDocumentsAndChoosesSections) {
     const TRun title = Run({S("--plot"), S("1"), S("--sections"), S("розділ 1*, Розділ 4 Розрахунок*"), S("--out-dir"), S("вихід")});
     ASSERT_EQ(title.Status, 0) << title.Err.toStdString();
     TOdfDocument two;
-    ASSERT_TRUE(two.Load(Path("вихід/ТД 0521010100:01:001:0123.odt")));
+    ASSERT_TRUE(two.Load(Path("вихід/ТД 0521010100-01-001-0123 (id 1).odt")));
     EXPECT_TRUE(two.PlainText().contains(S("ТЕХНІЧНА ДОКУМЕНТАЦІЯ")));
     EXPECT_TRUE(two.PlainText().contains(S("РОЗРАХУНОК")));
     EXPECT_FALSE(two.PlainText().contains(S("ПОЯСНЮВАЛЬНА ЗАПИСКА")));
+
+    // The same plot twice into the same folder: each run of it gets a file of its own, printed once; the
+    // documents already there stay as they were.
+    const QByteArray before = ReadBytes(Path("вихід/ТД 0521010100-01-001-0123 (id 1).odt"));
+    const TRun twice = Run({S("--plot"), S("1"), S("--plot"), S("1"), S("--out-dir"), S("вихід")});
+    ASSERT_EQ(twice.Status, 0) << twice.Err.toStdString();
+    EXPECT_EQ(twice.Out.trimmed().split(QLatin1Char('\n')),
+              (QStringList{Path("вихід/ТД 0521010100-01-001-0123 (id 1) (2).odt"),
+                           Path("вихід/ТД 0521010100-01-001-0123 (id 1) (3).odt")}));
+    EXPECT_EQ(ReadBytes(Path("вихід/ТД 0521010100-01-001-0123 (id 1).odt")), before);
 }
 
 TEST_F(ZemlyarTd, ExitStatusAndMessages) {

@@ -4,6 +4,7 @@
 #include "app/ProcessLocale.h"
 #include "common/Messages.h"
 #include "data/TFormMain.h"
+#include "documents/DocumentFolder.h"
 #include "documents/Generation.h"
 #include "documents/Office.h"
 #include "documents/PlotRecord.h"
@@ -48,12 +49,15 @@ const char* const kHelp =
     "\n"
     "  --plot ID        ділянка з бази ділянок (можна кілька разів)\n"
     "  --sections МАСКИ розділи з папки шаблонів Templ, маски через кому (типово всі \"Розділ*.odt\")\n"
-    "  --out ФАЙЛ       куди записати документ (лише для однієї ділянки)\n"
-    "  --out-dir ПАПКА  папка для документів \"ТД <кадастровий номер>.odt\" (типово поточна)\n"
-    "  --pdf            також перетворити документ на PDF через LibreOffice\n"
+    "  --out ФАЙЛ       записати документ саме в цей файл, замінивши його (лише для однієї ділянки)\n"
+    "  --out-dir ПАПКА  папка для документів \"ТД <кадастровий номер> (id N).odt\" (типово поточна);\n"
+    "                   коли ім'я зайняте, береться \" (2)\", \" (3)\" ...: наявні файли не замінюються.\n"
+    "                   Записаний файл виводиться в стандартний вивід.\n"
+    "  --pdf            також перетворити документ на PDF через LibreOffice (поряд, з тим самим іменем)\n"
     "  --pack           упакувати шаблони .fodt (файл або папку) у .odt / .ott\n"
     "\n"
-    "Код завершення: 0 документ записано, 1 проблема ділянки або шаблону, 2 файл не прочитано або не записано.\n";
+    "Код завершення: 0 документ записано, 1 проблема ділянки або шаблону, 2 файл не прочитано або не "
+    "записано.\n";
 
 struct TOptions {
     QList<qint64> Plots;
@@ -80,7 +84,9 @@ QString ParseOptions(const QStringList& args, TOptions* o) {
             bool ok = false;
             if (!value(&v)) return QStringLiteral("Параметр --plot потребує ID ділянки.");
             const qint64 id = v.toLongLong(&ok);
-            if (!ok || id <= 0) return QStringLiteral("--plot: ID ділянки має бути цілим числом від 1, отримано \"%1\".").arg(v);
+            if (!ok || id <= 0)
+                return QStringLiteral("--plot: ID ділянки має бути цілим числом від 1, отримано \"%1\".")
+                    .arg(v);
             o->Plots << id;
         } else if (a == QLatin1String("--sections")) {
             if (!value(&o->Sections)) return QStringLiteral("Параметр --sections потребує масок розділів.");
@@ -92,7 +98,8 @@ QString ParseOptions(const QStringList& args, TOptions* o) {
             o->Pdf = true;
         } else if (a == QLatin1String("--pack")) {
             QString src, dst;
-            if (!value(&src) || !value(&dst)) return QStringLiteral("Параметр --pack потребує джерела і призначення.");
+            if (!value(&src) || !value(&dst))
+                return QStringLiteral("Параметр --pack потребує джерела і призначення.");
             o->Pack = {src, dst};
         } else {
             return QStringLiteral("Невідомий параметр \"%1\". Довідка: zemlyar-td --help").arg(a);
@@ -108,10 +115,12 @@ QString ParseOptions(const QStringList& args, TOptions* o) {
 int Pack(const QString& source, const QString& target) {
     QList<QPair<QString, QString>> jobs;
     if (QFileInfo(source).isDir()) {
-        for (const QString& name : QDir(source).entryList({QStringLiteral("*.fodt")}, QDir::Files, QDir::Name)) {
+        for (const QString& name :
+             QDir(source).entryList({QStringLiteral("*.fodt")}, QDir::Files, QDir::Name)) {
             const QString base = QFileInfo(name).completeBaseName();
-            const QString ext = base == QFileInfo(kMainTemplateName).completeBaseName() ? QStringLiteral(".ott")
-                                                                                        : QStringLiteral(".odt");
+            const QString ext = base == QFileInfo(kMainTemplateName).completeBaseName()
+                                    ? QStringLiteral(".ott")
+                                    : QStringLiteral(".odt");
             jobs.append({QDir(source).filePath(name), QDir(target).filePath(base + ext)});
         }
     } else {
@@ -212,11 +221,17 @@ int main(int argc, char** argv) {
         job.TemplatesDir = settings.TemplatesDir;
         job.Sections = sections;
         job.JobParameter = HasExplanatory(sections) ? kExplanatoryFlag : QString();
-        const QString out = !options.Out.isEmpty()
-                                ? options.Out
-                                : DocumentFileName(outDir, job.Rows.value(QStringLiteral("NxItemCadnum")));
+        const bool exact = !options.Out.isEmpty();
+        const QString wanted =
+            exact
+                ? options.Out
+                : QDir(outDir).filePath(DocumentBaseName(job.Rows.value(QStringLiteral("NxItemCadnum")), id) +
+                                        QStringLiteral(".odt"));
         TSilentProgress progress;
-        const TGenerationResult r = BuildTechnicalDocumentation(job, out, progress);
+        const TGenerationResult r = BuildTechnicalDocumentation(
+            job, wanted, progress, exact ? TSaveMode::Replace : TSaveMode::NextFree,
+            options.Pdf ? QStringList{QStringLiteral("pdf")} : QStringList());
+        const QString out = r.kind == TGenerationResult::Done ? r.Path : wanted;
         if (r.kind != TGenerationResult::Done) {
             Print(stderr, QStringLiteral("Ділянка %1: ").arg(id) + r.Message);
             const bool written = r.FailedName == QFileInfo(out).fileName();
@@ -224,9 +239,14 @@ int main(int argc, char** argv) {
             continue;
         }
         Print(stdout, out);
+        // Parts the note has no place for are named, as the window's final message names them.
+        const QStringList notes = r.Message.split(QLatin1Char('\r')).mid(1);
+        for (const QString& note : notes) Print(stderr, QStringLiteral("Ділянка %1: ").arg(id) + note);
         if (options.Pdf) {
             if (FindOfficeProgram().isEmpty()) {
-                Print(stderr, QStringLiteral("PDF не створено: LibreOffice не встановлено (документ \"%1\" записано).").arg(out));
+                Print(stderr, QStringLiteral(
+                                  "PDF не створено: LibreOffice не встановлено (документ \"%1\" записано).")
+                                  .arg(out));
                 status = std::max<int>(status, kFileProblem);
                 continue;
             }

@@ -2,12 +2,16 @@
 
 #include "app/GlobalVar.h"
 #include "common/Messages.h"
+#include "documents/DocumentFolder.h"
 #include "documents/Generation.h"
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
@@ -45,8 +49,8 @@ TFormPrintSelect::TFormPrintSelect(QWidget* parent) : QDialog(parent) {
                                   QStringLiteral("Поставити галочки всім"), QStringLiteral("Усі"));
     QToolButton* none = IconButton(this, "bUnSelView", QStyle::SP_DialogResetButton,
                                    QStringLiteral("Зняти галочки всім"), QStringLiteral("Жодного"));
-    QToolButton* update = IconButton(this, "BUpdate", QStyle::SP_BrowserReload, QStringLiteral("Оновити список"),
-                                     QStringLiteral("Оновити"));
+    QToolButton* update = IconButton(this, "BUpdate", QStyle::SP_BrowserReload,
+                                     QStringLiteral("Оновити список"), QStringLiteral("Оновити"));
     QToolButton* folder = IconButton(this, "BOpenTempl", QStyle::SP_DirOpenIcon,
                                      QStringLiteral("Відкрити папку з шаблонами"), QStringLiteral("Шаблони"));
     for (QToolButton* b : {all, none, update, folder})
@@ -58,13 +62,37 @@ TFormPrintSelect::TFormPrintSelect(QWidget* parent) : QDialog(parent) {
     list_->setObjectName(QStringLiteral("CheckListBoxSections"));
     layout->addWidget(list_, 1);
 
-    auto* advice = new QLabel(QStringLiteral("Щоб звіт успішно підговувався, краще закрити відкриті документи або всі "
-                                             "вікна  пошуку/активації, що заважають передачі команд. Дочекайтеся "
-                                             "повідомлення \"Завершено\""),
-                              this);
+    auto* advice =
+        new QLabel(QStringLiteral("Щоб звіт успішно підговувався, краще закрити відкриті документи або всі "
+                                  "вікна  пошуку/активації, що заважають передачі команд. Дочекайтеся "
+                                  "повідомлення \"Завершено\""),
+                   this);
     advice->setObjectName(QStringLiteral("LabelAdvice"));
     advice->setWordWrap(true);
     layout->addWidget(advice);
+
+    // Where the documents go: chosen once, kept in the settings file.
+    auto* folderRow = new QHBoxLayout;
+    folderRow->addWidget(new QLabel(QStringLiteral("Папка документації:"), this));
+    folder_ = new QLineEdit(this);
+    folder_->setObjectName(QStringLiteral("EDocFolder"));
+    folder_->setReadOnly(true);
+    folderRow->addWidget(folder_, 1);
+    QToolButton* chooseFolder =
+        IconButton(this, "BDocFolder", QStyle::SP_DirIcon,
+                   QStringLiteral("Обрати папку, куди записуються документи"), QStringLiteral("Змінити..."));
+    folderRow->addWidget(chooseFolder);
+    layout->addLayout(folderRow);
+    connect(chooseFolder, &QToolButton::clicked, this, [this] {
+        const QString chosen = QFileDialog::getExistingDirectory(this, QStringLiteral("Папка документації"),
+                                                                 DocumentationFolder());
+        if (chosen.isEmpty()) return;
+        if (!SetDocumentationFolder(chosen))
+            ShowError(QStringLiteral("Папку документації не збережено в налаштуваннях:\r") +
+                      QDir::toNativeSeparators(chosen));
+        ShowFolder();
+    });
+    ShowFolder();
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -121,7 +149,12 @@ void TFormPrintSelect::OkClicked() {
     accept();
 }
 
+void TFormPrintSelect::ShowFolder() {
+    folder_->setText(QDir::toNativeSeparators(DocumentationFolder()));
+}
+
 bool TFormPrintSelect::Choose(QStringList* paths, bool* hasExplanatory) {
+    ShowFolder();
     if (list_->count() == 0) {
         ShowWarning(QStringLiteral("Розділи не знайдені."));
         return false;

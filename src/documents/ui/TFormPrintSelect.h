@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QStringList>
 
+class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QToolButton;
@@ -26,9 +27,12 @@ public:
     void SetAllChecked(bool checked);
 
     QListWidget* List() const { return list_; }
+    // The documentation folder shown again (it may have been changed elsewhere).
+    void ShowFolder();
 
 private:
     QListWidget* list_;
+    QLineEdit* folder_;
 };
 
 // The dialog shared by every plot (created on first use).

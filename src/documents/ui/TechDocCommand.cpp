@@ -2,10 +2,13 @@
 
 #include "app/GlobalVar.h"
 #include "app/ui/AppWindows.h"
+#include "common/Files.h"
 #include "common/Messages.h"
 #include "data/TFormMain.h"
+#include "documents/DocumentFolder.h"
 #include "documents/Generation.h"
 #include "documents/Office.h"
+#include "documents/Particulars.h"
 #include "documents/PlotRecord.h"
 #include "documents/ui/TFormPrintSelect.h"
 #include "plots/ui/TFormDilDBMain.h"
@@ -14,6 +17,7 @@
 #include "valuation/RefFiles.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -22,7 +26,8 @@ const TNgoTables* ValuationTables() {
     static TNgoTables* tables = nullptr;
     if (!tables) {
         auto* t = new TNgoTables;
-        if (!LoadNgoTables(*t, QDir(GlobalVar().Settings.ProgramDir).filePath(kNgoFile)) || t->Nrd.RowCount() == 0) {
+        if (!LoadNgoTables(*t, QDir(GlobalVar().Settings.ProgramDir).filePath(kNgoFile)) ||
+            t->Nrd.RowCount() == 0) {
             delete t;
             return nullptr;
         }
@@ -33,8 +38,35 @@ const TNgoTables* ValuationTables() {
 
 } // namespace
 
-QString PrepareTechnicalDocumentation(QWidget* parent, const TPlotRows& rows, const QStringList& engineerChoices,
-                                      TFormWait* wait) {
+QString PrepareTechnicalDocumentation(QWidget* parent, const TPlotRows& plotRows,
+                                      const QStringList& engineerChoices, qint64 id, TFormWait* wait,
+                                      TPlotRows* changedRows) {
+    TPlotRows rows = plotRows;
+    QStringList choices = engineerChoices;
+
+    // The particulars the documents print and the plot leaves empty: the user decides.
+    const QStringList missing = MissingParticulars(rows, choices);
+    if (!missing.isEmpty()) {
+        const QString file = rows.value(QStringLiteral("NxItemFile")).trimmed();
+        TFormMain* data = DataModule();
+        const bool canTake = ExecutorMissing(missing) && !file.isEmpty() && QFileInfo(file).isFile() &&
+                             data && data->ADOConnectionRef.IsOpen();
+        const TMsgButton answer = MessageSink()->Ask(
+            kCaptionConfirm, MissingParticularsQuestion(missing, canTake, file),
+            canTake ? QList<TMsgButton>{TMsgButton::Yes, TMsgButton::No, TMsgButton::Cancel}
+                    : QList<TMsgButton>{TMsgButton::Ok, TMsgButton::Cancel});
+        if (answer == TMsgButton::Cancel || answer == TMsgButton::None) return {};
+        if (answer == TMsgButton::Yes) {
+            QString message;
+            if (!TakeExecutorFromExchangeFile(file, data->ADOQueryRef, rows, &message)) {
+                ShowError(message);
+                return {};
+            }
+            choices = ExecutorLines(data->ADOQueryRef);
+            if (changedRows) *changedRows = rows;
+        }
+    }
+
     TFormPrintSelect* select = SharedPrintSelect(parent);
     TGenerationJob job;
     bool explanatory = false;
@@ -42,7 +74,7 @@ QString PrepareTechnicalDocumentation(QWidget* parent, const TPlotRows& rows, co
     job.JobParameter = explanatory ? kExplanatoryFlag : QString();
     job.Rows = rows;
     job.Lists = DefaultDocumentLists();
-    job.Lists.EngineerChoices = engineerChoices;
+    job.Lists.EngineerChoices = choices;
     job.Tables = ValuationTables();
     if (explanatory && !job.Tables) {
         ShowError(QStringLiteral("Не вдалося прочитати таблиці оцінки ") + kNgoFile +
@@ -50,8 +82,14 @@ QString PrepareTechnicalDocumentation(QWidget* parent, const TPlotRows& rows, co
         return {};
     }
     job.TemplatesDir = GlobalVar().Settings.TemplatesDir;
-    QDir().mkpath(GlobalVar().Settings.TempDir);
-    const QString out = DocumentFileName(GlobalVar().Settings.TempDir, rows.value(QStringLiteral("NxItemCadnum")));
+    const QString folder = DocumentationFolder();
+    if (!QDir().mkpath(folder)) {
+        ShowError(QStringLiteral("Не вдалося створити папку документації \"%1\".")
+                      .arg(QDir::toNativeSeparators(folder)));
+        return {};
+    }
+    const QString wanted = QDir(folder).filePath(
+        DocumentBaseName(rows.value(QStringLiteral("NxItemCadnum")), id) + QStringLiteral(".odt"));
 
     if (!wait) wait = AppWindows().FormWait;
     TGenerationResult result;
@@ -59,24 +97,27 @@ QString PrepareTechnicalDocumentation(QWidget* parent, const TPlotRows& rows, co
         wait->PrepareWait(true, QString());
         wait->SetJobTexts(QStringLiteral("Технічна документація"), QStringLiteral("Підготовка документа..."));
         wait->RunJob([&](TWaitProgress& progress, TMessages& messages) {
-            result = BuildTechnicalDocumentation(job, out, progress);
+            result = BuildTechnicalDocumentation(job, wanted, progress, TSaveMode::NextFree);
             ReportGeneration(result, messages);
+            // The completion is told below, with the file's path.
+            if (result.kind == TGenerationResult::Done) messages.InfoText.clear();
         });
     } else {
         TSilentProgress progress;
-        result = BuildTechnicalDocumentation(job, out, progress);
+        result = BuildTechnicalDocumentation(job, wanted, progress, TSaveMode::NextFree);
         TMessages messages;
         ReportGeneration(result, messages);
-        if (!messages.ErrorTitle.isEmpty()) ShowError(QStringLiteral("Технічна документація"),
-                                                      messages.ErrorTitle + QStringLiteral("\r") + messages.ErrorDetails);
+        if (!messages.ErrorTitle.isEmpty())
+            ShowError(QStringLiteral("Технічна документація"),
+                      messages.ErrorTitle + QStringLiteral("\r") + messages.ErrorDetails);
         if (!messages.WarningText.isEmpty()) ShowWarning(messages.WarningText);
     }
     if (result.kind != TGenerationResult::Done) return {};
-    if (OpenFinishedDocument(out) == TOpenedWith::Nothing) {
-        ShowWarning(NoOpenerMessage(out));
-        return out;
-    }
-    ShowInfo(result.Message);
+    const QString out = result.Path;
+    if (OpenFinishedDocument(out) == TOpenedWith::Nothing) ShowWarning(NoOpenerMessage(out));
+    const TMsgButton answer = MessageSink()->Ask(kCaptionInfo, DocumentWrittenText(result.Message, out),
+                                                 {TMsgButton::Yes, TMsgButton::No});
+    if (answer == TMsgButton::Yes) OpenWithShell(QFileInfo(out).absolutePath());
     return out;
 }
 
@@ -94,12 +135,21 @@ QString PrepareTechnicalDocumentationForPlot(QWidget* parent, qint64 id, TFormWa
     QStringList indexation;
     RecalcIndexation(rows, TRefFiles{GlobalVar().Settings.ProgramDir}, &indexation);
     if (const TNgoTables* tables = ValuationTables()) RecalcValuation(rows, tables->Psr);
-    return PrepareTechnicalDocumentation(parent, rows, ExecutorLines(data->ADOQueryRef), wait);
+    return PrepareTechnicalDocumentation(parent, rows, ExecutorLines(data->ADOQueryRef), id, wait);
 }
 
 void RegisterDocumentCommands() {
     SetPrepareDocumentsHandler([](TFormDilDBMain& window) {
+        TPlotRows changed;
         PrepareTechnicalDocumentation(&window, window.Editor().Values,
-                                      window.Editor().Choices(QStringLiteral("NxItemOrganInzhener")));
+                                      window.Editor().Choices(QStringLiteral("NxItemOrganInzhener")),
+                                      window.Editor().Id, nullptr, &changed);
+        if (changed.isEmpty()) return;
+        // The executor taken from the exchange file: the window shows it and the new organisation lines.
+        window.Editor().Values = changed;
+        window.Editor().Modified = true;
+        if (TFormMain* data = DataModule(); data && data->ADOConnectionRef.IsOpen())
+            window.Editor().LoadOrganisationLines(data->ADOQueryRef);
+        window.ShowEditor();
     });
 }

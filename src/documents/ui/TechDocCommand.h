@@ -1,7 +1,9 @@
 #pragma once
-// "Підготувати ТД": the sections chosen in "Вибрати", the documentation built under the wait window into a
-// new file in the working folder ("ТД <cadastral number>.odt"), and the finished document opened with
-// LibreOffice or the desktop's default application. No word processor runs while the document is built.
+// "Підготувати ТД": the empty particulars offered to be taken from the exchange file or left, the sections
+// chosen in "Вибрати", the documentation built under the wait window into a new file of the documentation
+// folder ("ТД <cadastral number> (id N).odt", never over a file that is there), the finished document
+// opened with LibreOffice or the desktop's default application, and the final message with the path and
+// the question whether to open its folder. No word processor runs while the document is built.
 #include "plots/Recalculation.h"
 
 #include <QString>
@@ -14,8 +16,11 @@ class TFormWait;
 // rows, engineerChoices the choice list of its engineer row. wait: the wait window (null: the program's).
 // Returns the path written, or empty when nothing was built (cancelled, stopped or failed: the message has
 // been shown).
-QString PrepareTechnicalDocumentation(QWidget* parent, const TPlotRows& rows, const QStringList& engineerChoices,
-                                      TFormWait* wait = nullptr);
+// id: the plot's id (0 for a plot not saved yet). changedRows (optional) receives the rows when the user
+// had the executor taken from the exchange file (they are the rows the document was built from).
+QString PrepareTechnicalDocumentation(QWidget* parent, const TPlotRows& rows,
+                                      const QStringList& engineerChoices, qint64 id,
+                                      TFormWait* wait = nullptr, TPlotRows* changedRows = nullptr);
 
 // For a stored plot: reads its row from the plot database, runs the indexation step and the recalculation,
 // takes the executor lines of the reference database, then as above.

@@ -219,6 +219,10 @@ void TFormDilDBMain::BuildEditPage(QWidget* page) {
             &QPushButton::clicked, this, &TFormDilDBMain::RevalueCommand);
     CheckBoxOOPrimary = new QCheckBox(QStringLiteral("Пріорітет OpenOffice"), page);
     CheckBoxOOPrimary->setObjectName(QStringLiteral("CheckBoxOOPrimary"));
+    // Documents are built without a word processor and opened in LibreOffice, the only suite there is:
+    // there is nothing to prefer, so the box is not shown.
+    CheckBoxOOPrimary->setVisible(false);
+    CheckBoxOOPrimary->setEnabled(false);
     buttons->addWidget(CheckBoxOOPrimary);
     buttons->addStretch(1);
     lay->addLayout(buttons);

@@ -4,6 +4,7 @@
 #include "common/CodePage.h"
 #include "common/RecordingSink.h"
 #include "data/TFormMain.h"
+#include "documents/DocumentFolder.h"
 #include "documents/OdfDocument.h"
 #include "documents/Office.h"
 #include "documents/ui/TFormPrintSelect.h"
@@ -14,6 +15,7 @@
 #include "valuation/ui/TFormNGOMain.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -51,6 +53,7 @@ TEST(PrepareFromPlotWindow, TheOpenPlotsDocumentationIsBuiltAndOpened) {
     window.PrepareWindow(&wizard);
     SetPlotDatabasePort({[&window](TFormNGOMain& w) { return window.StorePlotFromWizard(w); }, [&window] { window.show(); }});
     RegisterDocumentCommands();
+    ASSERT_TRUE(SetDocumentationFolder(dir.File("Документи")));
     QStringList opened;
     SetDocumentOpener([&opened](const QString& path) {
         opened << path;
@@ -69,19 +72,35 @@ TEST(PrepareFromPlotWindow, TheOpenPlotsDocumentationIsBuiltAndOpened) {
     Settle();
     ASSERT_TRUE(window.EditorOpen()) << sink.LastText().toStdString();
     sink.Clear();
+    // Documents are built without a word processor: there is no office suite to prefer.
+    EXPECT_FALSE(window.findChild<QCheckBox*>("CheckBoxOOPrimary")->isVisible());
+    EXPECT_TRUE(window.Button("BPrepareTD")->isVisible());
+    // The plot has no engineer, customer or contract yet: the user is asked, and has the executor taken
+    // from the plot's exchange file.
+    sink.answers = {TMsgButton::Yes, TMsgButton::No};
 
     QTimer::singleShot(0, [] { SharedPrintSelect()->findChild<QPushButton*>("BOk")->click(); });
     QTest::mouseClick(window.Button("BPrepareTD"), Qt::LeftButton);
     Settle();
     ASSERT_EQ(opened.size(), 1) << sink.LastText().toStdString();
-    EXPECT_EQ(sink.LastText(), QString::fromUtf8("Завершено підготовку."));
+    ASSERT_EQ(sink.questions.size(), 2);
+    EXPECT_TRUE(sink.questions.at(0).contains(QString::fromUtf8("інженер, сертифікат інженера, замовник, договір.")))
+        << sink.questions.at(0).toStdString();
+    EXPECT_EQ(window.Editor().Value("NxItemOrganInzhener"), QString::fromUtf8("Гончаренко Тетяна Григорівна"));
+    EXPECT_TRUE(window.Modified());
+    EXPECT_TRUE(window.Editor().Choices("NxItemOrganInzhener").contains(
+        QString::fromUtf8("Гончаренко Тетяна Григорівна/ сертифікат №16915 від 10.04.2013р.")));
     const QString cadnum = window.Editor().Value("NxItemCadnum");
-    EXPECT_EQ(opened.first(), QDir(GlobalVar().Settings.TempDir).filePath("ТД " + cadnum + ".odt"));
+    // A plot not saved yet has no id for the name.
+    const QString expected = QDir(dir.File("Документи")).filePath("ТД " + QString(cadnum).replace(':', '-') + ".odt");
+    EXPECT_EQ(opened.first(), expected);
+    EXPECT_EQ(sink.questions.at(1), DocumentWrittenText(QString::fromUtf8("Завершено підготовку."), expected));
     TOdfDocument doc;
     ASSERT_TRUE(doc.Load(opened.first()));
     const QString text = doc.PlainText(true);
     EXPECT_FALSE(text.contains('{')) << text.toStdString();
     EXPECT_TRUE(text.contains(cadnum));
+    EXPECT_TRUE(text.contains(QString::fromUtf8("№16915 від 10.04.2013р."))) << text.toStdString();
     const QString amount = window.Editor().Value("NxItemOcValue").replace('.', ',');
     EXPECT_FALSE(amount.isEmpty());
     EXPECT_TRUE(text.contains(amount)) << amount.toStdString();

@@ -2,6 +2,10 @@
 // the documentation built under the wait window and handed to the opener.
 #include "app/GlobalVar.h"
 #include "common/RecordingSink.h"
+#include "common/ShellOpener.h"
+#include "data/SqlHelpers.h"
+#include "data/TFormMain.h"
+#include "documents/DocumentFolder.h"
 #include "documents/Generation.h"
 #include "documents/Office.h"
 #include "documents/OdfDocument.h"
@@ -14,6 +18,7 @@
 #include <QFile>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
@@ -110,7 +115,10 @@ TEST(TFormPrintSelect, ListButtonsAndMessages) {
     EXPECT_EQ(sink.LastText(), S("Розділи не знайдені."));
 }
 
-TEST(TFormPrintSelect, PreparedDocumentIsWrittenToTheWorkingFolderAndOpened) {
+// The document goes to the chosen documentation folder under "ТД <number> (id N).odt"; a second run never
+// writes over the first (which LibreOffice may still hold open) but takes " (2)"; the final message names
+// the file and "Так" opens its folder.
+TEST(TFormPrintSelect, PreparedDocumentGoesToTheDocumentationFolderUnderAFreshName) {
     TTestProgramDir dir;
     CopyTemplates(dir);
     TRecordingSink sink;
@@ -119,36 +127,130 @@ TEST(TFormPrintSelect, PreparedDocumentIsWrittenToTheWorkingFolderAndOpened) {
         opened << path;
         return opened.size() == 1 ? TOpenedWith::Office : TOpenedWith::Nothing;
     });
+    QStringList shown;
+    const TShellOpener previousShell = SetShellOpener([&shown](const QString& path) {
+        shown << path;
+        return true;
+    });
+    const QString folder = dir.File(S("Мої документи/Zemlyar"));
+    ASSERT_TRUE(SetDocumentationFolder(folder));
     const TPlotRows rows = {{S("NxItemCadnum"), S("0521010100:01:001:0123")},
                             {S("NxItemCategory"), S("200")},
+                            {S("NxItemOrganNazva"), S("ТОВ \"Земпроект\"")},
                             {S("NxItemOrganInzhener"), S("Петренко Олег Миколайович")},
+                            {S("NxItemZamovNazva"), S("Вінницька міська рада")},
+                            {S("NxItemDogovirNom"), S("15/26")},
+                            {S("NxItemDogovirData"), S("2026-01-10")},
                             {S("NxItemOcNdr"), S("550, рядок в табл. № 12 (дод.1)")}};
     const QStringList engineers = {S("Петренко Олег Миколайович/ сертифікат №123 від 01.02.2020р.")};
     TFormWait wait;
-    const QString expected = QDir(GlobalVar().Settings.TempDir).filePath(S("ТД 0521010100:01:001:0123.odt"));
+    const QStringList expected = {QDir(folder).filePath(S("ТД 0521010100-01-001-0123 (id 7).odt")),
+                                  QDir(folder).filePath(S("ТД 0521010100-01-001-0123 (id 7) (2).odt"))};
+    sink.answers = {TMsgButton::No, TMsgButton::Yes};
     for (int run = 0; run < 2; ++run) {
         QTimer::singleShot(0, [] { Child<QPushButton>(*SharedPrintSelect(), "BOk")->click(); });
-        EXPECT_EQ(PrepareTechnicalDocumentation(nullptr, rows, engineers, &wait), expected);
+        EXPECT_EQ(PrepareTechnicalDocumentation(nullptr, rows, engineers, 7, &wait), expected.at(run));
+        EXPECT_EQ(Child<QLineEdit>(*SharedPrintSelect(), "EDocFolder")->text(), QDir::toNativeSeparators(folder));
     }
-    EXPECT_EQ(opened, (QStringList{expected, expected}));
-    // The first run opened it; the second found nothing to open it with and says where the file is.
-    EXPECT_EQ(sink.messages.at(0).text, S("Завершено підготовку."));
-    EXPECT_EQ(sink.LastText(), S("Документ записано, але програми, щоб його відкрити, не знайдено.\r") + expected);
+    EXPECT_EQ(opened, expected);
+    // No question about blanks; the final message names the file each time; "Так" opened the folder.
+    EXPECT_EQ(sink.questions, (QStringList{DocumentWrittenText(S("Завершено підготовку."), expected.at(0)),
+                                           DocumentWrittenText(S("Завершено підготовку."), expected.at(1))}));
+    EXPECT_EQ(shown, QStringList{folder});
+    // The second run found nothing to open the document with and says where the file is.
+    EXPECT_EQ(sink.LastText(), S("Документ записано, але програми, щоб його відкрити, не знайдено.\r") + expected.at(1));
     EXPECT_EQ(wait.ResultCaption(), S("Технічна документація"));
     TOdfDocument doc;
-    ASSERT_TRUE(doc.Load(expected));
+    ASSERT_TRUE(doc.Load(expected.at(0)));
     EXPECT_TRUE(doc.PlainText().contains(S("№123 від 01.02.2020р.")));
 
-    // A broken section: the error box names it, nothing is opened, the earlier document stays.
-    const QByteArray before = ReadBytes(expected);
+    // A broken section: the error box names it, nothing is opened or written, the earlier documents stay.
+    const QByteArray before = ReadBytes(expected.at(0));
     WriteBytes(dir.File(S("Templ/Розділ 2 Завдання на виконання робіт.odt")), "зіпсовано");
     QTimer::singleShot(0, [] { Child<QPushButton>(*SharedPrintSelect(), "BOk")->click(); });
-    EXPECT_EQ(PrepareTechnicalDocumentation(nullptr, rows, engineers, &wait), QString());
+    EXPECT_EQ(PrepareTechnicalDocumentation(nullptr, rows, engineers, 7, &wait), QString());
     EXPECT_EQ(sink.messages.last().caption, S("Технічна документація"));
     EXPECT_TRUE(sink.LastText().startsWith(S("Помилка заповнення розділу \"Розділ 2 Завдання на виконання робіт.odt\".\r")))
         << sink.LastText().toStdString();
     EXPECT_EQ(opened.size(), 2);
-    EXPECT_EQ(ReadBytes(expected), before);
+    EXPECT_EQ(ReadBytes(expected.at(0)), before);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    SetDocumentOpener({});
+    SetShellOpener(previousShell);
+}
+
+// Blank particulars: the user is told which, and decides. "Скасувати" builds nothing; "Так" takes the
+// executor from the plot's exchange file into the organisation table and the plot, and the document has it.
+TEST(TFormPrintSelect, BlankParticularsAreOfferedFromTheExchangeFile) {
+    TTestProgramDir dir;
+    CopyTemplates(dir);
+    ASSERT_TRUE(dir.CopyFromProgram(S("ref.db")));
+    TRecordingSink sink;
+    TFormMain data;
+    ASSERT_TRUE(data.OpenDatabases()) << sink.LastText().toStdString();
+    ASSERT_TRUE(RunSql(data.ADOQueryRef, S("DELETE FROM ліцензіати"), false, false)) << LastErrorText.toStdString();
+    QStringList opened;
+    SetDocumentOpener([&opened](const QString& path) {
+        opened << path;
+        return TOpenedWith::Office;
+    });
+    ASSERT_TRUE(SetDocumentationFolder(dir.File(S("Документи"))));
+    const QString exchange = TestDataPath(S("valuation/parcel-6-vertices.xml"));
+    const TPlotRows rows = {{S("NxItemCadnum"), S("0521010100:01:001:0123")},
+                            {S("NxItemCategory"), S("200")},
+                            {S("NxItemFile"), exchange},
+                            {S("NxItemOcNdr"), S("550, рядок в табл. № 12 (дод.1)")}};
+    TFormWait wait;
+    SharedPrintSelect()->UpdateList(); // the shared dialog may still list another test's folder
+    QTimer guard; // never hang the run when the sections dialog is shown by mistake
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        if (SharedPrintSelect()->isVisible()) SharedPrintSelect()->reject();
+    });
+    guard.start(5000);
+
+    sink.answers = {TMsgButton::Cancel};
+    EXPECT_EQ(PrepareTechnicalDocumentation(nullptr, rows, {}, 3, &wait), QString());
+    ASSERT_EQ(sink.questions.size(), 1);
+    EXPECT_TRUE(sink.questions.at(0).startsWith(
+        S("У документації будуть порожні місця: не заповнено виконавець, інженер, сертифікат інженера, замовник, "
+          "договір.")))
+        << sink.questions.at(0).toStdString();
+    EXPECT_TRUE(sink.questions.at(0).contains(exchange));
+    EXPECT_TRUE(opened.isEmpty());
+
+    sink.Clear();
+    sink.answers = {TMsgButton::Yes, TMsgButton::No};
+    TPlotRows changed;
+    QTimer::singleShot(0, [] { Child<QPushButton>(*SharedPrintSelect(), "BOk")->click(); });
+    const QString out = PrepareTechnicalDocumentation(nullptr, rows, {}, 3, &wait, &changed);
+    ASSERT_FALSE(out.isEmpty()) << sink.LastText().toStdString();
+    EXPECT_EQ(changed.value(S("NxItemOrganNazva")), S("ТОВ «Умовне землевпорядне бюро»"));
+    EXPECT_EQ(changed.value(S("NxItemOrganInzhener")), S("Гончаренко Тетяна Григорівна"));
+    EXPECT_EQ(changed.value(S("NxItemOrganPosada")), S("Директор"));
+    ASSERT_TRUE(RunSql(data.ADOQueryRef, S("SELECT * FROM ліцензіати"), true, true));
+    EXPECT_EQ(data.ADOQueryRef.FieldText(S("виконавець_сертиф_номер")), S("16915"));
+    data.ADOQueryRef.Close();
+    TOdfDocument doc;
+    ASSERT_TRUE(doc.Load(out));
+    const QString text = doc.PlainText(true);
+    EXPECT_TRUE(text.contains(S("ТОВАРИСТВО З ОБМЕЖЕНОЮ ВІДПОВІДАЛЬНІСТЮ"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(S("№16915 від 10.04.2013р."))) << text.toStdString();
+
+    // The same executor again: not added a second time; a plot without an exchange file is only told.
+    sink.Clear();
+    sink.answers = {TMsgButton::Yes, TMsgButton::No};
+    QTimer::singleShot(0, [] { Child<QPushButton>(*SharedPrintSelect(), "BOk")->click(); });
+    EXPECT_FALSE(PrepareTechnicalDocumentation(nullptr, rows, {}, 3, &wait).isEmpty());
+    ASSERT_TRUE(RunSql(data.ADOQueryRef, S("SELECT COUNT(*) AS n FROM ліцензіати"), true, true));
+    EXPECT_EQ(data.ADOQueryRef.FieldText(S("n")), S("1"));
+    data.ADOQueryRef.Close();
+    TPlotRows noFile = rows;
+    noFile.remove(S("NxItemFile"));
+    sink.Clear();
+    sink.answers = {TMsgButton::Cancel};
+    EXPECT_EQ(PrepareTechnicalDocumentation(nullptr, noFile, {}, 3, &wait), QString());
+    ASSERT_EQ(sink.questions.size(), 1);
+    EXPECT_TRUE(sink.questions.at(0).contains(S("OK — готувати документацію так;"))) << sink.questions.at(0).toStdString();
     SetDocumentOpener({});
 }
 
