@@ -203,7 +203,9 @@ TEST_F(CoordinateFiles, GeoJsonImport) {
  {"type":"Feature","properties":{"id":"4"},"geometry":{"type":"LineString","coordinates":[[1,1],[2,2]]}},
  {"type":"Feature","properties":{"id":"5"},"geometry":{"type":"Point","coordinates":[3,3]}}]})");
     QString note;
-    ASSERT_TRUE(ReadGeoJsonText(collection, &objects, &error, &note)) << error.toStdString();
+    // Read from a copy that is gone afterwards: what was read does not depend on the text.
+    ASSERT_TRUE(ReadGeoJsonText(QString(collection.constData(), collection.size()), &objects, &error, &note))
+        << error.toStdString();
     EXPECT_EQ(note, "Пропущено об'єктів, що не є полігонами: 3 (Point: 2, LineString: 1).");
     ASSERT_EQ(objects.size(), 2u);
     EXPECT_EQ(objects[0].Type, TFeatureType::Region);
