@@ -101,6 +101,7 @@ struct TNamedNode {
 struct TInput {
     std::vector<TImportedObject> Objects;
     std::vector<TNamedNode> Nodes; // for the conversion
+    QString Note;                  // what the reader skipped, for the standard error stream
 };
 
 QString FormatOf(const TOptions& o) {
@@ -169,10 +170,10 @@ int ReadInput(const TOptions& o, TCoordToolIo& io, TInput* in) {
     QString error;
     bool read = false;
     if (format == QLatin1String("json")) {
-        read = ReadGeoJsonText(text, &in->Objects, &error);
+        read = ReadGeoJsonText(text, &in->Objects, &error, &in->Note);
         error.replace(kCoordMsgCannotOpen + QStringLiteral("\""), kCoordMsgCannotOpen + o.Input + QLatin1Char('"'));
     } else if (format == QLatin1String("in4")) {
-        read = ReadIn4Text(text, &in->Objects, &error);
+        read = ReadIn4Text(text, &in->Objects, &error, nullptr, &in->Note);
     } else if (format == QLatin1String("xml")) {
         read = ReadExchangePoints(bytes, o.Input, in, &error);
         if (read) return CoordToolOk;
@@ -216,11 +217,34 @@ int ReadInput(const TOptions& o, TCoordToolIo& io, TInput* in) {
     return CoordToolOk;
 }
 
+// A JSON string: quote, backslash and every control character escaped.
 QByteArray JsonText(const QString& s) {
-    QString t = s;
-    t.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
-    t.replace(QLatin1Char('\n'), QStringLiteral("\\n")).replace(QLatin1Char('\r'), QStringLiteral("\\r"));
-    t.replace(QLatin1Char('\t'), QStringLiteral("\\t"));
+    QString t;
+    t.reserve(s.size() + 2);
+    for (const QChar c : s) {
+        switch (c.unicode()) {
+        case '"':
+            t += QStringLiteral("\\\"");
+            break;
+        case '\\':
+            t += QStringLiteral("\\\\");
+            break;
+        case '\n':
+            t += QStringLiteral("\\n");
+            break;
+        case '\r':
+            t += QStringLiteral("\\r");
+            break;
+        case '\t':
+            t += QStringLiteral("\\t");
+            break;
+        default:
+            if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+                t += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                t += c;
+        }
+    }
     return '"' + t.toUtf8() + '"';
 }
 
@@ -286,7 +310,8 @@ QString CoordToolHelpText() {
         "  --version    версія програми\n"
         "\n"
         "Код завершення: 0 - готово; 1 - файл прочитано, але не зрозуміло; 2 - файл не\n"
-        "вдалося прочитати або записати.\n");
+        "вдалося прочитати або записати. Що пропущено (вузли IN4 з нечитаними координатами,\n"
+        "точки й лінії у файлі GeoJSON з полігонами), названо у потоці помилок.\n");
 }
 
 int RunCoordTool(const QStringList& arguments, TCoordToolIo& io) {
@@ -307,6 +332,8 @@ int RunCoordTool(const QStringList& arguments, TCoordToolIo& io) {
     TInput in;
     const int status = ReadInput(o, io, &in);
     if (status != CoordToolOk) return status;
+    // The objects read are written; what the reader skipped is said beside them.
+    io.Error = in.Note;
 
     QByteArray out;
     if (o.ToWgs84) {
@@ -338,7 +365,8 @@ int RunCoordTool(const QStringList& arguments, TCoordToolIo& io) {
         }
     } else {
         if (in.Objects.empty()) {
-            io.Error = kCoordMsgNothingFound;
+            io.Error = in.Note.isEmpty() ? kCoordMsgNothingFound
+                                         : kCoordMsgNothingFound + QLatin1Char('\r') + in.Note;
             return CoordToolNotUnderstood;
         }
         bool known = false;

@@ -6,6 +6,7 @@
 #include "common/NumberFormat.h"
 #include "map/MapLayers.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -96,11 +97,13 @@ bool CoordinateTextLine(const QString& line, int layout, TCoordTextPair* pair, Q
         if (error) *error = QStringLiteral("невідомий формат рядка");
         return false;
     }
+    // Fields after the pair (a height, a point code) are ignored.
     const QStringList fields = s.split(blanks ? QLatin1Char(' ') : QLatin1Char(','));
     const int need = named ? 3 : 2;
-    if (fields.size() != need) {
+    if (fields.size() < need) {
         if (error)
-            *error = QStringLiteral("рядок \"%1\" не відповідає формату \"%2\" (очікується значень: %3)")
+            *error = QStringLiteral(
+                         "рядок \"%1\" не відповідає формату \"%2\" (очікується щонайменше значень: %3)")
                          .arg(Shown(s), CoordLayoutNames().at(layout - 1))
                          .arg(need);
         return false;
@@ -307,6 +310,7 @@ private:
                     ++pos_;
                     continue;
                 }
+                v->members.shrink_to_fit();
                 return Expect(QLatin1Char('}'));
             }
         }
@@ -327,6 +331,7 @@ private:
                     ++pos_;
                     continue;
                 }
+                v->items.shrink_to_fit();
                 return Expect(QLatin1Char(']'));
             }
         }
@@ -335,28 +340,67 @@ private:
             return StringText(&v->text);
         }
         for (const char* word : {"true", "false", "null"}) {
-            const QString w = QLatin1String(word);
-            if (s_.mid(pos_, w.size()) == w) {
+            const QLatin1StringView w(word);
+            if (QStringView(s_).mid(pos_, w.size()) == w) {
                 pos_ += w.size();
                 v->kind = w == QLatin1String("null") ? TJson::Null : TJson::Bool;
                 v->text = w;
                 return true;
             }
         }
-        static const QRegularExpression number(
-            QStringLiteral("-?(0|[1-9][0-9]*)(\\.[0-9]+)?([eE][-+]?[0-9]+)?"));
-        const QRegularExpressionMatch m =
-            number.match(s_, pos_, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
-        if (m.hasMatch() && m.capturedLength() > 0) {
+        const qsizetype end = NumberEnd(pos_);
+        if (end > pos_) {
             v->kind = TJson::Number;
-            v->text = m.captured();
-            pos_ += m.capturedLength();
+            // The number's text stays in the document (no copy): the tree never outlives the text, and
+            // every text that leaves the reader is copied (OwnedText).
+            v->text = QString::fromRawData(s_.constData() + pos_, end - pos_);
+            pos_ = end;
             return true;
         }
         return Fail(QStringLiteral("незрозуміле значення \"%1\"").arg(Shown(s_.mid(pos_, 20))));
     }
+    static bool Digit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+    // The end of the number that starts at `from` (-?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][-+]?[0-9]+)?), or
+    // `from` when none starts there. It looks only at the number's own characters, so reading a file
+    // stays linear in its length.
+    qsizetype NumberEnd(qsizetype from) const {
+        const qsizetype n = s_.size();
+        qsizetype i = from;
+        if (i < n && s_[i] == QLatin1Char('-')) ++i;
+        if (i >= n || !Digit(s_[i])) return from;
+        if (s_[i] == QLatin1Char('0'))
+            ++i;
+        else
+            while (i < n && Digit(s_[i]))
+                ++i;
+        if (i + 1 < n && s_[i] == QLatin1Char('.') && Digit(s_[i + 1])) {
+            i += 2;
+            while (i < n && Digit(s_[i]))
+                ++i;
+        }
+        if (i < n && (s_[i] == QLatin1Char('e') || s_[i] == QLatin1Char('E'))) {
+            qsizetype k = i + 1;
+            if (k < n && (s_[k] == QLatin1Char('+') || s_[k] == QLatin1Char('-'))) ++k;
+            if (k < n && Digit(s_[k])) {
+                while (k < n && Digit(s_[k]))
+                    ++k;
+                i = k;
+            }
+        }
+        return i;
+    }
     bool StringText(QString* out) {
         ++pos_; // the opening quote
+        // Most strings hold no escape: they stay in the document, as numbers do.
+        for (qsizetype i = pos_; i < s_.size(); ++i) {
+            const QChar c = s_[i];
+            if (c == QLatin1Char('"')) {
+                *out = QString::fromRawData(s_.constData() + pos_, i - pos_);
+                pos_ = i + 1;
+                return true;
+            }
+            if (c == QLatin1Char('\\') || c == QLatin1Char('\n')) break;
+        }
         QString t;
         while (pos_ < s_.size()) {
             const QChar c = s_[pos_++];
@@ -400,6 +444,11 @@ private:
     int line_ = 1;
     QString error_;
 };
+
+// A copy of its own of a text that may point into the document.
+QString OwnedText(const QString& text) {
+    return QString(text.constData(), text.size());
+}
 
 bool AnyStringIs(const TJson& v, const QString& word) {
     if (v.kind == TJson::String) return v.text == word;
@@ -475,6 +524,29 @@ bool CollectRings(const TJson& v, std::vector<TMapPoints>* rings, QString* error
 struct TGeoJsonWalk {
     std::vector<TImportedObject>* objects;
     QString* error;
+    // Geometries a polygon file holds besides its polygons, by type in the order met.
+    QList<QPair<QString, int>> skipped;
+
+    void Skip(const QString& type) {
+        for (auto& s : skipped)
+            if (s.first == type) {
+                ++s.second;
+                return;
+            }
+        skipped << qMakePair(type, 1);
+    }
+    QString SkippedNote() const {
+        if (skipped.isEmpty()) return QString();
+        int all = 0;
+        QStringList kinds;
+        for (const auto& s : skipped) {
+            all += s.second;
+            kinds << QStringLiteral("%1: %2").arg(Shown(s.first)).arg(s.second);
+        }
+        return QStringLiteral("Пропущено об'єктів, що не є полігонами: %1 (%2).")
+            .arg(all)
+            .arg(kinds.join(QStringLiteral(", ")));
+    }
 
     bool Points(const TJson& v) {
         if (IsPosition(v)) {
@@ -511,7 +583,8 @@ struct TGeoJsonWalk {
                                     : m.second.kind == TJson::Array || m.second.kind == TJson::Object
                                         ? CompactJson(m.second)
                                         : m.second.text;
-                    feature->Values << value.remove(QLatin1Char('"')).trimmed();
+                    value.remove(QLatin1Char('"'));
+                    feature->Values << OwnedText(value.trimmed());
                 }
         }
         const TJson* coords = v.Member(QStringLiteral("coordinates"));
@@ -525,11 +598,14 @@ struct TGeoJsonWalk {
                 o.Parts = rings;
                 objects->push_back(o);
             }
+        } else if (coords) {
+            // Points and lines have no place among the regions of a polygon file: counted and named.
+            Skip(type.isEmpty() ? QStringLiteral("?") : type);
         }
         for (const auto& m : v.members)
             if (m.first != QLatin1String("properties") && m.first != QLatin1String("coordinates"))
                 if (!Polygons(m.second, feature)) return false;
-        if (own && !own->Parts.empty()) objects->push_back(*own);
+        if (own && !own->Parts.empty()) objects->push_back(std::move(*own));
         return true;
     }
 };
@@ -538,9 +614,20 @@ struct TGeoJsonWalk {
 
 namespace {
 
+QString GeoJsonTooLarge(const QString& path) {
+    return kCoordMsgCannotOpen + path + QStringLiteral("\".\r") +
+           QStringLiteral("Файл GeoJSON завеликий: найбільше %1 МБ.").arg(kGeoJsonMaxBytes >> 20);
+}
+
 bool ReadGeoJson(const QString& text, const QString& path, std::vector<TImportedObject>* objects,
-                 QString* error) {
+                 QString* error, QString* note) {
     objects->clear();
+    if (note) note->clear();
+    // The tree of a document takes some fifteen times its size: larger files are refused before it is built.
+    if (text.size() > kGeoJsonMaxBytes) {
+        *error = GeoJsonTooLarge(path);
+        return false;
+    }
     TJson root;
     TJsonReader reader(text);
     if (!reader.Read(&root)) {
@@ -551,23 +638,31 @@ bool ReadGeoJson(const QString& text, const QString& path, std::vector<TImported
     const bool ok = AnyStringIs(root, QStringLiteral("MultiPolygon")) ? walk.Polygons(root, nullptr)
                                                                       : walk.Points(root);
     if (!ok) objects->clear();
+    if (ok && note) *note = walk.SkippedNote();
     return ok;
 }
 
 } // namespace
 
-bool ReadGeoJsonText(const QString& text, std::vector<TImportedObject>* objects, QString* error) {
-    return ReadGeoJson(text, QString(), objects, error);
+bool ReadGeoJsonText(const QString& text, std::vector<TImportedObject>* objects, QString* error,
+                     QString* note) {
+    return ReadGeoJson(text, QString(), objects, error, note);
 }
 
-bool ReadGeoJsonFile(const QString& path, std::vector<TImportedObject>* objects, QString* error) {
+bool ReadGeoJsonFile(const QString& path, std::vector<TImportedObject>* objects, QString* error,
+                     QString* note) {
     objects->clear();
+    if (note) note->clear();
+    if (QFileInfo(path).size() > kGeoJsonMaxBytes) {
+        *error = GeoJsonTooLarge(path);
+        return false;
+    }
     QString text;
     if (!ReadCoordinateTextFile(path, &text)) {
         *error = kCoordMsgCannotOpen + path + QStringLiteral("\".");
         return false;
     }
-    return ReadGeoJson(text, path, objects, error);
+    return ReadGeoJson(text, path, objects, error, note);
 }
 
 // ---- IN4
@@ -704,9 +799,11 @@ struct TIn4Reader {
 } // namespace
 
 bool ReadIn4Text(const QString& text, std::vector<TImportedObject>* objects, QString* error,
-                 QString* errorCaption) {
+                 QString* errorCaption, QString* note) {
     objects->clear();
+    if (note) note->clear();
     TIn4Reader r{objects};
+    QStringList skippedLines; // of plot nodes whose X or Y does not convert
     const QStringList lines = SplitTextLines(text);
     auto fail = [&](int line, const QString& why) {
         *error = kIn4MsgBuild + QStringLiteral("\rРядок %1: ").arg(line + 1) + why;
@@ -742,9 +839,12 @@ bool ReadIn4Text(const QString& text, std::vector<TImportedObject>* objects, QSt
             bool hasX = false, hasY = false;
             const QString x = ValueOf(items, QStringLiteral("X"), &hasX);
             const QString y = ValueOf(items, QStringLiteral("Y"), &hasY);
-            if (!hasX || !hasY) return fail(i, QStringLiteral("вузол без координати X або Y"));
             TMapPoint p;
-            if (!ParseCoordinateValue(y, &p.x, &why) || !ParseCoordinateValue(x, &p.y, &why)) return fail(i, why);
+            if (!hasX || !hasY || !ParseCoordinateValue(y, &p.x, &why) ||
+                !ParseCoordinateValue(x, &p.y, &why)) {
+                skippedLines << QString::number(i + 1);
+                continue;
+            }
             r.nodes.push_back(p);
             r.nodeNames << items.front().value;
             continue;
@@ -762,19 +862,28 @@ bool ReadIn4Text(const QString& text, std::vector<TImportedObject>* objects, QSt
         }
     }
     r.FinishSection();
+    if (note && !skippedLines.isEmpty()) {
+        const qsizetype shown = 10;
+        QString lines = skippedLines.mid(0, shown).join(QStringLiteral(", "));
+        if (skippedLines.size() > shown) lines += QStringLiteral(", ...");
+        *note = QStringLiteral("Пропущено вузлів, координати яких не прочитано: %1 (рядки %2).")
+                    .arg(skippedLines.size())
+                    .arg(lines);
+    }
     return true;
 }
 
 bool ReadIn4File(const QString& path, std::vector<TImportedObject>* objects, QString* error,
-                 QString* errorCaption) {
+                 QString* errorCaption, QString* note) {
     objects->clear();
+    if (note) note->clear();
     QString text;
     if (!ReadCoordinateTextFile(path, &text)) {
         *error = kCoordMsgNoAccess + path + QLatin1Char('"');
         if (errorCaption) *errorCaption = kCaptionError;
         return false;
     }
-    return ReadIn4Text(text, objects, error, errorCaption);
+    return ReadIn4Text(text, objects, error, errorCaption, note);
 }
 
 // ---- exports

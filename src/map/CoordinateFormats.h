@@ -70,7 +70,8 @@ struct TCoordTextPair {
     QString XText, YText; // the fields as read ("," made "." in layouts 3 and 4)
     TMapPoint Point;
 };
-// One line (not normalised yet) in a layout 1-4. False with the reason in *error.
+// One line (not normalised yet) in a layout 1-4: the pair of its fields 1-2 (2-3 with a name);
+// further fields (a height, a point code) are ignored. False with the reason in *error.
 bool CoordinateTextLine(const QString& line, int layout, TCoordTextPair* pair, QString* error);
 
 enum class TCoordTextSource { File, Clipboard };
@@ -113,16 +114,24 @@ bool ReadTextCoordinateFile(const QString& path, int layout, std::vector<TImport
 
 // GeoJSON: with a "MultiPolygon" anywhere in the file every polygon geometry becomes a
 // region (its rings as parts) with the "properties" of its feature as values in file
-// order; otherwise every coordinate pair becomes a point.
-bool ReadGeoJsonText(const QString& text, std::vector<TImportedObject>* objects, QString* error);
-bool ReadGeoJsonFile(const QString& path, std::vector<TImportedObject>* objects, QString* error);
+// order, and the other geometries (points, lines) are skipped and counted in *note;
+// otherwise every coordinate pair becomes a point. *note is empty when nothing was skipped.
+// The reader is linear in the length of the text; members keep their order in the file. A file
+// (text) larger than kGeoJsonMaxBytes is refused before it is parsed.
+constexpr qsizetype kGeoJsonMaxBytes = qsizetype(64) << 20;
+bool ReadGeoJsonText(const QString& text, std::vector<TImportedObject>* objects, QString* error,
+                     QString* note = nullptr);
+bool ReadGeoJsonFile(const QString& path, std::vector<TImportedObject>* objects, QString* error,
+                     QString* note = nullptr);
 
 // IN4: the plot sections, each a region with PARAM1-PARAM4 and the named fields.
-// *errorCaption receives the caption of the message box for *error.
+// *errorCaption receives the caption of the message box for *error. A node whose X or Y
+// does not convert is skipped; *note then says how many were skipped and on which lines
+// (empty when none was).
 bool ReadIn4Text(const QString& text, std::vector<TImportedObject>* objects, QString* error,
-                 QString* errorCaption = nullptr);
+                 QString* errorCaption = nullptr, QString* note = nullptr);
 bool ReadIn4File(const QString& path, std::vector<TImportedObject>* objects, QString* error,
-                 QString* errorCaption = nullptr);
+                 QString* errorCaption = nullptr, QString* note = nullptr);
 
 // ---- exports
 

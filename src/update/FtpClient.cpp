@@ -30,10 +30,11 @@ TFtpError ErrorKind(CURLcode rc) {
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_USE_SSL_FAILED:
     case CURLE_URL_MALFORMAT:
     case CURLE_UNSUPPORTED_PROTOCOL:
         return TFtpError::Connect;
+    case CURLE_USE_SSL_FAILED: // only asked for with TUpdateTls::Required
+        return TFtpError::TlsRefused;
     case CURLE_ABORTED_BY_CALLBACK:
         return TFtpError::Aborted;
     case CURLE_PARTIAL_FILE:
@@ -52,24 +53,25 @@ size_t Discard(char*, size_t size, size_t count, void*) {
 struct TSink {
     QFile* file = nullptr;
     QByteArray* bytes = nullptr;
-    qint64 maxBytes = -1;
+    qint64 maxBytes = -1; // more than this ends the transfer (over)
     qint64 written = 0;
     bool failed = false;
+    bool over = false;
 };
 
 size_t WriteSink(char* data, size_t size, size_t count, void* user) {
     auto* s = static_cast<TSink*>(user);
     const qint64 n = qint64(size * count);
+    if (s->maxBytes >= 0 && s->written + n > s->maxBytes) {
+        s->over = true;
+        return 0;
+    }
     if (s->file) {
         if (s->file->write(data, n) != n) {
             s->failed = true;
             return 0;
         }
     } else if (s->bytes) {
-        if (s->maxBytes >= 0 && s->bytes->size() + n > s->maxBytes) {
-            s->failed = true;
-            return 0;
-        }
         s->bytes->append(data, n);
     }
     s->written += n;
@@ -119,7 +121,10 @@ struct TFtpConnection::Impl {
             curl_easy_setopt(curl, CURLOPT_USERNAME, server.User.toUtf8().constData());
             curl_easy_setopt(curl, CURLOPT_PASSWORD, server.Password.toUtf8().constData());
         }
-        curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+        // Required: a server that refuses AUTH TLS (or a man in the middle who strips it) ends the connection
+        // before the account is sent.
+        curl_easy_setopt(curl, CURLOPT_USE_SSL,
+                         long(server.Tls == TUpdateTls::Required ? CURLUSESSL_ALL : CURLUSESSL_TRY));
         if (!server.CaFile.isEmpty())
             curl_easy_setopt(curl, CURLOPT_CAINFO, server.CaFile.toLocal8Bit().constData());
         curl_easy_setopt(curl, CURLOPT_FTP_USE_EPSV, 1L); // passive (EPSV, then PASV)
@@ -180,8 +185,8 @@ TFtpResult TFtpConnection::Size(const QString& name) {
     return d_->Finish(rc, r);
 }
 
-TFtpResult TFtpConnection::Fetch(const QString& name, const QString& localPath, const TProgress& progress,
-                                 const std::atomic<bool>* abort) {
+TFtpResult TFtpConnection::Fetch(const QString& name, const QString& localPath, qint64 maxBytes,
+                                 const TProgress& progress, const std::atomic<bool>* abort) {
     TFtpResult r;
     QFile file(localPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -192,10 +197,12 @@ TFtpResult TFtpConnection::Fetch(const QString& name, const QString& localPath, 
     d_->Prepare(name);
     TSink sink;
     sink.file = &file;
+    sink.maxBytes = maxBytes;
     TProgressState ps{&progress, abort};
     curl_easy_setopt(d_->curl, CURLOPT_WRITEFUNCTION, WriteSink);
     curl_easy_setopt(d_->curl, CURLOPT_WRITEDATA, &sink);
-    // The size is checked by the caller against its own SIZE request; every byte the server sends is kept.
+    // The size is checked by the caller against its own SIZE request; the bytes the server sends are kept up
+    // to maxBytes, and the first byte beyond ends the transfer.
     curl_easy_setopt(d_->curl, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
     curl_easy_setopt(d_->curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(d_->curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
@@ -204,7 +211,10 @@ TFtpResult TFtpConnection::Fetch(const QString& name, const QString& localPath, 
     if (!file.flush()) sink.failed = true;
     file.close();
     r.Bytes = sink.written;
-    if (sink.failed && rc != CURLE_ABORTED_BY_CALLBACK) {
+    if (sink.over) {
+        r.Error = TFtpError::Oversize;
+        r.Detail = QStringLiteral("Сервер надсилає більше, ніж %1 байт").arg(maxBytes);
+    } else if (sink.failed && rc != CURLE_ABORTED_BY_CALLBACK) {
         r.Error = TFtpError::LocalFile;
         r.Detail = file.errorString();
     }
@@ -224,7 +234,7 @@ TFtpResult TFtpConnection::FetchBytes(const QString& name, qint64 maxBytes) {
     const CURLcode rc = curl_easy_perform(d_->curl);
     r.Data = bytes;
     r.Bytes = sink.written;
-    if (sink.failed) {
+    if (sink.over) {
         r.Error = TFtpError::Request;
         r.Detail = QStringLiteral("Файл більший, ніж очікувалось");
     }
@@ -294,9 +304,9 @@ bool TFtpClient::StartFetchBytes(const QString& name, qint64 maxBytes) {
     return Start([name, maxBytes](TFtpConnection& c) { return c.FetchBytes(name, maxBytes); });
 }
 
-bool TFtpClient::StartFetch(const QString& name, const QString& localPath) {
+bool TFtpClient::StartFetch(const QString& name, const QString& localPath, qint64 maxBytes) {
     lastReport_ = 0;
-    return Start([this, name, localPath](TFtpConnection& c) {
+    return Start([this, name, localPath, maxBytes](TFtpConnection& c) {
         QElapsedTimer clock;
         clock.start();
         const TFtpConnection::TProgress progress = [this, &clock](qint64 done, qint64 total) {
@@ -307,6 +317,6 @@ bool TFtpClient::StartFetch(const QString& name, const QString& localPath) {
             QMetaObject::invokeMethod(
                 this, [this, done, total] { emit Progress(done, total); }, Qt::QueuedConnection);
         };
-        return c.Fetch(name, localPath, progress, &abort_);
+        return c.Fetch(name, localPath, maxBytes, progress, &abort_);
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A small FTP client over libcurl for the update server: detailed listing, SIZE and binary RETR with
-// progress and abort. Passive mode; TLS (explicit, AUTH TLS) whenever the server offers it, plain otherwise.
+// progress and abort. Passive mode; TLS (explicit, AUTH TLS) whenever the server offers it, plain otherwise,
+// or, with TUpdateTls::Required, TLS or no connection at all.
 //
 // TFtpConnection is blocking and owns one curl handle, so consecutive requests reuse the control connection.
 // TFtpClient runs the requests of one connection on a worker thread and reports back on the thread that
@@ -21,6 +22,8 @@ enum class TFtpError {
     Connect,    // no connection, TLS failure or the login refused
     Request,    // the server refused the listing, SIZE or the transfer, or the connection broke
     Incomplete, // fewer or more bytes arrived than the server announced
+    Oversize,   // the server sent more than the caller allowed: the transfer was cut there
+    TlsRefused, // TLS is required and the server does not take it (nothing of the account was sent)
     Aborted,    // stopped by the caller
     LocalFile,  // the local file could not be written
 };
@@ -45,9 +48,10 @@ public:
 
     TFtpResult List();
     TFtpResult Size(const QString& name);
-    // RETR into the local file (created or truncated). progress is called from this thread.
-    TFtpResult Fetch(const QString& name, const QString& localPath, const TProgress& progress,
-                     const std::atomic<bool>* abort);
+    // RETR into the local file (created or truncated). progress is called from this thread. The transfer
+    // stops with Oversize as soon as more than maxBytes arrive (nothing beyond them is written).
+    TFtpResult Fetch(const QString& name, const QString& localPath, qint64 maxBytes,
+                     const TProgress& progress, const std::atomic<bool>* abort);
     // RETR of a small file into memory; more than maxBytes is a failure.
     TFtpResult FetchBytes(const QString& name, qint64 maxBytes);
 
@@ -70,7 +74,7 @@ public:
     // Each starts one request and ends with Finished; false when a request is still running.
     bool StartList();
     bool StartSize(const QString& name);
-    bool StartFetch(const QString& name, const QString& localPath);
+    bool StartFetch(const QString& name, const QString& localPath, qint64 maxBytes);
     bool StartFetchBytes(const QString& name, qint64 maxBytes);
     void Abort(); // the running transfer stops at its next progress report
 

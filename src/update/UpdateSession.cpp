@@ -32,6 +32,13 @@ QString PartName(const QString& file) {
     return file + QStringLiteral(".part");
 }
 
+// The gauge text of a failed request: a server without TLS when TLS is required has its own text.
+QString ConnectFailure(const TFtpResult& result, const QString& connectText, const QString& tlsText,
+                       const QString& otherText) {
+    if (result.Error == TFtpError::TlsRefused) return tlsText;
+    return result.Error == TFtpError::Connect ? connectText : otherText;
+}
+
 } // namespace
 
 TUpdateSession::TUpdateSession(const QString& product, QObject* parent)
@@ -83,6 +90,10 @@ void TUpdateSession::Check() {
         Fail(kCheckNoServer);
         return;
     }
+    if (!settings_.Problem.isEmpty()) {
+        Fail(kCheckSettings + settings_.Problem);
+        return;
+    }
     client_.SetServer(settings_.Server); // a fresh connection for every check
     phase_ = TPhase::Listing;
     emit Changed();
@@ -105,7 +116,11 @@ void TUpdateSession::OnFtpFinished(const TFtpResult& result) {
         break;
     case TPhase::Size:
         if (!result.Ok()) {
-            Fail(result.Error == TFtpError::Connect ? kDlConnectFail : kDlSizeFail, result.Detail);
+            Fail(ConnectFailure(result, kDlConnectFail, kDlTlsRefused, kDlSizeFail), result.Detail);
+            return;
+        }
+        if (result.Size <= 0 || result.Size > kUpdateMaxInstallerBytes) {
+            Fail(kDlSizeBeyond, QString::number(result.Size));
             return;
         }
         remoteSize_ = result.Size;
@@ -123,12 +138,8 @@ void TUpdateSession::OnFtpFinished(const TFtpResult& result) {
 }
 
 void TUpdateSession::OnListing(const TFtpResult& result) {
-    if (result.Error == TFtpError::Connect) {
-        Fail(kCheckConnectFail, result.Detail);
-        return;
-    }
     if (!result.Ok()) {
-        Fail(kCheckListFail, result.Detail);
+        Fail(ConnectFailure(result, kCheckConnectFail, kCheckTlsRefused, kCheckListFail), result.Detail);
         return;
     }
     const QString listing = QString::fromUtf8(result.Data);
@@ -212,12 +223,8 @@ void TUpdateSession::OnSignature(const TFtpResult& result) {
         End();
         return;
     }
-    if (result.Error == TFtpError::Connect) {
-        Fail(kDlConnectFail, result.Detail);
-        return;
-    }
     if (!result.Ok()) {
-        Fail(kDlNoSignature, result.Detail);
+        Fail(ConnectFailure(result, kDlConnectFail, kDlTlsRefused, kDlNoSignature), result.Detail);
         return;
     }
     if (result.Data.size() != kUpdateSignatureBytes) {
@@ -228,7 +235,7 @@ void TUpdateSession::OnSignature(const TFtpResult& result) {
     SetGauge(0, remoteSize_, TGaugeColour::Working, PercentText(0, remoteSize_));
     phase_ = TPhase::Transfer;
     emit Changed();
-    client_.StartFetch(remoteFile_, PartName(local_));
+    client_.StartFetch(remoteFile_, PartName(local_), remoteSize_);
 }
 
 void TUpdateSession::OnProgress(qint64 done, qint64) {
@@ -244,9 +251,14 @@ void TUpdateSession::OnTransfer(const TFtpResult& result) {
         End();
         return;
     }
+    if (result.Error == TFtpError::Oversize) {
+        RemoveTemporary();
+        Fail(kDlSizeMismatch, result.Detail);
+        return;
+    }
     if (!result.Ok()) {
         RemoveTemporary();
-        Fail(result.Error == TFtpError::Connect ? kDlConnectFail : kDlTransferFail, result.Detail);
+        Fail(ConnectFailure(result, kDlConnectFail, kDlTlsRefused, kDlTransferFail), result.Detail);
         return;
     }
     const QString part = PartName(local_);

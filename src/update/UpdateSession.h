@@ -4,8 +4,9 @@
 // Changed(); questions and messages go through the message helpers.
 //
 // Downloads go to "<name>.part" and get their final name only once their size equals the server's SIZE and
-// their signature verifies; the signature is kept beside as "<name>.sig", and an installer found already
-// downloaded is verified again before it is started.
+// their signature verifies; a transfer stops as soon as it passes that SIZE, and a SIZE above
+// kUpdateMaxInstallerBytes is refused; the signature is kept beside as "<name>.sig", and an installer found
+// already downloaded is verified again before it is started.
 #include "update/FtpClient.h"
 #include "update/UpdateSettings.h"
 
@@ -22,6 +23,9 @@ struct TGaugeState {
     TGaugeColour Colour = TGaugeColour::Working;
     QString Text;
 };
+
+// The largest installer the session downloads: a larger SIZE is refused before the transfer.
+constexpr qint64 kUpdateMaxInstallerBytes = qint64(1) << 30;
 
 class TUpdateSession : public QObject {
     Q_OBJECT

@@ -16,6 +16,14 @@ TUpdateSettings ReadUpdateSettings() {
     s.Server.User = read("User");
     s.Server.Password = IniReadString(ini, kUpdateSection, QStringLiteral("Password"), QString());
     s.Server.CaFile = read("CaFile");
+    const QString tls = read("Tls").toLower();
+    if (tls.isEmpty() || tls == kUpdateTlsTry)
+        s.Server.Tls = TUpdateTls::Try;
+    else if (tls == kUpdateTlsRequired)
+        s.Server.Tls = TUpdateTls::Required;
+    else
+        s.Problem = QStringLiteral("Невідоме значення %1=%2 у розділі %3 файлу налаштувань (можливі: %4, %5)")
+                        .arg(kUpdateTlsKey, read("Tls"), kUpdateSection, kUpdateTlsTry, kUpdateTlsRequired);
     s.Suffix = read("Suffix", kDefaultInstallerSuffix);
     if (s.Suffix.isEmpty()) s.Suffix = kDefaultInstallerSuffix;
     return s;

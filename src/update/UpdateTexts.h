@@ -45,6 +45,13 @@ inline const QString kSrcDir = QStringLiteral(" /srcdir=");
 inline const QString kCheckNoServer =
     QStringLiteral("Перевірка оновлень: Сервер оновлень не вказано у файлі налаштувань (розділ UPDATE)");
 inline const QString kDlSizeFail = QStringLiteral("Завантаження: Не вдалося отримати розмір файлу");
+inline const QString kDlSizeBeyond =
+    QStringLiteral("Завантаження: Сервер повідомив неприпустимий розмір файлу (більше 1 ГБ або 0)");
+inline const QString kCheckTlsRefused = QStringLiteral(
+    "Перевірка оновлень: Сервер не приймає TLS, а в розділі UPDATE файлу налаштувань задано Tls=required");
+inline const QString kDlTlsRefused = QStringLiteral(
+    "Завантаження: Сервер не приймає TLS, а в розділі UPDATE файлу налаштувань задано Tls=required");
+inline const QString kCheckSettings = QStringLiteral("Перевірка оновлень: "); // + the problem of the settings
 inline const QString kDlSizeMismatch =
     QStringLiteral("Завантаження: Розмір отриманого файлу не збігається з розміром на сервері");
 inline const QString kDlNoSignature = QStringLiteral("Завантаження: Відсутній підпис файлу оновлення");

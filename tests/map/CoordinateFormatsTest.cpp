@@ -5,6 +5,7 @@
 #include "common/CodePage.h"
 #include "support/TestSupport.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -38,7 +39,13 @@ TEST(CoordinateTextLine, LayoutsNormalisationAndRefusedNumbers) {
         {"inf,5", CoordLayoutXY, false, 0, 0, ""},
         {"123456789012345678901234567890,5", CoordLayoutXY, false, 0, 0, ""},
         {"5,0.123456789012345678901234567890", CoordLayoutXY, false, 0, 0, ""},
-        {"1000,2000,3000", CoordLayoutXY, false, 0, 0, ""},
+        // Survey files: a height or a point code after the pair is ignored, too few fields fail.
+        {"1000,2000,3000", CoordLayoutXY, true, 1000, 2000, ""},
+        {"1 1374700.00 5433300.00 210.5", CoordLayoutNameXSpaceY, true, 1374700, 5433300, "1"},
+        {"1374700,5 5433300 210.5 K7", CoordLayoutXSpaceY, true, 1374700.5, 5433300, ""},
+        {"P1,3300000.1,5500000.2,210.5,межа", CoordLayoutNameXY, true, 3300000.1, 5500000.2, "P1"},
+        {"P1 3300000.1", CoordLayoutNameXSpaceY, false, 0, 0, ""},
+        {"P1,3300000.1", CoordLayoutNameXY, false, 0, 0, ""},
         {"1000,", CoordLayoutXY, false, 0, 0, ""},
         {"x,y", CoordLayoutXY, false, 0, 0, ""},
     };
@@ -84,6 +91,18 @@ TEST(CoordinateTextLine, DetectionOnTheFirstLineOnly) {
     EXPECT_EQ(used, CoordLayoutNameXSpaceY);
     ASSERT_EQ(pairs.size(), 2u);
     EXPECT_EQ(pairs[1].Point, TMapPoint(3300001, 5500001));
+
+    // A height column: the first line is «name x y z», read as layout 4; a later line without the pair
+    // fails and is named.
+    ASSERT_TRUE(ReadCoordinateLines({"1 1374700.00 5433300.00 210.5", "2 1374710.00 5433300.00 211"},
+                                    CoordLayoutAuto, TCoordTextSource::File, &pairs, &error, &used))
+        << error.toStdString();
+    EXPECT_EQ(used, CoordLayoutNameXSpaceY);
+    EXPECT_EQ(pairs[1].Point, TMapPoint(1374710, 5433300));
+    EXPECT_FALSE(ReadCoordinateLines({"1 1374700.00 5433300.00 210.5", "2 1374710.00"}, CoordLayoutAuto,
+                                     TCoordTextSource::File, &pairs, &error));
+    EXPECT_TRUE(error.startsWith("Операція: Створення нового об'єкту\rПомилка: Рядок 2: "))
+        << error.toStdString();
 
     EXPECT_FALSE(ReadCoordinateLines({"abc"}, CoordLayoutAuto, TCoordTextSource::File, &pairs, &error));
     EXPECT_EQ(error, "Неможливо визначити формат файлу. Оберіть тип зі списку.");
@@ -173,14 +192,21 @@ TEST_F(CoordinateFiles, GeoJsonImport) {
     EXPECT_EQ(objects[2].Parts[0][0], TMapPoint(5, 6));
 
     // Features (properties written before the geometry, as common writers do): one region
-    // per feature, its polygons' rings as parts, the property values in file order.
+    // per feature, its polygons' rings as parts, the property values in file order. Point and
+    // line features of a polygon file are skipped and named.
     const QString collection = QStringLiteral(R"({"type":"FeatureCollection","features":[
  {"type":"Feature","properties":{"name":"Ділянка \"А\"","area":12.5,"note":null,"tags":[1,2]},
   "geometry":{"type":"MultiPolygon","coordinates":[[[[0,0],[10,0],[10,10],[0,0]]],[[[20,20],[30,20],[30,30],[20,20]]]]}},
  {"type":"Feature","geometry":{"type":"MultiPolygon","coordinates":[[[[-5.5,1e2],[5,100],[5,110],[-5.5,100]]]]},
   "properties":{"id":"2"}},
- {"type":"Feature","properties":{"id":"3"},"geometry":{"type":"Point","coordinates":[1,1]}}]})");
-    ASSERT_TRUE(ReadGeoJsonText(collection, &objects, &error)) << error.toStdString();
+ {"type":"Feature","properties":{"id":"3"},"geometry":{"type":"Point","coordinates":[1,1]}},
+ {"type":"Feature","properties":{"id":"4"},"geometry":{"type":"LineString","coordinates":[[1,1],[2,2]]}},
+ {"type":"Feature","properties":{"id":"5"},"geometry":{"type":"Point","coordinates":[3,3]}}]})");
+    QString note;
+    // Read from a copy that is gone afterwards: what was read does not depend on the text.
+    ASSERT_TRUE(ReadGeoJsonText(QString(collection.constData(), collection.size()), &objects, &error, &note))
+        << error.toStdString();
+    EXPECT_EQ(note, "Пропущено об'єктів, що не є полігонами: 3 (Point: 2, LineString: 1).");
     ASSERT_EQ(objects.size(), 2u);
     EXPECT_EQ(objects[0].Type, TFeatureType::Region);
     EXPECT_EQ(objects[0].Parts.size(), 2u);
@@ -188,8 +214,17 @@ TEST_F(CoordinateFiles, GeoJsonImport) {
     EXPECT_EQ(objects[1].Parts[0][0], TMapPoint(-5.5, 100));
     EXPECT_EQ(objects[1].Values, QStringList{"2"});
 
+    // Without a "MultiPolygon" the points and lines of features are points, nothing skipped.
+    ASSERT_TRUE(ReadGeoJsonText(R"({"type":"FeatureCollection","features":[
+ {"type":"Feature","properties":{},"geometry":{"type":"Point","coordinates":[1,1]}},
+ {"type":"Feature","properties":{},"geometry":{"type":"LineString","coordinates":[[2,2],[3,3]]}}]})",
+                                &objects, &error, &note));
+    EXPECT_EQ(objects.size(), 3u);
+    EXPECT_TRUE(note.isEmpty());
+
     // What the export writes comes back as the same rings, without field values.
-    ASSERT_TRUE(ReadGeoJsonText(QString::fromUtf8(CoordinatesGeoJson(kTwoRings)), &objects, &error));
+    ASSERT_TRUE(ReadGeoJsonText(QString::fromUtf8(CoordinatesGeoJson(kTwoRings)), &objects, &error, &note));
+    EXPECT_TRUE(note.isEmpty());
     ASSERT_EQ(objects.size(), 1u);
     ASSERT_EQ(objects[0].Parts.size(), 2u);
     for (size_t r = 0; r < 2; ++r)
@@ -197,6 +232,12 @@ TEST_F(CoordinateFiles, GeoJsonImport) {
             EXPECT_EQ(objects[0].Parts[r][n],
                       TMapPoint(RoundTo4(kTwoRings[r][n].x), RoundTo4(kTwoRings[r][n].y)));
     EXPECT_TRUE(objects[0].Values.isEmpty());
+
+    // A file beyond the size the reader takes is refused before it is read (a sparse file here).
+    const QString huge = Write("huge.geojson", "{}");
+    ASSERT_TRUE(QFile::resize(huge, kGeoJsonMaxBytes + 1));
+    EXPECT_FALSE(ReadGeoJsonFile(huge, &objects, &error));
+    EXPECT_EQ(error, "Помилка відкриття файлу \"" + huge + "\".\rФайл GeoJSON завеликий: найбільше 64 МБ.");
 
     // Refusals: nothing is built and the line is named.
     const struct {
@@ -257,22 +298,36 @@ TEST_F(CoordinateFiles, In4Import) {
     EXPECT_EQ(objects[1].Parts[0].size(), 3u);
     EXPECT_EQ(objects[1].Parts[0][2], TMapPoint(3300000, 5500000));
 
+    // A node whose X or Y does not convert is skipped and counted; the rest of the plot stays.
     const struct {
         const char* text;
-        const char* error;
-    } bad[] = {
-        {"SR,SC=\"1\"\nN=1,X=1,Y=2\nN=2,X=1,Y=3\nN=3,X=2,Y=3\nN=4,X=abc,Y=3\n",
-         "Операция: Построение объекта.\rРядок 5: \"abc\" не є числом"},
-        {"SR,SC=\"1\"\nN=1,X=1e400,Y=2\n", "Операция: Построение объекта.\rРядок 2: \"1e400\" не є числом"},
-        {"SR,SC=\"1\"\nN=1,Y=2\n", "Операция: Построение объекта.\rРядок 2: вузол без координати X або Y"},
-        {"SR,SC=\"1\",AD=\"unclosed\nN=1,X=1,Y=2\n", "Операция: Построение объекта.\rРядок 1: значення \"AD\""},
+        size_t nodes; // of the ring built, closed
+        const char* note;
+    } skipped[] = {
+        {"SR,SC=\"1\"\nN=1,X=1,Y=2\nN=2,X=1,Y=3\nN=3,X=2,Y=3\nN=4,X=abc,Y=3\n", 4,
+         "Пропущено вузлів, координати яких не прочитано: 1 (рядки 5)."},
+        {"SR,SC=\"1\"\nN=1,X=1e400,Y=2\nN=2,Y=2\nN=3,X=1,Y=2\nN=4,X=2,Y=2\nN=5,X=2,Y=3\n", 4,
+         "Пропущено вузлів, координати яких не прочитано: 2 (рядки 2, 3)."},
+        {"SR,SC=\"1\"\nN=1,X=1,Y=2\nN=2,X=2,Y=2\nN=3,X=2,Y=3\n", 4, ""},
     };
-    for (const auto& b : bad) {
-        EXPECT_FALSE(ReadIn4Text(QString::fromUtf8(b.text), &objects, &error, &caption)) << b.text;
-        EXPECT_TRUE(objects.empty());
-        EXPECT_TRUE(error.startsWith(QString::fromUtf8(b.error))) << error.toStdString();
-        EXPECT_EQ(caption, "Ошибка");
+    for (const auto& c : skipped) {
+        QString note = "stale";
+        ASSERT_TRUE(ReadIn4Text(QString::fromUtf8(c.text), &objects, &error, &caption, &note)) << c.text;
+        ASSERT_EQ(objects.size(), 1u) << c.text;
+        EXPECT_EQ(objects[0].Parts[0].size(), c.nodes) << c.text;
+        EXPECT_EQ(note, QString::fromUtf8(c.note));
     }
+    // A plot whose every node is unreadable builds nothing and says so.
+    QString note;
+    ASSERT_TRUE(ReadIn4Text("SR,SC=\"1\"\nN=1,X=abc,Y=2\n", &objects, &error, &caption, &note));
+    EXPECT_TRUE(objects.empty());
+    EXPECT_EQ(note, "Пропущено вузлів, координати яких не прочитано: 1 (рядки 2).");
+
+    EXPECT_FALSE(ReadIn4Text("SR,SC=\"1\",AD=\"unclosed\nN=1,X=1,Y=2\n", &objects, &error, &caption));
+    EXPECT_TRUE(objects.empty());
+    EXPECT_TRUE(error.startsWith("Операция: Построение объекта.\rРядок 1: значення \"AD\""))
+        << error.toStdString();
+    EXPECT_EQ(caption, "Ошибка");
     EXPECT_FALSE(ReadIn4File(dir_.path() + "/none.in4", &objects, &error, &caption));
     EXPECT_EQ(error, "Помилка доступу до файлу: \"" + dir_.path() + "/none.in4\"");
 }
@@ -330,6 +385,37 @@ TEST(CoordinateImport, FieldsBoundsAndAllOrNothing) {
     EXPECT_EQ(data.Text(added[0], "PARAM5"), "five");
     EXPECT_EQ(data.Text(added[1], "PARAM1"), "1") << "more values than fields: only the first";
     EXPECT_EQ(data.Text(added[1], "PARAM2"), "");
+
+    // A survey file of unnamed «x y z» lines is detected as «name x y» and would give (y, z): the
+    // first pair falls outside the bounds of a map around the plot, and nothing is added. The same
+    // file with point names is read as it is meant.
+    TMap plotMap;
+    ASSERT_TRUE(PrepareMapForFile(plotMap, QString(), 4));
+    plotMap.NumericCoordSys =
+        TMapCoordSys::NonEarth(TMapRect(3250000, 5450000, 3350000, 5550000), TMapUnit::Metre);
+    TMapLayer* plotTemp = plotMap.FindLayer(kLayerTemporary);
+    ASSERT_NE(plotTemp, nullptr);
+    QTemporaryDir dir;
+    const struct {
+        const char* text;
+        bool added;
+    } survey[] = {
+        {"3300000.00 5500000.00 210.5\n3300050.00 5500000.00 211.0\n3300050.00 5500050.00 212.5\n", false},
+        {"1 3300000.00 5500000.00 210.5\n2 3300050.00 5500000.00 211.0\n3 3300050.00 5500050.00 212.5\n",
+         true},
+    };
+    for (const auto& c : survey) {
+        const QString path = dir.path() + "/survey.txt";
+        WriteBytes(path, c.text);
+        std::vector<TImportedObject> objects;
+        ASSERT_TRUE(ReadTextCoordinateFile(path, CoordLayoutAuto, &objects, &error)) << error.toStdString();
+        EXPECT_EQ(AddImportedObjects(plotMap, *plotTemp, objects, DefaultMapStyle(), true, &added, &error),
+                  c.added)
+            << c.text;
+        if (!c.added) EXPECT_EQ(error, kCoordMsgOutOfBounds);
+        if (c.added) EXPECT_EQ(plotTemp->Feature(added[0]).Parts[0][1], TMapPoint(3300050, 5500000));
+    }
+    EXPECT_EQ(plotTemp->FeatureCount(), 1);
 
     // The first point outside the bounds refuses everything.
     TImportedObject outside;

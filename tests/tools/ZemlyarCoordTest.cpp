@@ -6,10 +6,15 @@
 #include "map/ProjReference.h"
 #include "support/TestSupport.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -158,6 +163,68 @@ TEST(ZemlyarCoord, FormatsAndFailures) {
         EXPECT_TRUE(fr.Out.isEmpty());
     }
     EXPECT_FALSE(QFile::exists(dir.path() + "/none.dat")) << "the tool only reads the profiles";
+}
+
+TEST(ZemlyarCoord, SurveyFilesSkippedNodesAndNamesWithControlCharacters) {
+    QTemporaryDir dir;
+    auto file = [&](const char* name, const QByteArray& bytes) {
+        const QString path = dir.path() + '/' + name;
+        WriteBytes(path, bytes);
+        return path;
+    };
+    // A height column is ignored.
+    TRun r = RunTool({"--to", "xy", "-"}, "1 1374700.00 5433300.00 210.5\n2 1374710.00 5433300.00 211\n"
+                                          "3 1374710.00 5433310.00 212\n");
+    ASSERT_EQ(r.Status, 0) << r.Err.toStdString();
+    EXPECT_EQ(r.Out, "1374700; 5433300\r\n1374710; 5433300\r\n1374710; 5433310\r\n1374700; 5433300\r\n");
+
+    // What a reader skipped is said on the standard error stream; the rest is written.
+    const struct {
+        const char* title;
+        QString input;
+        const char* out;
+        const char* err;
+    } notes[] = {
+        {"IN4 node without a readable X",
+         file("a.in4", "SR,SC=\"0010001\"\nN=1,X=5500000,Y=5300000\nN=2,X=55OOO10,Y=5300000\n"
+                       "N=3,X=5500010,Y=5300010\nN=4,X=5500000,Y=5300010\n"),
+         "5300000; 5500000\r\n5300010; 5500010\r\n5300010; 5500000\r\n5300000; 5500000\r\n",
+         "Пропущено вузлів, координати яких не прочитано: 1 (рядки 3).\n"},
+        {"a point in a polygon file", file("b.geojson", R"({"type":"FeatureCollection","features":[
+{"type":"Feature","properties":{},"geometry":{"type":"MultiPolygon","coordinates":[[[[1,1],[2,1],[2,2],[1,1]]]]}},
+{"type":"Feature","properties":{},"geometry":{"type":"Point","coordinates":[5,5]}}]})"),
+         "1; 1\r\n2; 1\r\n2; 2\r\n1; 1\r\n", "Пропущено об'єктів, що не є полігонами: 1 (Point: 1).\n"},
+    };
+    for (const auto& n : notes) {
+        r = RunTool({"--to", "xy", n.input});
+        EXPECT_EQ(r.Status, 0) << n.title << " " << r.Err.toStdString();
+        EXPECT_EQ(r.Out, QByteArray(n.out)) << n.title;
+        EXPECT_EQ(r.Err, QString::fromUtf8(n.err)) << n.title;
+    }
+
+    // Control characters of names come out escaped: the GeoJSON written is valid JSON and keeps them.
+    QString name;
+    for (char16_t c = 1; c < 0x20; ++c)
+        name += QChar(c);
+    name += QStringLiteral("\"\\/кінець");
+    QString in4 =
+        QStringLiteral("SR,SC=\"0010001\",NM=\"%1\"\nN=1,X=5500000,Y=5300000\nN=2,X=5500010,Y=5300000\n"
+                       "N=3,X=5500010,Y=5300010\nSR,SC=\"0010002\",NM=\"b\"\nN=1,X=5500000,Y=5300000\n")
+            .arg(QString(name).replace("\"", "\\\"").remove('\n').remove('\r'));
+    r = RunTool({"--to", "json", file("c.in4", in4.toUtf8())});
+    ASSERT_EQ(r.Status, 0) << r.Err.toStdString();
+    // JSON allows no raw control character inside a string (Qt's reader would let them pass).
+    EXPECT_TRUE(std::none_of(r.Out.begin(), r.Out.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20;
+    })) << r.Out.toStdString();
+    QJsonParseError parse;
+    const QJsonDocument doc = QJsonDocument::fromJson(r.Out, &parse);
+    ASSERT_EQ(parse.error, QJsonParseError::NoError)
+        << parse.errorString().toStdString() << " " << r.Out.toStdString();
+    const QJsonArray features = doc.object().value("features").toArray();
+    ASSERT_EQ(features.size(), 2);
+    EXPECT_EQ(features[0].toObject().value("properties").toObject().value("PARAM3").toString(),
+              QString(name).remove('\n').remove('\r'));
 }
 
 } // namespace

@@ -205,6 +205,8 @@ TEST_F(UpdateSessionTest, FailedDownloadsLeaveNothingToStart) {
     } cases[] = {
         {"transfer cut off half-way", {"--cut-after", "200000"}, Case::Good, kDlTransferFail},
         {"SIZE smaller than the file", {"--size-offset", "-10"}, Case::Good, kDlSizeMismatch},
+        {"SIZE refused", {"--refuse-size"}, Case::Good, kDlSizeFail},
+        {"SIZE beyond 1 GB", {"--size-offset", "1073741824"}, Case::Good, kDlSizeBeyond},
         {"signed with another key", {}, Case::OtherKey, kDlBadSignature},
         {"signature of another file", {}, Case::OtherFile, kDlBadSignature},
         {"no signature", {}, Case::NoSignature, kDlNoSignature},
@@ -228,6 +230,26 @@ TEST_F(UpdateSessionTest, FailedDownloadsLeaveNothingToStart) {
         EXPECT_TRUE(started.isEmpty());
         EXPECT_TRUE(DownloadFolderFiles().isEmpty()) << DownloadFolderFiles().join(", ").toStdString();
     }
+}
+
+TEST_F(UpdateSessionTest, AServerSendingMoreThanItAnnouncedIsCutOffAtOnce) {
+    // SIZE says 100 bytes, the server sends a mebibyte slowly: nothing beyond the 100 bytes reaches the disk.
+    const QByteArray bytes = InstallerBytes(1 << 20);
+    TFtpTestServer server({"--size-offset", QString::number(100 - bytes.size()), "--rate", "131072"});
+    PublishSigned(server, kNew, bytes);
+    server.WriteSettings(GlobalVar().Settings.IniFile);
+    sink.answers = {TMsgButton::Yes};
+    auto s = Session();
+    qint64 largestPart = 0;
+    Run(*s, [&] {
+        if (s->Phase() == TUpdateSession::TPhase::Transfer)
+            largestPart = std::max(largestPart, QFileInfo(Local(kNew + ".part")).size());
+    });
+    EXPECT_EQ(s->Gauge().Text, kDlSizeMismatch) << s->Detail().toStdString();
+    EXPECT_EQ(s->Gauge().Colour, TGaugeColour::Failure);
+    EXPECT_LE(largestPart, 100);
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_TRUE(DownloadFolderFiles().isEmpty()) << DownloadFolderFiles().join(", ").toStdString();
 }
 
 TEST_F(UpdateSessionTest, StopDuringASlowTransfer) {
@@ -324,12 +346,58 @@ TEST_F(UpdateSessionTest, ExplicitTlsWhenTheServerOffersIt) {
     Run(*s);
     EXPECT_EQ(s->Gauge().Text, kCheckConnectFail);
 
-    // Trusted, the whole exchange runs over TLS (the server refuses anything else).
-    server.WriteSettings(GlobalVar().Settings.IniFile, TFtpTestServer::kPassword, cert);
-    sink.answers = {TMsgButton::Yes};
-    Run(*s);
-    EXPECT_EQ(s->Gauge().Text, kUpdWaiting) << s->Detail().toStdString();
-    EXPECT_EQ(started.size(), 1);
+    // Trusted, the whole exchange runs over TLS (the server refuses anything else); so it does with
+    // Tls=required.
+    for (const char* tls : {"", "required"}) {
+        SCOPED_TRACE(tls);
+        server.WriteSettings(GlobalVar().Settings.IniFile, TFtpTestServer::kPassword, cert);
+        IniWriteString(GlobalVar().Settings.IniFile, kUpdateSection, "Tls", tls);
+        QFile::remove(Local(kNew));
+        QFile::remove(Local(kNew + ".sig"));
+        started.clear();
+        sink.answers = {TMsgButton::Yes};
+        Run(*s);
+        EXPECT_EQ(s->Gauge().Text, kUpdWaiting) << s->Detail().toStdString();
+        EXPECT_EQ(started.size(), 1);
+    }
+}
+
+TEST_F(UpdateSessionTest, TlsRequiredRefusesAServerWithoutIt) {
+    const QString record = program.File("commands.txt");
+    TFtpTestServer plain({"--record", record});
+    PublishSigned(plain, kNew, InstallerBytes(50000));
+    plain.WriteSettings(GlobalVar().Settings.IniFile);
+    const struct {
+        const char* tls;
+        QString text;
+        bool loggedIn;
+    } cases[] = {
+        // Today's default: plain FTP when the server has no TLS.
+        {"", kCheckAvailable + "1.1.260601", true},
+        {"Try", kCheckAvailable + "1.1.260601", true},
+        // Required: refused before the account is sent, the cause and the setting named.
+        {"required", kCheckTlsRefused, false},
+        {"REQUIRED", kCheckTlsRefused, false},
+        {"yes",
+         kCheckSettings +
+             "Невідоме значення Tls=yes у розділі UPDATE файлу налаштувань (можливі: try, required)",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tls);
+        QFile::remove(record);
+        IniWriteString(GlobalVar().Settings.IniFile, kUpdateSection, "Tls", c.tls);
+        sink.Clear();
+        sink.answers = {TMsgButton::Cancel};
+        auto s = Session();
+        Run(*s);
+        EXPECT_EQ(s->Gauge().Text, c.text) << s->Detail().toStdString();
+        EXPECT_EQ(s->Gauge().Colour, c.loggedIn ? TGaugeColour::Working : TGaugeColour::Failure);
+        const QStringList commands = QString::fromLatin1(ReadBytes(record)).split('\n', Qt::SkipEmptyParts);
+        EXPECT_EQ(commands.contains("USER") || commands.contains("PASS"), c.loggedIn)
+            << commands.join(' ').toStdString();
+        EXPECT_TRUE(started.isEmpty());
+    }
 }
 
 } // namespace

@@ -10,6 +10,8 @@ Prints "PORT <n>" once it listens and serves until it is terminated.
   --cut-after BYTES                  breaks every transfer of a larger file after this many bytes
   --size-offset N                    SIZE answers the real size plus N
   --refuse-list                      answers LIST with 550
+  --refuse-size                      answers SIZE with 550
+  --record FILE                      appends the name of every command received to FILE, one a line
 """
 import argparse
 import sys
@@ -52,6 +54,8 @@ def main():
     p.add_argument('--cut-after', type=int, default=0)
     p.add_argument('--size-offset', type=int, default=0)
     p.add_argument('--refuse-list', action='store_true')
+    p.add_argument('--refuse-size', action='store_true')
+    p.add_argument('--record')
     a = p.parse_args()
 
     authorizer = DummyAuthorizer()
@@ -96,6 +100,20 @@ def main():
         def ftp_LIST(self, path):
             self.respond('550 Listing not allowed.')
         Handler.ftp_LIST = ftp_LIST
+
+    if a.refuse_size:
+        def ftp_SIZE(self, path):
+            self.respond('550 SIZE not allowed.')
+        Handler.ftp_SIZE = ftp_SIZE
+
+    if a.record:
+        original_pre = Handler.pre_process_command
+
+        def pre_process_command(self, line, cmd, arg):
+            with open(a.record, 'a') as f:
+                f.write(cmd + '\n')
+            return original_pre(self, line, cmd, arg)
+        Handler.pre_process_command = pre_process_command
 
     if a.size_offset:
         # Only installers: their signatures keep their true size.

@@ -48,13 +48,14 @@ TMapLayer* TemporaryLayer(TFormMapView& view) {
     return layer;
 }
 
-// Adds the objects, selects them and shows them; the messages of every outcome.
+// Adds the objects, selects them and shows them; the messages of every outcome. A note of the reader
+// (what it skipped) follows a successful import, or the "nothing found" message.
 void PlaceObjects(TFormMapView& view, const std::vector<TImportedObject>& objects, const TMapStyle& style,
-                  bool checkFirstPoint, bool outOfBoundsIsWarning) {
+                  bool checkFirstPoint, bool outOfBoundsIsWarning, const QString& note = QString()) {
     TMapLayer* layer = TemporaryLayer(view);
     if (!layer) return;
     if (objects.empty()) {
-        ShowInfo(kCoordMsgNothingFound);
+        ShowInfo(note.isEmpty() ? kCoordMsgNothingFound : kCoordMsgNothingFound + QLatin1Char('\r') + note);
         return;
     }
     std::vector<TFeatureKey> added;
@@ -69,6 +70,7 @@ void PlaceObjects(TFormMapView& view, const std::vector<TImportedObject>& object
     const TMapRect b = SelectionBounds(*layer);
     if (!b.IsEmpty()) ZoomToRect(view.Map(), b.Inflated(std::max(b.Width(), b.Height()) * 0.08 + 20));
     view.RefreshMap();
+    if (!note.isEmpty()) ShowWarning(note);
 }
 
 } // namespace
@@ -122,25 +124,25 @@ void ImportGeoJson(TFormMapView& view) {
     TCoordFileChoice choice;
     if (!ChooseCoordinateFile(&view, TCoordFileKind::Json, &choice)) return;
     std::vector<TImportedObject> objects;
-    QString error;
-    if (!ReadGeoJsonFile(choice.Path, &objects, &error)) {
+    QString error, note;
+    if (!ReadGeoJsonFile(choice.Path, &objects, &error, &note)) {
         ShowError(error);
         return;
     }
-    PlaceObjects(view, objects, view.Map().DefaultStyle, false, false);
+    PlaceObjects(view, objects, view.Map().DefaultStyle, false, false, note);
 }
 
 void ImportIn4(TFormMapView& view) {
     TCoordFileChoice choice;
     if (!ChooseCoordinateFile(&view, TCoordFileKind::In4, &choice)) return;
     std::vector<TImportedObject> objects;
-    QString error, caption;
-    if (!ReadIn4File(choice.Path, &objects, &error, &caption)) {
+    QString error, caption, note;
+    if (!ReadIn4File(choice.Path, &objects, &error, &caption, &note)) {
         ShowError(caption, error);
         return;
     }
     const TMapLayer* layer = view.FindLayer(kLayerTemporary);
-    PlaceObjects(view, objects, layer ? layer->Style : view.Map().DefaultStyle, false, false);
+    PlaceObjects(view, objects, layer ? layer->Style : view.Map().DefaultStyle, false, false, note);
 }
 
 TFormGeoBuildManual* GeoBuildManualDialog(TFormMapView& view) {

@@ -278,6 +278,14 @@ TEST_F(MapCoordCommands, ImportsTextGeoJsonAndIn4Files) {
     EXPECT_EQ(temp->Feature(in4Key).Parts[0][1].x, std::stod(QString::number(origin.x + 30, 'f', 2).toStdString()));
     EXPECT_EQ(temp->FeatureCount(), 3);
 
+    // A node that cannot be read is skipped, the plot imported and the skip shown after it.
+    nextPath = Write("skip.in4", in4.toUtf8() + "N=4,X=abc,Y=1\r\n");
+    sink.Clear();
+    Trigger("Імпорт діл. з IN4");
+    ASSERT_EQ(Selected().size(), 1u) << sink.LastText().toStdString();
+    EXPECT_EQ(temp->FeatureCount(), 4);
+    EXPECT_EQ(sink.LastText(), "Пропущено вузлів, координати яких не прочитано: 1 (рядки 6).");
+
     // Nothing in the file; a file that cannot be read.
     nextPath = Write("empty.in4", "# nothing\r\n");
     Trigger("Імпорт діл. з IN4");
