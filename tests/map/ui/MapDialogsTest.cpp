@@ -309,6 +309,7 @@ TEST_F(MapLayerDialogs, LabelSettingsOfALayerChangeTheLabelsDrawn) {
 }
 
 TEST_F(MapLayerDialogs, TheBuilderInsertsEntriesIntoAnExpressionTheMapTakes) {
+    layer->Dataset().SetValue(layer->KeyAt(0), "n", 4.0); // 100 / n has a value on every object
     TLabelProperties labels = layer->Labels;
     TFormLabelProperty dialog(labels, &layer->Dataset());
     TDialogScript script;
