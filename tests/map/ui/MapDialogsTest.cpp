@@ -830,6 +830,7 @@ TEST_F(MapLayerDialogs, Screenshots) {
         for (auto [combo, name] : {std::pair{q.ComboOperators, "query-build-operators.png"},
                                    std::pair{q.ComboFunctions, "query-build-functions.png"}}) {
             combo->showPopup();
+            combo->view()->scrollToBottom(); // the last entries are the new ones
             Wait(250);
             QWidget* popup = combo->view()->window();
             const QPoint at = q.mapFromGlobal(popup->mapToGlobal(QPoint(0, 0)));
