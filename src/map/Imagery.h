@@ -35,6 +35,14 @@ QString ImageryNotConfiguredText(const QString& iniFile, bool hybrid);
 // The module's help text ("Інформація про модуль").
 QString ImageryModuleInfoText(const QString& iniFile);
 
+// The SK-63 zone the imagery converts with: the zone the easting of the window's centre names
+// by its millions (1 to 7, as map tables and the coordinate tool take it); else the zone of
+// the map's own objects (mapZone, -1 when unknown); else the zone of the parameters.
+int ImageryZone(double centreEasting, int mapZone, int profileZone);
+// What the imagery says when it converted in another zone than the parameters' ("" when the
+// zones are the same).
+QString ImageryZoneNote(int usedZone, int profileZone);
+
 // The GDAL WMS description of XYZ web-mercator tiles at the address (placeholders {z}, {x},
 // {y} or ${z}, ${x}, ${y}); missing tiles (HTTP 204, 404) come out blank.
 QString XyzTileDescription(const QString& url, int maxZoom);

@@ -95,6 +95,8 @@ const QStringList& QueryFunctionEntries() {
         QStringLiteral("UCase$(строка) - в верхний регистр"),
         QStringLiteral("Weekday(дата) - день недели"),
         QStringLiteral("Year(дата) - год"),
+        QStringLiteral("Selection - выделенные объекты карты"),
+        QStringLiteral("Obj - текущий объект"),
         QStringLiteral("НОВАЯ_СТРОКА"),
     };
     return kEntries;
@@ -107,7 +109,15 @@ const QStringList& QueryOperatorEntries() {
         QStringLiteral("+"),        QStringLiteral("-"),            QStringLiteral("*"),
         QStringLiteral("/"),        QStringLiteral("\\"),           QStringLiteral("^"),
         QStringLiteral("()"),       QStringLiteral("AND - и"),      QStringLiteral("OR - или"),
-        QStringLiteral("NOT - нет"), QStringLiteral("LIKE - похоже"), QStringLiteral("НОВАЯ_СТРОКА"),
+        QStringLiteral("NOT - нет"), QStringLiteral("LIKE - похоже"),
+        QStringLiteral("CONTAINS - содержит (центроид)"),
+        QStringLiteral("CONTAINS ENTIRE - содержит полностью"),
+        QStringLiteral("CONTAINS PART - содержит часть"),
+        QStringLiteral("ENTIRELY WITHIN - целиком внутри"),
+        QStringLiteral("INTERSECTS - пересекается"),
+        QStringLiteral("PARTLY WITHIN - частично внутри"),
+        QStringLiteral("WITHIN - внутри (центроид)"),
+        QStringLiteral("НОВАЯ_СТРОКА"),
     };
     return kEntries;
 }

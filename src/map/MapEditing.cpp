@@ -257,6 +257,17 @@ TMapPoints OpenRing(const TMapPoints& ring) {
 
 } // namespace
 
+const TMapFeature* LabelPlot(const TMapLayer* plotLayer) {
+    if (!plotLayer || plotLayer->FeatureCount() == 0) return nullptr;
+    const TMapFeature& plot = plotLayer->FeatureAt(0);
+    if (plot.Type != TFeatureType::Region)
+        throw TMapError(QStringLiteral("перший об'єкт шару \"%1\" не є полігоном").arg(plotLayer->Name));
+    for (const TMapPoints& ring : plot.Parts)
+        if (ring.size() < 3)
+            throw TMapError(QStringLiteral("контур ділянки має менше 3 вузлів"));
+    return &plot;
+}
+
 void BuildNumberingLabels(TMapLayer& layer, const TMapFeature& feature, double offset,
                           const TLabelLayerSettings& settings) {
     std::map<std::pair<double, double>, int> seen;

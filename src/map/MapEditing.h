@@ -77,6 +77,11 @@ struct TLabelLayerSettings {
 // The label settings the map view uses (the offset factor and decimals are settings).
 TLabelLayerSettings& LabelLayerSettings();
 
+// The plot the label layers are built from: the first feature of the plot layer; null when
+// there is no layer or it holds nothing. A feature that is no region with rings of at least
+// three nodes is refused with TMapError saying why.
+const TMapFeature* LabelPlot(const TMapLayer* plotLayer);
+
 // Numbers the nodes of every ring of the feature: the first occurrence of a coordinate
 // pair (RoundTo4) gets the next number, a repeated pair a blank label. Each label lies
 // outside its ring, offsetMapUnits from the node.

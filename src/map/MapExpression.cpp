@@ -2,6 +2,7 @@
 
 #include "common/CodePage.h"
 #include "common/NumberFormat.h"
+#include "map/MapGeometry.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -11,7 +12,7 @@
 #include <vector>
 
 struct TMapExpression::Node {
-    enum Kind { Number, Text, Field, Object, Neg, Add, Sub, Mul, Div, IntDiv, Pow, Compare, And, Or, Not, Like, Call } kind = Number;
+    enum Kind { Number, Text, Field, Object, Selection, Spatial, Neg, Add, Sub, Mul, Div, IntDiv, Pow, Compare, And, Or, Not, Like, Call } kind = Number;
     double number = 0;
     QString text; // literal text or function name (lower case)
     int field = -1;
@@ -48,13 +49,47 @@ public:
     }
 
 private:
-    // obj may only stand as the first argument of a geometry function.
+    // obj may only stand as the first argument of a geometry function or beside a spatial
+    // comparison, Selection only beside a spatial comparison.
     void CheckObjects(const Node& n) {
         if (n.kind == Node::Object) Fail(QStringLiteral("obj поза функцією геометрії"));
+        if (n.kind == Node::Selection) Fail(QStringLiteral("Selection поза просторовою операцією"));
+        if (n.kind == Node::Spatial) return; // its operands were checked when it was read
         for (size_t i = 0; i < n.args.size(); ++i) {
             if (n.kind == Node::Call && i == 0 && n.args[i]->kind == Node::Object) continue;
             CheckObjects(*n.args[i]);
         }
+    }
+
+    static bool IsObjectOperand(const Node& n) { return n.kind == Node::Object || n.kind == Node::Selection; }
+
+    // The words of a spatial comparison at the current token, consumed; empty when there is none.
+    QString SpatialOperator() {
+        if (IsWord("contains")) {
+            Next();
+            if (IsWord("entire")) {
+                Next();
+                return QStringLiteral("contains entire");
+            }
+            if (IsWord("part")) {
+                Next();
+                return QStringLiteral("contains part");
+            }
+            return QStringLiteral("contains");
+        }
+        for (const char* first : {"entirely", "partly"})
+            if (IsWord(first)) {
+                Next();
+                if (!IsWord("within")) Fail(QStringLiteral("після \"%1\" очікується WITHIN").arg(QString::fromLatin1(first).toUpper()));
+                Next();
+                return QString::fromLatin1(first) + QStringLiteral(" within");
+            }
+        for (const char* word : {"within", "intersects"})
+            if (IsWord(word)) {
+                Next();
+                return QString::fromLatin1(word);
+            }
+        return QString();
     }
 
     [[noreturn]] void Fail(const QString& why) { throw TMapError(Refused(src_, why)); }
@@ -172,6 +207,15 @@ private:
     NodePtr ParseCompare() {
         NodePtr left = ParseSum();
         for (;;) {
+            const QString spatial = SpatialOperator();
+            if (!spatial.isEmpty()) {
+                NodePtr right = ParseSum();
+                if (!IsObjectOperand(*left) || !IsObjectOperand(*right))
+                    Fail(QStringLiteral("операція %1 порівнює об'єкти (obj, Selection)").arg(spatial.toUpper()));
+                left = Binary(Node::Spatial, left, right);
+                left->text = spatial;
+                continue;
+            }
             if (IsWord("like")) {
                 Next();
                 left = Binary(Node::Like, left, ParseSum());
@@ -264,6 +308,10 @@ private:
         if (name.compare(QLatin1String("obj"), Qt::CaseInsensitive) == 0 ||
             name.compare(QLatin1String("object"), Qt::CaseInsensitive) == 0) {
             n->kind = Node::Object;
+            return n;
+        }
+        if (name.compare(QLatin1String("selection"), Qt::CaseInsensitive) == 0) {
+            n->kind = Node::Selection;
             return n;
         }
         const int field = fieldIndex_ ? fieldIndex_(name) : -1;
@@ -514,8 +562,27 @@ QString ObjectTypeName(TFeatureType type) {
     }
 }
 
-QVariant Eval(const Node& n, const TMapFeature& f, const std::function<QVariant(int)>& field) {
-    auto arg = [&](int i) { return Eval(*n.args[static_cast<size_t>(i)], f, field); };
+using TSelectionSource = TMapExpression::TSelectionSource;
+
+TSpatialRelation RelationOf(const QString& op) {
+    if (op == QLatin1String("contains")) return TSpatialRelation::Contains;
+    if (op == QLatin1String("contains entire")) return TSpatialRelation::ContainsEntire;
+    if (op == QLatin1String("contains part")) return TSpatialRelation::ContainsPart;
+    if (op == QLatin1String("entirely within")) return TSpatialRelation::EntirelyWithin;
+    if (op == QLatin1String("partly within")) return TSpatialRelation::PartlyWithin;
+    if (op == QLatin1String("within")) return TSpatialRelation::Within;
+    return TSpatialRelation::Intersects;
+}
+
+// The objects an operand of a spatial comparison stands for.
+std::vector<const TMapFeature*> ObjectsOf(const Node& n, const TMapFeature& f, const TSelectionSource& selection) {
+    if (n.kind == Node::Object) return {&f};
+    return selection ? selection() : std::vector<const TMapFeature*>{};
+}
+
+QVariant Eval(const Node& n, const TMapFeature& f, const std::function<QVariant(int)>& field,
+              const TSelectionSource& selection) {
+    auto arg = [&](int i) { return Eval(*n.args[static_cast<size_t>(i)], f, field, selection); };
     auto num = [&](int i) { return ToNumber(arg(i)); };
     switch (n.kind) {
     case Node::Number:
@@ -530,7 +597,16 @@ QVariant Eval(const Node& n, const TMapFeature& f, const std::function<QVariant(
         return v.toDouble();
     }
     case Node::Object:
+    case Node::Selection:
         return QVariant();
+    case Node::Spatial: {
+        const TSpatialRelation relation = RelationOf(n.text);
+        const auto left = ObjectsOf(*n.args[0], f, selection), right = ObjectsOf(*n.args[1], f, selection);
+        for (const TMapFeature* a : left)
+            for (const TMapFeature* b : right)
+                if (SpatialRelation(*a, relation, *b)) return true;
+        return false;
+    }
     case Node::Neg:
         return -num(0);
     case Node::Add: {
@@ -705,7 +781,7 @@ TMapExpression::Parse(const QString& text, const std::function<int(const QString
     return e;
 }
 
-QVariant TMapExpression::Evaluate(const TMapFeature& feature,
-                                  const std::function<QVariant(int)>& fieldValue) const {
-    return Eval(*root_, feature, fieldValue);
+QVariant TMapExpression::Evaluate(const TMapFeature& feature, const std::function<QVariant(int)>& fieldValue,
+                                  const TSelectionSource& selection) const {
+    return Eval(*root_, feature, fieldValue, selection);
 }

@@ -96,6 +96,34 @@ Geom LineGeometry(const TMapFeature& f, const TMapPoint& o) {
                                             static_cast<unsigned>(lines.size())));
 }
 
+// Any feature of a plain kind as one GEOS geometry (regions by their rings, lines by their
+// sections, points and texts by their anchor, multipoints by their points).
+Geom FeatureGeometry(const TMapFeature& f, const TMapPoint& o) {
+    GEOSContextHandle_t h = Geos();
+    switch (f.Type) {
+    case TFeatureType::Region:
+        return RegionGeometry(f, o);
+    case TFeatureType::Line:
+        return LineGeometry(f, o);
+    case TFeatureType::Point:
+    case TFeatureType::Text: {
+        if (f.Parts.empty() || f.Parts[0].empty()) return nullptr;
+        const TMapPoint p = f.Parts[0][0];
+        return Geom(GEOSGeom_createPointFromXY_r(h, p.x - o.x, p.y - o.y));
+    }
+    case TFeatureType::Multipoint: {
+        std::vector<GEOSGeometry*> points;
+        for (const auto& part : f.Parts)
+            for (const TMapPoint& p : part)
+                points.push_back(GEOSGeom_createPointFromXY_r(h, p.x - o.x, p.y - o.y));
+        if (points.empty()) return nullptr;
+        return Geom(GEOSGeom_createCollection_r(h, GEOS_MULTIPOINT, points.data(), static_cast<unsigned>(points.size())));
+    }
+    default:
+        throw TMapError(QStringLiteral("Просторове порівняння не підтримує об'єкт типу %1").arg(static_cast<int>(f.Type)));
+    }
+}
+
 TMapPoints RingPoints(const GEOSGeometry* ring, const TMapPoint& o) {
     GEOSContextHandle_t h = Geos();
     TMapPoints out;
@@ -209,4 +237,37 @@ bool GeometryCentroid(const TMapFeature& feature, TMapPoint* centroid) {
     GEOSGeomGetY_r(h, c.get(), &y);
     *centroid = {x + o.x, y + o.y};
     return true;
+}
+
+bool SpatialRelation(const TMapFeature& a, TSpatialRelation relation, const TMapFeature& b) {
+    const TMapPoint o = OriginOf(a);
+    Geom ga = FeatureGeometry(a, o);
+    Geom gb = FeatureGeometry(b, o);
+    if (!ga || !gb) return false;
+    GEOSContextHandle_t h = Geos();
+    if (GEOSisEmpty_r(h, ga.get()) || GEOSisEmpty_r(h, gb.get())) return false;
+    if (!a.Bounds().Intersects(b.Bounds())) return false;
+    auto centroidOf = [&](const TMapFeature& f) {
+        const TMapPoint c = f.Centroid();
+        return Geom(GEOSGeom_createPointFromXY_r(h, c.x - o.x, c.y - o.y));
+    };
+    auto result = [](char r) {
+        if (r == 2) throw TMapError(QStringLiteral("Помилка геометрії: ") + GeosErrorText());
+        return r == 1;
+    };
+    switch (relation) {
+    case TSpatialRelation::Contains:
+        return result(GEOSCovers_r(h, ga.get(), centroidOf(b).get()));
+    case TSpatialRelation::ContainsEntire:
+        return result(GEOSCovers_r(h, ga.get(), gb.get()));
+    case TSpatialRelation::Within:
+        return result(GEOSCovers_r(h, gb.get(), centroidOf(a).get()));
+    case TSpatialRelation::EntirelyWithin:
+        return result(GEOSCovers_r(h, gb.get(), ga.get()));
+    case TSpatialRelation::ContainsPart:
+    case TSpatialRelation::Intersects:
+    case TSpatialRelation::PartlyWithin:
+        return result(GEOSIntersects_r(h, ga.get(), gb.get()));
+    }
+    return false;
 }

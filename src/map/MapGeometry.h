@@ -28,3 +28,18 @@ std::optional<TMapFeature> RegionIntersection(const TMapFeature& a, const TMapFe
 // Centroid of a region or a line (for a region a point on its surface when the
 // centre of mass lies outside). False when it cannot be computed.
 bool GeometryCentroid(const TMapFeature& feature, TMapPoint* centroid);
+
+// The spatial comparisons of expressions, for features of any plain kind (regions, lines,
+// points and texts): a contains the centroid of b, all of b, or part of b; a lies with its
+// centroid, entirely or partly inside b; a and b meet. "Inside" includes the boundary.
+enum class TSpatialRelation {
+    Contains,
+    ContainsEntire,
+    ContainsPart,
+    EntirelyWithin,
+    Intersects,
+    PartlyWithin,
+    Within
+};
+// Throws TMapError for a feature of a kind the comparison does not know.
+bool SpatialRelation(const TMapFeature& a, TSpatialRelation relation, const TMapFeature& b);

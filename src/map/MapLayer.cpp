@@ -73,9 +73,39 @@ QVariant TMapDataset::Value(TFeatureKey key, int field) const {
     if (field < 0 || field >= FieldCount())
         throw TMapError(QStringLiteral("Поле %1 відсутнє у наборі даних \"%2\"").arg(field).arg(name_));
     if (const auto& expr = expressions_[static_cast<size_t>(field)])
-        return expr->Evaluate(e->feature, [this, key](int i) { return Value(key, i); });
+        return expr->Evaluate(
+            e->feature, [this, key](int i) { return Value(key, i); }, [this] { return SelectedOnMap(); });
     if (static_cast<size_t>(field) < e->row.size()) return e->row[static_cast<size_t>(field)];
     return QVariant();
+}
+
+std::vector<const TMapFeature*> TMapDataset::SelectedOnMap() const {
+    std::vector<const TMapFeature*> out;
+    const TMap* map = layer_ ? layer_->Map() : nullptr;
+    if (!map) {
+        if (layer_)
+            for (TFeatureKey k : layer_->Selection())
+                out.push_back(layer_->FindFeature(k));
+        return out;
+    }
+    for (const TMapFeatureRef& r : map->SelectedFeatures())
+        if (const TMapFeature* f = r.Feature()) out.push_back(f);
+    return out;
+}
+
+void TMapDataset::CheckExpression(const QString& expression) const {
+    const auto expr = TMapExpression::Parse(expression, [this](const QString& n) { return FieldIndex(n); });
+    if (!layer_) return;
+    for (int i = 0; i < layer_->FeatureCount(); ++i) {
+        const TFeatureKey key = layer_->KeyAt(i);
+        try {
+            expr->Evaluate(
+                layer_->FeatureAt(i), [this, key](int f) { return Value(key, f); },
+                [this] { return SelectedOnMap(); });
+        } catch (const TMapError& e) {
+            throw TMapError(QStringLiteral("об'єкт %1 шару \"%2\": %3").arg(i + 1).arg(layer_->Name, e.Text()));
+        }
+    }
 }
 
 QVariant TMapDataset::Value(TFeatureKey key, const QString& field) const {
@@ -255,6 +285,7 @@ void TMapLayer::UpdateFeature(TFeatureKey key, const TMapFeature& feature) {
 void TMapLayer::DeleteFeature(TFeatureKey key) {
     const int i = IndexOf(key);
     if (i < 0) throw TMapError(QStringLiteral("Об'єкт %1 відсутній на шарі \"%2\"").arg(key).arg(Name));
+    labelPositions_.erase(key);
     if (!indexDirty_) index_.Remove(key, entries_[static_cast<size_t>(i)].bounds);
     entries_.erase(entries_.begin() + i);
     boundsDirty_ = true;
@@ -267,6 +298,7 @@ void TMapLayer::DeleteFeature(TFeatureKey key) {
 
 void TMapLayer::DeleteAllFeatures() {
     entries_.clear();
+    labelPositions_.clear();
     boundsDirty_ = true;
     index_.Clear();
     indexDirty_ = true;
@@ -284,6 +316,18 @@ TMapRect TMapLayer::Bounds() const {
         boundsDirty_ = false;
     }
     return bounds_;
+}
+
+// ---- labels moved by hand
+
+void TMapLayer::SetLabelPosition(TFeatureKey key, const TMapPoint& centre) {
+    if (!HasFeature(key)) throw TMapError(QStringLiteral("Об'єкт %1 відсутній на шарі \"%2\"").arg(key).arg(Name));
+    labelPositions_[key] = centre;
+}
+
+const TMapPoint* TMapLayer::LabelPosition(TFeatureKey key) const {
+    const auto it = labelPositions_.find(key);
+    return it == labelPositions_.end() ? nullptr : &it->second;
 }
 
 // ---- selection

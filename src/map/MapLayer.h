@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -58,6 +59,9 @@ public:
     // A field whose value is the expression (see TMapExpression); refused with TMapError
     // when the expression uses anything outside the language.
     void AddComputedField(const QString& name, const QString& expression);
+    // Parses the expression and evaluates it for every feature of the layer; refused with
+    // TMapError (naming the object) when it is outside the language or has no value for one.
+    void CheckExpression(const QString& expression) const;
 
     // The value of a field for a feature; computed fields are evaluated. Throws TMapError
     // for an unknown feature or field.
@@ -75,6 +79,8 @@ public:
 private:
     friend class TMapLayer;
     QVariant Stored(int field, const QVariant& value) const;
+    // The features selected on the layer's map (those of the layer when it has no map).
+    std::vector<const TMapFeature*> SelectedOnMap() const;
 
     QString name_;
     TMapLayer* layer_ = nullptr;
@@ -185,6 +191,14 @@ public:
     void DeleteAllFeatures();
     TMapRect Bounds() const; // of all features; empty without features
 
+    // Labels moved by hand: the centre of a feature's automatic label in map coordinates. Such a
+    // label is drawn there, whatever the placement settings say, until the positions are
+    // cleared; it shows and hides with the layer's labels.
+    void SetLabelPosition(TFeatureKey key, const TMapPoint& centre);
+    const TMapPoint* LabelPosition(TFeatureKey key) const;
+    bool HasLabelPositions() const { return !labelPositions_.empty(); }
+    void ClearLabelPositions() { labelPositions_.clear(); }
+
     TMapDataset& Dataset() { return dataset_; }
     const TMapDataset& Dataset() const { return dataset_; }
 
@@ -227,6 +241,7 @@ private:
     std::vector<Entry> entries_; // sorted by key
     TFeatureKey nextKey_ = 1;
     std::vector<TFeatureKey> selection_; // sorted
+    std::map<TFeatureKey, TMapPoint> labelPositions_;
     mutable TMapSpatialIndex index_;
     mutable bool indexDirty_ = true;
     // Bounds() of all features, kept until the features change.

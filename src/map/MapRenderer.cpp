@@ -73,6 +73,14 @@ QFont TextFont(const TMapStyle& s, double dpi) {
 
 // A text centred on the pixel, turned by the angle (degrees counter-clockwise); returns its
 // screen rectangle (unturned) for overlap tests.
+// The unrotated box of a text centred on the pixel.
+QRectF TextBox(const QPointF& at, QString text, const TMapStyle& s, double dpi) {
+    if (s.TextFontAllCaps) text = text.toUpper();
+    const QFontMetricsF fm(TextFont(s, dpi));
+    return QRectF(-fm.horizontalAdvance(text) / 2.0, -fm.height() / 2.0, fm.horizontalAdvance(text), fm.height())
+        .translated(at);
+}
+
 QRectF DrawText(QPainter& painter, const QPointF& at, QString text, double angle, const TMapStyle& s,
                 double dpi, bool draw = true) {
     if (s.TextFontAllCaps) text = text.toUpper();
@@ -457,47 +465,72 @@ void TMapRenderer::RenderLayer(QPainter& painter, const TMap& map, const TMapLay
             }
         }
     }
+    for (const TPlacedLabel& label : PlaceLabels(map, layer, view, options))
+        DrawText(painter, label.Centre, label.Text, label.Angle, layer.Labels.Style, options.LogicalDpi);
+}
+
+std::vector<TPlacedLabel> TMapRenderer::PlaceLabels(const TMap& map, const TMapLayer& layer,
+                                                    const TViewTransform& view, const TRenderOptions& options) {
+    std::vector<TPlacedLabel> out;
     const TLabelProperties& labels = layer.Labels;
     const double zoom = map.Zoom();
-    if (labels.Visible && !labels.DataField.isEmpty() &&
-        (!labels.LabelZoom || (zoom >= labels.LabelZoomMin && zoom <= labels.LabelZoomMax)) &&
-        layer.Dataset().FieldIndex(labels.DataField) >= 0) {
-        std::vector<QRectF> placed;
-        std::unordered_set<QString> texts;
-        int count = 0;
-        const double off = PointsToPixels(labels.Offset, options.LogicalDpi);
-        for (TFeatureKey key : keys) {
-            if (labels.LabelMax >= 0 && count >= labels.LabelMax) break;
-            QString text;
-            try {
-                layer.Dataset().Value(key, labels.DataField); // a failing expression throws here
-                text = layer.Dataset().Text(key, labels.DataField);
-            } catch (const TMapError& e) {
-                // An expression without a value for this object labels nothing; the reason is reported once.
-                if (options.LabelFailure && options.LabelFailure->isEmpty()) *options.LabelFailure = e.Text();
-                continue;
+    if (layer.Kind != TLayerKind::Normal || !layer.VisibleAtZoom(zoom) || !labels.Visible ||
+        labels.DataField.isEmpty() ||
+        (labels.LabelZoom && (zoom < labels.LabelZoomMin || zoom > labels.LabelZoomMax)) ||
+        layer.Dataset().FieldIndex(labels.DataField) < 0)
+        return out;
+    bool all = false;
+    std::vector<TFeatureKey> keys = VisibleKeys(layer, view, &all);
+    if (layer.HasLabelPositions()) {
+        // A label moved by hand onto the screen from an object that lies off it.
+        const TMapRect area = view.VisibleRect().Inflated(view.PixelsToMap(16));
+        std::vector<TFeatureKey> sorted = keys;
+        std::sort(sorted.begin(), sorted.end());
+        for (TFeatureKey key : layer.FeatureKeys())
+            if (const TMapPoint* p = layer.LabelPosition(key);
+                p && area.Contains(*p) && !std::binary_search(sorted.begin(), sorted.end(), key))
+                keys.push_back(key);
+    }
+    std::vector<QRectF> placed;
+    std::unordered_set<QString> texts;
+    int count = 0;
+    const double off = PointsToPixels(labels.Offset, options.LogicalDpi);
+    for (TFeatureKey key : keys) {
+        if (labels.LabelMax >= 0 && count >= labels.LabelMax) break;
+        QString text;
+        try {
+            layer.Dataset().Value(key, labels.DataField); // a failing expression throws here
+            text = layer.Dataset().Text(key, labels.DataField);
+        } catch (const TMapError& e) {
+            // An expression without a value for this object labels nothing; the reason is reported once.
+            if (options.LabelFailure && options.LabelFailure->isEmpty()) *options.LabelFailure = e.Text();
+            continue;
+        }
+        if (text.isEmpty()) continue;
+        const TMapPoint* byHand = layer.LabelPosition(key);
+        if (!byHand && !labels.Duplicate && texts.count(text)) continue;
+        const TMapFeature& f = layer.Feature(key);
+        QPointF at = view.ToScreen(f.Type == TFeatureType::Point ? f.Position() : f.Centroid());
+        double angle = 0;
+        if (f.Type == TFeatureType::Line && !f.Parts.empty() && f.Parts[0].size() >= 2) {
+            const TMapPoints& part = f.Parts[0];
+            const size_t mid = (part.size() - 1) / 2;
+            const QPointF a = view.ToScreen(part[mid]), b = view.ToScreen(part[mid + 1]);
+            at = (a + b) / 2;
+            if (labels.Parallel) {
+                angle = -std::atan2(b.y() - a.y(), b.x() - a.x()) * 180 / M_PI;
+                if (angle > 90) angle -= 180;
+                if (angle <= -90) angle += 180;
             }
-            if (text.isEmpty()) continue;
-            if (!labels.Duplicate && texts.count(text)) continue;
-            const TMapFeature& f = layer.Feature(key);
-            QPointF at = view.ToScreen(f.Type == TFeatureType::Point ? f.Position() : f.Centroid());
-            double angle = 0;
-            if (f.Type == TFeatureType::Line && !f.Parts.empty() && f.Parts[0].size() >= 2) {
-                const TMapPoints& part = f.Parts[0];
-                const size_t mid = (part.size() - 1) / 2;
-                const QPointF a = view.ToScreen(part[mid]), b = view.ToScreen(part[mid + 1]);
-                at = (a + b) / 2;
-                if (labels.Parallel) {
-                    angle = -std::atan2(b.y() - a.y(), b.x() - a.x()) * 180 / M_PI;
-                    if (angle > 90) angle -= 180;
-                    if (angle <= -90) angle += 180;
-                }
-            }
+        }
+        const QRectF box = TextBox(at, text, labels.Style, options.LogicalDpi);
+        if (byHand) {
+            at = view.ToScreen(*byHand);
+        } else {
             static const QPointF kDir[9] = {{0, 0}, {-1, -1}, {0, -1}, {1, -1}, {-1, 0},
                                             {1, 0}, {-1, 1},  {0, 1},  {1, 1}};
             int pos = labels.Position >= 0 && labels.Position <= 8 ? labels.Position : 0;
             if (pos == 0 && f.Type == TFeatureType::Point) pos = 5; // a point's label goes beside its symbol
-            const QRectF box = DrawText(painter, at, text, angle, labels.Style, options.LogicalDpi, false);
             // A point's label keeps clear of its symbol.
             double gap = off;
             if (f.Type == TFeatureType::Point) {
@@ -508,22 +541,39 @@ void TMapRenderer::RenderLayer(QPainter& painter, const TMap& map, const TMapLay
                 gap += PointsToPixels(size, options.LogicalDpi) / 2.0 + 2;
             }
             at += QPointF(kDir[pos].x() * (box.width() / 2 + gap), kDir[pos].y() * (box.height() / 2 + gap));
-            const QRectF rect = box.translated(at - box.center());
-            if (!labels.Overlap) {
-                bool clash = false;
+        }
+        const QRectF rect = box.translated(at - box.center());
+        if (!labels.Overlap) {
+            // A label moved by hand stays where it was put; the automatic ones keep clear of it.
+            bool clash = false;
+            if (!byHand)
                 for (const QRectF& r : placed)
                     if (r.intersects(rect)) {
                         clash = true;
                         break;
                     }
-                if (clash) continue;
-                placed.push_back(rect);
-            }
-            DrawText(painter, at, text, angle, labels.Style, options.LogicalDpi);
-            texts.insert(text);
-            ++count;
+            if (clash) continue;
+            placed.push_back(rect);
         }
+        out.push_back({key, text, at, angle, rect, byHand != nullptr});
+        texts.insert(text);
+        ++count;
     }
+    return out;
+}
+
+std::optional<std::pair<TMapLayer*, TPlacedLabel>> TMapRenderer::LabelAt(const TMap& map, const QPointF& pixel,
+                                                                          const TRenderOptions& options) {
+    const TViewTransform view = TViewTransform::FromMap(map);
+    TRenderOptions quiet = options;
+    quiet.LabelFailure = nullptr;
+    for (int li = 0; li < map.LayerCount(); ++li) { // the top layer first
+        TMapLayer* layer = map.LayerAt(li);
+        const std::vector<TPlacedLabel> labels = PlaceLabels(map, *layer, view, quiet);
+        for (auto it = labels.rbegin(); it != labels.rend(); ++it) // drawn last, so on top
+            if (it->Box.contains(pixel)) return std::make_pair(layer, *it);
+    }
+    return std::nullopt;
 }
 
 void TMapRenderer::RenderSelection(QPainter& painter, const TMap& map, const TViewTransform& view,

@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QPainter>
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 class TMap;
@@ -36,8 +38,26 @@ struct TRenderOptions {
     QString* LabelFailure = nullptr;
 };
 
+// An automatic label as it is drawn: its feature, text, centre and angle, and its unrotated box
+// (pixels); byHand when it stands where the user moved it.
+struct TPlacedLabel {
+    TFeatureKey Key = kNoFeature;
+    QString Text;
+    QPointF Centre;
+    double Angle = 0;
+    QRectF Box;
+    bool ByHand = false;
+};
+
 class TMapRenderer {
 public:
+    // The automatic labels of the layer in the view, in the order they are drawn (none while the
+    // layer or its labels are hidden at this zoom).
+    static std::vector<TPlacedLabel> PlaceLabels(const TMap& map, const TMapLayer& layer, const TViewTransform& view,
+                                                 const TRenderOptions& options);
+    // The label drawn topmost at the pixel, with its layer.
+    static std::optional<std::pair<TMapLayer*, TPlacedLabel>> LabelAt(const TMap& map, const QPointF& pixel,
+                                                                      const TRenderOptions& options = {});
     // Fills the rectangle (0, 0, map screen size) and draws the map into it.
     static void Render(QPainter& painter, const TMap& map, const TRenderOptions& options = {});
     // Texts left out by AvoidTextOverlap, per layer (keys sorted).

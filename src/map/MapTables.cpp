@@ -750,8 +750,11 @@ bool DeleteTableFiles(const QString& tabPath, bool stopAtFirstFailure) {
         if (f.completeBaseName().compare(base, Qt::CaseInsensitive) != 0) continue;
         if (!TableFamily().contains(f.suffix().toLower())) continue;
         if (!QFile::remove(f.filePath())) {
-            LastErrorText = QStringLiteral("Помилка видалення файлу: \"%1\" %2\"").arg(dir.path(), name);
-            if (stopAtFirstFailure) return false;
+            LastErrorText = QStringLiteral("Помилка видалення файлу: \"%1\"").arg(QDir::toNativeSeparators(dir.filePath(name)));
+            if (stopAtFirstFailure) {
+                ShowError(kCaptionError, QStringLiteral("Операція: Видалення таблиці\rПомилка: ") + LastErrorText);
+                return false;
+            }
         }
     }
     return true;

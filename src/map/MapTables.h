@@ -48,7 +48,8 @@ TMapTableStyle MapTableStyleFromOgr(const QString& styleString, const TMapStyle&
 // Deletes the files of the table family (.tab .dat .map .id .ind .geo .aaa .lockvelta
 // .lockdoren, letter case aside) that share the table's folder and name; other files of
 // that name stay. A failure sets LastErrorText; with stopAtFirstFailure the deletion stops
-// there and the result is false, otherwise failures are passed over.
+// there, the error box "Операція: Видалення таблиці" says why and the result is false;
+// otherwise failures are passed over.
 bool DeleteTableFiles(const QString& tabPath, bool stopAtFirstFailure);
 // The image file named by the first "FILE" line of a raster table, the keyword in any letter
 // case ("" without one).

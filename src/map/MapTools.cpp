@@ -1,5 +1,6 @@
 #include "map/MapTools.h"
 
+#include "map/MapRenderer.h"
 #include "map/ViewTransform.h"
 
 #include <cmath>
@@ -27,6 +28,7 @@ double TMapToolController::Tolerance() const {
 }
 
 void TMapToolController::Reset() {
+    labelLayer_ = nullptr;
     pressed_ = false;
     dragged_ = false;
     panning_ = false;
@@ -35,8 +37,14 @@ void TMapToolController::Reset() {
     emit OverlayChanged();
 }
 
+std::optional<QRectF> TMapToolController::LabelDragBox() const {
+    if (!pressed_ || !dragged_ || !labelLayer_) return std::nullopt;
+    return labelBox_.translated(lastPixel_ - pressPixel_);
+}
+
 std::optional<QRectF> TMapToolController::ZoomBox() const {
-    const bool boxTool = map_.CurrentTool == ToolZoomIn || (IsSelectTool(map_.CurrentTool) && !draggingNode_);
+    const bool boxTool =
+        map_.CurrentTool == ToolZoomIn || (IsSelectTool(map_.CurrentTool) && !draggingNode_ && !labelLayer_);
     if (!pressed_ || !dragged_ || pressButton_ != Qt::LeftButton || !boxTool) return std::nullopt;
     return QRectF(pressPixel_, lastPixel_).normalized();
 }
@@ -74,6 +82,7 @@ void TMapToolController::MousePress(const QPointF& pixel, Qt::MouseButton button
     dragged_ = false;
     pressButton_ = button;
     pressPixel_ = lastPixel_ = pixel;
+    labelLayer_ = nullptr;
     if (button != Qt::LeftButton) return;
     const bool shift = mods.testFlag(Qt::ShiftModifier), ctrl = mods.testFlag(Qt::ControlModifier);
     const int tool = map_.CurrentTool;
@@ -95,6 +104,16 @@ void TMapToolController::MousePress(const QPointF& pixel, Qt::MouseButton button
             return;
         }
         selectedNode_.reset();
+    }
+    if (IsSelectTool(tool) && !NodeMode()) {
+        // A press on a label may begin moving it; a click without a drag still selects.
+        TRenderOptions options;
+        options.LogicalDpi = LabelDpi;
+        if (const auto hit = TMapRenderer::LabelAt(map_, pixel, options)) {
+            labelLayer_ = hit->first;
+            labelKey_ = hit->second.Key;
+            labelBox_ = hit->second.Box;
+        }
     }
     if (map_.IsCustomTool(tool)) {
         if (map_.CustomToolKind(tool) == ToolKindPolyline) {
@@ -143,6 +162,18 @@ void TMapToolController::MouseRelease(const QPointF& pixel, Qt::MouseButton butt
         return;
     }
     if (button != Qt::LeftButton) return;
+    if (labelLayer_) {
+        TMapLayer* layer = labelLayer_;
+        labelLayer_ = nullptr;
+        if (wasDragged && map_.LayerIndex(layer) >= 0 && layer->HasFeature(labelKey_)) {
+            const QPointF centre = labelBox_.center() + (pixel - pressPixel_);
+            layer->SetLabelPosition(labelKey_, t.ToMap(centre));
+            emit LabelMoved(layer, labelKey_);
+            map_.Refresh();
+            emit OverlayChanged();
+            return;
+        }
+    }
     if (draggingNode_) {
         draggingNode_ = false;
         if (wasDragged && selectedNode_) {

@@ -46,6 +46,8 @@ public:
     double WheelZoomFactor = 1.25;
     // Layers whose nodes node editing does not pick (labels and marks built from other objects).
     QStringList NodeLayersSkipped;
+    // The resolution labels are measured with (the canvas's logical dpi).
+    double LabelDpi = 96;
 
     // In progress, for drawing.
     bool IsPanning() const { return panning_; }
@@ -59,6 +61,8 @@ public:
     bool IsDraggingNode() const { return draggingNode_; }
     TMapPoint NodeDragTarget() const { return dragTarget_; }
     void ClearSelectedNode() { selectedNode_.reset(); }
+    // A label being moved by hand with the selection tool: its box where it would go (pixels).
+    std::optional<QRectF> LabelDragBox() const;
     void SetSelectedNode(const std::optional<TNodeHit>& node) { selectedNode_ = node; }
 
     // Selects the topmost feature at the map point (the same as a click of the selection
@@ -74,6 +78,8 @@ signals:
     void NodeSelected(const TNodeHit& node);
     // A node is to be added to a side in node-adding mode.
     void NodeAddRequested(const TNodeHit& side, const TMapPoint& at);
+    // A label was moved by hand to a new place (already kept by its layer).
+    void LabelMoved(TMapLayer* layer, TFeatureKey key);
 
 private:
     bool IsPolyTool() const;
@@ -93,6 +99,10 @@ private:
     std::optional<TNodeHit> selectedNode_;
     bool draggingNode_ = false;
     TMapPoint dragTarget_;
+    // The label pressed with the selection tool: it moves once the press becomes a drag.
+    TMapLayer* labelLayer_ = nullptr;
+    TFeatureKey labelKey_ = kNoFeature;
+    QRectF labelBox_;
 };
 
 Q_DECLARE_METATYPE(TNodeHit)

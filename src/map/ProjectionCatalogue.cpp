@@ -225,11 +225,19 @@ QString ParamTextFromCoordSysClause(const QString& clause) {
     return items.join(QLatin1Char(',')).remove(QLatin1Char(' '));
 }
 
-QString DescribeCoordSys(const TProjectionCatalogue& catalogue, const QString& paramText) {
+QString DescribeCoordSys(const TProjectionCatalogue& catalogue, const QString& paramText, QString* failure) {
     const auto sys = ParseProjectionParams(paramText);
     if (!sys) return QStringLiteral("Невідома проекція");
     for (const auto& category : catalogue.Categories)
         for (const auto& e : category.Entries) {
+            if (e.Params.Type < 0) {
+                // An entry that cannot be compared is said and passed over.
+                if (failure && failure->isEmpty())
+                    *failure = QStringLiteral("Помилка пошуку проекції таблиці в MAPINFOW.PRJ:\r\rназва: ") + e.Name +
+                               QStringLiteral("\rпараметри: ") + e.ParamText +
+                               QStringLiteral("\rпомилка: параметри не відповідають формату файлу проекцій");
+                continue;
+            }
             if (!Equal(e.Params, *sys)) continue;
             if (!e.Params.IsNonEarth()) return e.Name;
             return e.Name + QStringLiteral(" (%1,%2;%3,%4)")

@@ -71,5 +71,7 @@ QString ParamTextFromCoordSysClause(const QString& clause);
 QString ParamTextFromCoordSys(const TMapCoordSys& coordSys);
 
 // The name of the first catalogue entry equal to the system, for a non-earth system
-// followed by " (minx,miny;maxx,maxy)"; "Невідома проекція" without a match.
-QString DescribeCoordSys(const TProjectionCatalogue& catalogue, const QString& paramText);
+// followed by " (minx,miny;maxx,maxy)"; "Невідома проекція" without a match. An entry met
+// before the match whose parameters are not in the format cannot be compared: it is passed
+// over and *failure (when given and still empty) gets the message naming it.
+QString DescribeCoordSys(const TProjectionCatalogue& catalogue, const QString& paramText, QString* failure = nullptr);

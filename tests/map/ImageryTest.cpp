@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <limits>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -29,6 +30,29 @@ TSk63Params Zone(int zone) {
 }
 
 } // namespace
+
+// The zone of the imagery comes from the easting's millions, as in map tables; the map's own
+// objects and then the parameters answer only for coordinates without a zone.
+TEST(Imagery, ZoneFromTheEastingPrefix) {
+    struct Case {
+        double easting;
+        int mapZone, profileZone, expected;
+    } cases[] = {
+        {1315000.5, 4, 5, 1},    // the window's centre names zone 1, whatever else says
+        {4366639.64, -1, 5, 4},
+        {7500000, -1, 5, 7},
+        {8500000, 4, 5, 4},      // no zone 8: the map's objects
+        {315000, -1, 5, 5},      // a plain local easting: the parameters
+        {1000000, -1, 3, 3},     // exactly the million holds no point of the zone
+        {-4366639.64, -1, 2, 2},
+        {std::numeric_limits<double>::quiet_NaN(), -1, 5, 5},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ImageryZone(c.easting, c.mapZone, c.profileZone), c.expected) << c.easting;
+    EXPECT_EQ(ImageryZoneNote(4, 4), QString());
+    EXPECT_EQ(ImageryZoneNote(1, 5), QStringLiteral("Знімок завантажено для 1-ї зони СК-63, яку називає перша цифра "
+                                                    "координати Y карти;\rу «Параметри СК-WGS84» вказано 5-у зону."));
+}
 
 // The reverse conversion undoes Sk63ToWgs84 in every zone, near and far from the central meridian.
 TEST(Imagery, Wgs84ToSk63UndoesTheForwardConversion) {

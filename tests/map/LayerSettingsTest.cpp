@@ -1,6 +1,8 @@
 #include "map/LayerSettings.h"
 #include "map/MapControl.h"
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 TEST(LabelRanges, RefusedValuesInTheirOrder) {
@@ -130,6 +132,9 @@ TEST(QueryBuilder, EveryOfferedFunctionEvaluatesOnTheMap) {
             call = name + "(" + args.join(", ") + ")";
         } else {
             call = QueryInsertion(entry).Text;
+            // The object operands stand beside a spatial comparison.
+            if (call == "Selection") call = "obj WITHIN Selection";
+            if (call == "Obj") call = "Obj CONTAINS obj";
         }
         const QString field = QString("f%1").arg(++i);
         try {
@@ -141,7 +146,12 @@ TEST(QueryBuilder, EveryOfferedFunctionEvaluatesOnTheMap) {
     }
     for (const QString& op : QueryOperatorEntries()) {
         const QString o = QueryInsertion(op).Text;
-        const QString expr = o == "()" ? "(n + 1)" : o == "NOT" ? "NOT n > 1" : o == "Chr$(13)" ? o : "n + 1 " + o + " 2";
+        const bool spatial = o.contains("CONTAINS") || o.contains("WITHIN") || o == "INTERSECTS";
+        const QString expr = o == "()"           ? "(n + 1)"
+                             : o == "NOT"        ? "NOT n > 1"
+                             : o == "Chr$(13)"   ? o
+                             : spatial           ? "obj " + o + " Selection"
+                                                 : "n + 1 " + o + " 2";
         ASSERT_NO_THROW(layer->Dataset().AddComputedField(QString("f%1").arg(++i), expr)) << expr.toStdString();
     }
     for (const QString& unit : QueryUnitEntries()) {
@@ -191,6 +201,123 @@ TEST(QueryBuilder, EveryOfferedFunctionEvaluatesOnTheMap) {
     }
 }
 
+// The spatial comparisons on a table of shapes: each case selects one object on the map and
+// asks the comparison of another object with the selection.
+TEST(QueryBuilder, SpatialOperatorsOnATableOfShapes) {
+    TMap map;
+    TMapLayerInfo info;
+    info.Name = "Фігури";
+    TMapField name;
+    name.Name = "name";
+    name.Width = 10;
+    info.Fields = {name};
+    TMapLayer* layer = map.AddLayer(info);
+    const TMapStyle s = DefaultMapStyle();
+    auto square = [](double x1, double y1, double x2, double y2) {
+        return TMapPoints{{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}};
+    };
+    TMapFeature donut = TMapFeature::MakeRegion(square(300, 0, 400, 100), s);
+    donut.AddPart(square(330, 30, 370, 70));
+    const std::vector<std::pair<QString, TMapFeature>> shapes{
+        {"big", TMapFeature::MakeRegion(square(0, 0, 100, 100), s)},
+        {"inner", TMapFeature::MakeRegion(square(10, 10, 20, 20), s)},
+        {"corner", TMapFeature::MakeRegion(square(80, 80, 110, 110), s)},   // centroid inside big
+        {"outside", TMapFeature::MakeRegion(square(90, 40, 120, 60), s)},   // centroid outside big
+        {"touching", TMapFeature::MakeRegion(square(100, 0, 110, 10), s)}, // shares an edge with big
+        {"far", TMapFeature::MakeRegion(square(200, 200, 210, 210), s)},
+        {"line", TMapFeature::MakeLine({{30, 30}, {150, 30}}, s)}, // centroid (90, 30) inside big
+        {"point", TMapFeature::MakePoint({50, 50}, s)},
+        {"donut", donut},
+        {"hole", TMapFeature::MakePoint({350, 50}, s)},
+        {"ring", TMapFeature::MakePoint({310, 10}, s)},
+    };
+    std::map<QString, TFeatureKey> keys;
+    for (const auto& [n, f] : shapes)
+        keys[n] = layer->AddFeature(f, {n});
+
+    struct Case {
+        const char* object;
+        const char* op;
+        std::vector<const char*> selected;
+        bool expected;
+    } cases[] = {
+        {"inner", "WITHIN", {"big"}, true},
+        {"inner", "ENTIRELY WITHIN", {"big"}, true},
+        {"big", "CONTAINS", {"inner"}, true},
+        {"big", "CONTAINS ENTIRE", {"inner"}, true},
+        {"inner", "CONTAINS", {"big"}, false},
+        {"corner", "WITHIN", {"big"}, true},
+        {"corner", "ENTIRELY WITHIN", {"big"}, false},
+        {"corner", "PARTLY WITHIN", {"big"}, true},
+        {"big", "CONTAINS", {"corner"}, true},
+        {"big", "CONTAINS ENTIRE", {"corner"}, false},
+        {"big", "CONTAINS PART", {"corner"}, true},
+        {"outside", "WITHIN", {"big"}, false},
+        {"outside", "PARTLY WITHIN", {"big"}, true},
+        {"big", "CONTAINS", {"outside"}, false},
+        {"outside", "INTERSECTS", {"big"}, true},
+        {"touching", "INTERSECTS", {"big"}, true},
+        {"touching", "WITHIN", {"big"}, false},
+        {"far", "INTERSECTS", {"big"}, false},
+        {"far", "PARTLY WITHIN", {"big"}, false},
+        {"big", "CONTAINS PART", {"far"}, false},
+        {"line", "WITHIN", {"big"}, true},
+        {"line", "ENTIRELY WITHIN", {"big"}, false},
+        {"line", "INTERSECTS", {"big"}, true},
+        {"big", "CONTAINS ENTIRE", {"line"}, false},
+        {"point", "WITHIN", {"big"}, true},
+        {"point", "ENTIRELY WITHIN", {"big"}, true},
+        {"big", "CONTAINS", {"point"}, true},
+        {"point", "WITHIN", {"inner"}, false},
+        {"hole", "WITHIN", {"donut"}, false},
+        {"hole", "INTERSECTS", {"donut"}, false},
+        {"ring", "WITHIN", {"donut"}, true},
+        {"point", "WITHIN", {"far", "big"}, true}, // any selected object answers
+        {"point", "WITHIN", {"far", "inner"}, false},
+        {"point", "WITHIN", {}, false}, // nothing selected
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        std::vector<TFeatureKey> selected;
+        for (const char* n : c.selected)
+            selected.push_back(keys.at(n));
+        map.ClearSelection();
+        layer->SelectionReplace(selected);
+        const QString field = QString("s%1").arg(++i);
+        const QString expression = QString("obj %1 Selection").arg(c.op);
+        ASSERT_NO_THROW(layer->Dataset().AddComputedField(field, expression)) << expression.toStdString();
+        const QVariant value = layer->Dataset().Value(keys.at(c.object), field);
+        EXPECT_EQ(value.typeId(), QMetaType::Bool);
+        EXPECT_EQ(value.toBool(), c.expected) << c.object << " " << c.op << " " << c.selected.size();
+        // The selection on either side gives the mirrored answer.
+        if (c.selected.size() == 1 && QString(c.op) == "WITHIN") {
+            const QString mirrored = QString("m%1").arg(i);
+            layer->Dataset().AddComputedField(mirrored, "Selection CONTAINS obj");
+            EXPECT_EQ(layer->Dataset().Value(keys.at(c.object), mirrored).toBool(), c.expected) << c.object;
+        }
+    }
+
+    // Obj is the object itself, in any letter case, and the comparisons join the other operators.
+    map.ClearSelection();
+    layer->SelectionReplace({keys.at("big")});
+    layer->Dataset().AddComputedField("joined", "Obj within selection AND name = \"point\" OR NOT obj INTERSECTS obj");
+    EXPECT_TRUE(layer->Dataset().Value(keys.at("point"), "joined").toBool());
+    EXPECT_FALSE(layer->Dataset().Value(keys.at("inner"), "joined").toBool());
+    EXPECT_EQ(layer->Dataset().Text(keys.at("point"), "joined"), "T");
+
+    // Only objects are compared, and the objects stand only where they mean something.
+    for (const char* refused : {"name CONTAINS obj", "obj WITHIN 1", "obj ENTIRELY obj", "Selection",
+                                "obj", "Area(Selection)", "Str$(Selection)", "obj WITHIN Selection + 1"}) {
+        try {
+            layer->Dataset().CheckExpression(refused);
+            ADD_FAILURE() << refused << " was taken";
+        } catch (const TMapError& e) {
+            EXPECT_TRUE(e.Text().startsWith(QString("Вираз \"%1\" не підтримується: ").arg(refused)))
+                << e.Text().toStdString();
+        }
+    }
+}
+
 TEST(QueryBuilder, ValuesThatDoNotExistGiveAMessageNeverACrash) {
     TMap map;
     TMapLayerInfo info;
@@ -217,6 +344,15 @@ TEST(QueryBuilder, ValuesThatDoNotExistGiveAMessageNeverACrash) {
         }
         EXPECT_EQ(layer->Dataset().Text(k, field), "") << e << ": the grid and the labels show nothing";
     }
+    // The builder's check finds such an expression before it becomes a field, naming the object.
+    layer->AddFeature(TMapFeature::MakePoint({3, 4}, DefaultMapStyle()), {2.0});
+    try {
+        layer->Dataset().CheckExpression("1 / (n - 2)");
+        ADD_FAILURE() << "a division by zero was taken";
+    } catch (const TMapError& e) {
+        EXPECT_EQ(e.Text(), "об'єкт 2 шару \"L\": Ділення на нуль у виразі");
+    }
+    EXPECT_NO_THROW(layer->Dataset().CheckExpression("1 / (n + 1)"));
 }
 
 TEST(LayerInfo, LinesOfTheInformationBox) {

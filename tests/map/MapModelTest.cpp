@@ -216,7 +216,7 @@ TEST(MapDataset, ExpressionsOutsideTheLanguageAreRefused) {
         "nosuchfield + 1",
         "Left$(uid)",
         "Selection(obj)",
-        "obj WITHIN obj",
+        "uid WITHIN obj",
         "area ** 2",
         "Area(uid, \"sq m\")",
         "Area(obj, \"parsec\")",

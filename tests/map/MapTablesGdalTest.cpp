@@ -3,6 +3,7 @@
 #include "common/CodePage.h"
 #include "common/Ini.h"
 #include "common/Messages.h"
+#include "common/RecordingSink.h"
 #include "map/CoordTransform.h"
 #include "map/MapTables.h"
 #include "map/ProjectionCatalogue.h"
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringEncoder>
@@ -202,6 +204,39 @@ TEST(MapTablesGdal, DeleteTableFilesTouchesOnlyTheFamily) {
     EXPECT_EQ(left, (QStringList{"NGO.tab.bak", "NGO.txt", "NGOX.dat"}));
 }
 
+// A file of the table that cannot be deleted: asked to stop there, the deletion says so and
+// fails; otherwise it goes on and leaves that file.
+TEST(MapTablesGdal, DeleteTableFilesStopsAtAFileThatStays) {
+    TTestProgramDir dir;
+    for (const char* name : {"NGO.dat", "NGO.tab"}) {
+        QFile f(dir.File(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString locked = dir.File(QStringLiteral("NGO.dat"));
+    if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), locked}) != 0)
+        GTEST_SKIP() << "the file cannot be made undeletable here (chattr +i)";
+    struct Unlock {
+        QString path;
+        ~Unlock() { QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path}); }
+    } unlock{locked};
+    const QString tab = dir.File(QStringLiteral("NGO.tab"));
+    const QString reason =
+        QStringLiteral("Помилка видалення файлу: \"") + QFileInfo(locked).absoluteFilePath() + QStringLiteral("\"");
+    TRecordingSink sink;
+    EXPECT_FALSE(DeleteTableFiles(tab, true));
+    EXPECT_EQ(LastErrorText, reason);
+    ASSERT_EQ(sink.messages.size(), 1);
+    EXPECT_EQ(sink.messages[0].caption, QStringLiteral("Помилка"));
+    EXPECT_EQ(sink.messages[0].text, QStringLiteral("Операція: Видалення таблиці\rПомилка: ") + reason);
+    EXPECT_TRUE(QFileInfo::exists(tab)) << "the deletion stopped at the first failure";
+
+    sink.Clear();
+    EXPECT_TRUE(DeleteTableFiles(tab, false));
+    EXPECT_TRUE(sink.messages.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(tab));
+    EXPECT_TRUE(QFileInfo::exists(locked));
+}
+
 // Saving a raster table beside itself under another name keeps the image; the same
 // file is refused; a MapInfo table without a .tab of its own gets the header; a shape file is
 // written as a table.
@@ -300,6 +335,15 @@ TEST(MapTablesGdal, ProjectionCatalogueParsing) {
     EXPECT_EQ(DescribeCoordSys(cat, QStringLiteral("8,999,3,1,2,3,7,21,0,1,4500000,0")), QStringLiteral("Зсув"));
     EXPECT_EQ(DescribeCoordSys(cat, QStringLiteral("8,999,3,1,2,3,7,21,0,1,4500001,0")),
               QStringLiteral("Невідома проекція"));
+    // An entry that cannot be compared is named when the search meets it, and passed over.
+    QString failure;
+    EXPECT_EQ(DescribeCoordSys(cat, QStringLiteral("8,999,3,1,2,3,7,21,0,1,4500000,0"), &failure),
+              QStringLiteral("Зсув"));
+    EXPECT_TRUE(failure.isEmpty()) << "the broken entry lies after the match";
+    EXPECT_EQ(DescribeCoordSys(cat, QStringLiteral("8,999,3,1,2,3,7,21,0,1,4500001,0"), &failure),
+              QStringLiteral("Невідома проекція"));
+    EXPECT_EQ(failure, QStringLiteral("Помилка пошуку проекції таблиці в MAPINFOW.PRJ:\r\rназва: Зламаний\r"
+                                      "параметри: 8,x\rпомилка: параметри не відповідають формату файлу проекцій"));
 }
 
 // Every system of the shipped catalogue is named for a table GDAL wrote in it.

@@ -13,6 +13,7 @@
 #include "map/MapTexts.h"
 #include "map/RasterTable.h"
 #include "map/ViewTransform.h"
+#include "map/ui/TFormDlgEditFile.h"
 #include "map/ui/TFormMapView.h"
 #include "map/ui/TMapCanvas.h"
 
@@ -104,6 +105,9 @@ bool TMapImageryCommands::Fetch(int scale) {
     }
     // The window's area at the chosen scale around its centre; the view itself stays as it is.
     const double zoom = map.Zoom(), cx = map.CenterX(), cy = map.CenterY();
+    // The coordinates name their zone, as in map tables: the parameters' zone only when they do not.
+    const int profileZone = request.Params.Zone;
+    request.Params.Zone = ImageryZone(cx, Sk63ZoneOfMap(map), profileZone);
     ::SetStandardScale(map, scale / 100.0, view_->Canvas()->ScreenWidthCm());
     request.Extent = TViewTransform::FromMap(map).VisibleRect();
     map.ZoomTo(zoom, cx, cy);
@@ -132,6 +136,8 @@ bool TMapImageryCommands::Fetch(int scale) {
         return false;
     }
     view_->RefreshMap();
+    const QString note = ImageryZoneNote(request.Params.Zone, profileZone);
+    if (!note.isEmpty()) ShowInfo(note);
     return true;
 }
 
@@ -192,5 +198,6 @@ bool TMapImageryCommands::SaveAs() {
 }
 
 void TMapImageryCommands::ShowModuleInfo() {
-    ShowInfo(ImageryModuleInfoText(GlobalVar().Settings.IniFile));
+    ShowTextViewer(view_, QStringLiteral("Інформація про модуль"), ImageryModuleInfoText(GlobalVar().Settings.IniFile),
+                   true);
 }

@@ -14,8 +14,8 @@
 void TFormMapView::BuildLabelLayers(bool rebuild, const QString& failurePrefix) {
     TMap& map = Map();
     TMapLayer* plotLayer = FindLayer(kLayerOcDilanka);
-    const TMapFeature* plot =
-        plotLayer && plotLayer->FeatureCount() > 0 ? plotLayer->FindFeature(plotLayer->KeyAt(0)) : nullptr;
+    const TMapFeature* plot = nullptr;
+    bool plotTaken = false;
     const double mm = MapUnitsPerScreenMm(map, Map1->ScreenWidthCm());
     const TLabelLayerSettings& settings = LabelLayerSettings();
     struct Builder {
@@ -37,8 +37,16 @@ void TFormMapView::BuildLabelLayers(bool rebuild, const QString& failurePrefix) 
         if (!layer) continue;
         try {
             if (rebuild) layer->DeleteAllFeatures();
-            if (!plot || plot->Type != TFeatureType::Region || layer->FeatureCount() > 0 || !layer->Visible)
-                continue;
+            if (layer->FeatureCount() > 0 || !layer->Visible) continue;
+            if (!plotTaken) {
+                plotTaken = true;
+                try {
+                    plot = LabelPlot(plotLayer);
+                } catch (const TMapError& e) {
+                    throw TMapError(CommandFailureText(QStringLiteral("Операція: Створення ділянки"), e.Text()));
+                }
+            }
+            if (!plot) continue;
             try {
                 b.build(*layer);
             } catch (const TMapError& e) {

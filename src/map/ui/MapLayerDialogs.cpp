@@ -103,10 +103,7 @@ TFormLayerProperty::TFormLayerProperty(TMap& map, TMapLayer& layer, QWidget* par
     BClearCustomLabels = new QToolButton(this);
     BClearCustomLabels->setObjectName(QStringLiteral("BClearCustomLabels"));
     BClearCustomLabels->setText(QStringLiteral("×"));
-    // Labels of this map are always placed by the layer's settings: there are no individually
-    // edited labels to remove.
     BClearCustomLabels->setToolTip(QStringLiteral("Скасувати індивідуальне налаштування підписів"));
-    BClearCustomLabels->setEnabled(false);
     CheckZoom = new QCheckBox(QStringLiteral("Показувати в межах"), this);
     CheckZoom->setObjectName(QStringLiteral("CheckZoom"));
     EditZoomMin = ZoomEdit(this, "EditZoomMin");
@@ -208,6 +205,7 @@ TFormLayerProperty::TFormLayerProperty(TMap& map, TMapLayer& layer, QWidget* par
     connect(CheckZoom, &QCheckBox::toggled, this, &TFormLayerProperty::UpdateEnabled);
     connect(CheckOverrideStyle, &QCheckBox::toggled, this, &TFormLayerProperty::UpdateEnabled);
     connect(BLabelSettings, &QPushButton::clicked, this, &TFormLayerProperty::OpenLabelSettings);
+    connect(BClearCustomLabels, &QToolButton::clicked, this, &TFormLayerProperty::ClearCustomLabels);
     auto styleButton = [this](QPushButton* b, TStyleKind kind) {
         connect(b, &QPushButton::clicked, this, [this, kind] {
             if (EditMapStyle(this, kind, Style)) DrawSamples();
@@ -232,6 +230,7 @@ void TFormLayerProperty::UpdateEnabled() {
     CheckSelectable->setEnabled(visible);
     CheckAutoLabel->setEnabled(visible);
     BLabelSettings->setEnabled(visible);
+    BClearCustomLabels->setEnabled(visible);
     CheckZoom->setEnabled(!cosmetic_);
     const bool zoom = !cosmetic_ && CheckZoom->isChecked();
     EditZoomMin->setEnabled(zoom);
@@ -258,6 +257,15 @@ void TFormLayerProperty::DrawSamples() {
 void TFormLayerProperty::OpenLabelSettings() {
     TFormLabelProperty d(Labels, &layer_.Dataset(), this);
     if (RunMapDialog(d) == QDialog::Accepted) CheckAutoLabel->setChecked(true);
+}
+
+bool TFormLayerProperty::ClearCustomLabels() {
+    if (AskConfirm(QStringLiteral("Скасувати індивідуальне налаштування підписів на цьому шарі?"),
+                   {TMsgButton::Ok, TMsgButton::Cancel}) != TMsgButton::Ok)
+        return false;
+    layer_.ClearLabelPositions();
+    emit map_.RefreshRequested();
+    return true;
 }
 
 bool TFormLayerProperty::SaveCommand() {
@@ -568,6 +576,9 @@ bool TFormQueryBuild::OkCommand() {
         return true;
     }
     try {
+        // An expression that has no value for one of the layer's objects is refused here, not
+        // left to draw empty labels.
+        dataset_.CheckExpression(expression);
         dataset_.AddComputedField(expression, expression);
     } catch (const TMapError& e) {
         ShowError(QStringLiteral("Помилка MapX"),

@@ -34,6 +34,9 @@ public:
     // value is refused.
     bool SaveCommand();
     void OpenLabelSettings();
+    // BClearCustomLabels: asks, then puts every label of the layer moved by hand back in its
+    // automatic place; false when not confirmed.
+    bool ClearCustomLabels();
     void UpdateEnabled();
 
     // The working copy of the label settings.

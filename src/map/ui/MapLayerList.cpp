@@ -22,11 +22,13 @@ TMapLayer* TFormMapView::CurrentListLayer() const {
 }
 
 // A label layer that is shown while empty is built for the current scale.
+// The grids show the selected object of the visible layers only.
 void TFormMapView::LayerShown(TMapLayer* l, bool visible) {
     const bool labelLayer =
         l->Name == kLayerInfoNumbering || l->Name == kLayerInfoDistances || l->Name == kLayerInfoNodes;
     if (visible && labelLayer && l->FeatureCount() == 0)
         BuildLabelLayers(false, QStringLiteral("Відображення шару: "));
+    ReadSelection();
 }
 
 void TFormMapView::LayerClose() {

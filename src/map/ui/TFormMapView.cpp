@@ -155,7 +155,10 @@ void TFormMapView::LoadProjectionNames() {
         }
         const QString params =
             layer.TableCoordSys.isEmpty() ? ParamTextFromCoordSys(layer.CoordSys) : layer.TableCoordSys;
-        return DescribeCoordSys(**catalogue, params);
+        QString failure;
+        const QString name = DescribeCoordSys(**catalogue, params, &failure);
+        if (!failure.isEmpty()) ShowError(kCaptionError, failure);
+        return name;
     });
 }
 
@@ -648,13 +651,21 @@ void TFormMapView::PaintOverlay(QPainter& p) {
 // ---- selection and the grids
 
 void TFormMapView::SelectionChanged() {
+    if (!ReadSelection()) return;
+    TMapLayer* layer = selected_.Layer;
+    if (nodeEditing_ || syncing_ || !ThematicLayerNames().contains(layer->Name, Qt::CaseInsensitive)) return;
+    if (layer->Name == kLayerTerrZone || layer->Name == kLayerOcDilanka) selectedOrdinal_ = 1;
+    if (NavigatorLink) NavigatorLink(layer->Name, selectedOrdinal_, selectedParent_.toInt());
+}
+
+bool TFormMapView::ReadSelection() {
     GridCords->setRowCount(0);
     GridFields->setRowCount(0);
     selectedOrdinal_ = -1;
     selected_ = {};
     selectedLayer_.clear();
     const TMapFeatureRef picked = SingleSelectedFeature(Map());
-    if (!picked.IsValid()) return;
+    if (!picked.IsValid()) return false;
     selected_ = picked;
     TMapLayer* layer = selected_.Layer;
     selectedLayer_ = layer->Name;
@@ -672,9 +683,7 @@ void TFormMapView::SelectionChanged() {
         selectedOrdinal_ = ordinal;
     }
     FillGrids();
-    if (nodeEditing_ || syncing_ || !thematic) return;
-    if (layer->Name == kLayerTerrZone || layer->Name == kLayerOcDilanka) selectedOrdinal_ = 1;
-    if (NavigatorLink) NavigatorLink(layer->Name, selectedOrdinal_, selectedParent_.toInt());
+    return true;
 }
 
 void TFormMapView::FillGrids() {

@@ -127,6 +127,9 @@ private:
     void BuildPanels();
     void RefreshLayerList();
     void SelectionChanged();
+    // Takes the one selected object of the visible layers (its layer, parent and ordinal) and
+    // fills the grids; false when there is no such object (the grids are then empty).
+    bool ReadSelection();
     void FillGrids();
     void GridCordsChanged(int row, int column);
     void ToolUsed(int tool, double x1, double y1, double x2, double y2);

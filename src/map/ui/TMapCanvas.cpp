@@ -103,6 +103,11 @@ void TMapCanvas::paintEvent(QPaintEvent*) {
 
 void TMapCanvas::PaintOverlay(QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing);
+    if (auto box = tools_.LabelDragBox()) {
+        p.setPen(QPen(QColor(0, 0, 0), 1, Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(*box);
+    }
     if (auto box = tools_.ZoomBox()) {
         p.setPen(QPen(QColor(0, 0, 0), 1, Qt::DashLine));
         p.setBrush(QColor(0, 120, 255, 30));
@@ -179,6 +184,7 @@ void TMapCanvas::mousePressEvent(QMouseEvent* e) {
     setFocus(Qt::MouseFocusReason);
     const TMapPoint p = ScreenToMap(e->position());
     emit OnMouseDown(e->button(), e->modifiers(), p.x, p.y);
+    tools_.LabelDpi = logicalDpiX();
     tools_.MousePress(e->position(), e->button(), e->modifiers());
     UpdateCursor();
 }

@@ -3,6 +3,8 @@
 #include "map/ViewTransform.h"
 #include "map/ui/TMapCanvas.h"
 
+#include <vector>
+
 TMapLayerList::TMapLayerList(TMapCanvas& canvas, QWidget* parent) : QListWidget(parent), canvas_(canvas) {
     setObjectName(QStringLiteral("ListMapLayers"));
     setContextMenuPolicy(Qt::CustomContextMenu);
@@ -55,9 +57,17 @@ void TMapLayerList::ShowOnlyCurrent() {
     TMapLayer* only = CurrentLayer();
     if (!only) return;
     TMap& map = canvas_.Map();
-    for (int i = 0; i < map.LayerCount(); ++i)
-        map.LayerAt(i)->Visible = map.LayerAt(i) == only;
+    std::vector<TMapLayer*> changed;
+    for (int i = 0; i < map.LayerCount(); ++i) {
+        TMapLayer* l = map.LayerAt(i);
+        const bool visible = l == only;
+        if (l->Visible == visible) continue;
+        l->Visible = visible;
+        changed.push_back(l);
+    }
     Refresh();
+    for (TMapLayer* l : changed)
+        emit LayerVisibilityChanged(l, l->Visible);
     canvas_.Refresh();
 }
 

@@ -28,7 +28,8 @@ public:
     void ToggleNodesOfCurrent();
 
 signals:
-    // A box was ticked or cleared and the layer's visibility follows it (already set).
+    // A layer was shown or hidden from the list (a box, or "Показати саме цей шар" once per
+    // layer it changed); its visibility is already set.
     void LayerVisibilityChanged(TMapLayer* layer, bool visible);
 
 private:

@@ -139,6 +139,7 @@ void TFormNGOMain::BuildMapPage(QWidget* page) {
                                 FormatFloatPattern(QStringLiteral("0.0000"), mapMouse_.x));
     });
     connect(FMap, &TMapCanvas::OnSelectionChanged, this, &TFormNGOMain::MapSelectionChanged);
+    connect(ListMapLayers, &TMapLayerList::LayerVisibilityChanged, this, &TFormNGOMain::MapSelectionChanged);
     connect(&MapNgo, &TMap::LayersChanged, this, &TFormNGOMain::RefreshMapLayers);
     SetMapTool(ToolSelect);
 }

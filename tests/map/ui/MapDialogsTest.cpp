@@ -2,10 +2,13 @@
 #include "common/NumberFormat.h"
 #include "common/RecordingSink.h"
 #include "map/FeatureStats.h"
+#include "map/Imagery.h"
 #include "map/MapLayers.h"
 #include "map/MapObjectsFromExchange.h"
 #include "map/MapRenderer.h"
 #include "map/MapTexts.h"
+#include "map/MapTools.h"
+#include "map/ViewTransform.h"
 #include "map/ui/MapLayerDialogs.h"
 #include "map/ui/MapObjectCommands.h"
 #include "map/ui/MapStyleEditors.h"
@@ -19,6 +22,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -305,6 +309,7 @@ TEST_F(MapLayerDialogs, LabelSettingsOfALayerChangeTheLabelsDrawn) {
 }
 
 TEST_F(MapLayerDialogs, TheBuilderInsertsEntriesIntoAnExpressionTheMapTakes) {
+    layer->Dataset().SetValue(layer->KeyAt(0), "n", 4.0); // 100 / n has a value on every object
     TLabelProperties labels = layer->Labels;
     TFormLabelProperty dialog(labels, &layer->Dataset());
     TDialogScript script;
@@ -345,7 +350,7 @@ TEST_F(MapLayerDialogs, TheBuilderInsertsEntriesIntoAnExpressionTheMapTakes) {
     EXPECT_EQ(layer->Dataset().Text(layer->KeyAt(1), expected), "Друга\r50160y");
 }
 
-TEST_F(MapLayerDialogs, ABuiltExpressionIsAddedSelectedAndADivisionByZeroDrawsNoLabelButNoCrash) {
+TEST_F(MapLayerDialogs, ABuiltExpressionIsAddedSelectedAndOneWithoutAValueIsRefusedNeverDrawnEmpty) {
     TLabelProperties labels = layer->Labels;
     TFormLabelProperty dialog(labels, &layer->Dataset());
     TDialogScript script;
@@ -356,6 +361,18 @@ TEST_F(MapLayerDialogs, ABuiltExpressionIsAddedSelectedAndADivisionByZeroDrawsNo
         q.BOk->click();
         return q.result();
     });
+    // n = 0 on the first object: the expression has no value there, and the builder says so.
+    dialog.BBuild->click();
+    ASSERT_EQ(sink.messages.size(), 1);
+    EXPECT_EQ(sink.messages.last().caption, "Помилка MapX");
+    EXPECT_TRUE(sink.LastText().startsWith("Операція: Додавання складного поля.\rПомилка: об'єкт 1 шару \"Ділянки\": "))
+        << sink.LastText().toStdString();
+    EXPECT_TRUE(sink.LastText().contains("Ділення на нуль")) << sink.LastText().toStdString();
+    EXPECT_LT(layer->Dataset().FieldIndex(expression), 0) << "no field was added";
+    EXPECT_EQ(dialog.ComboField->findText(expression), -1);
+
+    sink.Clear();
+    layer->Dataset().SetValue(layer->KeyAt(0), "n", 4.0);
     dialog.BBuild->click();
     EXPECT_TRUE(sink.messages.isEmpty()) << sink.LastText().toStdString();
     EXPECT_EQ(dialog.ComboField->currentText(), expression);
@@ -364,10 +381,19 @@ TEST_F(MapLayerDialogs, ABuiltExpressionIsAddedSelectedAndADivisionByZeroDrawsNo
     layer->Labels = labels;
     layer->Labels.Visible = true;
     EXPECT_EQ(layer->Dataset().Text(layer->KeyAt(1), expression), "Друга\r50 160");
-    EXPECT_EQ(layer->Dataset().Text(layer->KeyAt(0), expression), "") << "n = 0: no value";
+    EXPECT_EQ(layer->Dataset().Text(layer->KeyAt(0), expression), "Перша\r25 160");
+
+    // A value that changes afterwards: no label for that object, the drawing says why, no crash.
+    layer->Dataset().SetValue(layer->KeyAt(0), "n", 0.0);
     EXPECT_THROW(layer->Dataset().Value(layer->KeyAt(0), expression), TMapError);
-    const QImage image = Render(map); // draws the second label, leaves out the first
-    EXPECT_FALSE(image.isNull());
+    QImage image(400, 300, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    QString failure;
+    TRenderOptions options;
+    options.LabelFailure = &failure;
+    TMapRenderer::Render(painter, map, options);
+    EXPECT_TRUE(failure.contains("Ділення на нуль")) << failure.toStdString();
+    EXPECT_EQ(TMapRenderer::PlaceLabels(map, *layer, TViewTransform::FromMap(map), {}).size(), 1u);
 
     // The map refuses what is not in the language: the error box of the builder.
     script.On("TFormQueryBuild", [&](QDialog& d) {
@@ -386,6 +412,82 @@ TEST_F(MapLayerDialogs, ABuiltExpressionIsAddedSelectedAndADivisionByZeroDrawsNo
     TFormLabelProperty bare(labels, nullptr);
     bare.BBuild->click();
     EXPECT_EQ(sink.balloons.last(), "Попередження|Складання виразів недоступне.");
+}
+
+// A label dragged with the selection tool keeps its place on the map (zooming included) until
+// BClearCustomLabels of the layer settings puts it back; a click on it still selects.
+TEST_F(MapLayerDialogs, ALabelMovedByHandStaysUntilTheLayerSettingsClearIt) {
+    layer->Labels.Visible = true;
+    layer->Labels.DataField = "name";
+    map.CurrentTool = ToolSelect;
+    TMapToolController tools(map);
+    auto placed = [this] { return TMapRenderer::PlaceLabels(map, *layer, TViewTransform::FromMap(map), {}); };
+    const std::vector<TPlacedLabel> before = placed();
+    ASSERT_EQ(before.size(), 2u);
+    const TPlacedLabel first = before[0];
+    EXPECT_FALSE(first.ByHand);
+    const QImage automatic = Render(map);
+
+    tools.MousePress(first.Centre, Qt::LeftButton, Qt::NoModifier);
+    tools.MouseRelease(first.Centre, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_TRUE(layer->IsSelected(first.Key)) << "a click on a label selects the object under it";
+    EXPECT_FALSE(layer->HasLabelPositions());
+
+    const QPointF to = first.Centre + QPointF(30, 45);
+    tools.MousePress(first.Centre, Qt::LeftButton, Qt::NoModifier);
+    tools.MouseMove(first.Centre + QPointF(10, 10), Qt::LeftButton, Qt::NoModifier);
+    ASSERT_TRUE(tools.LabelDragBox().has_value());
+    EXPECT_EQ(tools.LabelDragBox()->center(), first.Box.center() + QPointF(10, 10));
+    EXPECT_FALSE(tools.ZoomBox().has_value()) << "no selection box while a label moves";
+    tools.MouseMove(to, Qt::LeftButton, Qt::NoModifier);
+    tools.MouseRelease(to, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_FALSE(tools.LabelDragBox().has_value());
+    EXPECT_EQ(layer->Selection(), std::vector<TFeatureKey>{first.Key}) << "moving a label selects nothing else";
+    ASSERT_NE(layer->LabelPosition(first.Key), nullptr);
+    std::vector<TPlacedLabel> after = placed();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_TRUE(after[0].ByHand);
+    EXPECT_NEAR(after[0].Centre.x(), to.x(), 1e-6);
+    EXPECT_NEAR(after[0].Centre.y(), to.y(), 1e-6);
+    EXPECT_EQ(after[1].Centre, before[1].Centre) << "the other label stays";
+    EXPECT_NE(Render(map), automatic);
+
+    // The place is on the map: another zoom draws the label at the same map point.
+    const TMapPoint kept = *layer->LabelPosition(first.Key);
+    map.SetZoom(map.Zoom() * 2);
+    after = placed();
+    const QPointF expected = TViewTransform::FromMap(map).ToScreen(kept);
+    EXPECT_NEAR(after[0].Centre.x(), expected.x(), 1e-6);
+    EXPECT_NEAR(after[0].Centre.y(), expected.y(), 1e-6);
+    layer->Labels.Visible = false;
+    EXPECT_TRUE(placed().empty()) << "it hides with the layer's labels";
+    layer->Labels.Visible = true;
+    ZoomToRect(map, TMapRect(-10, -40, 110, 80));
+
+    {
+        TFormLayerProperty d(map, *layer);
+        ASSERT_TRUE(d.BClearCustomLabels->isVisibleTo(&d));
+        EXPECT_TRUE(d.BClearCustomLabels->isEnabled());
+        EXPECT_EQ(d.BClearCustomLabels->toolTip(), "Скасувати індивідуальне налаштування підписів");
+        sink.answers = {TMsgButton::Cancel};
+        d.BClearCustomLabels->click();
+        EXPECT_EQ(sink.questions, QStringList{"Скасувати індивідуальне налаштування підписів на цьому шарі?"});
+        EXPECT_TRUE(layer->HasLabelPositions()) << "cancelled";
+        sink.answers = {TMsgButton::Ok};
+        d.BClearCustomLabels->click();
+        EXPECT_FALSE(layer->HasLabelPositions());
+        d.CheckVisible->setChecked(false);
+        EXPECT_FALSE(d.BClearCustomLabels->isEnabled()) << "only for a visible layer";
+    }
+    after = placed();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_FALSE(after[0].ByHand);
+    EXPECT_EQ(after[0].Centre, first.Centre) << "back in its automatic place";
+
+    // A deleted object takes its place along.
+    layer->SetLabelPosition(first.Key, kept);
+    layer->DeleteFeature(first.Key);
+    EXPECT_FALSE(layer->HasLabelPositions());
 }
 
 TEST_F(MapLayerDialogs, LayerSettingsRulesOfSpecialLayersAndTheZoomRange) {
@@ -721,8 +823,42 @@ TEST_F(MapLayerDialogs, Screenshots) {
         shoot(d, "layer-settings.png");
         TFormLabelProperty l(d.Labels, &layer->Dataset());
         shoot(l, "label-settings.png");
-        TFormQueryBuild q(layer->Dataset(), "name + Chr$(13) + Area(obj, \"hectare\")");
+        TFormQueryBuild q(layer->Dataset(), "name + Chr$(13) + Area(obj, \"hectare\") + Chr$(13) + Str$(obj WITHIN Selection)");
         shoot(q, "query-build.png");
+        // The lists of operators and functions, open.
+        q.show();
+        for (auto [combo, name] : {std::pair{q.ComboOperators, "query-build-operators.png"},
+                                   std::pair{q.ComboFunctions, "query-build-functions.png"}}) {
+            combo->showPopup();
+            combo->view()->scrollToBottom(); // the last entries are the new ones
+            Wait(250);
+            QWidget* popup = combo->view()->window();
+            const QPoint at = q.mapFromGlobal(popup->mapToGlobal(QPoint(0, 0)));
+            const QRect all = QRect(QPoint(0, 0), q.size()).united(QRect(at, popup->size()));
+            QPixmap picture(all.size());
+            picture.fill(Qt::white);
+            QPainter painter(&picture);
+            painter.drawPixmap(-all.topLeft(), q.grab());
+            painter.drawPixmap(at - all.topLeft(), popup->grab());
+            painter.end();
+            EXPECT_TRUE(picture.save(out + "/" + name));
+            combo->hidePopup();
+        }
+        q.hide();
+    }
+    {
+        // The clear button of moved labels, enabled on a visible layer.
+        layer->Labels.Visible = true;
+        layer->Labels.DataField = "name";
+        layer->SetLabelPosition(layer->KeyAt(0), {20, 60});
+        TFormLayerProperty d(map, *layer);
+        shoot(d, "layer-settings-labels.png");
+    }
+    {
+        TFormDlgEditFile d;
+        d.SetText("Інформація про модуль", ImageryModuleInfoText("/opt/zemlyar/zemlyar.ini"), true);
+        d.resize(820, 560);
+        shoot(d, "imagery-module-help.png");
     }
     {
         TFormDlgEditFile d;

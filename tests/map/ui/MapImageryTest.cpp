@@ -195,6 +195,30 @@ TEST_F(MapImageryTest, HybridWithoutServiceAndServiceDown) {
     EXPECT_EQ(imagery->ImageLayer(), nullptr);
 }
 
+// The plot lies in zone 4 while the parameters name zone 5: the image is taken for zone 4 (over
+// the plot, not beside it) and the user is told which zone was used.
+TEST_F(MapImageryTest, TheZoneComesFromTheCoordinates) {
+    TSk63ProfileTexts texts = DefaultSk63ProfileTexts();
+    texts.Interface_Zona = QStringLiteral("5") + kZoneSuffix;
+    ASSERT_TRUE(WriteSk63Profile(ProgramFile(QStringLiteral("googleprofile.dat")), kProfileSaved, texts));
+    StartService(TTileServer::Fields);
+    TMap& map = view->Map();
+    const double cx = map.CenterX(), cy = map.CenterY();
+    MenuAction(QStringLiteral("на 1:1000"))->trigger();
+    EXPECT_EQ(sink.Texts(), QStringList{ImageryZoneNote(4, 5)});
+    EXPECT_EQ(sink.messages.value(0).kind, TMsgKind::Info);
+    TMapLayer* google = imagery->ImageLayer();
+    ASSERT_NE(google, nullptr);
+    const auto& cp = google->RasterControlPoints;
+    ASSERT_EQ(cp.size(), 4u);
+    // The image's corners lie around the window's centre.
+    EXPECT_LT(cp[0].Map.x, cx);
+    EXPECT_GT(cp[3].Map.x, cx);
+    EXPECT_GT(cp[0].Map.y, cy);
+    EXPECT_LT(cp[3].Map.y, cy);
+    EXPECT_LT(cp[3].Map.x - cp[0].Map.x, view->Canvas()->ScreenWidthCm() * 10 * 1.2);
+}
+
 // How to run it:
 //   QT_QPA_PLATFORM=xcb ZEMLYAR_SCREENSHOT_DIR=docs/screenshots xvfb-run -a \
 //     build/tests/zemlyar_ui_tests --gtest_filter='MapImageryTest.Screenshots'

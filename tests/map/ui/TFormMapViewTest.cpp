@@ -6,7 +6,9 @@
 #include "map/MapLayers.h"
 #include "map/MapObjectsFromExchange.h"
 #include "map/ui/MapLayerDialogs.h"
+#include "map/ui/MapStyleEditors.h"
 #include "map/ui/MapTableCommands.h"
+#include "map/ui/TFormDlgEditFile.h"
 #include "map/ui/TMapCanvas.h"
 #include "map/MapTables.h"
 #include "support/TestSupport.h"
@@ -394,6 +396,60 @@ TEST_F(MapViewTest, LabelLayerFailuresNameTheirOccasion) {
     }
 }
 
+// A first plot object that is no region cannot carry the label layers: said as the plot's step.
+TEST_F(MapViewTest, APlotThatIsNoRegionIsSaidWhenTheLabelsAreBuilt) {
+    TMapLayer* plot = view->FindLayer(kLayerOcDilanka);
+    ASSERT_NE(plot, nullptr);
+    plot->UpdateFeature(plot->KeyAt(0), TMapFeature::MakeLine({{0, 0}, {10, 10}}, DefaultMapStyle()));
+    sink.Clear();
+    view->Action(QStringLiteral("cmdRebuild"))->trigger();
+    ASSERT_EQ(sink.messages.size(), 1);
+    EXPECT_EQ(sink.LastText(), QStringLiteral("Налагоджування вигляду мапи: Операція: Створення ділянки\rПомилка: "
+                                              "перший об'єкт шару \"") +
+                                   kLayerOcDilanka + QStringLiteral("\" не є полігоном"));
+    EXPECT_EQ(view->FindLayer(kLayerInfoNumbering)->FeatureCount(), 0);
+}
+
+// "Показати саме цей шар" and the boxes of the list leave the grids to the visible layers.
+TEST_F(MapViewTest, TheGridsFollowTheLayersShown) {
+    SelectDistrict(1);
+    ASSERT_EQ(view->GridCords->rowCount(), 5);
+    ASSERT_EQ(navigator.size(), 1);
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        int rows;
+    } steps[] = {
+        {"only the plot",
+         [this] {
+             ASSERT_TRUE(view->ListMapLayers->SelectLayer(kLayerOcDilanka));
+             view->Action(QStringLiteral("cmdLayerOnly"))->trigger();
+         },
+         0},
+        {"only the districts",
+         [this] {
+             ASSERT_TRUE(view->ListMapLayers->SelectLayer(kLayerOcRaion));
+             view->Action(QStringLiteral("cmdLayerOnly"))->trigger();
+         },
+         5},
+        {"the districts' box cleared",
+         [this] { view->ListMapLayers->findItems(kLayerOcRaion, Qt::MatchExactly)[0]->setCheckState(Qt::Unchecked); },
+         0},
+        {"and ticked again",
+         [this] { view->ListMapLayers->findItems(kLayerOcRaion, Qt::MatchExactly)[0]->setCheckState(Qt::Checked); },
+         5},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(view->GridCords->rowCount(), step.rows) << step.name;
+        EXPECT_EQ(view->GridFields->rowCount(), step.rows ? 2 : 0) << step.name;
+        EXPECT_EQ(view->SelectedOrdinal(), step.rows ? 2 : -1) << step.name;
+    }
+    EXPECT_FALSE(view->FindLayer(kLayerOcDilanka)->Visible);
+    EXPECT_EQ(navigator.size(), 1) << "showing layers does not move the main window";
+    EXPECT_TRUE(sink.messages.isEmpty()) << sink.LastText().toStdString();
+}
+
 // Minimising the map takes the program's main window along; restoring brings both back.
 TEST_F(MapViewTest, MinimisingTheMapMinimisesTheProgram) {
     QMainWindow main;
@@ -593,15 +649,33 @@ TEST_F(MapViewTest, ImageryMenuSaysImageryIsNotConfigured) {
         if (!a->isSeparator() && !a->isCheckable() && a->text() != QStringLiteral("Параметри СК-WGS84"))
             commands << a;
     EXPECT_EQ(commands.size(), 9);
+    // The module's help opens in the text viewer, not in a message box.
+    QStringList viewers;
+    SetMapDialogRunner([&](QDialog& d) {
+        auto* viewer = qobject_cast<TFormDlgEditFile*>(&d);
+        EXPECT_NE(viewer, nullptr) << d.objectName().toStdString();
+        if (viewer) viewers << viewer->windowTitle() + QStringLiteral("|") + viewer->Text();
+        return int(QDialog::Rejected);
+    });
     for (QAction* a : commands) {
         sink.Clear();
         a->trigger();
+        if (a->text() == QStringLiteral("Інформація про модуль")) {
+            EXPECT_TRUE(sink.Texts().isEmpty()) << sink.LastText().toStdString();
+            continue;
+        }
         const QString expected = a->text().startsWith(QStringLiteral("на 1:")) ? notConfigured
-                                 : a->text() == QStringLiteral("Інформація про модуль")
-                                     ? ImageryModuleInfoText(ini)
-                                     : QStringLiteral("Шар карти Google не завантажений.");
+                                                                              : QStringLiteral("Шар карти Google не завантажений.");
         EXPECT_EQ(sink.Texts(), QStringList{expected}) << a->text().toStdString();
     }
+    SetMapDialogRunner({});
+    ASSERT_EQ(viewers.size(), 1);
+    // The help names its five known problems.
+    for (const char* problem : {"\n1. Ділянки зміщені", "\n2. Зміщення на краях знімка", "200 px",
+                                "\n3. Знімок не відображається", "\n4. Помилки завантаження", "брандмауер",
+                                "\n5. Помилки відкриття знімка"})
+        EXPECT_TRUE(viewers[0].contains(QString::fromUtf8(problem))) << problem;
+    EXPECT_EQ(viewers[0], QStringLiteral("Інформація про модуль|") + ImageryModuleInfoText(ini).replace('\r', '\n'));
     EXPECT_FALSE(notConfigured.contains(QStringLiteral("dcef3")));
     EXPECT_FALSE(notConfigured.contains(QStringLiteral(".dll")));
 }
