@@ -6,6 +6,8 @@
 #include "exchange/NodeLibrary.h"
 #include "map/MapTexts.h"
 
+#include <QHash>
+
 namespace {
 
 const QString kLoadError = QStringLiteral("Помилка завантаження файлу: ");
@@ -41,10 +43,6 @@ pugi::xml_node AppendCopy(pugi::xml_node parent, pugi::xml_node pattern) {
     return parent.append_copy(pattern);
 }
 
-bool WriteLeaf(pugi::xml_node start, const QStringList& path, const QString& value) {
-    return static_cast<bool>(WriteValueAtPath(start, {}, path, value));
-}
-
 // Writes into a new element: a pattern without the element gets it, so the value is never lost.
 void WriteNewLeaf(pugi::xml_node element, const QStringList& path, const QString& value) {
     pugi::xml_node at = element;
@@ -59,6 +57,56 @@ void WriteNewLeaf(pugi::xml_node element, const QStringList& path, const QString
 
 } // namespace
 
+namespace {
+
+// The order of the children the wizard writes, as the exchange schema has them; an element that is created
+// goes after the last of its earlier siblings, so the file keeps the schema's sequence.
+const QStringList& ChildOrder(const QString& parent) {
+    static const QHash<QString, QStringList> orders = {
+        {QStringLiteral("NormativValuation"),
+         {QStringLiteral("Externals"), QStringLiteral("DescriptionOfTerritory"), QStringLiteral("Population"),
+          QStringLiteral("AreaTerritory"), QStringLiteral("ValuationYear"), QStringLiteral("Nrd"),
+          QStringLiteral("Km1"), QStringLiteral("Km2"), QStringLiteral("Km3"), QStringLiteral("Kmc1"),
+          QStringLiteral("KmcIndustry"), QStringLiteral("KmcHealth"), QStringLiteral("KmcNatureReserve"),
+          QStringLiteral("Kls"), QStringLiteral("ValuationDistricts"),
+          QStringLiteral("NaturalAgriculturalsDistrict")}},
+        {QStringLiteral("DescriptionOfTerritory"),
+         {QStringLiteral("Region"), QStringLiteral("District"), QStringLiteral("Rada")}},
+        {QStringLiteral("Region"), {QStringLiteral("Name"), QStringLiteral("KOATUU")}},
+    };
+    static const QStringList none;
+    const auto it = orders.constFind(parent);
+    return it == orders.constEnd() ? none : *it;
+}
+
+// A new child element in its place among the parent's children.
+pugi::xml_node InsertInOrder(pugi::xml_node parent, const QString& name) {
+    const QStringList& order = ChildOrder(QString::fromUtf8(parent.name()));
+    const QByteArray utf8 = name.toUtf8();
+    const qsizetype at = order.indexOf(name);
+    if (at >= 0) {
+        pugi::xml_node after;
+        for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
+            if (c.type() != pugi::node_element) continue;
+            const qsizetype i = order.indexOf(QString::fromUtf8(c.name()));
+            if (i >= 0 && i < at) after = c;
+        }
+        if (after) return parent.insert_child_after(utf8.constData(), after);
+        for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling())
+            if (c.type() == pugi::node_element && order.indexOf(QString::fromUtf8(c.name())) > at)
+                return parent.insert_child_before(utf8.constData(), c);
+    }
+    return parent.append_child(utf8.constData());
+}
+
+struct TWizardLeaf {
+    const char* path; // below the start element
+    const QString* value;
+    bool optional; // the schema lets the file go without it
+};
+
+} // namespace
+
 bool UpdateFromWizard(TOpenExchangeFile& file, const TWizardFileTexts& t, const TDocumentChanged& changed) {
     ExchangeDocument& doc = file.Document();
     if (!LoadWorkingCopy(doc, file.WorkingCopy)) return false;
@@ -69,34 +117,73 @@ bool UpdateFromWizard(TOpenExchangeFile& file, const TWizardFileTexts& t, const 
         ShowError(QStringLiteral("Втрата вузла TerritorialZoneInfo."));
         return false;
     }
-    QStringList failed;
-    auto write = [&failed](pugi::xml_node start, const QString& path, const QString& value) {
-        if (!WriteLeaf(start, SplitPath(path), value)) failed << LastErrorText;
-    };
-    write(zone, QStringLiteral("TerritorialZoneNumber\\TerritorialZoneID"), t.TerrID);
-    write(zone, QStringLiteral("TerritorialZoneNumber\\TerritorialZoneCode"), t.TerrCode);
     const pugi::xml_node block = Block(doc);
     if (!block) {
         doc.Clear();
         ShowError(QStringLiteral("Втрата вузла NormativValuation."));
         return false;
     }
-    const std::pair<const char*, const QString*> leaves[] = {
-        {"DescriptionOfTerritory\\Region\\Name", &t.Obl}, {"DescriptionOfTerritory\\Region\\KOATUU", &t.Koatuu},
-        {"DescriptionOfTerritory\\District", &t.Raion},   {"DescriptionOfTerritory\\Rada", &t.Rada},
-        {"Population", &t.Popul},                         {"ValuationYear", &t.Year},
-        {"Nrd", &t.Nrd},                                  {"Km1", &t.Km1},
-        {"Km2", &t.Km2},                                  {"Km3", &t.Km3},
-        {"Kmc1", &t.Kmc1},                                {"KmcIndustry", &t.KmcI},
-        {"KmcHealth", &t.KmcH},                           {"KmcNatureReserve", &t.KmcN},
-        {"Kls", &t.Kls},
+    // A value with a place in the file is written. An optional element that is missing is created in its
+    // place; an empty value leaves an optional element out (an empty number would not be valid). Only a
+    // required element that is gone stops the update.
+    QStringList lost;
+    auto write = [&lost](pugi::xml_node start, const TWizardLeaf& leaf) {
+        const QStringList path = SplitPath(QString::fromLatin1(leaf.path));
+        pugi::xml_node parent = start;
+        for (qsizetype i = 0; i + 1 < path.size() && parent; ++i)
+            parent = parent.child(path[i].toUtf8().constData());
+        const QString& value = *leaf.value;
+        if (!parent) {
+            if (!leaf.optional || !value.isEmpty()) lost << QString::fromLatin1(leaf.path);
+            return;
+        }
+        const QByteArray name = path.last().toUtf8();
+        pugi::xml_node element = parent.child(name.constData());
+        if (leaf.optional && value.isEmpty()) {
+            if (element) parent.remove_child(element);
+            return;
+        }
+        if (!element) {
+            if (!leaf.optional) {
+                lost << QString::fromLatin1(leaf.path);
+                return;
+            }
+            element = InsertInOrder(parent, path.last());
+        }
+        SetElementText(element, value);
     };
-    for (const auto& [path, value] : leaves)
-        write(block, QString::fromLatin1(path), *value);
+    const TWizardLeaf zoneLeaves[] = {
+        {"TerritorialZoneNumber\\TerritorialZoneID", &t.TerrID, false},
+        {"TerritorialZoneNumber\\TerritorialZoneCode", &t.TerrCode, false},
+    };
+    for (const TWizardLeaf& leaf : zoneLeaves)
+        write(zone, leaf);
+    const TWizardLeaf blockLeaves[] = {
+        {"DescriptionOfTerritory\\Region\\Name", &t.Obl, false},
+        {"DescriptionOfTerritory\\Region\\KOATUU", &t.Koatuu, true},
+        {"DescriptionOfTerritory\\District", &t.Raion, true},
+        {"DescriptionOfTerritory\\Rada", &t.Rada, true},
+        {"Population", &t.Popul, true},
+        {"ValuationYear", &t.Year, false},
+        {"Nrd", &t.Nrd, false},
+        {"Km1", &t.Km1, false},
+        {"Km2", &t.Km2, false},
+        {"Km3", &t.Km3, false},
+        {"Kmc1", &t.Kmc1, true},
+        {"KmcIndustry", &t.KmcI, true},
+        {"KmcHealth", &t.KmcH, true},
+        {"KmcNatureReserve", &t.KmcN, true},
+        {"Kls", &t.Kls, true},
+    };
+    for (const TWizardLeaf& leaf : blockLeaves)
+        write(block, leaf);
     // A half-written document is never saved: the file keeps all its old values.
-    if (!failed.isEmpty()) {
+    if (!lost.isEmpty()) {
         doc.Clear();
-        ShowError(kSaveError + failed.join(QLatin1Char('\r')));
+        QStringList lines;
+        for (const QString& path : lost)
+            lines << QStringLiteral("Втрата вузла ") + path + QLatin1Char('.');
+        ShowError(lines.join(QLatin1Char('\r')));
         return false;
     }
     if (!SaveDocument(doc, file.WorkingCopy)) {

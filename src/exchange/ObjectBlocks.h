@@ -22,9 +22,12 @@ struct TWizardFileTexts {
 // What is told when the file changed: the navigator is rebuilt from the document.
 using TDocumentChanged = std::function<void(const ExchangeDocument&)>;
 
-// The address and coefficients from the wizard. Every element is written or nothing is: an element that
-// can no longer be written (removed meanwhile) is reported and the file stays unchanged. True when saved.
-bool UpdateFromWizard(TOpenExchangeFile& file, const TWizardFileTexts& texts, const TDocumentChanged& changed);
+// The address and coefficients from the wizard. A value is written into its element; an optional element
+// the file lacks is created in the place the exchange schema gives it, and an empty value leaves an optional
+// element out (removing one that was there). A required element that is gone is reported ("Втрата вузла
+// ...") and nothing is written: the file stays unchanged. True when saved.
+bool UpdateFromWizard(TOpenExchangeFile& file, const TWizardFileTexts& texts,
+                      const TDocumentChanged& changed);
 
 // The values of a new block.
 struct TNewBlockValues {

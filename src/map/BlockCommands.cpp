@@ -6,6 +6,8 @@
 #include "map/MapLayers.h"
 #include "map/MapTexts.h"
 
+#include <cmath>
+
 namespace {
 
 const QString kNoPlot = QStringLiteral("Відсутній об'єкт ділянки.");
@@ -20,22 +22,29 @@ const TMapFeature* FirstPlot(TMap& map) {
     return plot && plot->FeatureCount() > 0 ? plot->FindFeature(plot->KeyAt(0)) : nullptr;
 }
 
-QString Area4(double area) {
-    return QString::number(area, 'f', 4);
-}
-
 } // namespace
+
+QString AreaHectaresText(double squareMetres) {
+    // Far beyond any plot; keeps the whole square metres inside a 64-bit count.
+    if (!std::isfinite(squareMetres) || squareMetres <= 0 || squareMetres > 1e15) return {};
+    const qint64 whole = static_cast<qint64>(RoundDecimal(squareMetres, 0));
+    if (whole <= 0) return {};
+    return QString::number(whole / 10000) + QLatin1Char('.') +
+           QStringLiteral("%1").arg(whole % 10000, 4, 10, QLatin1Char('0'));
+}
 
 TBlockGeometry TakeBlockGeometry(TMap& map, TBlockGeometrySource source, const TMapFeatureRef& selected) {
     TBlockGeometry g;
     auto done = [&map, &g](const TMapFeature& f, const QString& zeroArea) {
         g.Area = FeatureArea(map, f);
-        if (g.Area <= 0) {
+        // An area that the file would show as 0.0000 ha is no area either.
+        const QString hectares = g.Area > 0 ? AreaHectaresText(g.Area) : QString();
+        if (hectares.isEmpty()) {
             g.Error = zeroArea;
             return g;
         }
         g.Feature = f;
-        g.AreaText = Area4(g.Area);
+        g.AreaText = hectares;
         return g;
     };
     if (source == TBlockGeometrySource::Plot) {

@@ -19,9 +19,14 @@ enum class TBlockGeometrySource { Plot = 0, Selected = 1, SelectedInPlot = 2 };
 struct TBlockGeometry {
     std::optional<TMapFeature> Feature; // none: Error tells why
     double Area = 0;                    // square metres
-    QString AreaText;                   // 4 decimals
+    QString AreaText;                   // hectares, 4 decimals, as the file's Size holds areas
     QString Error;
 };
+
+// An area in square metres as the file's Size holds it: hectares with 4 decimals, from the area rounded
+// half up to whole square metres. Empty when that leaves no area (below half a square metre, or not a
+// finite number).
+QString AreaHectaresText(double squareMetres);
 
 // The geometry from the chosen source: the first plot feature, the selected feature, or the part of the
 // selected feature inside the plot.

@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QImage>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gdal.h>
 #include <gdal_utils.h>
@@ -711,15 +712,61 @@ const QStringList& TableFamily() {
     return family;
 }
 
-// Copies source to target, replacing it; the target is checked afterwards.
-bool CopyReplacing(const QString& source, const QString& target, QString* error) {
-    if (QFileInfo(source).canonicalFilePath() == QFileInfo(target).canonicalFilePath() &&
-        QFileInfo::exists(target))
-        return true; // the file is already there: copying it onto itself would lose it
-    if (QFileInfo::exists(target)) QFile::remove(target);
-    if (QFileInfo::exists(target) || !QFile::copy(source, target) || !QFileInfo::exists(target)) {
-        *error = QStringLiteral("Помилка копіювання растру у файл ") + target;
+// The family files of the table named base in the folder: the base exactly as it stands (the file system
+// tells letter cases apart), the extension in any letter case.
+QStringList TableFamilyFiles(const QDir& folder, const QString& base) {
+    QStringList names;
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QFileInfo f(folder.filePath(name));
+        if (f.completeBaseName() == base && TableFamily().contains(f.suffix().toLower())) names << name;
+    }
+    return names;
+}
+
+// Copies source into the staging folder under name and checks the copy.
+bool StageCopy(const QString& source, const QString& staged, QString* error) {
+    if (!QFile::copy(source, staged) || QFileInfo(staged).size() != QFileInfo(source).size()) {
+        *error = QStringLiteral("Помилка копіювання файлу ") + source + QStringLiteral(" у ") + staged;
         return false;
+    }
+    return true;
+}
+
+// The files of the staging folder take the place of the target table in its folder: the target's family
+// files and any file of a staged name are moved aside first, then the staged files are moved in. A failure
+// puts everything back as it was.
+bool ReplaceWithStaged(const QDir& staging, const QDir& folder, const QString& base, QString* error) {
+    const QStringList staged = staging.entryList(QDir::Files | QDir::Hidden);
+    QStringList old = TableFamilyFiles(folder, base);
+    for (const QString& name : staged)
+        if (QFileInfo::exists(folder.filePath(name)) && !old.contains(name)) old << name;
+    const QString aside = staging.filePath(QStringLiteral("old"));
+    if (!old.isEmpty() && !QDir().mkpath(aside)) {
+        *error = QStringLiteral("Помилка запису таблиці ") + folder.filePath(base);
+        return false;
+    }
+    QStringList movedAside, movedIn;
+    auto undo = [&]() {
+        for (const QString& name : movedIn)
+            QFile::remove(folder.filePath(name));
+        for (const QString& name : movedAside)
+            QFile::rename(QDir(aside).filePath(name), folder.filePath(name));
+    };
+    for (const QString& name : old) {
+        if (!QFile::rename(folder.filePath(name), QDir(aside).filePath(name))) {
+            undo();
+            *error = QStringLiteral("Помилка видалення файлу: \"%1\" %2\"").arg(folder.path(), name);
+            return false;
+        }
+        movedAside << name;
+    }
+    for (const QString& name : staged) {
+        if (!QFile::rename(staging.filePath(name), folder.filePath(name))) {
+            undo();
+            *error = QStringLiteral("Помилка запису таблиці ") + folder.filePath(name);
+            return false;
+        }
+        movedIn << name;
     }
     return true;
 }
@@ -742,14 +789,9 @@ QString TabFieldType(const TMapField& f) {
 bool DeleteTableFiles(const QString& tabPath, bool stopAtFirstFailure) {
     LastErrorText.clear();
     const QFileInfo info(tabPath);
-    QDir dir = info.absoluteDir();
-    const QString base = info.completeBaseName();
-    const QStringList names = dir.entryList({base + QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
-    for (const QString& name : names) {
-        const QFileInfo f(dir.filePath(name));
-        if (f.completeBaseName().compare(base, Qt::CaseInsensitive) != 0) continue;
-        if (!TableFamily().contains(f.suffix().toLower())) continue;
-        if (!QFile::remove(f.filePath())) {
+    const QDir dir = info.absoluteDir();
+    for (const QString& name : TableFamilyFiles(dir, info.completeBaseName())) {
+        if (!QFile::remove(dir.filePath(name))) {
             LastErrorText = QStringLiteral("Помилка видалення файлу: \"%1\"").arg(QDir::toNativeSeparators(dir.filePath(name)));
             if (stopAtFirstFailure) {
                 ShowError(kCaptionError, QStringLiteral("Операція: Видалення таблиці\rПомилка: ") + LastErrorText);
@@ -758,6 +800,19 @@ bool DeleteTableFiles(const QString& tabPath, bool stopAtFirstFailure) {
         }
     }
     return true;
+}
+
+QString ResolvedTablePath(const QString& path) {
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    if (!canonical.isEmpty()) return canonical;
+    const QString folder = info.absoluteDir().canonicalPath();
+    if (!folder.isEmpty()) return folder + QLatin1Char('/') + info.fileName();
+    return QDir::cleanPath(info.absoluteFilePath());
+}
+
+bool IsSameTableFile(const QString& a, const QString& b) {
+    return !a.isEmpty() && !b.isEmpty() && ResolvedTablePath(a) == ResolvedTablePath(b);
 }
 
 QString RasterTableImageName(const QString& tabPath) {
@@ -779,23 +834,47 @@ QString RasterTableImageName(const QString& tabPath) {
 }
 
 bool CopyLayerTable(const TMapLayer& layer, const QString& target, QString* error) {
-    const QFileInfo source(layer.FileName);
-    const QFileInfo to(target);
-    if (source.absoluteFilePath().compare(to.absoluteFilePath(), Qt::CaseInsensitive) == 0) {
+    if (IsSameTableFile(layer.FileName, target)) {
         *error = QStringLiteral("Ви зберігаєте у той самий файл.");
         return false;
     }
+    const QFileInfo source(layer.FileName);
+    const QFileInfo to(target);
+    const QDir folder = to.absoluteDir();
+    const QString base = to.completeBaseName();
+    // The table keeps the name as given ("a.TAB" stays so); any other name gets ".tab".
+    const QString tabName = to.suffix().compare(QLatin1String("tab"), Qt::CaseInsensitive) == 0
+                                ? to.fileName()
+                                : base + QStringLiteral(".tab");
+    // Everything is written beside the target first, under a folder of its own; the target's files are
+    // replaced only once the whole copy stands. Until then an old table of that name stays as it was.
+    QTemporaryDir staging(folder.filePath(QStringLiteral(".zemlyar-table-XXXXXX")));
+    if (!staging.isValid()) {
+        *error =
+            QStringLiteral("Помилка запису таблиці ") + target + QStringLiteral(": ") + staging.errorString();
+        return false;
+    }
+    const QDir stage(staging.path());
     if (layer.Kind == TLayerKind::Raster) {
         const QString image = RasterTableImageName(layer.FileName);
-        if (!image.isEmpty() &&
-            !CopyReplacing(source.absoluteDir().filePath(image), to.absoluteDir().filePath(image), error))
+        if (!image.isEmpty()) {
+            const QString from = source.absoluteDir().filePath(image);
+            // Into the layer's own folder the image is already in its place.
+            if (!IsSameTableFile(from, folder.filePath(image)) &&
+                !StageCopy(from, stage.filePath(image), error)) {
+                *error = QStringLiteral("Помилка копіювання растру у файл ") + folder.filePath(image);
+                return false;
+            }
+        }
+        if (!StageCopy(layer.FileName, stage.filePath(tabName), error)) {
+            *error = QStringLiteral("Помилка копіювання растру у файл ") + target;
             return false;
-        return CopyReplacing(layer.FileName, target, error);
+        }
+        return ReplaceWithStaged(stage, folder, base, error);
     }
-    const QString toBase = to.absoluteDir().filePath(to.completeBaseName());
     const QString fromBase = source.absoluteDir().filePath(source.completeBaseName());
-    DeleteTableFiles(target, false);
-    if (!layer.FileName.isEmpty() && source.suffix().compare(QLatin1String("tab"), Qt::CaseInsensitive) != 0) {
+    if (!layer.FileName.isEmpty() &&
+        source.suffix().compare(QLatin1String("tab"), Qt::CaseInsensitive) != 0) {
         // A shape, interchange or GeoJSON file has no MapInfo files to copy: a header alone would be a
         // table without its objects and rows. GDAL writes it as a MapInfo table instead.
         if (!QFileInfo::exists(layer.FileName)) {
@@ -805,34 +884,33 @@ bool CopyLayerTable(const TMapLayer& layer, const QString& target, QString* erro
         RegisterGdal();
         CPLErrorReset();
         const QByteArray from = layer.FileName.toUtf8();
-        GDALDatasetH src = GDALOpenEx(from.constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
+        const QString written = stage.filePath(tabName);
+        GDALDatasetH src =
+            GDALOpenEx(from.constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
         const char* args[] = {"-f", "MapInfo File", nullptr};
         GDALVectorTranslateOptions* options = GDALVectorTranslateOptionsNew(const_cast<char**>(args), nullptr);
         int usageError = 0;
-        GDALDatasetH out = src && options ? GDALVectorTranslate(target.toUtf8().constData(), nullptr, 1, &src, options,
-                                                                &usageError)
+        GDALDatasetH out = src && options ? GDALVectorTranslate(written.toUtf8().constData(), nullptr, 1,
+                                                                &src, options, &usageError)
                                           : nullptr;
         const QString why = FromUtf8(CPLGetLastErrorMsg());
         if (out) GDALClose(out);
         if (options) GDALVectorTranslateOptionsFree(options);
         if (src) GDALClose(src);
-        if (!out || !QFileInfo::exists(target)) {
-            DeleteTableFiles(target, false);
-            *error = QStringLiteral("Помилка запису таблиці ") + target + (why.isEmpty() ? QString() : ": " + why);
+        if (!out || !QFileInfo::exists(written)) {
+            *error =
+                QStringLiteral("Помилка запису таблиці ") + target + (why.isEmpty() ? QString() : ": " + why);
             return false;
         }
-        return true;
+        return ReplaceWithStaged(stage, folder, base, error);
     }
     for (const char* ext : {".id", ".map", ".ind", ".dat", ".tab", ".aaa", ".tmp"}) {
         const QString from = fromBase + QLatin1String(ext);
         if (!QFileInfo::exists(from)) continue;
-        const QString dest = toBase + QLatin1String(ext);
-        if (!QFile::copy(from, dest)) {
-            *error = QStringLiteral("Помилка копіювання файлу ") + from + QStringLiteral(" у ") + dest;
-            return false;
-        }
+        const QString name = qstrcmp(ext, ".tab") == 0 ? tabName : base + QLatin1String(ext);
+        if (!StageCopy(from, stage.filePath(name), error)) return false;
     }
-    if (!QFileInfo::exists(toBase + QStringLiteral(".tab"))) {
+    if (!QFileInfo::exists(stage.filePath(tabName))) {
         const auto& fields = layer.Dataset().Fields();
         QStringList lines{QStringLiteral("!table"),
                           QStringLiteral("!version 300"),
@@ -845,11 +923,11 @@ bool CopyLayerTable(const TMapLayer& layer, const QString& target, QString* erro
             const QString type = TabFieldType(f);
             if (!type.isEmpty()) lines << QStringLiteral("    ") + f.Name + type;
         }
-        if (!WriteFileAtomic(toBase + QStringLiteral(".tab"), (lines.join(QStringLiteral("\r\n")) + "\r\n").toLocal8Bit(),
-                             error))
+        if (!WriteFileAtomic(stage.filePath(tabName),
+                             (lines.join(QStringLiteral("\r\n")) + "\r\n").toLocal8Bit(), error))
             return false;
     }
-    return true;
+    return ReplaceWithStaged(stage, folder, base, error);
 }
 
 // ---- auto-load list of the wizard's map

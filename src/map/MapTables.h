@@ -46,18 +46,25 @@ struct TMapTableStyle {
 TMapTableStyle MapTableStyleFromOgr(const QString& styleString, const TMapStyle& base);
 
 // Deletes the files of the table family (.tab .dat .map .id .ind .geo .aaa .lockvelta
-// .lockdoren, letter case aside) that share the table's folder and name; other files of
-// that name stay. A failure sets LastErrorText; with stopAtFirstFailure the deletion stops
-// there, the error box "Операція: Видалення таблиці" says why and the result is false;
-// otherwise failures are passed over.
+// .lockdoren, letter case aside) that share the table's folder and name (that name exactly);
+// other files of that name stay. A failure sets LastErrorText; with stopAtFirstFailure the deletion stops
+// there, the error box "Операція: Видалення таблиці" says why and the result is false; otherwise failures
+// are passed over.
 bool DeleteTableFiles(const QString& tabPath, bool stopAtFirstFailure);
+// The path a table path stands for on disk: an existing file through every link, else the canonical
+// folder and the name. Letter case counts, as on the file system.
+QString ResolvedTablePath(const QString& path);
+// Whether two table paths name the same file (through links and "..", letter case counting).
+bool IsSameTableFile(const QString& a, const QString& b);
 // The image file named by the first "FILE" line of a raster table, the keyword in any letter
 // case ("" without one).
 QString RasterTableImageName(const QString& tabPath);
 // Copies the layer's table to target (a .tab path). A raster layer copies its image
 // beside the target and then the .tab; a MapInfo table copies its table files (and gets a
 // .tab header from the fields when it has none); a shape, interchange or GeoJSON file is
-// written as a MapInfo table by GDAL. False with the reason in *error.
+// written as a MapInfo table by GDAL. The copy is made under a temporary folder beside the
+// target and replaces the target's table files only when it is whole; the layer's own file
+// (through a link too) is refused. False with the reason in *error, the target unchanged.
 bool CopyLayerTable(const TMapLayer& layer, const QString& target, QString* error);
 
 // Recently opened maps, kept in the ini file, section "RecentFiles", keys "File0", "File1"...

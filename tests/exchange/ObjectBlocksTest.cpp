@@ -4,6 +4,7 @@
 #include "exchange/ExchangePaths.h"
 #include "exchange/NodeLibrary.h"
 #include "exchange/ObjectBlocks.h"
+#include "exchange/StructureTester.h"
 #include "map/MapTexts.h"
 #include "support/TestSupport.h"
 
@@ -241,7 +242,7 @@ TEST_F(ObjectBlocks, AreaWritesExactlyItsPath) {
     EXPECT_EQ(ReadBytes(file.WorkingCopy), before);
 }
 
-TEST_F(ObjectBlocks, WizardWritesEveryTextEmptyOnesToo) {
+TEST_F(ObjectBlocks, WizardWritesEveryTextEmptyOptionalOnesLeftOut) {
     Open(FileWith(1, ThreeNaturals()));
     TWizardFileTexts t;
     t.TerrID = "ID";
@@ -268,7 +269,7 @@ TEST_F(ObjectBlocks, WizardWritesEveryTextEmptyOnesToo) {
         {"InfoPart\\TerritorialZoneInfo\\TerritorialZoneNumber\\TerritorialZoneID", "ID"},
         {"InfoPart\\TerritorialZoneInfo\\TerritorialZoneNumber\\TerritorialZoneCode", "CODE"},
         {kBlock + "DescriptionOfTerritory\\Region\\Name", "Область"},
-        {kBlock + "DescriptionOfTerritory\\Region\\KOATUU", ""},
+        {kBlock + "DescriptionOfTerritory\\Region\\KOATUU", "<none>"},
         {kBlock + "DescriptionOfTerritory\\District", "Район"},
         {kBlock + "DescriptionOfTerritory\\Rada", "Рада"},
         {kBlock + "Population", "100"},
@@ -292,8 +293,10 @@ TEST_F(ObjectBlocks, WizardFailureIsReportedAndChangesNothing) {
         QString message;
     };
     const QList<Case> cases = {
-        {"element removed meanwhile", FileWith(1, ThreeNaturals()).replace("<Rada>OLD</Rada>", ""),
-         "Збереження файлу XML.\rПомилка: "},
+        {"required element removed meanwhile", FileWith(1, ThreeNaturals()).replace("<Nrd>OLD</Nrd>", ""),
+         "Втрата вузла Nrd."},
+        {"address gone", FileWith(1, ThreeNaturals()).replace("DescriptionOfTerritory>", "Other>"),
+         "Втрата вузла DescriptionOfTerritory\\Region\\Name."},
         {"no zone info", FileWith(1, ThreeNaturals()).replace("TerritorialZoneInfo>", "Other>"),
          "Втрата вузла TerritorialZoneInfo."},
         {"no valuation block", FileWith(1, ThreeNaturals()).replace("NormativValuation>", "Other>"),
@@ -307,7 +310,77 @@ TEST_F(ObjectBlocks, WizardFailureIsReportedAndChangesNothing) {
         t.Kls = "NEW";
         EXPECT_FALSE(UpdateFromWizard(file, t, {}));
         EXPECT_TRUE(sink.LastText().startsWith(c.message)) << sink.LastText().toStdString();
+        EXPECT_FALSE(sink.LastText().contains("Збереження файлу XML.")) << sink.LastText().toStdString();
         EXPECT_EQ(ReadBytes(file.WorkingCopy), c.file);
         EXPECT_FALSE(file.Document().IsActive());
     }
+}
+
+// A valuation file without the optional leaves (no Kmc, no Kls, no population, a bare address), as the
+// schema allows: the wizard's values are written into new elements, each in the place the schema gives it,
+// so that the file stays valid; an empty value makes no element and removes one that was there.
+TEST_F(ObjectBlocks, WizardCreatesMissingOptionalElementsInSchemaOrder) {
+    TTestProgramDir program;
+    ASSERT_TRUE(program.CopyFromProgram(QStringLiteral("IN4XMLSchema.xsd")));
+    QByteArray bytes = ReadBytes(TestDataPath(QStringLiteral("map/canvas/three-neighbours-valuation.xml")));
+    const QByteArray address = "<DescriptionOfTerritory><Region><Name>Київська область</Name><KOATUU>3224980400</KOATUU>"
+                               "</Region><District>Фастівський район</District><Rada>Борівська сільська рада</Rada>"
+                               "</DescriptionOfTerritory>";
+    ASSERT_EQ(bytes.count(address), 1);
+    bytes.replace(address, "<DescriptionOfTerritory><Region><Name>Київська область</Name></Region></DescriptionOfTerritory>");
+    ASSERT_EQ(bytes.count("<Population>2140</Population>"), 1);
+    bytes.replace("<Population>2140</Population>", "");
+    ASSERT_FALSE(bytes.contains("<Kls>"));
+    Open(bytes);
+    const TTesterResult before = ValidateStructure(file.WorkingCopy, program.File("IN4XMLSchema.xsd"));
+    ASSERT_TRUE(before.Lines.isEmpty()) << before.Lines.join("\n").toStdString();
+
+    TWizardFileTexts t;
+    t.TerrID = "3222";
+    t.TerrCode = "01";
+    t.Obl = "Київська область";
+    t.Koatuu = "3224980400";
+    t.Raion = "Фастівський район";
+    t.Rada = "Борівська сільська рада";
+    t.Popul = "2140";
+    t.Year = "2026";
+    t.Nrd = "140";
+    t.Km1 = t.Km2 = t.Km3 = "1.0";
+    t.Kmc1 = "1.2";
+    t.KmcI = "";
+    t.KmcH = "0.5";
+    t.KmcN = "";
+    t.Kls = "1.1";
+    ASSERT_TRUE(UpdateFromWizard(file, t, {})) << sink.LastText().toStdString();
+    auto children = [this](const QString& path) {
+        ExchangeDocument doc;
+        EXPECT_TRUE(doc.LoadFromFile(file.WorkingCopy));
+        QStringList names;
+        for (pugi::xml_node c : FindNodeAtPath(doc.DocumentElement(), {}, SplitPath(path)).children())
+            if (c.type() == pugi::node_element) names << QString::fromUtf8(c.name());
+        return names;
+    };
+    EXPECT_EQ(children(kBlock + "DescriptionOfTerritory"), QStringList({"Region", "District", "Rada"}));
+    EXPECT_EQ(children(kBlock + "DescriptionOfTerritory\\Region"), QStringList({"Name", "KOATUU"}));
+    QStringList block = children(kBlock);
+    block.removeAll("NaturalAgriculturalsDistrict");
+    EXPECT_EQ(block, QStringList({"Externals", "DescriptionOfTerritory", "Population", "AreaTerritory",
+                                  "ValuationYear", "Nrd", "Km1", "Km2", "Km3", "Kmc1", "KmcHealth", "Kls",
+                                  "ValuationDistricts"}));
+    EXPECT_EQ(Read(kBlock + "Kls"), "1.1");
+    EXPECT_EQ(Read(kBlock + "DescriptionOfTerritory\\Rada"), "Борівська сільська рада");
+    const TTesterResult after = ValidateStructure(file.WorkingCopy, program.File("IN4XMLSchema.xsd"));
+    EXPECT_EQ(after.Status, TesterValid) << after.Lines.join("\n").toStdString();
+    EXPECT_TRUE(after.Lines.isEmpty()) << after.Lines.join("\n").toStdString();
+
+    // Emptied again: the optional elements go, the file stays valid.
+    t.Koatuu = t.Popul = t.Kmc1 = t.KmcH = t.Kls = "";
+    ASSERT_TRUE(UpdateFromWizard(file, t, {})) << sink.LastText().toStdString();
+    block = children(kBlock);
+    block.removeAll("NaturalAgriculturalsDistrict");
+    EXPECT_EQ(block, QStringList({"Externals", "DescriptionOfTerritory", "AreaTerritory", "ValuationYear",
+                                  "Nrd", "Km1", "Km2", "Km3", "ValuationDistricts"}));
+    EXPECT_EQ(children(kBlock + "DescriptionOfTerritory\\Region"), QStringList({"Name"}));
+    const TTesterResult emptied = ValidateStructure(file.WorkingCopy, program.File("IN4XMLSchema.xsd"));
+    EXPECT_TRUE(emptied.Lines.isEmpty()) << emptied.Lines.join("\n").toStdString();
 }

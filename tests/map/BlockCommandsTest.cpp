@@ -9,6 +9,8 @@
 
 #include <QTemporaryDir>
 
+#include <cmath>
+
 namespace {
 
 constexpr double kX = 5500000, kY = 3324900;
@@ -42,7 +44,9 @@ TEST_F(BlockMap, GeometrySourcesAndTheirRefusals) {
     TMapLayer* temp = map.FindLayer(kLayerTemporary);
     const TFeatureKey half = temp->AddFeature(Square(kX + 50, kY, 100));
     const TFeatureKey away = temp->AddFeature(Square(kX + 500, kY, 10));
-    const TFeatureKey line = temp->AddFeature(TMapFeature::MakeLine({{kX, kY}, {kX + 10, kY}}, DefaultMapStyle()));
+    const TFeatureKey line =
+        temp->AddFeature(TMapFeature::MakeLine({{kX, kY}, {kX + 10, kY}}, DefaultMapStyle()));
+    const TFeatureKey tiny = temp->AddFeature(Square(kX + 700, kY, 0.6));
     struct Case {
         const char* name;
         TBlockGeometrySource source;
@@ -50,9 +54,14 @@ TEST_F(BlockMap, GeometrySourcesAndTheirRefusals) {
         QString area, error;
     };
     const QList<Case> cases = {
-        {"plot", TBlockGeometrySource::Plot, {}, "10000.0000", ""},
-        {"selected", TBlockGeometrySource::Selected, {temp, half}, "10000.0000", ""},
-        {"inside the plot", TBlockGeometrySource::SelectedInPlot, {temp, half}, "5000.0000", ""},
+        {"plot", TBlockGeometrySource::Plot, {}, "1.0000", ""},
+        {"selected", TBlockGeometrySource::Selected, {temp, half}, "1.0000", ""},
+        {"inside the plot", TBlockGeometrySource::SelectedInPlot, {temp, half}, "0.5000", ""},
+        {"a square of 0.6 m: 0.36 m² is no area",
+         TBlockGeometrySource::Selected,
+         {temp, tiny},
+         "",
+         "Виділений об'єкт не має площі."},
         {"none selected", TBlockGeometrySource::Selected, {}, "", "Відсутній виділений об'єкт."},
         {"selected line", TBlockGeometrySource::Selected, {temp, line}, "", "Виділений об'єкт не має площі."},
         {"no overlap", TBlockGeometrySource::SelectedInPlot, {temp, away}, "",
@@ -69,6 +78,24 @@ TEST_F(BlockMap, GeometrySourcesAndTheirRefusals) {
     EXPECT_EQ(TakeBlockGeometry(map, TBlockGeometrySource::Plot, {}).Error, "Відсутній об'єкт ділянки.");
     EXPECT_EQ(TakeBlockGeometry(map, TBlockGeometrySource::SelectedInPlot, {temp, half}).Error,
               "Відсутній об'єкт ділянки.");
+}
+
+// The file's Size holds hectares: whole square metres, rounded half up, over 10 000.
+TEST(BlockAreas, HectaresFromSquareMetres) {
+    const QList<QPair<double, QString>> cases = {
+        {45000.0, "4.5000"},
+        {13601.091, "1.3601"},
+        {13601.5, "1.3602"},
+        {13601.4999, "1.3601"},
+        {0.5, "0.0001"},
+        {0.49, ""},
+        {0.0, ""},
+        {-3.0, ""},
+        {1234567890.4, "123456.7890"},
+        {std::nan(""), ""},
+    };
+    for (const auto& [m2, text] : cases)
+        EXPECT_EQ(AreaHectaresText(m2), text) << m2;
 }
 
 TEST_F(BlockMap, ObjectTreeRowsAndChoices) {

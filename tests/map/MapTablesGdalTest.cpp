@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringEncoder>
@@ -268,7 +269,7 @@ TEST(MapTablesGdal, CopyLayerTable) {
     ASSERT_TRUE(img.open(QIODevice::ReadOnly));
     EXPECT_EQ(img.readAll(), image);
     EXPECT_TRUE(QFileInfo::exists(dir.File(QStringLiteral("copy.tab"))));
-    EXPECT_FALSE(CopyLayerTable(*raster, dir.File(QStringLiteral("GOOGLE.TAB")), &error));
+    EXPECT_FALSE(CopyLayerTable(*raster, dir.File(QStringLiteral("./google.tab")), &error));
     EXPECT_EQ(error, QStringLiteral("Ви зберігаєте у той самий файл."));
     // Into another folder the image goes along.
     QDir(dir.Path()).mkdir(QStringLiteral("out"));
@@ -310,6 +311,96 @@ TEST(MapTablesGdal, CopyLayerTable) {
     TMapLayer* gone = map.AddLayer(vi, 3);
     EXPECT_FALSE(CopyLayerTable(*gone, dir.File(QStringLiteral("out/gone.tab")), &error));
     EXPECT_FALSE(QFileInfo::exists(dir.File(QStringLiteral("out/gone.tab"))));
+}
+
+// The table a layer is saved over is named by the file system's own rules: a link to the layer's folder
+// leads to the layer's own table, which is refused and left whole; a name in other letters is another
+// table. The copy replaces the target only when it is whole.
+TEST(MapTablesGdal, SaveAsTableNeverLosesTheSourceOrTheOldTarget) {
+    TTestProgramDir dir;
+    QDir root(dir.Path());
+    ASSERT_TRUE(root.mkpath("maps") && root.mkpath("out"));
+    ASSERT_TRUE(QFile::link(dir.File("maps"), dir.File("link")));
+    const QList<QPair<QString, QByteArray>> family = {{"Plot_SK63.tab", "!table\r\n!version 300\r\n"},
+                                                      {"Plot_SK63.dat", "rows"},
+                                                      {"Plot_SK63.map", "objects"},
+                                                      {"Plot_SK63.id", "ids"}};
+    auto writeFamily = [&dir](const QString& folder, const QList<QPair<QString, QByteArray>>& files) {
+        for (const auto& [name, bytes] : files)
+            WriteBytes(dir.File(folder + "/" + name), bytes);
+    };
+    auto bytesOf = [&dir](const QString& folder) {
+        QMap<QString, QByteArray> all;
+        for (const QString& name :
+             QDir(dir.File(folder)).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot))
+            all[name] = ReadBytes(dir.File(folder + "/" + name));
+        return all;
+    };
+    writeFamily("maps", family);
+    const QMap<QString, QByteArray> source = bytesOf("maps");
+    TMap map;
+    TMapLayerInfo li;
+    li.Name = QStringLiteral("Plot_SK63");
+    li.FileName = dir.File("maps/Plot_SK63.tab");
+    li.TableStorageType = QStringLiteral("tab");
+    li.Fields = {{QStringLiteral("NAME"), TFieldType::String, 20}};
+    TMapLayer* layer = map.AddLayer(li, 1);
+    TMapLayerInfo ri;
+    ri.Name = QStringLiteral("google");
+    ri.Kind = TLayerKind::Raster;
+    ri.FileName = dir.File("maps/google.tab");
+    WriteBytes(ri.FileName, "Definition Table\r\n  File \"google.bmp\"\r\n");
+    WriteBytes(dir.File("maps/google.bmp"), "BM-image");
+    TMapLayer* raster = map.AddLayer(ri, 2);
+    const QMap<QString, QByteArray> withRaster = bytesOf("maps");
+
+    // The same file under other names: through the link, through "..", a link to the .tab itself.
+    ASSERT_TRUE(QFile::link(dir.File("maps/Plot_SK63.tab"), dir.File("out/alias.tab")));
+    for (const QString& same :
+         {dir.File("link/Plot_SK63.tab"), dir.File("out/../maps/Plot_SK63.tab"), dir.File("out/alias.tab")}) {
+        SCOPED_TRACE(same.toStdString());
+        QString error;
+        EXPECT_TRUE(IsSameTableFile(layer->FileName, same));
+        EXPECT_FALSE(CopyLayerTable(*layer, same, &error));
+        EXPECT_EQ(error, QStringLiteral("Ви зберігаєте у той самий файл."));
+        EXPECT_EQ(bytesOf("maps"), withRaster);
+    }
+    QString error;
+    EXPECT_FALSE(CopyLayerTable(*raster, dir.File("link/google.tab"), &error));
+    EXPECT_EQ(error, QStringLiteral("Ви зберігаєте у той самий файл."));
+    EXPECT_EQ(bytesOf("maps"), withRaster);
+    QFile::remove(dir.File("out/alias.tab"));
+
+    // Other letters are another table on this file system: written beside the source, which stays.
+    EXPECT_FALSE(IsSameTableFile(layer->FileName, dir.File("link/plot_sk63.tab")));
+    ASSERT_TRUE(CopyLayerTable(*layer, dir.File("link/plot_sk63.tab"), &error)) << error.toStdString();
+    QMap<QString, QByteArray> expected = withRaster;
+    for (const auto& [name, bytes] : family)
+        expected[QString(name).replace("Plot_SK63", "plot_sk63")] = bytes;
+    EXPECT_EQ(bytesOf("maps"), expected);
+    // Deleting the lower-case table leaves the other one.
+    EXPECT_TRUE(DeleteTableFiles(dir.File("maps/plot_sk63.tab"), true));
+    EXPECT_EQ(bytesOf("maps"), withRaster);
+
+    // An old table of the target's name is replaced as a whole: its files the copy has none of go too.
+    writeFamily("out",
+                {{"t.tab", "old header"}, {"t.dat", "old rows"}, {"t.ind", "old index"}, {"t.txt", "notes"}});
+    ASSERT_TRUE(CopyLayerTable(*layer, dir.File("out/t.tab"), &error)) << error.toStdString();
+    EXPECT_EQ(bytesOf("out"), (QMap<QString, QByteArray>{{"t.tab", family[0].second},
+                                                         {"t.dat", family[1].second},
+                                                         {"t.map", family[2].second},
+                                                         {"t.id", family[3].second},
+                                                         {"t.txt", "notes"}}));
+    // A copy that fails half-way (a source file that cannot be read) leaves the old target as it was and
+    // nothing of its own.
+    writeFamily("out", {{"u.tab", "old header"}, {"u.dat", "old rows"}});
+    const QMap<QString, QByteArray> before = bytesOf("out");
+    QFile::remove(dir.File("maps/Plot_SK63.map"));
+    ASSERT_TRUE(root.mkpath("maps/Plot_SK63.map"));
+    EXPECT_FALSE(CopyLayerTable(*layer, dir.File("out/u.tab"), &error));
+    EXPECT_TRUE(error.contains("Plot_SK63.map")) << error.toStdString();
+    EXPECT_EQ(bytesOf("out"), before);
+    EXPECT_EQ(ReadBytes(dir.File("maps/Plot_SK63.tab")), family[0].second);
 }
 
 TEST(MapTablesGdal, ProjectionCatalogueParsing) {

@@ -51,10 +51,6 @@ struct TWorkingCopyBackup {
     }
 };
 
-QString Area4(double area) {
-    return QString::number(area, 'f', 4);
-}
-
 } // namespace
 
 TBlockDialogRunners& BlockDialogRunners() {
@@ -196,8 +192,9 @@ void CopyBoundaryCommand(TFormXMLMain& main, TFormMapView& view) {
         return;
     }
     const TMapFeature source = *selected.Feature();
-    const double area = FeatureArea(map, source);
-    if (area <= 0) {
+    // The file holds hectares; an area that comes out as 0.0000 ha has none.
+    const QString area = AreaHectaresText(FeatureArea(map, source));
+    if (area.isEmpty()) {
         ShowWarning(QStringLiteral("Виділений об'єкт не має площі."));
         return;
     }
@@ -226,7 +223,7 @@ void CopyBoundaryCommand(TFormXMLMain& main, TFormMapView& view) {
         return;
     }
     main.File.Document().Clear();
-    if (!UpdateObjectArea(main.File, target->Layer, target->Number, Area4(area), target->District)) {
+    if (!UpdateObjectArea(main.File, target->Layer, target->Number, area, target->District)) {
         // The map keeps the old boundary when the file did not take the new area.
         try {
             targetFeature.Layer->UpdateFeature(targetFeature.Key, old);

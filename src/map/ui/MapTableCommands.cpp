@@ -70,8 +70,7 @@ bool SaveLayerAsTable(QWidget* parent, const TMapLayer& layer) {
     }
     if (target.isEmpty()) return false;
     WriteDialogFolder(kDialogTagMapTables, QFileInfo(target).absolutePath());
-    if (QFileInfo(target).absoluteFilePath().compare(QFileInfo(layer.FileName).absoluteFilePath(),
-                                                     Qt::CaseInsensitive) == 0) {
+    if (IsSameTableFile(target, layer.FileName)) {
         ShowWarning(QStringLiteral("Ви зберігаєте у той самий файл."));
         return false;
     }

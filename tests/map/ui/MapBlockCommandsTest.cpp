@@ -6,6 +6,7 @@
 #include "exchange/GeometryFromMap.h"
 #include "exchange/StructureTester.h"
 #include "exchange/ValuationFileWriter.h"
+#include "map/BlockCommands.h"
 #include "map/MapGeometry.h"
 #include "map/MapLayer.h"
 #include "map/MapLayers.h"
@@ -20,6 +21,7 @@
 #include "shell/TFormXMLMain.h"
 #include "support/FakeEditorPort.h"
 #include "support/TestSupport.h"
+#include "valuation/BatchValuation.h"
 
 #include <QAction>
 #include <QApplication>
@@ -125,10 +127,12 @@ TEST_F(MapBlocks, AddDeleteReplaceThenSaveAs) {
     EXPECT_EQ(Count(kBlock + "ValuationDistricts", "ValuationDistrict"), 4);
     EXPECT_EQ(Text(kBlock + "ValuationDistricts\\ValuationDistrict#4\\Km4"), "1.1");
     const QString addedArea = Text(kBlock + "ValuationDistricts\\ValuationDistrict#4\\DistrictArea\\Size");
-    const double plotArea = FeatureArea(view.Map(), view.FindLayer(kLayerOcDilanka)->Feature(
-                                                        view.FindLayer(kLayerOcDilanka)->KeyAt(0)));
+    const double plotArea = FeatureArea(
+        view.Map(), view.FindLayer(kLayerOcDilanka)->Feature(view.FindLayer(kLayerOcDilanka)->KeyAt(0)));
+    // Hectares, as every Size of the file: the part inside the plot is smaller than the plot.
     EXPECT_GT(addedArea.toDouble(), 0);
-    EXPECT_LT(addedArea.toDouble(), plotArea);
+    EXPECT_LT(addedArea.toDouble(), AreaHectaresText(plotArea).toDouble());
+    EXPECT_EQ(addedArea.indexOf('.'), addedArea.size() - 5) << addedArea.toStdString();
 
     // A second agro group in natural district 1 (from the plot), so that one may be deleted.
     BlockDialogRunners().AddObj = [](TFormAddObj& d) {
@@ -174,7 +178,7 @@ TEST_F(MapBlocks, AddDeleteReplaceThenSaveAs) {
     EXPECT_EQ(districts->Feature(districts->KeyAt(1)).Parts, drawn2.Feature()->Parts);
     const double drawnArea = FeatureArea(view.Map(), *drawn2.Feature());
     EXPECT_EQ(Text(kBlock + "ValuationDistricts\\ValuationDistrict#2\\DistrictArea\\Size"),
-              QString::number(drawnArea, 'f', 4));
+              AreaHectaresText(drawnArea));
     Q_UNUSED(drawn);
 
     // "Зберегти як": the written file holds the blocks with their areas and contours.
@@ -273,6 +277,71 @@ TEST_F(MapBlocks, TabChoosesAmongOverlappingObjects) {
     QApplication::processEvents();
     EXPECT_EQ(view.SelectedLayerName(), kLayerOcRaion);
     EXPECT_EQ(view.SelectedOrdinal(), 1);
+}
+
+// A valuation file as the program writes it: the plot's Size is its contour's area in hectares. Copying
+// the plot's own boundary (the first district has it) onto the plot keeps that Size, and the amount the
+// file is valued at stays what it was.
+TEST(MapBlocksGenerated, CopyOfThePlotsOwnBoundaryKeepsTheAmount) {
+    TTestProgramDir dir;
+    for (const char* name : {"IN4XMLSchema.xml", "IN4XMLSchema.xsd", "NGO.dat", "YEARS.dat", "YEARS_SH.dat"})
+        ASSERT_TRUE(dir.CopyFromProgram(QString::fromLatin1(name))) << name;
+    QDir().mkpath(dir.File("out"));
+    // The category and purpose of the land-management file, which a valuation file does not carry.
+    auto value = [&dir](const QString& file) {
+        TNgoCommandLine options;
+        EXPECT_EQ(ParseNgoCommandLine({"--population", "2400", "--zone-id", "123456", "--category", "200",
+                                       "--purpose", "02.01", "--out-dir", dir.File("out"), "x.xml"},
+                                      &options),
+                  "");
+        TBatchValuation batch(options);
+        return batch.ValueFile(file);
+    };
+    const TPlotOutcome generated = value(TestDataPath(QStringLiteral("exchange/parcel-6-vertices.xml")));
+    ASSERT_EQ(generated.Status, NgoValued) << generated.Error.toStdString();
+
+    TRecordingSink sink;
+    TFormMapView view;
+    TFormXMLMain main;
+    main.File.WorkingCopy = dir.File(QStringLiteral("work.xml"));
+    ASSERT_TRUE(QFile::copy(generated.Written, main.File.WorkingCopy));
+    QFile::setPermissions(main.File.WorkingCopy, QFile::ReadOwner | QFile::WriteOwner);
+    main.File.CoordinatesLoaded = true;
+    main.SetMapViewPort(&view);
+    view.PrecisionClass = [] { return 4; };
+    ASSERT_TRUE(view.PrepareMapForFile(main.File.WorkingCopy));
+    ExchangeDocument doc;
+    ASSERT_TRUE(doc.LoadFromFile(main.File.WorkingCopy));
+    ASSERT_TRUE(view.BuildMapObjects(doc));
+    RegisterBlockCommands(main, view);
+    const QString size = kBlock + "AreaTerritory\\Size";
+    auto text = [&main](const QString& path) {
+        ExchangeDocument d;
+        EXPECT_TRUE(d.LoadFromFile(main.File.WorkingCopy));
+        const pugi::xml_node n = FindNodeAtPath(d.DocumentElement(), {}, SplitPath(path));
+        return n ? ElementText(n) : QStringLiteral("<none>");
+    };
+    const QString before = text(size);
+    TMapLayer* plot = view.FindLayer(kLayerOcDilanka);
+    ASSERT_EQ(before, AreaHectaresText(FeatureArea(view.Map(), plot->Feature(plot->KeyAt(0)))));
+
+    TMapLayer* districts = view.FindLayer(kLayerOcRaion);
+    view.Map().ClearSelection();
+    districts->SelectionReplace({districts->KeyAt(0)});
+    QApplication::processEvents();
+    BlockDialogRunners().SelectObj = [](TFormSelectObj& tree) {
+        for (int i = 0; i < tree.Rows().size(); ++i)
+            if (tree.Rows()[i].Caption == "Ділянка #1") tree.SetRowChecked(i, true);
+        return tree.Choose();
+    };
+    view.Action("cmdObjCopyTo")->trigger();
+    BlockDialogRunners() = {};
+    ASSERT_EQ(sink.LastText(), "Завершено копіювання об'єкту.") << sink.Texts().join("|").toStdString();
+    EXPECT_EQ(text(size), before);
+
+    const TPlotOutcome again = value(main.File.WorkingCopy);
+    ASSERT_EQ(again.Status, NgoValued) << again.Error.toStdString();
+    EXPECT_EQ(again.AmountText, generated.AmountText);
 }
 
 // Pictures of the three dialogs for the documentation:

@@ -168,7 +168,11 @@ TEST_F(MapImageryTest, LoadShiftAndSaveTheImage) {
     EXPECT_EQ(reopened->RasterControlPoints[0].Map, table->ControlPoints[0].Map);
 
     sink.Clear();
-    SetMapTableSaveDialog([&](QWidget*, const QString&, const QString&) { return google->FileName.toUpper(); });
+    // The layer's own file under another spelling of its path.
+    SetMapTableSaveDialog([&](QWidget*, const QString&, const QString&) {
+        const QFileInfo own(google->FileName);
+        return own.absolutePath() + QStringLiteral("/../") + own.dir().dirName() + QLatin1Char('/') + own.fileName();
+    });
     MenuAction(QStringLiteral("Зберегти як"))->trigger();
     EXPECT_EQ(sink.Texts(), QStringList{QStringLiteral("Ви зберігаєте у той самий файл.")});
     SetMapTableSaveDialog({});

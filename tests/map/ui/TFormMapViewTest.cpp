@@ -714,10 +714,13 @@ TEST_F(MapViewTest, TablesAreSavedUnderAnotherNameAndTheirSystemsNamed) {
     TMapLayer* copied = OpenMapTable(copy, target, true, CurrentSk63PlaneProj(Sk63ZoneOfMap(view->Map())));
     ASSERT_NE(copied, nullptr) << LastErrorText.toStdString();
     EXPECT_EQ(copied->FeatureCount(), 4);
-    target = dir.File(QStringLiteral("СУСІДИ.TAB"));
+    // The layer's own table under another spelling of its path is refused and left whole.
+    const QByteArray own = ReadBytes(tab);
+    target = dir.File(QStringLiteral("./сусіди.tab"));
     sink.Clear();
     view->Action(QStringLiteral("cmdLayerSave"))->trigger();
     EXPECT_EQ(sink.Texts(), QStringList{QStringLiteral("Ви зберігаєте у той самий файл.")});
+    EXPECT_EQ(ReadBytes(tab), own);
     SetMapTableSaveDialog({});
 
     // Without the catalogue the names are unknown, said once; with it they are named.

@@ -361,11 +361,10 @@ TEST_F(NgoWizardImport, UpdateXmlRewritesTheOpenFileThroughTheMainWindow) {
     TFormXMLMain main;
     RegisterNgoCommands(main);
     main.File.WorkingCopy = dir_.File("loaded нго.xml");
-    // A file this program wrote carries every coefficient element the update writes.
-    WriteBytes(main.File.WorkingCopy,
-               LoadedValuationXml()
-                   .replace("<Kls>", "<KmcIndustry/><KmcHealth/><KmcNatureReserve/><Kls>")
-                   .toUtf8());
+    // The file has no KmcIndustry, KmcHealth or KmcNatureReserve: the schema lets it go without them, and
+    // the update creates those it has values for.
+    WriteBytes(main.File.WorkingCopy, LoadedValuationXml().toUtf8());
+    ASSERT_FALSE(ReadBytes(main.File.WorkingCopy).contains("KmcIndustry"));
     const QString before = QString::fromUtf8(ReadBytes(main.File.WorkingCopy));
 
     TFormNGOMain w(&main);
@@ -390,7 +389,13 @@ TEST_F(NgoWizardImport, UpdateXmlRewritesTheOpenFileThroughTheMainWindow) {
              {"KmcIndustry", "EFileKmcI"}, {"Kls", "EFileKls"}, {"Population", "EFilePopul"},
              {"District", "EFileRaion"}}) {
         const QString text = w.Edit(box)->text();
-        const QString written = text.isEmpty() ? "<" + element + " />" : "<" + element + ">" + text + "</" + element + ">";
+        if (text.isEmpty()) {
+            // An empty value is no element: an empty number would not be valid.
+            EXPECT_FALSE(after.contains("<" + element + ">") || after.contains("<" + element + " />"))
+                << element.toStdString();
+            continue;
+        }
+        const QString written = "<" + element + ">" + text + "</" + element + ">";
         EXPECT_TRUE(after.contains(written)) << written.toStdString();
     }
     // The districts, the agro groups and the area are not the wizard's to change.
