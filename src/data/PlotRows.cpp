@@ -3,6 +3,7 @@
 #include "common/Messages.h"
 #include "common/TextHelpers.h"
 #include "data/DataQuery.h"
+#include "data/PlotFiles.h"
 #include "data/PlotSchema.h"
 #include "data/SqlHelpers.h"
 
@@ -59,6 +60,78 @@ qint64 RegisterPlotRow(TDataQuery& query) {
     return id;
 }
 
+namespace {
+
+// The steps of an insert, inside the caller's transaction; nothing is shown.
+QString FileOf(const TFieldValues& values);
+
+bool InsertInTransaction(TDataQuery& query, const TFieldValues& values, qint64* id) {
+    // Looked up again inside the transaction: on an engine that serialises writers this alone keeps two
+    // copies apart; on the others the unique index does.
+    const QString file = FileOf(values);
+    if (!file.isEmpty() && FindPlotByFile(query, file) > 0) return false;
+    if (!LastErrorText.isEmpty() && LastErrorText != kNoRecordsText) return false;
+    const QString token = RandomDigits(10);
+    if (!RunSql(query, QStringLiteral("INSERT INTO dilanky (uid) VALUES ('") + token + QStringLiteral("')"),
+                false, false) ||
+        !RunSql(query, QStringLiteral("SELECT id FROM dilanky WHERE uid='") + token + QStringLiteral("'"),
+                true, true))
+        return false;
+    *id = query.FieldText(0).toLongLong();
+    query.Close();
+    QString sql = QStringLiteral("UPDATE dilanky SET uid=''");
+    for (const auto& [column, value] : values)
+        sql += QStringLiteral(", ") + column + QStringLiteral("='") + SqlQuote(value) + QStringLiteral("'");
+    sql += QStringLiteral(" WHERE id=") + QString::number(*id);
+    return RunSql(query, sql, false, false);
+}
+
+QString FileOf(const TFieldValues& values) {
+    for (const auto& [column, value] : values)
+        if (column == kPlotFileColumn) return value;
+    return {};
+}
+
+} // namespace
+
+const QString kPlotFileColumn = QStringLiteral("файл");
+
+QString FileTakenText(const QString& file, qint64 id) {
+    return QStringLiteral("Файл з координатами вже вказаний в іншому записі бази ділянок (№ ") +
+           QString::number(id) + QStringLiteral("): ") + file;
+}
+
+TPlotInsert InsertPlotRow(TDataQuery& query, const TFieldValues& values, qint64* id, qint64* takenBy) {
+    *id = 0;
+    if (takenBy) *takenBy = 0;
+    LastErrorText.clear();
+    for (const auto& [column, value] : values) {
+        if (!IsPlainIdentifier(column)) {
+            LastErrorText = QStringLiteral("Недопустима назва поля: ") + column;
+            return TPlotInsert::Failed;
+        }
+    }
+    // One transaction: a program killed half-way leaves no row behind, and of two copies storing the same
+    // file only one gets it (the unique index on the file path refuses the other).
+    qint64 newId = 0;
+    if (RunInTransaction(query, [&] { return InsertInTransaction(query, values, &newId); })) {
+        *id = newId;
+        return TPlotInsert::Inserted;
+    }
+    const QString reason = LastErrorText;
+    const QString file = FileOf(values);
+    if (!file.isEmpty()) {
+        const qint64 other = FindPlotByFile(query, file);
+        if (other > 0) {
+            if (takenBy) *takenBy = other;
+            LastErrorText = FileTakenText(file, other);
+            return TPlotInsert::FileTaken;
+        }
+    }
+    LastErrorText = reason;
+    return TPlotInsert::Failed;
+}
+
 bool WritePlotRow(TDataQuery& query, qint64& id, const TFieldValues& values) {
     LastErrorText.clear();
     for (const auto& [column, value] : values) {
@@ -68,31 +141,25 @@ bool WritePlotRow(TDataQuery& query, qint64& id, const TFieldValues& values) {
             return false;
         }
     }
-    const bool registered = id <= 0;
-    if (registered) {
-        id = RegisterPlotRow(query);
-        if (id <= 0) {
-            id = 0;
+    if (id <= 0) {
+        id = 0;
+        qint64 newId = 0;
+        if (InsertPlotRow(query, values, &newId) != TPlotInsert::Inserted) {
+            ShowFailure(kPlotSaveFailed);
             return false;
         }
+        id = newId;
+        return true;
     }
     QString sql = QStringLiteral("UPDATE dilanky SET uid=''");
     for (const auto& [column, value] : values)
         sql += QStringLiteral(", ") + column + QStringLiteral("='") + SqlQuote(value) + QStringLiteral("'");
     sql += QStringLiteral(" WHERE id=") + QString::number(id);
     if (!RunSql(query, sql, false, false)) {
-        if (registered) {
-            // Take the half-made row away again; the reason of the failed write stays.
-            const QString reason = LastErrorText;
-            RunSql(query, QStringLiteral("DELETE FROM dilanky WHERE id=") + QString::number(id), false,
-                   false);
-            LastErrorText = reason;
-            id = 0;
-        }
         ShowFailure(kPlotSaveFailed);
         return false;
     }
-    if (!registered && query.RowsAffected() == 0) {
+    if (query.RowsAffected() == 0) {
         // The row went away meanwhile: nothing was written.
         LastErrorText = QStringLiteral("Запису більше немає в базі ділянок.");
         ShowFailure(kPlotSaveFailed);
@@ -110,9 +177,14 @@ bool DeletePlotRow(TDataQuery& query, qint64 id) {
 }
 
 qint64 FindPlotByFile(TDataQuery& query, const QString& file) {
+    const QString key = PlotFileKey(file);
+    if (key.isEmpty()) return 0;
+    // The stored form, or the text as a statement with the value spliced in would have stored it. Older
+    // databases may hold several rows of one file: the newest one is the file's row.
     if (!RunSql(query,
-                QStringLiteral("SELECT id FROM dilanky WHERE файл='") + SqlQuote(file) + QStringLiteral("'"),
-                true, true))
+                QStringLiteral("SELECT id FROM dilanky WHERE (файл=? OR файл=?) AND uid='' ORDER BY id DESC"),
+                QVariantList{key, SqlQuote(file).replace(QStringLiteral("''"), QStringLiteral("'"))}, true,
+                true))
         return 0;
     const qint64 id = query.FieldText(0).toLongLong();
     query.Close();

@@ -22,10 +22,22 @@ bool ReadPlotRow(TDataQuery& query, qint64 id);
 // Every field of the current row of the query, in result order, as text.
 TFieldValues CurrentRowValues(const TDataQuery& query);
 
-// A new row marked by a ten-digit token in uid; its id, or 0 on failure.
+extern const QString kPlotFileColumn; // "файл"
+
+// A new row marked by a ten-digit token in uid; its id, or 0 on failure. The row stays hidden from the list
+// until a write empties uid.
 qint64 RegisterPlotRow(TDataQuery& query);
-// One UPDATE that also empties uid; with id 0 a new row is registered first and id receives its key (a row
-// registered here is removed again when the write fails).
+
+enum class TPlotInsert { Inserted, FileTaken, Failed };
+// A new row with these values, registered and written in one transaction: a program stopped half-way leaves
+// no row. FileTaken: another row holds the same file (another program copy stored it first); *takenBy gets
+// its id and nothing was written. Nothing is shown; the reason is in LastErrorText.
+TPlotInsert InsertPlotRow(TDataQuery& query, const TFieldValues& values, qint64* id,
+                          qint64* takenBy = nullptr);
+// Why a row with that file cannot be written: another row (that id) already points at it.
+QString FileTakenText(const QString& file, qint64 id);
+
+// One UPDATE that also empties uid; with id 0 a new row is inserted (InsertPlotRow) and id receives its key.
 bool WritePlotRow(TDataQuery& query, qint64& id, const TFieldValues& values);
 bool DeletePlotRow(TDataQuery& query, qint64 id);
 // Outcome of an update that must find its row as it was read.
@@ -36,7 +48,8 @@ enum class TPlotUpdate { Written, Failed, Missing, Changed };
 // Changed (another program changed it); nothing is shown, a failure leaves its reason in LastErrorText.
 TPlotUpdate UpdatePlotRow(TDataQuery& query, qint64 id, const TFieldValues& values,
                           const TFieldValues& expected = {});
-// The id of the first row whose file column equals the path; 0 when none.
+// The id of the row of that exchange file (the path compared in its stored form, PlotFileKey; of several
+// older rows of one file, the newest); 0 when none.
 qint64 FindPlotByFile(TDataQuery& query, const QString& file);
 
 // Whether the text can stand as a column name in a statement (letters, digits and "_").

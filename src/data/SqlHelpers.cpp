@@ -131,7 +131,15 @@ bool RunInTransaction(TDataQuery& query, const std::function<bool()>& body) {
         return false;
     }
     QSqlDatabase db = query.Connection().Database();
-    if (!db.transaction()) {
+    if (query.Connection().Dialect() == TSqlDialect::Sqlite) {
+        // The write lock is taken at the start: a transaction that first reads and then writes would
+        // otherwise fail at once, without waiting, when another program copy wrote in between.
+        QSqlQuery begin(db);
+        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+            LastErrorText = EngineText(begin.lastError());
+            return false;
+        }
+    } else if (!db.transaction()) {
         LastErrorText = EngineText(db.lastError());
         return false;
     }

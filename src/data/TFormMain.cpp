@@ -4,6 +4,7 @@
 #include "app/GlobalVar.h"
 #include "common/Messages.h"
 #include "data/ConnectionString.h"
+#include "data/PlotFiles.h"
 #include "data/PlotSchema.h"
 #include "data/ReferenceUpdates.h"
 #include "data/SqlHelpers.h"
@@ -95,8 +96,30 @@ void TFormMain::FillReferenceCache() {
 }
 
 bool TFormMain::CreatePlotTableIfMissing() {
-    if (TableExists(ADOConnectionMain, kPlotTable)) return true;
-    return RunSql(ADOQueryMain, CreatePlotTableStatement(ADOConnectionMain.Dialect()), false, false);
+    if (!TableExists(ADOConnectionMain, kPlotTable) &&
+        !RunSql(ADOQueryMain, CreatePlotTableStatement(ADOConnectionMain.Dialect()), false, false)) {
+        // Another program copy starting at the same moment may have created it first.
+        const QString reason = LastErrorText;
+        if (!TableExists(ADOConnectionMain, kPlotTable)) {
+            LastErrorText = reason;
+            return false;
+        }
+    }
+    PreparePlotFileIndex();
+    return true;
+}
+
+void TFormMain::PreparePlotFileIndex() {
+    int duplicates = 0;
+    if (!EnsurePlotFileIndex(ADOQueryMain, &duplicates)) {
+        // The table still works; only two program copies storing one file at the same moment are not kept
+        // apart.
+        StartupLog << QStringLiteral("База ділянок: не вдалося створити унікальний індекс шляхів файлів: ") +
+                          QString(LastErrorText).replace(QLatin1Char('\r'), QLatin1Char(' '));
+        LastErrorText.clear();
+        return;
+    }
+    if (duplicates > 0) StartupLog << OlderDuplicatesText(duplicates);
 }
 
 bool TFormMain::OpenDatabases() {

@@ -44,7 +44,11 @@ public:
     bool OpenPlotDatabase(QString* caption = nullptr);
     void ApplyUpdateLists();
     void FillReferenceCache();
+    // Creates dilanky when missing (an existing table is never altered), then PreparePlotFileIndex.
     bool CreatePlotTableIfMissing();
+    // The one-time upkeep that gives every exchange file one row (PlotFiles.h); what the action log should
+    // say about it goes into StartupLog.
+    void PreparePlotFileIndex();
 
     // One column clause in the plot database's dialect.
     QString ColumnDef(const QString& name, TFieldKind kind, int size, bool noDefault) const;

@@ -4,6 +4,7 @@
 #include "common/Messages.h"
 #include "common/TextHelpers.h"
 #include "data/DataQuery.h"
+#include "data/PlotFiles.h"
 #include "data/SqlHelpers.h"
 #include "data/StoredDefaults.h"
 #include "valuation/GeneralData.h"
@@ -87,6 +88,8 @@ TFieldValues TPlotEditor::ValuesForSave() const {
         if (s.CodeBeforeDash) v = CodeBeforeDash(v);
         if (s.PartBeforeSlash) v = v.section(QLatin1Char('/'), 0, 0).trimmed();
         if (s.Kind == TPlotRowKind::Date) v = StoredDate(v);
+        // One file, one form: the same file named another way must find the same row.
+        if (s.Column == kPlotFileColumn) v = PlotFileKey(v);
         out.append({s.Column, v});
     }
     return out;
@@ -95,32 +98,70 @@ TFieldValues TPlotEditor::ValuesForSave() const {
 TPlotSaveResult TPlotEditor::Save(TDataQuery& query, TPlotSaveMode mode) {
     TFieldValues values = ValuesForSave();
     qint64 id = mode == TPlotSaveMode::Copy ? 0 : Id;
+    QString file;
+    for (const auto& [column, value] : values)
+        if (column == kPlotFileColumn) file = value;
+    // A working copy goes when the program ends: a row pointing at it would lose its file. A row read with
+    // such a path keeps it as it was (it is not stored anew).
+    QString readFile;
+    for (const auto& [column, value] : Read)
+        if (column == kPlotFileColumn) readFile = value;
+    if (!file.isEmpty() && IsTemporaryPlotFile(file) && (mode == TPlotSaveMode::Copy || file != readFile)) {
+        ShowError(kPlotSaveFailed + QStringLiteral("\r") + TemporaryPlotFileText(file));
+        return TPlotSaveResult::Failed;
+    }
     if (mode == TPlotSaveMode::Copy) {
         // No two rows point at one exchange file: the copy of a plot whose file is stored loses the path.
-        const QString file = Value(QStringLiteral("NxItemFile"));
-        if (!TrimChars(file, kSaveTrim).isEmpty() && FindPlotByFile(query, TrimChars(file, kSaveTrim)) > 0) {
+        if (!file.isEmpty() && FindPlotByFile(query, file) > 0) {
             Values[QStringLiteral("NxItemFile")].clear();
             for (auto& [column, value] : values)
-                if (column == QStringLiteral("файл")) value.clear();
+                if (column == kPlotFileColumn) value.clear();
+            file.clear();
         }
         // The columns the editor does not show go with the copy.
         for (const auto& [column, value] : Read)
             if (!PlotRowOfColumn(column) && column != QLatin1String("id") && column != QLatin1String("uid"))
                 values.append({column, value});
     }
+    // Another row holding the same file (stored meanwhile by another program copy): nothing is written.
+    auto fileTaken = [&]() {
+        if (file.isEmpty()) return false;
+        const QString reason = LastErrorText;
+        const qint64 other = FindPlotByFile(query, file);
+        if (other > 0 && other != id) {
+            TakenBy = other;
+            LastErrorText = FileTakenText(file, other);
+            return true;
+        }
+        LastErrorText = reason;
+        return false;
+    };
+    TakenBy = 0;
     if (id <= 0) {
-        if (!WritePlotRow(query, id, values)) return TPlotSaveResult::Failed;
+        qint64 newId = 0;
+        switch (InsertPlotRow(query, values, &newId, &TakenBy)) {
+        case TPlotInsert::Inserted:
+            id = newId;
+            break;
+        case TPlotInsert::FileTaken:
+            return TPlotSaveResult::FileTaken;
+        case TPlotInsert::Failed:
+            ShowError(kPlotSaveFailed + QStringLiteral("\r") + LastErrorText);
+            return TPlotSaveResult::Failed;
+        }
     } else {
         const TPlotUpdate r =
             UpdatePlotRow(query, id, values, mode == TPlotSaveMode::Update ? Read : TFieldValues());
         if (r == TPlotUpdate::Missing) return TPlotSaveResult::Missing;
         if (r == TPlotUpdate::Changed) return TPlotSaveResult::Changed;
         if (r == TPlotUpdate::Failed) {
+            if (fileTaken()) return TPlotSaveResult::FileTaken;
             ShowError(kPlotSaveFailed + QStringLiteral("\r") + LastErrorText);
             return TPlotSaveResult::Failed;
         }
     }
     Id = id;
+    if (!file.isEmpty()) Values[QStringLiteral("NxItemFile")] = file;
     if (ReadPlotRow(query, id)) Read = CurrentRowValues(query);
     query.Close();
     Modified = false;

@@ -26,6 +26,9 @@ enum class TPlotSaveResult {
     Failed,  // shown already
     Missing, // the open row is no longer in the database; nothing was written
     Changed, // another program changed the row since it was read; nothing was written
+    // another row already points at the plot's exchange file (TakenBy; LastErrorText says so); nothing was
+    // written
+    FileTaken,
 };
 
 extern const QString kPlotLoadFailed; // "Помилка отримання даних."
@@ -41,6 +44,7 @@ public:
     QString Calculation;          // the report of the last recalculation (MemoCalculation)
     QStringList IndexationList;   // ListYearsKni
     TFieldValues Read;            // the row as read from the database (empty for a new plot)
+    qint64 TakenBy = 0;           // after a save refused as FileTaken: the row that holds the file
 
     QString Value(const QString& row) const { return Values.value(row); }
     void SetValue(const QString& row, const QString& value) { Values[row] = value; }
@@ -59,7 +63,8 @@ public:
     // The values a save writes: every bound row trimmed of space, tab, line breaks and bell; category and
     // purpose only their code, the engineer only the part before "/", dates "yyyy-mm-dd" or empty.
     TFieldValues ValuesForSave() const;
-    // Writes the plot. Saved: Id holds the row's id, the row is read again and Modified is cleared.
+    // Writes the plot. Saved: Id holds the row's id, the row is read again and Modified is cleared. The file
+    // is stored in its one form (PlotFileKey); a new path inside the program's temporary folders is refused.
     TPlotSaveResult Save(TDataQuery& query, TPlotSaveMode mode);
     // Deletes the row of that id ("Помилка видалення." shown on failure).
     static bool Delete(TDataQuery& query, qint64 id);

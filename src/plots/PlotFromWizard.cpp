@@ -1,6 +1,8 @@
 #include "plots/PlotFromWizard.h"
 
+#include "common/Messages.h"
 #include "common/Words.h"
+#include "data/PlotFiles.h"
 #include "data/PlotRows.h"
 #include "plots/PlotEditor.h"
 #include "valuation/ValuationSession.h"
@@ -8,12 +10,13 @@
 #include <QFileInfo>
 
 const QString kYearChangedText = QStringLiteral("Ви змінили рік оцінки. Перевірте інші дати проекту.");
+const QString kPlotNotStoredText = QStringLiteral("Ділянку не збережено в базі.");
 
 TWizardPlot WizardPlotOf(const TValuationSession& session, const TValuationRecord& record) {
     TWizardPlot p;
     p.Record = record;
     p.Data = session.Data;
-    p.SourceFileName = session.SourceFileName;
+    p.SourceFileName = session.PlotFileName.isEmpty() ? session.SourceFileName : session.PlotFileName;
     p.Cadnum = session.Summary.FileCadnum;
     p.Purposes = session.Tables.Purposes;
     return p;
@@ -80,6 +83,11 @@ void FillValuationRows(TPlotEditor& e, const TWizardPlot& p, bool setYear) {
 }
 
 bool StorePlotFromWizard(TPlotEditor& e, TDataQuery& plots, const TWizardPlot& p) {
+    // A working copy of the program is deleted when it ends: a plot never points at one.
+    if (IsTemporaryPlotFile(p.SourceFileName)) {
+        ShowError(kPlotNotStoredText + QStringLiteral("\r") + TemporaryPlotFileText(p.SourceFileName));
+        return false;
+    }
     const qint64 existing = FindPlotByFile(plots, p.SourceFileName);
     if (existing > 0) {
         // The plot's own particulars stay; only its valuation is replaced.
@@ -88,7 +96,7 @@ bool StorePlotFromWizard(TPlotEditor& e, TDataQuery& plots, const TWizardPlot& p
         const TGeneralData& d = p.Data;
         e.NewPlot();
         const QList<QPair<const char*, QString>> rows = {
-            {"NxItemFile", p.SourceFileName},
+            {"NxItemFile", PlotFileKey(p.SourceFileName)},
             {"NxItemNazva", QFileInfo(p.SourceFileName).fileName()},
             {"NxItemCadnum", p.Cadnum},
             {"NxItemIDTerr", p.Record.TerritorialZoneId},
@@ -127,16 +135,33 @@ bool UpdateValuationFromWizard(TPlotEditor& e, const TWizardPlot& p) {
 
 qint64 StoreValuedPlot(const TWizardPlot& plot, TDataQuery& plots, TDataQuery* reference, const TRefFiles& files,
                        const TCoefficientTable& psr) {
-    TPlotEditor editor;
-    if (reference) {
-        editor.LoadOrganisationLines(*reference);
-        editor.LoadStoredDefaults(*reference);
+    // Another program copy may store the same file, or change its row, between this copy's look-up and its
+    // write: the write is then refused and the plot is looked up again, so that it lands in the row the other
+    // copy made.
+    constexpr int kAttempts = 20;
+    QString reason;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        TPlotEditor editor;
+        if (reference) {
+            editor.LoadOrganisationLines(*reference);
+            editor.LoadStoredDefaults(*reference);
+        }
+        if (!StorePlotFromWizard(editor, plots, plot)) return 0;
+        editor.Recalculate(files, psr);
+        // Saved like the window saves: a row another program copy changed since it was loaded is not
+        // overwritten.
+        switch (editor.Save(plots, TPlotSaveMode::Update)) {
+        case TPlotSaveResult::Saved:
+            return editor.Id;
+        case TPlotSaveResult::Failed:
+            return 0;
+        case TPlotSaveResult::Missing:
+        case TPlotSaveResult::Changed:
+        case TPlotSaveResult::FileTaken:
+            reason = LastErrorText;
+            break;
+        }
     }
-    if (!StorePlotFromWizard(editor, plots, plot)) return 0;
-    editor.Recalculate(files, psr);
-    // Saved like the window saves: a row another program copy changed since it was loaded is not overwritten.
-    return editor.Save(plots, TPlotSaveMode::Update) ==
-                   TPlotSaveResult::Saved
-               ? editor.Id
-               : 0;
+    ShowError(kPlotSaveFailed + QStringLiteral("\r") + reason);
+    return 0;
 }

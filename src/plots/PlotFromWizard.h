@@ -17,8 +17,8 @@ class TValuationSession;
 struct TWizardPlot {
     TValuationRecord Record;
     TGeneralData Data;
-    QString SourceFileName;
-    QString Cadnum;       // EFileCadnum
+    QString SourceFileName; // the plot's exchange file (the session's PlotFileName, else its SourceFileName)
+    QString Cadnum;         // EFileCadnum
     QStringList Purposes; // the wizard's purpose list ("code-title")
 };
 
@@ -33,8 +33,9 @@ QString PlotLocationText(const TGeneralData& data);
 QString PurposeTitle(const QStringList& purposes, const QString& code);
 
 // Steps of storing (organisation lines, ADDR.dat lists and stored defaults are the caller's): the plot of
-// the same exchange file is loaded, or a new plot is filled from the wizard; then the valuation rows.
-// False only when the existing plot of that file could not be loaded (its message has been shown).
+// the same exchange file is loaded, or a new plot is filled from the wizard (its file in the stored form,
+// PlotFileKey); then the valuation rows. False when the existing plot of that file could not be loaded, or
+// when the file lies in the program's temporary folders (their messages have been shown).
 bool StorePlotFromWizard(TPlotEditor& editor, TDataQuery& plots, const TWizardPlot& plot);
 // The valuation rows of the open plot (the year of valuation stays); true when the year shown differs from
 // the wizard's, which the caller reports before the wizard's year is set.
@@ -44,8 +45,11 @@ void FillValuationRows(TPlotEditor& editor, const TWizardPlot& plot, bool setYea
 
 // "Зберегти діл. і підготувати ТД" followed by "Зберегти", without the window (zemlyar-ngo --store): the
 // organisation lines and stored defaults of the reference database (when given), storing, the
-// recalculation and the save. The id of the row written, or 0 after a failure (its message has been shown).
+// recalculation and the save. A save refused because another program copy stored the same file or changed
+// its row meanwhile is done again from the look-up. The id of the row written, or 0 after a failure (its
+// message has been shown).
 qint64 StoreValuedPlot(const TWizardPlot& plot, TDataQuery& plots, TDataQuery* reference, const TRefFiles& files,
                        const TCoefficientTable& psr);
 
 extern const QString kYearChangedText; // "Ви змінили рік оцінки. Перевірте інші дати проекту."
+extern const QString kPlotNotStoredText; // "Ділянку не збережено в базі."

@@ -674,6 +674,7 @@ void TFormXMLMain::MarkFileSaved() {
     unsaved_ = false;
     neverSaved_ = false;
     keptOpenedFile_ = File.OpenedFile;
+    fileOnDisk_ = File.SaveAsFile;
     savedFingerprint_ = FileFingerprint(File.WorkingCopy);
 }
 

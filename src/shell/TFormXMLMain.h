@@ -61,6 +61,9 @@ public:
     void MarkFileChanged();
     // A working copy that was never saved, was marked changed, or differs from the saved state.
     bool HasUnsavedChanges() const;
+    // The file on disk the open document was opened from or last saved to; "" for a new file never saved
+    // (its working copy is no file a plot may point at).
+    QString FileOnDisk() const { return neverSaved_ ? QString() : fileOnDisk_; }
     // Before the open file is closed or replaced: with unsaved changes asks whether to save it. "Так" saves
     // through "Зберегти як", "Ні" discards, "Скасувати" keeps. True when the file may go; false keeps it
     // (also when the save was cancelled or failed).
@@ -160,6 +163,7 @@ private:
     bool unsaved_ = false;
     bool neverSaved_ = false;
     QString keptOpenedFile_; // OpenedFile of the file now open (restored when replacing it is cancelled)
+    QString fileOnDisk_;     // SaveAsFile when the file was last opened or saved
     TFormLogDlg* log_ = nullptr;
     TXmlEditorPort* editor_ = nullptr;
     TMapViewPort* map_ = nullptr;

@@ -10,6 +10,8 @@ struct TAddressForId {
     QString Council;
     QString Settlement;
     QString LocationKind; // "В межах" or "За межами"
+
+    bool operator==(const TAddressForId&) const = default;
 };
 
 // Region without " область"; district without " район".

@@ -51,8 +51,30 @@ bool TValuationSession::Apply(const TGeneralDataInput& input, TApplyButton butto
     LoadIndexationList(IndexationFile(), &IndexationList);
     ChooseCoefficients();
     ComputeKni();
-    if (TerritorialZoneId) Summary.FileTerrID = TerritorialZoneId(Data);
+    if (TerritorialZoneId) {
+        const QString found = TerritorialZoneId(Data);
+        if (!found.isEmpty()) {
+            NoteZoneId(found, input);
+        } else if (!ZoneIdAddress || *ZoneIdAddress != AddressRowsOf(input)) {
+            // The address is not the one the ID was set for: an ID of another place is worse than none.
+            Summary.FileTerrID.clear();
+            ZoneIdAddress.reset();
+        }
+    }
     return true;
+}
+
+TAddressForId TValuationSession::AddressRowsOf(const TGeneralDataInput& rows) {
+    return {rows.Region.trimmed(), rows.District.trimmed(), rows.Council.trimmed(), rows.Settlement.trimmed(),
+            rows.Location.trimmed()};
+}
+
+void TValuationSession::NoteZoneId(const QString& id, const TGeneralDataInput& rows) {
+    Summary.FileTerrID = id.trimmed();
+    if (Summary.FileTerrID.isEmpty())
+        ZoneIdAddress.reset();
+    else
+        ZoneIdAddress = AddressRowsOf(rows);
 }
 
 void TValuationSession::ChooseCoefficients() {
@@ -137,6 +159,8 @@ TGeneralDataInput TValuationSession::PrefillFromPlot(const QMap<QString, QString
         p.box->PrevVisible = true;
     }
     PsrPrev.Clear();
+    // The stored plot's zone ID belongs to the stored address.
+    NoteZoneId(row("NxItemIDTerr"), in);
     const QString psrRow = StoredCoefficientRow(row("NxItemOcPsrNo")).trimmed();
     const int r = IsIntegerText(psrRow) ? static_cast<int>(TextToIntOrZero(psrRow)) - 1 : -1;
     if (r >= 0 && r < Tables.Psr.RowCount()) {

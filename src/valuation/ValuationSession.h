@@ -11,6 +11,7 @@
 #include "valuation/RefFiles.h"
 #include "valuation/ReferenceStores.h"
 #include "valuation/Summary.h"
+#include "valuation/TerritoryId.h"
 #include "valuation/ValuationBoxes.h"
 
 #include <QMap>
@@ -39,6 +40,9 @@ public:
     QString Mode; // "", "compare", "again"
     bool Initialized = false;
     QString SourceFileName;
+    // The exchange file a plot stored from this valuation points at when that is not SourceFileName: the
+    // file on disk of the document whose working copy the wizard checks.
+    QString PlotFileName;
     TRefFiles Files;
     // The base year of NGO.dat when the caller has read it once for many plots (a batch); otherwise read
     // from the file on every use.
@@ -58,16 +62,26 @@ public:
     TSummary Summary;
     // The territorial zone ID (KATOTTG code) of the address; set by the wizard, empty result = unknown.
     std::function<QString(const TGeneralData&)> TerritorialZoneId;
+    // The address rows (as typed, trimmed) that Summary.FileTerrID was set for: by the look-up of an Apply,
+    // an import, the stored plot of a re-valuation or by hand. None: the ID is not tied to an address.
+    std::optional<TAddressForId> ZoneIdAddress;
 
     // --- Operations
     // Loads the tables and the address history, reads "KmcAlways"; once per session.
     void Initialize();
     // "2) Застосувати і розрахувати" (any of the three buttons): validates (a warning and false at the
     // first failure, nothing changes), stores population and address history, saves "KmcAlways", loads
-    // the indexation list, chooses every coefficient and Кні, and asks for the territorial zone ID.
+    // the indexation list, chooses every coefficient and Кні, and asks for the territorial zone ID. An ID
+    // found wins; when none is found, the ID there is kept while the address rows are those it was set for,
+    // and cleared when they changed.
     bool Apply(const TGeneralDataInput& input, TApplyButton button);
     // The page "Карта" is shown after an apply with this button.
     static bool MapPageVisibleAfter(TApplyButton button) { return button == TApplyButton::Apply; }
+
+    // The zone ID was set (found, imported or chosen by hand) while the address rows read as given.
+    void NoteZoneId(const QString& id, const TGeneralDataInput& rows);
+    // The address rows of the input as the zone ID is tied to them.
+    static TAddressForId AddressRowsOf(const TGeneralDataInput& rows);
 
     // Step 6 of Apply on the applied data: every automatic choice into the boxes and onto the tables.
     void ChooseCoefficients();

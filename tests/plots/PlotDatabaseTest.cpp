@@ -4,13 +4,19 @@
 #include "plots/PlotFromWizard.h"
 #include "plots/PlotList.h"
 
+#include "app/GlobalVar.h"
 #include "common/CodePage.h"
 #include "common/RecordingSink.h"
 #include "data/DataConnection.h"
 #include "data/EngineFixture.h"
+#include "data/PlotFiles.h"
 #include "data/SqlHelpers.h"
 #include "support/TestSupport.h"
 #include "valuation/RefFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -259,6 +265,139 @@ TEST_P(PlotDatabaseTest, ChangeByAnotherCopyIsNeverOverwrittenSilently) {
     first.Read.clear();
     EXPECT_EQ(first.Save(Main(), TPlotSaveMode::Update), TPlotSaveResult::Saved);
     EXPECT_EQ(Count(QStringLiteral("назва='Моя назва'")), 1);
+}
+
+// One exchange file is one row however its path is written; a working copy of the program is never stored.
+TEST_P(PlotDatabaseTest, OneFileIsOneRowWhateverItsPathAndNeverAWorkingCopy) {
+    const QString base = QFileInfo(db_->ProgramDir().Path()).canonicalFilePath();
+    ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("/in")));
+    WriteBytes(base + QStringLiteral("/in/p.xml"), "<x/>");
+    ASSERT_TRUE(QFile::link(base + QStringLiteral("/in"), base + QStringLiteral("/link")));
+    struct TCurrentDir {
+        QString kept = QDir::currentPath();
+        ~TCurrentDir() { QDir::setCurrent(kept); }
+    } restore;
+    ASSERT_TRUE(QDir::setCurrent(base + QStringLiteral("/in")));
+    TCoefficientTable psr(QStringLiteral("NextGridPSR"), TTableKind::CheckBox, {});
+
+    qint64 id = 0;
+    for (const QString& name :
+         {QStringLiteral("p.xml"), QStringLiteral("./p.xml"), QStringLiteral("../in/p.xml"),
+          base + QStringLiteral("/in//p.xml"), base + QStringLiteral("/link/p.xml")}) {
+        SCOPED_TRACE(name.toStdString());
+        const qint64 stored = StoreValuedPlot(SamplePlot(name), Main(), nullptr, TRefFiles(), psr);
+        ASSERT_GT(stored, 0) << sink_.LastText().toStdString();
+        if (id == 0) id = stored;
+        EXPECT_EQ(stored, id);
+    }
+    EXPECT_EQ(Count(), 1);
+    EXPECT_EQ(Column(id, QStringLiteral("файл")), base + QStringLiteral("/in/p.xml"));
+    // A missing file is compared by its cleaned absolute path.
+    const qint64 missing = StoreValuedPlot(SamplePlot(QStringLiteral("/нема/./тут/../q.xml")), Main(),
+                                           nullptr, TRefFiles(), psr);
+    ASSERT_GT(missing, 0);
+    EXPECT_EQ(StoreValuedPlot(SamplePlot(QStringLiteral("/нема//q.xml")), Main(), nullptr, TRefFiles(), psr),
+              missing);
+    EXPECT_EQ(Column(missing, QStringLiteral("файл")), QStringLiteral("/нема/q.xml"));
+    EXPECT_EQ(Count(), 2);
+
+    // The working copy of an open file (it goes when the program ends): refused with the reason, nothing
+    // stored, from the wizard as from the file row of the editor.
+    const QString working = GlobalVar().Settings.TempDir + QStringLiteral("/1234567890/p.xml");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(working).absolutePath()));
+    WriteBytes(working, "<x/>");
+    sink_.Clear();
+    EXPECT_EQ(StoreValuedPlot(SamplePlot(working), Main(), nullptr, TRefFiles(), psr), 0);
+    EXPECT_EQ(sink_.LastText(), kPlotNotStoredText + QStringLiteral("\r") + TemporaryPlotFileText(working));
+    TPlotEditor e;
+    ASSERT_TRUE(e.Load(Main(), id));
+    e.SetValue(QStringLiteral("NxItemFile"), working);
+    EXPECT_EQ(e.Save(Main(), TPlotSaveMode::Update), TPlotSaveResult::Failed);
+    EXPECT_EQ(sink_.LastText(), kPlotSaveFailed + QStringLiteral("\r") + TemporaryPlotFileText(working));
+    EXPECT_EQ(Count(), 2);
+    EXPECT_EQ(Column(id, QStringLiteral("файл")), base + QStringLiteral("/in/p.xml"));
+}
+
+// Two program copies store the same new file at once: the second write is refused, not doubled, and a
+// store through zemlyar-ngo's call lands in the row the first copy made.
+TEST_P(PlotDatabaseTest, TwoCopiesStoringOneNewFileMakeOneRow) {
+    TDataConnection other(QStringLiteral("other-copy"));
+    ASSERT_TRUE(other.Open(db_->MainConnectionString(), true)) << LastErrorText.toStdString();
+    TDataQuery otherQuery(other);
+    const TWizardPlot plot = SamplePlot(QStringLiteral("/плани/спільна.xml"));
+
+    TPlotEditor first, second;
+    ASSERT_TRUE(StorePlotFromWizard(first, Main(), plot));
+    ASSERT_TRUE(StorePlotFromWizard(second, otherQuery, plot));
+    ASSERT_EQ(first.Id, 0);
+    ASSERT_EQ(second.Id, 0);
+    ASSERT_EQ(first.Save(Main(), TPlotSaveMode::Update), TPlotSaveResult::Saved);
+    EXPECT_EQ(second.Save(otherQuery, TPlotSaveMode::Update), TPlotSaveResult::FileTaken);
+    EXPECT_EQ(second.TakenBy, first.Id);
+    EXPECT_EQ(LastErrorText, FileTakenText(QStringLiteral("/плани/спільна.xml"), first.Id));
+    EXPECT_EQ(Count(), 1);
+    // Not even hidden: no registration is left behind.
+    EXPECT_EQ(Count(QStringLiteral("uid<>''")), 0);
+    TCoefficientTable psr(QStringLiteral("NextGridPSR"), TTableKind::CheckBox, {});
+    EXPECT_EQ(StoreValuedPlot(plot, otherQuery, nullptr, TRefFiles(), psr), first.Id);
+    EXPECT_EQ(Count(), 1);
+    // A copy saved with the file of another row keeps its own row and loses the path.
+    ASSERT_EQ(second.Save(otherQuery, TPlotSaveMode::Copy), TPlotSaveResult::Saved);
+    EXPECT_EQ(Column(second.Id, QStringLiteral("файл")), QString());
+}
+
+// A database written by earlier versions: several rows of one file and paths in several forms. Nothing is
+// deleted, paths are rewritten to their stored form, the newest row of a file is its row, the older rows
+// are counted once, and rows stored from now on are unique.
+TEST_P(PlotDatabaseTest, EarlierDuplicatesAreKeptAndNewRowsAreUnique) {
+    const QString base = QFileInfo(db_->ProgramDir().Path()).canonicalFilePath();
+    ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("/in")));
+    WriteBytes(base + QStringLiteral("/in/p.xml"), "<x/>");
+    WriteBytes(base + QStringLiteral("/in/r.xml"), "<x/>");
+    ASSERT_TRUE(RunSql(Main(), QStringLiteral("DROP INDEX ") + kPlotFileIndex, false, false))
+        << LastErrorText.toStdString();
+    const QStringList stored = {base + QStringLiteral("/in/./p.xml"),
+                                base + QStringLiteral("/in/p.xml"),
+                                base + QStringLiteral("/in/../in/p.xml"),
+                                QStringLiteral("/gone/./q.xml"),
+                                QStringLiteral("C:\\Плани\\r.xml"),
+                                base + QStringLiteral("/in/r.xml"),
+                                QStringLiteral("/gone/q.xml")};
+    for (const QString& file : stored)
+        ASSERT_TRUE(RunSql(Main(), QStringLiteral("INSERT INTO dilanky (файл, uid) VALUES (?, '')"), {file},
+                           false, false))
+            << LastErrorText.toStdString();
+    module_->StartupLog.clear();
+    ASSERT_TRUE(module_->CreatePlotTableIfMissing());
+    // Rows 1 and 2 are older than row 3 of the same file; row 4 is older than row 7.
+    EXPECT_EQ(module_->StartupLog, QStringList{OlderDuplicatesText(3)});
+    EXPECT_EQ(Count(), 7);
+    EXPECT_EQ(Column(1, QStringLiteral("файл")), base + QStringLiteral("/in/p.xml"));
+    EXPECT_EQ(Column(3, QStringLiteral("файл")), base + QStringLiteral("/in/p.xml"));
+    EXPECT_EQ(Column(4, QStringLiteral("файл")), QStringLiteral("/gone/q.xml"));
+    EXPECT_EQ(Column(5, QStringLiteral("файл")), QStringLiteral("C:\\Плани\\r.xml"));
+    EXPECT_EQ(FindPlotByFile(Main(), base + QStringLiteral("/in/p.xml")), 3);
+    EXPECT_EQ(FindPlotByFile(Main(), QStringLiteral("/gone/q.xml")), 7);
+    // Said once: the next start finds the index built.
+    module_->StartupLog.clear();
+    ASSERT_TRUE(module_->CreatePlotTableIfMissing());
+    EXPECT_TRUE(module_->StartupLog.isEmpty());
+    // The rows stored from now on are unique, even written past the program.
+    const QString fresh = base + QStringLiteral("/in/fresh.xml");
+    ASSERT_TRUE(RunSql(Main(), QStringLiteral("INSERT INTO dilanky (файл, uid) VALUES (?, '')"), {fresh},
+                       false, false));
+    EXPECT_FALSE(RunSql(Main(), QStringLiteral("INSERT INTO dilanky (файл, uid) VALUES (?, '')"), {fresh},
+                        false, false));
+    qint64 newId = 0;
+    EXPECT_EQ(InsertPlotRow(Main(), {{QStringLiteral("файл"), base + QStringLiteral("/in/r.xml")}}, &newId),
+              TPlotInsert::FileTaken);
+    EXPECT_EQ(Count(), 8);
+    // Rows without a file are not held by the index.
+    TPlotEditor a, b;
+    a.NewPlot();
+    b.NewPlot();
+    EXPECT_EQ(a.Save(Main(), TPlotSaveMode::Update), TPlotSaveResult::Saved);
+    EXPECT_EQ(b.Save(Main(), TPlotSaveMode::Update), TPlotSaveResult::Saved);
 }
 
 TEST_P(PlotDatabaseTest, ListReadsRowsAsTheyAreShown) {

@@ -180,3 +180,63 @@ TEST_F(Session, RevaluationTakesTheStoredPlot) {
     EXPECT_TRUE(text.contains(QStringLiteral("ПОПЕРЕДНІ КОЕФІЦІЄНТИ:\r\nНрд=2.75 грн за кв.м.\r\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("Кмц=1.1\r\n")));
 }
+
+// The zone ID and Apply: an ID found wins; with none found, the ID set for the same address rows stays (from
+// the stored plot of a re-valuation, an import or a hand choice), and a changed address clears it.
+TEST_F(Session, ApplyKeepsTheZoneIdOfAnUnchangedAddress) {
+    QString found;
+    TValuationSession s;
+    s.Mode = kModeAgain;
+    s.TerritorialZoneId = [&found](const TGeneralData&) { return found; };
+    s.Initialize();
+    const TGeneralDataInput address = Input(QStringLiteral("200"));
+    QMap<QString, QString> rows{{QStringLiteral("NxItemIDTerr"), QStringLiteral("UA32120000000000001")}};
+    for (const auto& [row, value] : QList<QPair<const char*, QString>>{{"NxItemAddrObl", address.Region},
+                                                                       {"NxItemAddrRaion", address.District},
+                                                                       {"NxItemAddrRada", address.Council},
+                                                                       {"NxItemAddrNP", address.Settlement},
+                                                                       {"NxItemVMezhah", address.Location}})
+        rows.insert(QString::fromLatin1(row), value);
+    s.PrefillFromPlot(rows);
+    EXPECT_EQ(s.Summary.FileTerrID, QStringLiteral("UA32120000000000001"));
+
+    TGeneralDataInput spaced = address;
+    spaced.Council = QStringLiteral(" ") + address.Council + QStringLiteral(" ");
+    TGeneralDataInput moved = address;
+    moved.Settlement = QStringLiteral("с. Требухів");
+    const struct {
+        const char* what;
+        QString handId; // chosen by hand before Apply (empty: none)
+        TGeneralDataInput input;
+        QString found;    // what the look-up gives
+        QString expected; // the ID after Apply
+    } cases[] = {
+        {"stored plot, nothing found", {}, address, {}, QStringLiteral("UA32120000000000001")},
+        {"the same rows with spaces", {}, spaced, {}, QStringLiteral("UA32120000000000001")},
+        {"a found ID wins",
+         {},
+         address,
+         QStringLiteral("UA32120000000000002"),
+         QStringLiteral("UA32120000000000002")},
+        {"the found ID is kept next time", {}, address, {}, QStringLiteral("UA32120000000000002")},
+        {"chosen by hand",
+         QStringLiteral("UA32120000000000003"),
+         address,
+         {},
+         QStringLiteral("UA32120000000000003")},
+        {"the address changed", {}, moved, {}, QString()},
+        {"and back: the cleared ID stays cleared", {}, address, {}, QString()},
+        {"chosen by hand for the new address",
+         QStringLiteral("UA32120000000000004"),
+         moved,
+         {},
+         QStringLiteral("UA32120000000000004")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.handId.isEmpty()) s.NoteZoneId(c.handId, c.input);
+        found = c.found;
+        ASSERT_TRUE(s.Apply(c.input, TApplyButton::Again));
+        EXPECT_EQ(s.Summary.FileTerrID, c.expected);
+    }
+}

@@ -158,6 +158,9 @@ int main(int argc, char** argv) {
         Print(stderr, (QStringLiteral("Базу ділянок не відкрито: ") + LastErrorText).toUtf8() + '\n');
         return NgoFileError;
     }
+    // What the upkeep of the plot database has to say (once, in the run that did it).
+    for (const QString& line : dataModule.StartupLog)
+        Print(stderr, line.toUtf8() + '\n');
 
     TBatchValuation batch(options);
     const bool progress = files.size() > 1 && isatty(fileno(stderr)) && !options.Json &&

@@ -463,6 +463,10 @@ bool TFormDilDBMain::Save(TPlotSaveMode mode) {
             return true;
         case TPlotSaveResult::Failed:
             return false;
+        case TPlotSaveResult::FileTaken:
+            // Another program copy stored this file meanwhile: the editor stays as it is.
+            ShowError(kPlotSaveFailed + QStringLiteral("\r") + LastErrorText);
+            return false;
         case TPlotSaveResult::Missing:
             if (AskConfirm(kRowMissing, {TMsgButton::Yes, TMsgButton::Cancel}) != TMsgButton::Yes) return false;
             editor_.Id = 0;

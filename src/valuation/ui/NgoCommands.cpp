@@ -106,8 +106,26 @@ void CompareValuationCommand(TFormXMLMain& main) {
     }
     auto wizard = std::make_unique<TFormNGOMain>(&main);
     // A file that cannot be imported has been reported; there is nothing to check.
-    if (!wizard->PrepareCompare(main.File.WorkingCopy)) return;
+    if (!PrepareCompareOnOpenFile(main, *wizard)) return;
     wizard->exec();
+}
+
+const QString kAskSaveBeforeStore =
+    QStringLiteral("Новий файл НГО ще не збережений, а ділянка в базі вказує на файл з координатами.\r"
+                   "Зберегти файл кнопкою \"Зберегти як\" і зберегти ділянку?");
+
+QString PlotFileOfOpenFile(TFormXMLMain& main) {
+    const QString onDisk = main.FileOnDisk();
+    if (!onDisk.isEmpty()) return onDisk;
+    // The working copy goes when the program ends: a new file is saved first, or the plot is not stored.
+    if (AskConfirm(kAskSaveBeforeStore, {TMsgButton::Yes, TMsgButton::Cancel}) != TMsgButton::Yes) return {};
+    if (!main.SaveFileAs()) return {};
+    return main.FileOnDisk();
+}
+
+bool PrepareCompareOnOpenFile(TFormXMLMain& main, TFormNGOMain& wizard) {
+    wizard.PlotFileSource = [&main] { return PlotFileOfOpenFile(main); };
+    return wizard.PrepareCompare(main.File.WorkingCopy);
 }
 
 void KatottgCommand() {

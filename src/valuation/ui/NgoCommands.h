@@ -47,6 +47,14 @@ const TPlotDatabasePort& PlotDatabasePort();
 int NewValuationCommand(TFormNGOMain* prepared = nullptr);
 // ACT_TEST_NGO: a fresh wizard in the mode "compare" over the main window's working copy, for one showing.
 void CompareValuationCommand(TFormXMLMain& main);
+// The wizard of ACT_TEST_NGO prepared over the main window's working copy; a plot it stores points at the
+// file on disk of the open document (PlotFileOfOpenFile). False when the file could not be imported.
+bool PrepareCompareOnOpenFile(TFormXMLMain& main, TFormNGOMain& wizard);
+// The file on disk of the main window's document; a new file never saved is saved through "Зберегти як"
+// after a question (kAskSaveBeforeStore). Empty when it was not saved.
+QString PlotFileOfOpenFile(TFormXMLMain& main);
+extern const QString kAskSaveBeforeStore;
+
 // ACT_KATOTTG: the codifier picker; the chosen ID goes to the clipboard.
 void KatottgCommand();
 

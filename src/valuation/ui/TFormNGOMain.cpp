@@ -164,12 +164,18 @@ TFormNGOMain::TFormNGOMain(QWidget* parent) : QDialog(parent) {
             return;
         }
         Edit(QStringLiteral("EFileTerrID"))->setText(found.Id);
+        Session.NoteZoneId(found.Id, ReadGeneralDataInput());
     });
     connect(Button(QStringLiteral("BKatottgSelect")), &QPushButton::clicked, this, [this] {
         TFormSelectKatottg* picker = AppWindows().FormSelectKatottg;
-        if (picker && picker->exec() == QDialog::Accepted)
+        if (picker && picker->exec() == QDialog::Accepted) {
             Edit(QStringLiteral("EFileTerrID"))->setText(picker->ChosenId());
+            Session.NoteZoneId(picker->ChosenId(), ReadGeneralDataInput());
+        }
     });
+    // An ID typed in belongs to the address as it stands: Apply keeps it while the address stays.
+    connect(Edit(QStringLiteral("EFileTerrID")), &QLineEdit::textEdited, this,
+            [this](const QString& text) { Session.NoteZoneId(text, ReadGeneralDataInput()); });
     flow_.Initialize();
     // Created with every page but "Старт" hidden; Apply waits for an import.
     ApplyFlowToPages();
@@ -729,7 +735,7 @@ void TFormNGOMain::ShowImportResult(const TImportResult& r) {
         if (QLineEdit* e = Edit(field)) e->setText(value);
     TSummary& s = Session.Summary;
     s.FileCadnum = Edit(QStringLiteral("EFileCadnum"))->text();
-    s.FileTerrID = Edit(QStringLiteral("EFileTerrID"))->text();
+    Session.NoteZoneId(Edit(QStringLiteral("EFileTerrID"))->text(), ReadGeneralDataInput());
     s.FileTerrCode = Edit(QStringLiteral("EFileTerrCode"))->text();
     s.ApproveBy = Edit(QStringLiteral("EFileApproveBy"))->text();
     s.ApproveDt = Edit(QStringLiteral("EFileApproveDt"))->text();

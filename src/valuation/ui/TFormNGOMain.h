@@ -149,6 +149,10 @@ public:
     // packed into ValuationRecord, then the plot database window stores it (or updates the open plot); on
     // success the wizard closes with Cancel, so that no exchange file is written, and the window is shown.
     bool CreateDocCommand();
+    // Where the plot stored by CreateDocCommand points when the wizard checks a document of the main window:
+    // the document's file on disk (a never-saved document may be saved first). Empty result: nothing is
+    // stored. Without it the plot points at SourceFileName.
+    std::function<QString()> PlotFileSource;
     // Filled by every press of BCreateDoc.
     TValuationRecord ValuationRecord;
     // The mode "again": initialised and filled from the plot database window's rows (row name -> text);

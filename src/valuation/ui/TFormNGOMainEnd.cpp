@@ -390,6 +390,10 @@ bool TFormNGOMain::CreateDocCommand() {
         ShowWarning(QStringLiteral("База ділянок ще не доступна в цій версії програми. Ділянку не збережено."));
         return false;
     }
+    if (PlotFileSource) {
+        Session.PlotFileName = PlotFileSource();
+        if (Session.PlotFileName.isEmpty()) return false;
+    }
     if (!port.Store(*this)) return false;
     // Cancel: whoever showed the wizard writes no exchange file.
     done(kResultCancel);

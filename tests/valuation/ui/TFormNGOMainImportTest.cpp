@@ -4,6 +4,8 @@
 #include "common/CodePage.h"
 #include "common/RecordingSink.h"
 #include "common/ui/PropertyInspector.h"
+#include "exchange/OpenExchangeFile.h"
+#include "plots/PlotFromWizard.h"
 #include "shell/TFormXMLMain.h"
 #include "support/FakeEditorPort.h"
 #include "support/TestSupport.h"
@@ -411,6 +413,65 @@ TEST_F(NgoWizardImport, UpdateXmlRewritesTheOpenFileThroughTheMainWindow) {
     CompareValuationCommand(main);
     main.SetEditorPort(nullptr);
     EXPECT_EQ(sink_.Texts(), QStringList{"Треба закрити вікно редактора XML."});
+}
+
+// "Зберегти діл." of the check of the open file: the plot points at the file on disk the document was opened
+// from or saved to, never at its working copy; a new file never saved is saved first, after a question.
+TEST_F(NgoWizardImport, StoringFromTheCheckOfTheOpenFileNamesTheFileOnDisk) {
+    TFormXMLMain main;
+    const QString opened = dir_.File("opened нго.xml");
+    WriteBytes(opened, LoadedValuationXml().toUtf8());
+    main.File.OpenedFile = opened;
+    main.File.SaveAsFile = opened;
+    main.File.WorkingCopy = NewWorkingCopyPath(opened);
+    ASSERT_FALSE(main.File.WorkingCopy.isEmpty());
+    WriteBytes(main.File.WorkingCopy, LoadedValuationXml().toUtf8());
+    main.MarkFileSaved();
+
+    QStringList stored;
+    SetPlotDatabasePort({[&stored](TFormNGOMain& w) {
+                             stored << WizardPlotOf(w.Session, w.ValuationRecord).SourceFileName;
+                             return false; // the wizard stays open
+                         },
+                         {}});
+    struct TResetPort {
+        ~TResetPort() { SetPlotDatabasePort({}); }
+    } reset;
+
+    TFormNGOMain w(&main);
+    ASSERT_TRUE(PrepareCompareOnOpenFile(main, w)) << sink_.LastText().toStdString();
+    w.SetRowValue("NxItemCategory", "200-землі житлової та громадської забудови");
+    w.SetRowValue("NxItemCileve", "02.01");
+    ASSERT_TRUE(w.ApplyGeneralData()) << sink_.LastText().toStdString();
+    w.Edit("EFileTerrID")->setText("UA32060050000030591");
+    w.ShowPage(TNgoPage::End);
+    // The record needs every value of the end page; the districts of a check come from the file.
+    for (const char* name :
+         {"EFileRaNo", "EFileRaKm4", "EFileRaKlk", "EFilePsgNo", "EFilePsgName", "EFileAgroCod"})
+        if (w.Edit(name)->text().isEmpty()) w.Edit(name)->setText("1");
+    sink_.Clear();
+    w.CreateDocCommand();
+    ASSERT_EQ(stored, QStringList{opened}) << sink_.LastText().toStdString();
+
+    // A new file that was never saved: "Скасувати" stores nothing; "Так" saves it first.
+    const QString saved = dir_.File("saved нго.xml");
+    main.SetSaveAsOperation([&main, &saved] {
+        main.File.SaveAsFile = saved;
+        WriteBytes(saved, LoadedValuationXml().toUtf8());
+        return true;
+    });
+    main.File.SaveAsFile = dir_.File("proposed нго.xml");
+    main.MarkNewFile();
+    stored.clear();
+    sink_.Clear();
+    sink_.answers = {TMsgButton::Cancel};
+    w.CreateDocCommand();
+    EXPECT_EQ(sink_.questions, QStringList{kAskSaveBeforeStore});
+    EXPECT_TRUE(stored.isEmpty());
+    sink_.answers = {TMsgButton::Yes};
+    w.CreateDocCommand();
+    EXPECT_EQ(stored, QStringList{saved});
+    EXPECT_TRUE(QFile::exists(saved));
 }
 
 } // namespace

@@ -1,0 +1,130 @@
+#include "data/PlotFiles.h"
+
+#include "app/GlobalVar.h"
+#include "common/Messages.h"
+#include "data/DataConnection.h"
+#include "data/DataQuery.h"
+#include "data/SqlHelpers.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QList>
+#include <QPair>
+
+#include <algorithm>
+
+const QString kPlotFileIndex = QStringLiteral("dilanky_file_unique");
+
+QString PlotFileKey(const QString& path) {
+    const QString text = path.trimmed();
+    if (text.isEmpty()) return {};
+    const QFileInfo info(text);
+    const QString canonical = info.canonicalFilePath();
+    if (!canonical.isEmpty()) return canonical;
+    return QDir::cleanPath(info.absoluteFilePath());
+}
+
+bool IsTemporaryPlotFile(const QString& path) {
+    const QString key = PlotFileKey(path);
+    if (key.isEmpty()) return false;
+    const TSettings& s = GlobalVar().Settings;
+    QStringList folders{s.TempDir};
+    // The caches of every run lie side by side in one folder.
+    if (!s.CacheDir.isEmpty()) folders << QFileInfo(s.CacheDir).absolutePath();
+    for (const QString& folder : folders) {
+        if (folder.trimmed().isEmpty()) continue;
+        // Both forms of the folder: the file may be named through a link or not.
+        for (const QString& f :
+             {PlotFileKey(folder), QDir::cleanPath(QFileInfo(folder).absoluteFilePath())}) {
+            if (f.isEmpty() || f == QLatin1String("/")) continue;
+            if (key == f || key.startsWith(f + QLatin1Char('/'))) return true;
+        }
+    }
+    return false;
+}
+
+QString TemporaryPlotFileText(const QString& path) {
+    return QStringLiteral("Файл з координатами лежить у тимчасовій теці програми і буде видалений: ") + path +
+           QStringLiteral("\rЗбережіть файл XML і вкажіть збережений файл.");
+}
+
+QString OlderDuplicatesText(int count) {
+    return QStringLiteral(
+               "База ділянок: старіших записів, що вказують на той самий файл, що й новіший запис: ") +
+           QString::number(count) +
+           QStringLiteral(". Вони залишені як були; для файлу береться найновіший запис.");
+}
+
+bool PlotFileIndexExists(TDataQuery& query) {
+    const TSqlDialect dialect = query.Connection().Dialect();
+    QString sql;
+    if (dialect == TSqlDialect::Sqlite)
+        sql = QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND name='") +
+              kPlotFileIndex + QStringLiteral("'");
+    else if (dialect == TSqlDialect::OpenServer)
+        sql = QStringLiteral("SELECT indexname FROM pg_indexes WHERE indexname='") + kPlotFileIndex +
+              QStringLiteral("' AND schemaname = ANY (current_schemas(false))");
+    else
+        return false;
+    const bool found = RunSql(query, sql, true, true);
+    query.Close();
+    if (!found && LastErrorText == kNoRecordsText) LastErrorText.clear();
+    return found;
+}
+
+bool EnsurePlotFileIndex(TDataQuery& query, int* duplicates) {
+    if (duplicates) *duplicates = 0;
+    const TSqlDialect dialect = query.Connection().Dialect();
+    // The engines this build opens; the others have no partial indexes in this form.
+    if (dialect != TSqlDialect::Sqlite && dialect != TSqlDialect::OpenServer) return true;
+    if (PlotFileIndexExists(query)) return true;
+    if (!LastErrorText.isEmpty()) return false;
+    int older = 0;
+    const bool ok = RunInTransaction(query, [&] {
+        // Two copies starting at once: the second waits here and then finds the index built.
+        if (dialect == TSqlDialect::OpenServer &&
+            !RunSql(query, QStringLiteral("LOCK TABLE dilanky IN SHARE ROW EXCLUSIVE MODE"), false, false))
+            return false;
+        if (PlotFileIndexExists(query)) return true;
+        if (!LastErrorText.isEmpty()) return false;
+        if (!RunSql(query,
+                    QStringLiteral(
+                        "SELECT id, файл FROM dilanky WHERE файл IS NOT NULL AND файл<>'' ORDER BY id"),
+                    true, false))
+            return false;
+        QList<QPair<qint64, QString>> rows;
+        for (bool row = !query.Eof(); row; row = query.Next())
+            rows.append({query.FieldText(0).toLongLong(), query.FieldText(1)});
+        query.Close();
+        QHash<QString, QList<qint64>> byFile;
+        for (const auto& [id, stored] : rows) {
+            const QFileInfo info(stored);
+            QString key = stored;
+            if (info.exists())
+                key = PlotFileKey(stored);
+            else if (info.isAbsolute())
+                key = QDir::cleanPath(stored);
+            if (key != stored &&
+                !RunSql(query, QStringLiteral("UPDATE dilanky SET файл=? WHERE id=") + QString::number(id),
+                        QVariantList{key}, false, false))
+                return false;
+            byFile[key].append(id);
+        }
+        // Rows up to the newest one that shares its file stay outside the index; every row stored from now on
+        // has a larger id and is inside.
+        qint64 threshold = 0;
+        for (const QList<qint64>& ids : std::as_const(byFile)) {
+            if (ids.size() < 2) continue;
+            older += int(ids.size()) - 1;
+            threshold = std::max(threshold, *std::max_element(ids.cbegin(), ids.cend()));
+        }
+        return RunSql(query,
+                      QStringLiteral("CREATE UNIQUE INDEX ") + kPlotFileIndex +
+                          QStringLiteral(" ON dilanky (файл) WHERE файл<>'' AND id>") +
+                          QString::number(threshold),
+                      false, false);
+    });
+    if (ok && duplicates) *duplicates = older;
+    return ok;
+}
