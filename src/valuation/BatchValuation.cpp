@@ -328,7 +328,10 @@ void TBatchValuation::Report(TPlotOutcome& out) {
     // An amount that is no valuation is never printed as one.
     if (!std::isfinite(out.Amount) || out.Amount <= 0 || out.Status != NgoValued) {
         QStringList lines = out.Calculation.split(QStringLiteral("\r\n"));
-        lines.removeIf([](const QString& line) { return line.startsWith(QStringLiteral("ОЦІНКА=")); });
+        // Nor is the reason given twice: it is the plot's error.
+        lines.removeIf([](const QString& line) {
+            return line.startsWith(QStringLiteral("ОЦІНКА=")) || line.startsWith(kValuationStopped);
+        });
         out.Calculation = lines.join(QStringLiteral("\r\n"));
         out.Amount = 0;
         out.AmountText.clear();

@@ -55,8 +55,10 @@ bool TValuationSession::Apply(const TGeneralDataInput& input, TApplyButton butto
                                           {QStringLiteral("NxItemCenterTG"), input.Centre},
                                           {QStringLiteral("NxItemPopul"), input.Population}});
     WriteKmcAlways(KmcAlways);
-    if (LoadIndexationList(IndexationFile(), &IndexationList))
-        IndexationSource = IndexationFileName(Data.CategoryCode);
+    // Without the file the list stays as it is (built in or as edited).
+    IndexationSource = LoadIndexationList(IndexationFile(), &IndexationList)
+                           ? IndexationFileName(Data.CategoryCode)
+                           : QString();
     ChooseCoefficients();
     ComputeKni();
     if (!KniFault.isEmpty()) ShowWarning(kValuationStopped + KniFault);
