@@ -115,9 +115,11 @@ TEST(ValuationRecord, FirstFailingCheckNamesItsField) {
          QStringLiteral("Оцінку зупинено: Кні не обчислено (YEARS.dat): порожній коефіцієнт за 2023 рік.")},
         {"methodology file at fault",
          [](TValuationSession& s) {
-             s.Tables.Fault = QStringLiteral("NGO.dat, рядок 7, поле 2 (Нрд): \"abc\" - має бути числом більше 0");
+             s.Tables.Fault =
+                 QStringLiteral("NGO.dat, рядок 7, поле 2 (Нрд): \"abc\" - має бути числом більше 0");
          },
-         QStringLiteral("Оцінку зупинено: NGO.dat, рядок 7, поле 2 (Нрд): \"abc\" - має бути числом більше 0")},
+         QStringLiteral(
+             "Оцінку зупинено: NGO.dat, рядок 7, поле 2 (Нрд): \"abc\" - має бути числом більше 0")},
     };
     for (const auto& c : cases) {
         TValuationSession s;

@@ -72,9 +72,9 @@ TEST_F(Session, ApplyStoresChoosesAndIndexes) {
     EXPECT_TRUE(ReadRefLines(dir.File(kAddrFile))
                     .Lines.contains(QStringLiteral("NxItemAddrRaion=Броварський район")));
     EXPECT_TRUE(ReadKmcAlways());
-    EXPECT_EQ(s.IndexationList, (QStringList{QStringLiteral("2021=1.5"), QStringLiteral("2022=1.2"),
-                                             QStringLiteral("2023=1"), QStringLiteral("2024=1"),
-                                             QStringLiteral("2025=1")}));
+    EXPECT_EQ(s.IndexationList,
+              (QStringList{QStringLiteral("2021=1.5"), QStringLiteral("2022=1.2"), QStringLiteral("2023=1"),
+                           QStringLiteral("2024=1"), QStringLiteral("2025=1")}));
     EXPECT_EQ(s.Boxes.KniValue, QStringLiteral("1.800"));
     EXPECT_EQ(s.Boxes.KniFormula, QStringLiteral("1.5 x 1.2 x 1.0 x 1.0 x 1.0"));
     EXPECT_EQ(s.Boxes.Nrd.Value, QStringLiteral("27500"));
@@ -98,8 +98,9 @@ TEST_F(Session, ApplyStoresChoosesAndIndexes) {
     EXPECT_EQ(s.Agro.Cell(0, 3), QString());
 
     // Кні is recomputed from the list as edited.
-    s.IndexationList = QStringList{QStringLiteral("2021=2"), QStringLiteral("2022=1"), QStringLiteral("2023=1"),
-                                   QStringLiteral("2024=1"), QStringLiteral("2025=1")};
+    s.IndexationList =
+        QStringList{QStringLiteral("2021=2"), QStringLiteral("2022=1"), QStringLiteral("2023=1"),
+                    QStringLiteral("2024=1"), QStringLiteral("2025=1")};
     s.ComputeKni();
     EXPECT_EQ(s.Boxes.KniValue, QStringLiteral("2.000"));
     EXPECT_TRUE(TValuationSession::MapPageVisibleAfter(TApplyButton::Apply));
@@ -224,8 +225,9 @@ TEST_F(Session, ReferenceFaultsStopTheValuation) {
 
     // The list as edited ("Перерах. Кні").
     s.IndexationSource.clear();
-    s.IndexationList = QStringList{QStringLiteral("2021=1.5"), QStringLiteral("2022=1.2"), QStringLiteral("2023=1"),
-                                   QStringLiteral("2024=1"), QStringLiteral("2025=1")};
+    s.IndexationList =
+        QStringList{QStringLiteral("2021=1.5"), QStringLiteral("2022=1.2"), QStringLiteral("2023=1"),
+                    QStringLiteral("2024=1"), QStringLiteral("2025=1")};
     s.ComputeKni();
     EXPECT_EQ(s.KniFault, QString());
     EXPECT_EQ(s.Boxes.KniValue, QStringLiteral("1.800"));
