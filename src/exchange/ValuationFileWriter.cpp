@@ -9,6 +9,7 @@
 #include "exchange/NodeLibrary.h"
 #include "exchange/OrganisationLookup.h"
 #include "exchange/WriterTexts.h"
+#include "map/MapObjectsFromExchange.h"
 
 #include <QDate>
 #include <QDir>
@@ -175,9 +176,23 @@ QString DashToZero(const QString& text) {
     return QString(text).replace(QLatin1Char('-'), QLatin1Char('0'));
 }
 
-// Steps 2 to 13 on the template document; false only when the organisation could not be found.
+// Steps 2 to 13 on the template document; false when the plot's boundary cannot be closed from the lines
+// and points of the source or the organisation could not be found.
 bool FillValuationDocument(pugi::xml_node t, pugi::xml_node s, const TValuationHandOver& h,
                            const TCreateHooks& hooks) {
+    // The plot's boundary must close, or the file would carry a plot without geometry or with a wrong one.
+    if (h.CBSrcZemXML || h.CBSrcNGOXML) {
+        const pugi::xml_node contour =
+            h.CBSrcZemXML ? Find(s, kParcel + QStringLiteral("\\ParcelMetricInfo\\Externals"))
+                          : Find(s, kValuation + QStringLiteral("\\Externals"));
+        const QString failure = PlotBoundaryFailure(s, contour);
+        if (!failure.isEmpty()) {
+            // One line of the log: the line break of the message becomes a space.
+            LastErrorText = QString(failure).replace(QLatin1Char('\r'), QLatin1Char(' '));
+            Log(hooks, LastErrorText);
+            return false;
+        }
+    }
     // 2. Service block.
     Write(t, QStringLiteral("AdditionalPart\\ServiceInfo\\FileID\\FileDate"),
           QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));

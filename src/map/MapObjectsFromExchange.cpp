@@ -9,6 +9,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -49,6 +50,8 @@ public:
     TMapObjectsResult Run(const pugi::xml_node& root);
     TPlotContourResult RunPlot(TMapLayer& layer, const pugi::xml_node& root, const pugi::xml_node& externals,
                                const TPlotContourTexts& texts);
+    QString CheckPlot(const pugi::xml_node& root, const pugi::xml_node& externals,
+                      const TPlotContourTexts& texts);
 
 private:
     void Log(const QString& line) {
@@ -190,32 +193,68 @@ void TBuilder::SetObjectAttribute(const QString& value, const QString& field) {
 void TBuilder::ResolveBoundaryLines(const pugi::xml_node& lines) {
     LastErrorText.clear();
     ring_.clear();
+    auto fail = [this](const QString& text) {
+        LastErrorText = text;
+        ring_.clear();
+    };
+    auto same = [](const TPointEntry& a, const TPointEntry& b) {
+        return (!a.UIDP.isEmpty() && a.UIDP == b.UIDP) || (a.X == b.X && a.Y == b.Y);
+    };
+    // The ends of the walk so far, and whether the first line's direction is still open (no FP, no TP):
+    // each line must begin where the one before it ended.
+    TPointEntry first, last;
+    bool firstOpen = false;
+    bool started = false;
     for (pugi::xml_node line : lines.children()) {
         if (!ElementNamed(line, "Line")) continue;
         const QString ulid = Text(line.child("ULID"));
-        const pugi::xml_node fpNode = line.child("FP");
-        QString fp = fpNode ? Text(fpNode) : QString();
+        const pugi::xml_node fpNode = line.child("FP"), tpNode = line.child("TP");
+        const QString fp = fpNode ? Text(fpNode).trimmed() : QString();
+        const QString tp = tpNode ? Text(tpNode).trimmed() : QString();
         auto it = lineByUlid_.constFind(ulid);
-        if (it == lineByUlid_.constEnd()) {
-            LastErrorText = kMsgLineNotFound + ulid + kMsgLineNotFoundTail;
-            ring_.clear();
-            return;
-        }
+        if (it == lineByUlid_.constEnd()) return fail(kMsgLineNotFound + ulid + kMsgLineNotFoundTail);
         const TLineEntry& entry = lines_[static_cast<size_t>(*it)];
-        if (entry.Nodes.empty()) {
-            LastErrorText = kMsgLineNoNodes + ulid + kMsgLineNoNodesTail;
-            ring_.clear();
-            return;
+        if (entry.Nodes.empty()) return fail(kMsgLineNoNodes + ulid + kMsgLineNoNodesTail);
+        const TPointEntry& front = entry.Nodes.front();
+        const TPointEntry& back = entry.Nodes.back();
+        // FP and TP name the two ends of the line: they give its direction.
+        if (!fp.isEmpty() && fp != front.UIDP && fp != back.UIDP)
+            return fail(kMsgLineEndNotOnLine.arg(QStringLiteral("FP"), fp, ulid));
+        if (!tp.isEmpty() && tp != front.UIDP && tp != back.UIDP)
+            return fail(kMsgLineEndNotOnLine.arg(QStringLiteral("TP"), tp, ulid));
+        bool reverse = false;
+        bool open = false;
+        if (!fp.isEmpty())
+            reverse = fp != front.UIDP;
+        else if (!tp.isEmpty())
+            reverse = tp == front.UIDP && tp != back.UIDP;
+        else if (!ring_.empty())
+            reverse = !same(front, last) && same(back, last);
+        else
+            open = true;
+        if (!tp.isEmpty() && !fp.isEmpty() && (reverse ? tp != front.UIDP : tp != back.UIDP))
+            return fail(kMsgLineEndNotOnLine.arg(QStringLiteral("TP"), tp, ulid));
+        if (!ring_.empty() && firstOpen && !same(reverse ? back : front, last)) {
+            // The first line had no direction: it may have been walked the wrong way round.
+            std::reverse(ring_.begin(), ring_.end());
+            std::swap(first, last);
+            if (fp.isEmpty() && tp.isEmpty()) reverse = !same(front, last) && same(back, last);
         }
-        if (fp.isEmpty()) fp = entry.Nodes.front().UIDP;
-        const bool reverse = entry.Nodes.front().UIDP != fp;
+        const TPointEntry& start = reverse ? back : front;
+        const TPointEntry& end = reverse ? front : back;
+        if (!ring_.empty() && !same(start, last)) return fail(kMsgLinesNotJoined.arg(ulid));
         const int n = static_cast<int>(entry.Nodes.size());
         for (int k = 0; k < n; ++k) {
             if (k == 0 && !ring_.empty()) continue; // the joining node is shared
             const TPointEntry& p = entry.Nodes[static_cast<size_t>(reverse ? n - 1 - k : k)];
             ring_.push_back(TMapPoint(p.Y, p.X));
         }
+        firstOpen = !started && open;
+        if (!started) first = start;
+        started = true;
+        last = end;
     }
+    // An open ring is closed by the caller, as the exchange file's rings always are.
 }
 
 void TBuilder::ResetNodes(TMapFeature& feature, int part) {
@@ -443,6 +482,56 @@ TPlotContourResult TBuilder::RunPlot(TMapLayer& layer, const pugi::xml_node& roo
 }
 
 } // namespace
+
+QString TBuilder::CheckPlot(const pugi::xml_node& root, const pugi::xml_node& externals,
+                            const TPlotContourTexts& texts) {
+    ReadPoints(root);
+    ReadLines(root);
+    if (points_.empty() || lines_.empty()) return texts.NoCoordinates;
+    if (!externals) return kMsgPlotNotBuilt;
+    QString failure;
+    int rings = 0;
+    auto check = [&](const pugi::xml_node& parent, const QString& text) {
+        if (!parent) return true;
+        for (pugi::xml_node boundary : parent.children()) {
+            if (!ElementNamed(boundary, "Boundary")) continue;
+            LastErrorText.clear();
+            const pugi::xml_node lines = FindNode(boundary, QStringLiteral("Lines"));
+            if (!lines) {
+                failure = texts.NoLines + QLatin1Char('\r') + LastErrorText;
+                return false;
+            }
+            ResolveBoundaryLines(lines);
+            if (ring_.empty()) {
+                failure = text + QLatin1Char('\r') + LastErrorText;
+                return false;
+            }
+            if (ring_.size() > 2) ++rings;
+        }
+        return true;
+    };
+    if (check(externals, texts.Outer)) check(externals.child("Internals"), texts.Inner);
+    LastErrorText.clear();
+    ring_.clear();
+    if (failure.isEmpty() && rings == 0) failure = kMsgPlotNotBuilt;
+    return failure;
+}
+
+TPlotContourTexts WizardPlotContourTexts() {
+    TPlotContourTexts texts;
+    texts.NoCoordinates = QStringLiteral("Зчитування файлу: Неможливо зчитати координати");
+    texts.NoLines = QStringLiteral("Зчитування файлу: Неможливо створити межі (Блок Ділянкa)");
+    texts.Outer = QStringLiteral("Зчитування файлу: Неможливо створити межі (Блок Ділянкa) ");
+    texts.Inner = QStringLiteral("Зчитування файлу: Неможливо створити межі внутр. (Блок Ділянкa)");
+    return texts;
+}
+
+QString PlotBoundaryFailure(const pugi::xml_node& documentElement, const pugi::xml_node& externals,
+                            const TPlotContourTexts& texts) {
+    TMap map;
+    TBuilder builder(map, TMapLog());
+    return builder.CheckPlot(documentElement, externals, texts);
+}
 
 TPlotContourResult BuildPlotContour(TMapLayer& layer, TMap& map, const pugi::xml_node& documentElement,
                                     const pugi::xml_node& externals, const TPlotContourTexts& texts) {

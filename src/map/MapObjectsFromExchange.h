@@ -54,3 +54,12 @@ struct TPlotContourResult {
 };
 TPlotContourResult BuildPlotContour(TMapLayer& layer, TMap& map, const pugi::xml_node& documentElement,
                                     const pugi::xml_node& externals, const TPlotContourTexts& texts);
+// The texts of the valuation wizard for its plot.
+TPlotContourTexts WizardPlotContourTexts();
+// The one check of a plot's boundary before a valuation file is made from it (the wizard's map page, the
+// main window's "Створити XML" and zemlyar-ngo): every Line of every Boundary of `externals` and its
+// Internals names a PL of the metric block, its FP and TP are the ends of that PL, the lines join one after
+// the other and close the ring. Empty when the boundary can be closed; else the wizard's message (one of
+// the texts, a line break and the reason, "...Не знайдено лінію ULID=44 у блоці Polyline").
+QString PlotBoundaryFailure(const pugi::xml_node& documentElement, const pugi::xml_node& externals,
+                            const TPlotContourTexts& texts = WizardPlotContourTexts());

@@ -21,6 +21,14 @@ inline const QString kMsgLineNotFound = QStringLiteral("Не знайдено л
 inline const QString kMsgLineNotFoundTail = QStringLiteral(" у блоці Polyline");
 inline const QString kMsgLineNoNodes = QStringLiteral("Лінія ULID=");
 inline const QString kMsgLineNoNodesTail = QStringLiteral(" не має вузлів");
+inline const QString kMsgPlotNotBuilt =
+    QStringLiteral("Зчитування файлу: Не вдалося створити ділянку по кооодинатах");
+// A boundary that cannot be walked from its lines: an end point named that is not an end of its line, or
+// a line that does not begin where the one before it ended.
+inline const QString kMsgLineEndNotOnLine =
+    QStringLiteral("Точка %1=%2 не є кінцем лінії ULID=%3 у блоці Polyline");
+inline const QString kMsgLinesNotJoined =
+    QStringLiteral("Лінія ULID=%1 не починається в кінцевій точці попередньої лінії межі");
 inline const QString kMsgCreateObject = QStringLiteral("Операція: Створення об'єкта.");
 inline const QString kMsgUpdateObject = QStringLiteral("Оновлення об`єкту:");
 inline const QString kMsgBuildObject = QStringLiteral("Побудова об`єкту: ");

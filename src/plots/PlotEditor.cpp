@@ -257,6 +257,10 @@ void TPlotEditor::StoreDefaults(TDataQuery& reference) {
 }
 
 void TPlotEditor::Recalculate(const TRefFiles& files, const TCoefficientTable& psr, bool normaliseArea) {
-    RecalcIndexation(Values, files, &IndexationList);
+    ValuationFault = RecalcIndexation(Values, files, &IndexationList);
     Calculation = RecalcValuation(Values, psr, normaliseArea);
+    // The report says why the amount is missing when the list of the indexation is at fault.
+    if (!ValuationFault.isEmpty()) Calculation += ValuationFault + QStringLiteral("\r\n");
+    if (ValuationFault.isEmpty() && Values.value(QStringLiteral("NxItemOcValue")).isEmpty())
+        ValuationFault = kRecalcNoAmount;
 }

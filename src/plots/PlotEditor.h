@@ -43,6 +43,7 @@ public:
     bool Modified = false;
     QString Calculation;          // the report of the last recalculation (MemoCalculation)
     QStringList IndexationList;   // ListYearsKni
+    QString ValuationFault;       // why the last recalculation gave no amount (empty: it gave one)
     TFieldValues Read;            // the row as read from the database (empty for a new plot)
     qint64 TakenBy = 0;           // after a save refused as FileTaken: the row that holds the file
 

@@ -148,6 +148,11 @@ qint64 StoreValuedPlot(const TWizardPlot& plot, TDataQuery& plots, TDataQuery* r
         }
         if (!StorePlotFromWizard(editor, plots, plot)) return 0;
         editor.Recalculate(files, psr);
+        // No row is stored without its amount.
+        if (!editor.ValuationFault.isEmpty()) {
+            LastErrorText = editor.ValuationFault;
+            return 0;
+        }
         // Saved like the window saves: a row another program copy changed since it was loaded is not
         // overwritten.
         switch (editor.Save(plots, TPlotSaveMode::Update)) {

@@ -8,6 +8,8 @@
 #include "valuation/NgoTables.h"
 #include "valuation/ReferenceStores.h"
 
+#include <cmath>
+
 namespace {
 
 QString Row(const TPlotRows& rows, const char* name) {
@@ -16,15 +18,26 @@ QString Row(const TPlotRows& rows, const char* name) {
 
 } // namespace
 
-void RecalcIndexation(TPlotRows& rows, const TRefFiles& files, QStringList* indexationList) {
+const QString kRecalcNoAmount =
+    QStringLiteral("Оцінку не обчислено: за збереженими коефіцієнтами вона не є числом більше 0.");
+
+QString RecalcIndexation(TPlotRows& rows, const TRefFiles& files, QStringList* indexationList) {
     const QString category = CodeBeforeDash(Row(rows, "NxItemCategory"));
-    if (!LoadIndexationList(files.Path(IndexationFileName(category)), indexationList))
+    QString source = IndexationFileName(category);
+    if (!LoadIndexationList(files.Path(source), indexationList)) {
         *indexationList = BuiltInIndexationList();
+        source.clear();
+    }
     const QString yearText = Row(rows, "NxItemOcYear").trimmed();
     const int year = IsIntegerText(yearText) ? static_cast<int>(TextToIntOrZero(yearText)) : 2026;
     rows[QStringLiteral("NxItemOcYear")] = QString::number(year);
-    const TKni kni = ComputeKni(*indexationList, ReadBaseYear(files.Path(kNgoFile)), year);
+    const TKni kni = ComputeKni(*indexationList, ReadBaseYear(files.Path(kNgoFile)), year, source);
+    if (!kni.Fault.isEmpty()) {
+        rows[QStringLiteral("NxItemOcKni")].clear();
+        return kni.Fault;
+    }
     rows[QStringLiteral("NxItemOcKni")] = kni.Value + QStringLiteral(" (") + kni.Factors + QLatin1Char(')');
+    return {};
 }
 
 QString RecalcValuation(TPlotRows& rows, const TCoefficientTable& psr, bool normaliseArea) {
@@ -80,7 +93,9 @@ QString RecalcValuation(TPlotRows& rows, const TCoefficientTable& psr, bool norm
     const int bracket = kniText.indexOf(QLatin1Char('('));
     f.Kni = FactorValue(bracket < 0 ? kniText : kniText.left(bracket));
     f.KniText = kniText;
-    rows[QStringLiteral("NxItemOcValue")] = FormatFloatPattern(QStringLiteral("0.00"), ValuationAmount(f));
+    const double amount = ValuationAmount(f);
+    rows[QStringLiteral("NxItemOcValue")] =
+        std::isfinite(amount) && amount > 0 ? FormatFloatPattern(QStringLiteral("0.00"), amount) : QString();
 
     QStringList lines = CalculationHeaderLines();
     lines << AreaLine(f.Pd) << FactorLines(f, QStringLiteral("ОЦІНКА="));

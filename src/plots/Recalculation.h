@@ -14,10 +14,14 @@ using TPlotRows = QMap<QString, QString>;
 
 // Replaces *indexationList (the wizard's ListYearsKni) by YEARS_SH.dat (category 100) or YEARS.dat when the
 // file exists, else by the built-in list; rewrites NxItemOcYear (2026 when it is not a whole number) and
-// NxItemOcKni ("1.608 (1.0 x 1.1 x ...)").
-void RecalcIndexation(TPlotRows& rows, const TRefFiles& files, QStringList* indexationList);
+// NxItemOcKni ("1.608 (1.0 x 1.1 x ...)"). When the list gives no Кні (a year of the range missing, empty
+// or not a coefficient) NxItemOcKni is emptied and the reason returned; empty when Кні was computed.
+QString RecalcIndexation(TPlotRows& rows, const TRefFiles& files, QStringList* indexationList);
+// Why a recalculation left NxItemOcValue empty when Кні was there.
+extern const QString kRecalcNoAmount;
 
-// Rewrites NxItemOcKm4 (categories with a fixed Км4), NxItemOcPsrKpsgp, NxItemOcKmc and NxItemOcValue and
+// Rewrites NxItemOcKm4 (categories with a fixed Км4), NxItemOcPsrKpsgp, NxItemOcKmc and NxItemOcValue (empty
+// when the amount is not a finite number above 0: no such amount is ever stored) and
 // returns the report for MemoCalculation. psr is the wizard's NextGridPSR. With normaliseArea ("Оновити
 // оцінку") NxItemSQ first gets "," replaced by "." and is trimmed.
 QString RecalcValuation(TPlotRows& rows, const TCoefficientTable& psr, bool normaliseArea = false);

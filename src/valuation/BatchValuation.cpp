@@ -26,6 +26,7 @@
 #include <QJsonObject>
 #include <QStorageInfo>
 
+#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -162,7 +163,7 @@ const QStringList& TBatchValuation::IndexationListFor(const QString& file) {
     auto it = indexationLists_.constFind(file);
     if (it == indexationLists_.constEnd()) {
         QStringList list = BuiltInIndexationList();
-        LoadIndexationList(file, &list);
+        indexationFromFile_.insert(file, LoadIndexationList(file, &list));
         it = indexationLists_.insert(file, list);
     }
     return it.value();
@@ -177,6 +178,12 @@ QString TBatchValuation::OutputPathFor(const QString& file) const {
 TPlotOutcome TBatchValuation::ValueFile(const QString& file) {
     TPlotOutcome out;
     out.File = file;
+    // Nothing is valued from a methodology file with a bad factor.
+    if (!session_.Tables.Fault.isEmpty()) {
+        out.Status = NgoFileError;
+        out.Error = kValuationStopped + session_.Tables.Fault;
+        return out;
+    }
     ExchangeDocument doc;
     if (!doc.LoadFromFile(file)) {
         out.Status = NgoFileError;
@@ -231,6 +238,9 @@ TPlotOutcome TBatchValuation::ValueFile(const QString& file) {
     session_.KmcAlways = kmcAlways_;
     session_.Data = data;
     session_.IndexationList = IndexationListFor(session_.IndexationFile());
+    session_.IndexationSource = indexationFromFile_.value(session_.IndexationFile())
+                                    ? IndexationFileName(data.CategoryCode)
+                                    : QString();
     session_.ChooseCoefficients();
     session_.ComputeKni();
     // A zone ID given on the command line is the one written: no look-up in the codifier for it.
@@ -304,11 +314,27 @@ void TBatchValuation::Report(TPlotOutcome& out) {
         out.Coefficients << c;
     }
     out.Calculation = session_.CalculationText();
-    out.Amount = ValuationAmount(CurrentFactors(session_.Data, b, session_.Tables.Psr));
+    out.Amount = session_.Amount();
     out.AmountText = FormatAmount(out.Amount);
     if (!out.Missing.isEmpty()) {
         out.Status = NgoNeedsChoice;
         out.Error = QStringLiteral("Не визначено: ") + out.Missing.join(QStringLiteral(", "));
+    } else if (const QString fault = session_.ValuationFault(); !fault.isEmpty()) {
+        // Bad reference data is a fault of the files; a bad amount otherwise comes from the values given.
+        out.Status =
+            session_.Tables.Fault.isEmpty() && session_.KniFault.isEmpty() ? NgoNeedsChoice : NgoFileError;
+        out.Error = fault;
+    }
+    // An amount that is no valuation is never printed as one.
+    if (!std::isfinite(out.Amount) || out.Amount <= 0 || out.Status != NgoValued) {
+        QStringList lines = out.Calculation.split(QStringLiteral("\r\n"));
+        // Nor is the reason given twice: it is the plot's error.
+        lines.removeIf([](const QString& line) {
+            return line.startsWith(QStringLiteral("ОЦІНКА=")) || line.startsWith(kValuationStopped);
+        });
+        out.Calculation = lines.join(QStringLiteral("\r\n"));
+        out.Amount = 0;
+        out.AmountText.clear();
     }
 }
 
@@ -414,6 +440,12 @@ bool TBatchValuation::WriteValuation(TPlotOutcome& out, const TPlotImport& impor
         if (ok) {
             out.Written = target;
             writtenFolders_.insert(QFileInfo(target).absolutePath());
+            // Objects saved without their contour: the file stays, the run says so and is not done.
+            if (!saved.Notes.isEmpty()) {
+                out.Status = NgoNeedsChoice;
+                out.Error = OneLine(saved.Notes.join(QStringLiteral("; ")));
+                return false;
+            }
         } else {
             out.Error = saved.Error;
         }
@@ -487,7 +519,7 @@ QByteArray PlotOutcomeJson(const TPlotOutcome& o) {
                      {"status", o.Status},
                      {"coefficients", coefficients},
                      {"missing", QJsonArray::fromStringList(o.Missing)}};
-    if (!o.Coefficients.isEmpty()) {
+    if (!o.Coefficients.isEmpty() && !o.AmountText.isEmpty()) {
         root.insert("amount", o.Amount);
         root.insert("amountText", o.AmountText);
     }

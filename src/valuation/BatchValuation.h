@@ -87,6 +87,7 @@ private:
     TGeometryOptions geometryOptions_;
     ExchangeDocument template_; // the valuation file template, parsed once
     QHash<QString, QStringList> indexationLists_;
+    QHash<QString, bool> indexationFromFile_; // whether the list of a file came from the file
     QSet<QString> writtenFolders_;
 };
 

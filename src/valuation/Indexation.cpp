@@ -3,22 +3,96 @@
 #include "common/NumberFormat.h"
 #include "common/TextHelpers.h"
 
-TKni ComputeKni(const QStringList& list, int baseYear, int yearOfValuation) {
+#include <QMap>
+
+#include <cmath>
+
+namespace {
+
+struct TYearLine {
+    QString Year;
+    QString Value;
+    bool HasEquals = false;
+};
+
+TYearLine SplitYearLine(const QString& line) {
+    const int eq = line.indexOf(QLatin1Char('='));
+    return {(eq < 0 ? line : line.left(eq)).trimmed(), eq < 0 ? QString() : line.mid(eq + 1).trimmed(),
+            eq >= 0};
+}
+
+QString Where(const QString& where) {
+    return where.isEmpty() ? QStringLiteral("список коефіцієнтів індексації") : where;
+}
+
+} // namespace
+
+bool IsIndexationValue(const QString& text, double* value) {
+    bool ok = false;
+    const double v = ParseNumber(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(v) || v <= 0) return false;
+    if (value) *value = v;
+    return true;
+}
+
+QString IndexationListFault(const QStringList& list, const QString& where, const QList<int>& numbers) {
+    for (int i = 0; i < list.size(); ++i) {
+        const TYearLine y = SplitYearLine(list[i]);
+        QString reason;
+        if (!y.HasEquals)
+            reason = QStringLiteral("немає знака \"=\" між роком і коефіцієнтом");
+        else if (!IsIntegerText(y.Year))
+            reason = QStringLiteral("рік не є цілим числом");
+        else if (!y.Value.isEmpty() && !IsIndexationValue(y.Value))
+            reason = QStringLiteral("коефіцієнт має бути додатним числом з крапкою (наприклад, 1.051)");
+        if (reason.isEmpty()) continue;
+        const int number = i < numbers.size() ? numbers[i] : i + 1;
+        return QStringLiteral("%1, рядок %2: \"%3\" - %4").arg(Where(where)).arg(number).arg(list[i], reason);
+    }
+    return {};
+}
+
+TKni ComputeKni(const QStringList& list, int baseYear, int yearOfValuation, const QString& where) {
     TKni kni;
     QStringList factors;
     if (yearOfValuation != baseYear) {
+        // The first problem of each year of the range; a year found with a coefficient counts once.
+        QMap<qint64, QString> problems;
+        QMap<qint64, int> seen;
         for (const QString& line : list) {
-            const int eq = line.indexOf(QLatin1Char('='));
-            const QString yearText = (eq < 0 ? line : line.left(eq)).trimmed();
-            const QString valueText = eq < 0 ? QString() : line.mid(eq + 1).trimmed();
-            if (!IsIntegerText(yearText)) continue;
-            bool ok = false;
-            const double value = ParseNumber(valueText, &ok);
-            if (!ok) continue;
-            const qint64 year = TextToIntOrZero(yearText);
+            const TYearLine y = SplitYearLine(line);
+            if (!y.HasEquals || !IsIntegerText(y.Year)) continue;
+            const qint64 year = TextToIntOrZero(y.Year);
             if (year < baseYear || year >= yearOfValuation) continue;
+            if (++seen[year] > 1) {
+                problems.insert(year, QStringLiteral("коефіцієнт за %1 рік вказано більше одного разу"));
+                continue;
+            }
+            double value = 0;
+            if (y.Value.isEmpty()) {
+                problems.insert(year, QStringLiteral("порожній коефіцієнт за %1 рік"));
+                continue;
+            }
+            if (!IsIndexationValue(y.Value, &value)) {
+                problems.insert(year, QStringLiteral("неприпустимий коефіцієнт за %1 рік: \"") + y.Value +
+                                          QStringLiteral("\" (потрібне додатне число з крапкою)"));
+                continue;
+            }
             kni.Product *= value;
             factors << FormatFloatPattern(QStringLiteral("0.0##"), value);
+        }
+        // A year of the range missing from the list (a truncated file) would drop its factor.
+        for (qint64 year = baseYear; year < yearOfValuation; ++year) {
+            if (seen.contains(year)) continue;
+            problems.insert(year, QStringLiteral("немає коефіцієнта за %1 рік"));
+            break;
+        }
+        if (!problems.isEmpty()) {
+            const qint64 year = problems.firstKey();
+            kni.Fault = QStringLiteral("Кні не обчислено (") + Where(where) + QStringLiteral("): ") +
+                        problems.first().arg(year) + QLatin1Char('.');
+            kni.Product = 0;
+            return kni;
         }
     }
     kni.Value = FormatFloatPattern(QStringLiteral("0.000"), kni.Product);

@@ -2,10 +2,13 @@
 
 #include "common/Ini.h"
 #include "common/Messages.h"
+#include "common/NumberFormat.h"
 #include "common/TextHelpers.h"
 #include "valuation/RefFiles.h"
 
 #include <QFileInfo>
+
+#include <cmath>
 
 namespace {
 
@@ -25,6 +28,30 @@ struct TKindPrefix {
     const char* prefix;
     TCoefficientTable TNgoTables::*table;
 };
+
+// The fields (1-based, after the prefix) of each kind that hold a factor of the formula.
+struct TFactorFields {
+    const char* prefix;
+    int first, last;
+    const char* name;
+};
+
+const TFactorFields kFactorFields[] = {
+    {"dod1=", 2, 2, "Нрд"},  {"dod2-", 2, 2, "Нрд"},  {"dod3=", 3, 3, "Км1"},   {"dod4=", 2, 2, "Км2"},
+    {"dod5=", 2, 2, "Км3"},  {"dod8=", 3, 3, "Кцп"},  {"dod9=", 4, 8, "Кпсгр"}, {"dod10=", 2, 13, "Кмц1"},
+    {"dod11=", 2, 2, "Кмц"}, {"dod12=", 2, 2, "Кмц"}, {"dod12i=", 2, 2, "Кмц"}, {"dod14=", 2, 2, "Клс"},
+    {"dod13=", 2, 3, "Клк"},
+};
+
+// A factor cell: empty (no value in this row), or a complete decimal number above 0 and finite.
+bool IsFactorCell(const QString& cell) {
+    QString s = cell.trimmed();
+    if (s.isEmpty()) return true;
+    s.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double v = ParseNumber(s, &ok);
+    return ok && std::isfinite(v) && v > 0;
+}
 
 } // namespace
 
@@ -108,6 +135,7 @@ void TNgoTables::Clear() {
     for (TCoefficientTable* t : All())
         t->Clear();
     Purposes.clear();
+    Fault.clear();
 }
 
 void ParseNgoTables(TNgoTables& tables, const QStringList& lines) {
@@ -134,10 +162,37 @@ void ParseNgoTables(TNgoTables& tables, const QStringList& lines) {
     }
 }
 
+QString NgoTablesFault(const QStringList& lines, const QString& fileName, const QList<int>& numbers) {
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        for (const TFactorFields& kind : kFactorFields) {
+            const QString prefix = QString::fromLatin1(kind.prefix);
+            if (!line.startsWith(prefix)) continue;
+            // The cells exactly as the table gets them.
+            QString rest = ReplaceAll(line, prefix, QString());
+            if (prefix == QLatin1String("dod2-")) rest.replace(QLatin1Char('='), QLatin1Char('.'));
+            const QStringList fields = rest.split(QLatin1Char('\t'));
+            for (int f = kind.first; f <= kind.last; ++f) {
+                const QString cell = fields.value(f - 1);
+                if (IsFactorCell(cell)) continue;
+                const int number = i < numbers.size() ? numbers[i] : i + 1;
+                return QStringLiteral("%1, рядок %2, поле %3 (%4): \"%5\" - має бути числом більше 0")
+                    .arg(fileName)
+                    .arg(number)
+                    .arg(f)
+                    .arg(QString::fromUtf8(kind.name), cell);
+            }
+            break;
+        }
+    }
+    return {};
+}
+
 bool LoadNgoTables(TNgoTables& tables, const QString& path) {
     tables.Clear();
     const TRefLines read = ReadRefLines(path);
     ParseNgoTables(tables, read.Lines);
+    tables.Fault = NgoTablesFault(read.Lines, QFileInfo(path).fileName(), read.Numbers);
     return read.Status != TReadStatus::Unreadable;
 }
 

@@ -44,6 +44,9 @@ public:
     TCoefficientTable Klk;  // NextGridKlk, "dod13=" (cell table)
     // The drop-down list of "Цільове призначення": code, "-", name of every "dod8=" line in file order.
     QStringList Purposes;
+    // Why no valuation may be made from the loaded file: the first cell holding a factor of the formula
+    // that is not a number above 0, with the file, its line and the value; empty when the file is sound.
+    QString Fault;
 
     void Clear();
     QList<TCoefficientTable*> All();
@@ -57,8 +60,13 @@ QStringList Kmc1BandCaptions();
 
 // Fills the tables from the lines of NGO.dat (setting lines and unknown lines are ignored).
 void ParseNgoTables(TNgoTables& tables, const QStringList& lines);
+// The first table line whose factor cells (Нрд, Км1, Км2, Км3, Кцп, Кпсгр, Кмц, Клс, Клк) are not empty
+// and not a complete number above 0 ("," is read as "."), as "<file>, рядок N: ..."; empty when all are
+// sound. The other cells (names, district numbers, Бпсгр) are not looked at. numbers: the line numbers in
+// the file (empty: the position in lines).
+QString NgoTablesFault(const QStringList& lines, const QString& fileName, const QList<int>& numbers = {});
 // Reads NGO.dat; a missing or unreadable file leaves every table empty. Returns false only when the file
-// exists but could not be read.
+// exists but could not be read. tables.Fault tells whether the factors of the file are sound.
 bool LoadNgoTables(TNgoTables& tables, const QString& path);
 
 // Section "YEAR", key "on": the base year; 2020 when missing or not an integer.

@@ -15,13 +15,19 @@ QString TRefFiles::Path(const QString& name) const {
     return QDir(folder).filePath(name);
 }
 
-QStringList SplitRefLines(const QString& text) {
+QStringList SplitRefLines(const QString& text, QList<int>* numbers) {
     QStringList lines;
+    if (numbers) numbers->clear();
     int start = 0;
+    int number = 1;
     const int n = text.size();
     for (int i = 0; i <= n; ++i) {
         if (i == n || text[i] == QLatin1Char('\r') || text[i] == QLatin1Char('\n')) {
-            if (i > start) lines << text.mid(start, i - start);
+            if (i > start) {
+                lines << text.mid(start, i - start);
+                if (numbers) numbers->append(number);
+            }
+            ++number;
             if (i < n && text[i] == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n')) ++i;
             start = i + 1;
         }
@@ -44,7 +50,7 @@ TRefLines ReadRefLines(const QString& path) {
         return result;
     }
     result.Status = TReadStatus::Ok;
-    result.Lines = SplitRefLines(FromCp1251(bytes));
+    result.Lines = SplitRefLines(FromCp1251(bytes), &result.Numbers);
     return result;
 }
 

@@ -21,12 +21,13 @@ enum class TReadStatus { Ok, Missing, Unreadable };
 
 struct TRefLines {
     TReadStatus Status = TReadStatus::Missing;
-    QStringList Lines; // non-empty lines in file order
+    QStringList Lines;  // non-empty lines in file order
+    QList<int> Numbers; // the 1-based line number in the file of each of Lines
 };
 
 // Reads the file; CR LF, a lone LF and a lone CR each end a line; empty lines are skipped.
 TRefLines ReadRefLines(const QString& path);
-QStringList SplitRefLines(const QString& text);
+QStringList SplitRefLines(const QString& text, QList<int>* numbers = nullptr);
 
 // Rewrites the whole file: every line ends with CR LF, windows-1251, through a temporary file and a rename.
 // On failure the old file stays and *error holds the reason.

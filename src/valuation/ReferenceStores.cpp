@@ -1,6 +1,8 @@
 #include "valuation/ReferenceStores.h"
 
 #include "common/Messages.h"
+#include "valuation/Indexation.h"
+#include "valuation/NgoTables.h"
 #include "valuation/RefFiles.h"
 
 namespace {
@@ -126,4 +128,17 @@ bool SaveIndexationList(const QString& path, const QStringList& list) {
     }
     ShowInfo(QStringLiteral("Список збережено."));
     return true;
+}
+
+QStringList ReferenceFileFaults(const TRefFiles& files) {
+    QStringList faults;
+    const TRefLines ngo = ReadRefLines(files.Path(kNgoFile));
+    if (const QString fault = NgoTablesFault(ngo.Lines, kNgoFile, ngo.Numbers); !fault.isEmpty())
+        faults << QStringLiteral("Довідник оцінки з помилкою, оцінку за ним не буде зроблено: ") + fault;
+    for (const QString& name : {kYearsFile, kYearsShFile}) {
+        const TRefLines years = ReadRefLines(files.Path(name));
+        if (const QString fault = IndexationListFault(years.Lines, name, years.Numbers); !fault.isEmpty())
+            faults << QStringLiteral("Список коефіцієнтів індексації з помилкою: ") + fault;
+    }
+    return faults;
 }

@@ -52,3 +52,8 @@ QString IndexationFileName(const QString& categoryCode);
 bool LoadIndexationList(const QString& path, QStringList* list);
 // "Зберегти": writes the lines; shows "Список збережено." after a successful write, an error otherwise.
 bool SaveIndexationList(const QString& path, const QStringList& list);
+
+struct TRefFiles;
+// What is wrong in the reference files the valuation is made from (NGO.dat, YEARS.dat, YEARS_SH.dat), one
+// line per file at fault naming the file, the line and the value; empty when they are sound or missing.
+QStringList ReferenceFileFaults(const TRefFiles& files);

@@ -68,5 +68,6 @@ QString BuildValuationRecord(const TValuationSession& session, TValuationRecord*
                 {&r.KlkRow, "Клк"}};
     for (const auto& row : rows)
         if (row.Row->trimmed().isEmpty()) return kRecordMissingRow + QString::fromUtf8(row.Name);
-    return {};
+    // No record of a valuation made from bad reference data or of an amount that is no valuation.
+    return session.ValuationFault();
 }

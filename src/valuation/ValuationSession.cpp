@@ -5,6 +5,8 @@
 #include "common/TextHelpers.h"
 #include "valuation/Calculation.h"
 
+#include <cmath>
+
 namespace {
 
 void Put(TCoefficientBox& box, const TChoice& choice) {
@@ -31,6 +33,11 @@ void TValuationSession::Initialize() {
 
 bool TValuationSession::Apply(const TGeneralDataInput& input, TApplyButton button) {
     Q_UNUSED(button);
+    // No valuation is made from a methodology file with a bad factor.
+    if (!Tables.Fault.isEmpty()) {
+        ShowWarning(kValuationStopped + Tables.Fault);
+        return false;
+    }
     TGeneralData data;
     const QString failure = ValidateGeneralData(input, &data, ReadBaseYear(Files.Path(kNgoFile)));
     if (!failure.isEmpty()) {
@@ -48,9 +55,13 @@ bool TValuationSession::Apply(const TGeneralDataInput& input, TApplyButton butto
                                           {QStringLiteral("NxItemCenterTG"), input.Centre},
                                           {QStringLiteral("NxItemPopul"), input.Population}});
     WriteKmcAlways(KmcAlways);
-    LoadIndexationList(IndexationFile(), &IndexationList);
+    // Without the file the list stays as it is (built in or as edited).
+    IndexationSource = LoadIndexationList(IndexationFile(), &IndexationList)
+                           ? IndexationFileName(Data.CategoryCode)
+                           : QString();
     ChooseCoefficients();
     ComputeKni();
+    if (!KniFault.isEmpty()) ShowWarning(kValuationStopped + KniFault);
     if (TerritorialZoneId) {
         const QString found = TerritorialZoneId(Data);
         if (!found.isEmpty()) {
@@ -109,14 +120,39 @@ void TValuationSession::ChooseCoefficients() {
 
 void TValuationSession::ComputeKni() {
     const int baseYear = KnownBaseYear ? *KnownBaseYear : ReadBaseYear(Files.Path(kNgoFile));
-    const TKni kni = ::ComputeKni(IndexationList, baseYear, Data.YearOfValuation);
+    const TKni kni = ::ComputeKni(IndexationList, baseYear, Data.YearOfValuation, IndexationSource);
     Boxes.KniValue = kni.Value;
     Boxes.KniFormula = kni.Factors;
+    KniFault = kni.Fault;
+}
+
+double TValuationSession::Amount() const {
+    return ValuationAmount(CurrentFactors(Data, Boxes, Tables.Psr));
+}
+
+QString TValuationSession::ValuationFault() const {
+    if (!Tables.Fault.isEmpty()) return kValuationStopped + Tables.Fault;
+    if (!KniFault.isEmpty()) return kValuationStopped + KniFault;
+    const double amount = Amount();
+    if (!std::isfinite(amount) || amount <= 0)
+        return kValuationStopped + QStringLiteral("оцінка за цими коефіцієнтами не є числом більше 0 (") +
+               (std::isfinite(amount) ? FormatAmount(amount) + QStringLiteral(" грн")
+                                      : QStringLiteral("не число")) +
+               QStringLiteral("); перевірте коефіцієнти і Кні.");
+    return {};
 }
 
 QString TValuationSession::CalculationText() const {
     if (!Initialized) return {};
-    return BuildCalculationText(Data, Boxes, Tables.Psr, PsrPrev, Mode);
+    const QString text = BuildCalculationText(Data, Boxes, Tables.Psr, PsrPrev, Mode);
+    // Without sound reference data there is no amount to show: the reason stands in its place.
+    const QString fault = !Tables.Fault.isEmpty() ? Tables.Fault : KniFault;
+    if (fault.isEmpty()) return text;
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    for (QString& line : lines)
+        if (line.startsWith(QStringLiteral("ОЦІНКА=")) || line.startsWith(QStringLiteral("ОЦІНКА БУЛА=")))
+            line = kValuationStopped + fault;
+    return lines.join(QStringLiteral("\r\n"));
 }
 
 void TValuationSession::FillSummary() {

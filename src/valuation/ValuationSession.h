@@ -29,6 +29,8 @@ enum class TApplyButton {
 
 inline const QString kModeCompare = QStringLiteral("compare");
 inline const QString kModeAgain = QStringLiteral("again");
+// The head of every message that stops a valuation because of its reference data or its amount.
+inline const QString kValuationStopped = QStringLiteral("Оцінку зупинено: ");
 
 class TValuationSession {
 public:
@@ -56,7 +58,11 @@ public:
     TAddressHistory History;
     bool KmcAlways = true;                                // CheckBoxKmcAlways
     QStringList IndexationList = BuiltInIndexationList(); // ListYearsKni
-    TGeneralData Data;                                    // the applied general data
+    // Where IndexationList came from, for messages: the file name, or empty for the list as edited.
+    QString IndexationSource;
+    // Why Кні could not be computed from the list (ComputeKni); cleared when Кні is typed by hand.
+    QString KniFault;
+    TGeneralData Data; // the applied general data
     TValuationBoxes Boxes;
     TAutoChoices Choices; // the last automatic choices (filter texts, applicability for the pages)
     TSummary Summary;
@@ -89,6 +95,12 @@ public:
     void ComputeKni();
     // MemoCalculation ("Оновити розрахунок", page shown); empty before initialisation.
     QString CalculationText() const;
+    // Why no valuation may be handed over (file, record, printed result): NGO.dat with a bad factor, an
+    // indexation list that gives no Кні, or an amount that is not a finite number above 0. Empty when
+    // the valuation is sound.
+    QString ValuationFault() const;
+    // The amount Цн of the current boxes.
+    double Amount() const;
     // The page "Завершення" shown.
     void FillSummary();
     // The indexation list's file for the applied category.

@@ -350,4 +350,100 @@ TEST(MapObjects, GeneratedFilesReproduceTheirManifests) {
     }
 }
 
+// The one check of the plot's boundary before a valuation file is made: a boundary that cannot be walked
+// from its lines and points is refused with the wizard's message; what can be walked passes, whatever the
+// direction of the lines that name no FP or TP.
+TEST(MapObjects, PlotBoundaryCheckRefusesWhatCannotBeWalked) {
+    const QByteArray source = ReadBytes(TestDataPath("exchange/parcel-6-vertices.xml"));
+    const QByteArray plotLines = "<Line><ULID>1</ULID><FP>1</FP><TP>2</TP></Line>\n"
+                                 "                      <Line><ULID>2</ULID><FP>2</FP><TP>3</TP></Line>\n"
+                                 "                      <Line><ULID>3</ULID><FP>3</FP><TP>6</TP></Line>\n"
+                                 "                      <Line><ULID>4</ULID><FP>6</FP><TP>1</TP></Line>";
+    ASSERT_TRUE(source.contains(plotLines));
+    const QString outer = WizardPlotContourTexts().Outer + '\r';
+    const struct {
+        const char* what;
+        const char* lines; // the plot's Lines, replacing the file's
+        QString failure;   // empty: the boundary is sound
+    } cases[] = {
+        {"as written", plotLines.constData(), ""},
+        {"a line that Polyline does not hold",
+         "<Line><ULID>1</ULID><FP>1</FP><TP>2</TP></Line><Line><ULID>2</ULID><FP>2</FP><TP>3</TP></Line>"
+         "<Line><ULID>3</ULID><FP>3</FP><TP>6</TP></Line><Line><ULID>44</ULID><FP>6</FP><TP>1</TP></Line>",
+         outer + "Не знайдено лінію ULID=44 у блоці Polyline"},
+        {"FP off its polyline (walked 1-2-3-4-5-6-1 backwards before)",
+         "<Line><ULID>1</ULID><FP>1</FP><TP>2</TP></Line><Line><ULID>2</ULID><FP>2</FP><TP>3</TP></Line>"
+         "<Line><ULID>3</ULID><FP>3</FP><TP>6</TP></Line><Line><ULID>4</ULID><FP>3</FP><TP>1</TP></Line>",
+         outer + "Точка FP=3 не є кінцем лінії ULID=4 у блоці Polyline"},
+        {"FP inside its polyline",
+         "<Line><ULID>1</ULID><FP>1</FP><TP>2</TP></Line><Line><ULID>2</ULID><FP>2</FP><TP>3</TP></Line>"
+         "<Line><ULID>3</ULID><FP>5</FP><TP>6</TP></Line><Line><ULID>4</ULID><FP>6</FP><TP>1</TP></Line>",
+         outer + "Точка FP=5 не є кінцем лінії ULID=3 у блоці Polyline"},
+        {"TP inside its polyline",
+         "<Line><ULID>1</ULID><FP>1</FP><TP>2</TP></Line><Line><ULID>2</ULID><FP>2</FP><TP>3</TP></Line>"
+         "<Line><ULID>3</ULID><FP>3</FP><TP>5</TP></Line><Line><ULID>4</ULID><FP>6</FP><TP>1</TP></Line>",
+         outer + "Точка TP=5 не є кінцем лінії ULID=3 у блоці Polyline"},
+        {"FP and TP the same end",
+         "<Line><ULID>1</ULID><FP>1</FP><TP>1</TP></Line><Line><ULID>2</ULID><FP>2</FP><TP>3</TP></Line>"
+         "<Line><ULID>3</ULID><FP>3</FP><TP>6</TP></Line><Line><ULID>4</ULID><FP>6</FP><TP>1</TP></Line>",
+         outer + "Точка TP=1 не є кінцем лінії ULID=1 у блоці Polyline"},
+        {"lines out of order",
+         "<Line><ULID>1</ULID><FP>1</FP><TP>2</TP></Line><Line><ULID>3</ULID><FP>3</FP><TP>6</TP></Line>"
+         "<Line><ULID>2</ULID><FP>2</FP><TP>3</TP></Line><Line><ULID>4</ULID><FP>6</FP><TP>1</TP></Line>",
+         outer + "Лінія ULID=3 не починається в кінцевій точці попередньої лінії межі"},
+        {"one line walked against the others",
+         "<Line><ULID>1</ULID><FP>2</FP><TP>1</TP></Line><Line><ULID>2</ULID><FP>2</FP><TP>3</TP></Line>"
+         "<Line><ULID>3</ULID><FP>3</FP><TP>6</TP></Line><Line><ULID>4</ULID><FP>6</FP><TP>1</TP></Line>",
+         outer + "Лінія ULID=2 не починається в кінцевій точці попередньої лінії межі"},
+        {"the whole ring the other way round",
+         "<Line><ULID>4</ULID><FP>1</FP><TP>6</TP></Line><Line><ULID>3</ULID><FP>6</FP><TP>3</TP></Line>"
+         "<Line><ULID>2</ULID><FP>3</FP><TP>2</TP></Line><Line><ULID>1</ULID><FP>2</FP><TP>1</TP></Line>",
+         ""},
+        {"no FP and TP, the first line against the walk",
+         "<Line><ULID>1</ULID></Line><Line><ULID>4</ULID></Line><Line><ULID>3</ULID></Line>"
+         "<Line><ULID>2</ULID></Line>",
+         ""},
+        {"no FP and TP, the ring the other way round",
+         "<Line><ULID>3</ULID></Line><Line><ULID>2</ULID></Line><Line><ULID>1</ULID></Line>"
+         "<Line><ULID>4</ULID></Line>",
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray xml = source;
+        xml.replace(plotLines, c.lines);
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_buffer(xml.constData(), static_cast<size_t>(xml.size())));
+        const pugi::xml_node root = doc.document_element();
+        const pugi::xml_node externals = root.child("InfoPart")
+                                             .child("CadastralZoneInfo")
+                                             .child("CadastralQuarters")
+                                             .child("CadastralQuarterInfo")
+                                             .child("Parcels")
+                                             .child("ParcelInfo")
+                                             .child("ParcelMetricInfo")
+                                             .child("Externals");
+        ASSERT_TRUE(externals);
+        EXPECT_EQ(PlotBoundaryFailure(root, externals), c.failure);
+
+        // The wizard's map page refuses with the same message, or shows the six vertices once.
+        TMap map;
+        QTemporaryDir dir;
+        WriteBytes(dir.path() + "/f.xml", "");
+        PrepareMapForFile(map, dir.path() + "/f.xml", 2);
+        TMapLayer& layer = *map.FindLayer(kLayerOcDilanka);
+        const int before = layer.FeatureCount();
+        const TPlotContourResult built =
+            BuildPlotContour(layer, map, root, externals, WizardPlotContourTexts());
+        EXPECT_EQ(built.Failure, c.failure);
+        if (c.failure.isEmpty()) {
+            ASSERT_TRUE(built.Built);
+            const TMapFeature& f = layer.Feature(layer.KeyAt(before));
+            EXPECT_EQ(f.Parts[0].size(), 7u);
+            EXPECT_NEAR(std::abs(f.Area()), Manifest("parcel-6-vertices")["parcels"][0]["area_m2"].toDouble(),
+                        0.0001);
+        }
+    }
+}
+
 } // namespace

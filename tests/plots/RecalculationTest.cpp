@@ -51,11 +51,33 @@ TEST(Recalculation, IndexationStep) {
     EXPECT_EQ(rows[QStringLiteral("NxItemOcKni")], QStringLiteral("1.000 ()"));
 
     rows[QStringLiteral("NxItemOcYear")] = QStringLiteral("не рік");
-    WriteBytes(dir.File(kYearsShFile), "2020=2\r\n2025=3\r\n");
+    WriteBytes(dir.File(kYearsShFile), "2020=2\r\n2021=1\r\n2022=1\r\n2023=1\r\n2024=1\r\n2025=3\r\n");
     rows[QStringLiteral("NxItemCategory")] = QStringLiteral("100-с/г");
-    RecalcIndexation(rows, files, &list);
+    EXPECT_EQ(RecalcIndexation(rows, files, &list), QString());
     EXPECT_EQ(rows[QStringLiteral("NxItemOcYear")], QStringLiteral("2026"));
-    EXPECT_EQ(rows[QStringLiteral("NxItemOcKni")], QStringLiteral("6.000 (2.0 x 3.0)"));
+    EXPECT_EQ(rows[QStringLiteral("NxItemOcKni")],
+              QStringLiteral("6.000 (2.0 x 1.0 x 1.0 x 1.0 x 1.0 x 3.0)"));
+
+    // A list that lacks a year of the range gives no Кні (before, the year was dropped from the product).
+    WriteBytes(dir.File(kYearsShFile), "2020=2\r\n2025=3\r\n");
+    EXPECT_EQ(RecalcIndexation(rows, files, &list),
+              QStringLiteral("Кні не обчислено (YEARS_SH.dat): немає коефіцієнта за 2021 рік."));
+    EXPECT_EQ(rows[QStringLiteral("NxItemOcKni")], QString());
+}
+
+// An amount that is not a number above 0 is never stored: the value row stays empty.
+TEST(Recalculation, NoAmountIsStoredThatIsNotAboveZero) {
+    TNgoTables t;
+    for (const char* km1 : {"-1.0, рядок в табл. № 1", "0, рядок в табл. № 1", "декілька"}) {
+        TPlotRows rows = Plot("300");
+        rows[QStringLiteral("NxItemOcKm1")] = QString::fromUtf8(km1);
+        RecalcValuation(rows, t.Psr);
+        EXPECT_EQ(rows[QStringLiteral("NxItemOcValue")], QString()) << km1;
+    }
+    TPlotRows rows = Plot("300");
+    rows[QStringLiteral("NxItemOcKni")] = QStringLiteral("-1.608 (-1.0)");
+    RecalcValuation(rows, t.Psr);
+    EXPECT_EQ(rows[QStringLiteral("NxItemOcValue")], QString());
 }
 
 TEST(Recalculation, StoredFactorsByCategory) {

@@ -10,12 +10,14 @@
 #include "map/MapObjectsFromExchange.h"
 #include "map/MapTexts.h"
 #include "support/TestSupport.h"
+#include "valuation/RefFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -304,6 +306,134 @@ TEST(BatchValuation, UnreadableFilesAreFileErrors) {
     EXPECT_EQ(empty.Error, kImportNoExecutor);
     const TPlotOutcome missing = batch.ValueFile(folder.dir.File("nothing.xml"));
     EXPECT_EQ(missing.Status, NgoFileError);
+}
+
+// Replaces the first line of a reference file that starts with `start` (windows-1251, CR LF).
+void ReplaceRefLine(const QString& path, const QString& start, const QString& line) {
+    TRefLines read = ReadRefLines(path);
+    for (QString& l : read.Lines)
+        if (l.startsWith(start)) {
+            l = line;
+            break;
+        }
+    ASSERT_TRUE(WriteRefLines(path, read.Lines));
+}
+
+// A typo in a reference file never changes the amount: the plot is refused, naming the file and the value,
+// in a run that only prints as well as in one that writes; nothing is written and no amount is printed.
+TEST(BatchValuation, TyposInReferenceFilesStopTheValuation) {
+    const QString source = TestDataPath("exchange/parcel-6-vertices.xml");
+    {
+        TProgramFolder folder;
+        TBatchValuation batch(Options({"--population", "2400"}, folder.dir.File("out")));
+        const TPlotOutcome o = batch.ValueFile(source);
+        ASSERT_EQ(o.Status, NgoValued) << o.Error.toStdString();
+        EXPECT_EQ(o.AmountText, "369 214.81");
+    }
+    const QString nrdLine = [] {
+        TProgramFolder shipped;
+        for (const QString& l : ReadRefLines(shipped.dir.File("NGO.dat")).Lines)
+            if (l.startsWith("dod1=")) return l.section('\t', 0, 0);
+        return QString();
+    }();
+    ASSERT_FALSE(nrdLine.isEmpty());
+    const struct {
+        const char* file;
+        QString start, line;
+        const char* named; // what the message must name
+    } cases[] = {
+        {"YEARS.dat", "2023=", "2023=1,051", "YEARS.dat): неприпустимий коефіцієнт за 2023 рік: \"1,051\""},
+        {"YEARS.dat", "2023=", "2023=1.O51", "за 2023 рік: \"1.O51\""},
+        {"YEARS.dat", "2023=", "2023=1.051;", "за 2023 рік: \"1.051;\""},
+        {"YEARS.dat", "2023=", "2023=-1.051", "за 2023 рік: \"-1.051\""},
+        {"YEARS.dat", "2023=", "2023=", "YEARS.dat): порожній коефіцієнт за 2023 рік"},
+        {"YEARS.dat", "2023=", "", "YEARS.dat): немає коефіцієнта за 2023 рік"}, // a truncated file
+        {"NGO.dat", nrdLine, nrdLine + "\tabc", "NGO.dat, рядок "},
+        {"NGO.dat", nrdLine, nrdLine + "\tNaN", "(Нрд): \"NaN\""},
+        {"NGO.dat", nrdLine, nrdLine + "\tinf", "(Нрд): \"inf\""},
+        {"NGO.dat", nrdLine, nrdLine + "\t1e400", "(Нрд): \"1e400\""},
+        {"NGO.dat", nrdLine, nrdLine + "\t-140", "(Нрд): \"-140\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        TProgramFolder folder;
+        const QString path = folder.dir.File(c.file);
+        if (c.line.isEmpty()) {
+            // Cut off from the year on.
+            QStringList lines = ReadRefLines(path).Lines;
+            lines = lines.mid(0, static_cast<int>(lines.indexOf(QRegularExpression("2023=.*"))));
+            ASSERT_TRUE(WriteRefLines(path, lines));
+        } else {
+            ReplaceRefLine(path, c.start, c.line);
+        }
+        for (const bool write : {false, true}) {
+            SCOPED_TRACE(write ? "--write" : "print only");
+            QStringList args{"--population", "2400", "--zone-id", "123456"};
+            if (write) args << "--out-dir" << folder.dir.File("out");
+            args << "x.xml";
+            TNgoCommandLine options;
+            ASSERT_EQ(ParseNgoCommandLine(args, &options), "");
+            TBatchValuation batch(options);
+            const TPlotOutcome o = batch.ValueFile(source);
+            EXPECT_EQ(o.Status, NgoFileError);
+            EXPECT_TRUE(o.Error.startsWith("Оцінку зупинено: ")) << o.Error.toStdString();
+            EXPECT_TRUE(o.Error.contains(QString::fromUtf8(c.named))) << o.Error.toStdString();
+            EXPECT_TRUE(o.Written.isEmpty());
+            EXPECT_TRUE(QDir(folder.dir.File("out")).isEmpty());
+            const QString text = PlotOutcomeText(o);
+            EXPECT_FALSE(text.contains("ОЦІНКА=")) << text.toStdString();
+            EXPECT_TRUE(text.contains(o.Error));
+            EXPECT_FALSE(QJsonDocument::fromJson(PlotOutcomeJson(o)).object().contains("amount"));
+        }
+    }
+}
+
+// A value given on the command line that makes the amount zero or negative is refused as well.
+TEST(BatchValuation, AnAmountThatIsNoValuationIsNeverPrinted) {
+    TProgramFolder folder;
+    TBatchValuation batch(Options({"--population", "2400", "--set", "Km1=-1"}, folder.dir.File("out")));
+    const TPlotOutcome o = batch.ValueFile(TestDataPath("exchange/parcel-6-vertices.xml"));
+    EXPECT_EQ(o.Status, NgoNeedsChoice);
+    EXPECT_TRUE(o.Error.startsWith("Оцінку зупинено: оцінка за цими коефіцієнтами не є числом більше 0"))
+        << o.Error.toStdString();
+    EXPECT_TRUE(o.AmountText.isEmpty());
+    EXPECT_FALSE(PlotOutcomeText(o).contains("ОЦІНКА="));
+    EXPECT_TRUE(QDir(folder.dir.File("out")).isEmpty());
+}
+
+// A plot whose boundary cannot be walked from its lines and points is refused with the wizard's message
+// and nothing is written (before, the file went out with empty PointInfo, Polyline and Externals, or with
+// a ring that walked back over itself).
+TEST(BatchValuation, PlotsWhoseBoundaryCannotBeWalkedAreRefused) {
+    const QByteArray original = ReadBytes(TestDataPath("exchange/parcel-6-vertices.xml"));
+    const QByteArray line4 = "<Line><ULID>4</ULID><FP>6</FP><TP>1</TP></Line>\n                    </Lines>";
+    ASSERT_TRUE(original.contains(line4));
+    const struct {
+        const char* replacement;
+        const char* message;
+    } cases[] = {
+        {"<Line><ULID>44</ULID><FP>6</FP><TP>1</TP></Line>\n                    </Lines>",
+         "Зчитування файлу: Неможливо створити межі (Блок Ділянкa)  Не знайдено лінію ULID=44 у блоці "
+         "Polyline"},
+        {"<Line><ULID>4</ULID><FP>3</FP><TP>1</TP></Line>\n                    </Lines>",
+         "Точка FP=3 не є кінцем лінії ULID=4 у блоці Polyline"},
+        {"<Line><ULID>4</ULID><FP>6</FP><TP>5</TP></Line>\n                    </Lines>",
+         "Точка TP=5 не є кінцем лінії ULID=4 у блоці Polyline"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.replacement);
+        TProgramFolder folder;
+        QByteArray xml = original;
+        xml.replace(line4, c.replacement);
+        const QString source = folder.dir.File("plot.xml");
+        WriteBytes(source, xml);
+        TBatchValuation batch(Options({"--population", "2400"}, folder.dir.File("out")));
+        const TPlotOutcome o = batch.ValueFile(source);
+        EXPECT_EQ(o.Status, NgoFileError);
+        EXPECT_TRUE(o.Error.contains(QString::fromUtf8(c.message))) << o.Error.toStdString();
+        EXPECT_TRUE(o.Written.isEmpty());
+        EXPECT_TRUE(QDir(folder.dir.File("out")).isEmpty());
+    }
 }
 
 } // namespace

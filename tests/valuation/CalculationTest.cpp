@@ -112,20 +112,93 @@ TEST(Calculation, KniFromTheList) {
         {2020, 2020, BuiltInIndexationList(), "1.000", ""},
         {2020, 2019, BuiltInIndexationList(), "1.000", ""},
         {2021, 2023, BuiltInIndexationList(), "1.265", "1.1 x 1.15"},
-        // The empty 2026 inside the range is skipped.
-        {2020, 2028, BuiltInIndexationList() << QStringLiteral("2027=1.1"), "1.769",
-         "1.0 x 1.1 x 1.15 x 1.051 x 1.12 x 1.08 x 1.1"},
+        // Empty and unreadable values and lines outside the range are not looked at.
         {2020,
          2023,
-         {QStringLiteral("рік=1.5"), QStringLiteral("2020=abc"), QStringLiteral("2021=1.2"),
-          QStringLiteral("2022")},
-         "1.200",
-         "1.2"},
+         {QStringLiteral("рік=1.5"), QStringLiteral("2019=abc"), QStringLiteral("2020=1.0"),
+          QStringLiteral("2021=1.2"), QStringLiteral("2022=1.1"), QStringLiteral("2023="),
+          QStringLiteral("2024")},
+         "1.320",
+         "1.0 x 1.2 x 1.1"},
     };
     for (const auto& c : cases) {
         const TKni kni = ComputeKni(c.list, c.base, c.year);
         EXPECT_EQ(kni.Value, QString::fromUtf8(c.value)) << c.base << " " << c.year;
         EXPECT_EQ(kni.Factors, QString::fromUtf8(c.factors)) << c.base << " " << c.year;
+        EXPECT_EQ(kni.Fault, QString()) << c.base << " " << c.year;
+    }
+}
+
+// A year of the range whose coefficient is missing, empty, not a number with "." above 0, or given twice
+// gives no Кні at all: dropping the year or multiplying a sign in would change the amount without a word.
+TEST(Calculation, KniRefusesAListThatLacksAYearOfTheRange) {
+    auto with = [](const char* line2023) {
+        QStringList list = BuiltInIndexationList();
+        list.replace(3, QString::fromUtf8(line2023));
+        return list;
+    };
+    QStringList truncated = BuiltInIndexationList().mid(0, 3);
+    const struct {
+        QStringList list;
+        int year;
+        const char* fault;
+    } cases[] = {
+        {with("2023=1,051"), 2026,
+         "Кні не обчислено (YEARS.dat): неприпустимий коефіцієнт за 2023 рік: "
+         "\"1,051\" (потрібне додатне число з крапкою)."},
+        {with("2023=1.O51"), 2026, "неприпустимий коефіцієнт за 2023 рік: \"1.O51\""},
+        {with("2023=1.051;"), 2026, "неприпустимий коефіцієнт за 2023 рік: \"1.051;\""},
+        {with("2023=-1.051"), 2026, "неприпустимий коефіцієнт за 2023 рік: \"-1.051\""},
+        {with("2023=0"), 2026, "неприпустимий коефіцієнт за 2023 рік: \"0\""},
+        {with("2023=1e400"), 2026, "неприпустимий коефіцієнт за 2023 рік: \"1e400\""},
+        {with("2023=NaN"), 2026, "неприпустимий коефіцієнт за 2023 рік: \"NaN\""},
+        {with("2023="), 2026, "порожній коефіцієнт за 2023 рік."},
+        {with("2023"), 2026, "немає коефіцієнта за 2023 рік."},
+        {truncated, 2026, "Кні не обчислено (YEARS.dat): немає коефіцієнта за 2023 рік."},
+        {BuiltInIndexationList(), 2028, "порожній коефіцієнт за 2026 рік."},
+        {BuiltInIndexationList() << QStringLiteral("2021=1.1"), 2026,
+         "коефіцієнт за 2021 рік вказано більше "
+         "одного разу."},
+        // The first year at fault is named, wherever it stands in the list.
+        {QStringList{QStringLiteral("2022=x"), QStringLiteral("2020=1.0")}, 2026,
+         "немає коефіцієнта за 2021 рік."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list.join(' ').toStdString());
+        const TKni kni = ComputeKni(c.list, 2020, c.year, QStringLiteral("YEARS.dat"));
+        EXPECT_TRUE(kni.Fault.contains(QString::fromUtf8(c.fault))) << kni.Fault.toStdString();
+        EXPECT_TRUE(kni.Fault.startsWith(QStringLiteral("Кні не обчислено (YEARS.dat): ")));
+        EXPECT_EQ(kni.Value, QString());
+        EXPECT_EQ(kni.Product, 0);
+    }
+    // The years outside the range may stay empty, and the list edited in the wizard is named as such.
+    EXPECT_EQ(ComputeKni(with("2023=1.O51"), 2020, 2023).Fault, QString());
+    EXPECT_TRUE(ComputeKni(with("2023="), 2020, 2024)
+                    .Fault.startsWith(QStringLiteral("Кні не обчислено (список коефіцієнтів індексації): ")));
+}
+
+// The check of a whole file at start-up names the line and the value of the first line at fault.
+TEST(Calculation, IndexationListFaultNamesTheLine) {
+    const struct {
+        QStringList list;
+        QList<int> numbers;
+        const char* fault;
+    } cases[] = {
+        {BuiltInIndexationList(), {}, ""},
+        {{QStringLiteral("2020=1.0"), QStringLiteral("2021=1,1")}, {}, "YEARS.dat, рядок 2: \"2021=1,1\" - "},
+        {{QStringLiteral("2020=1.0"), QStringLiteral("2021=1,1")},
+         {1, 4},
+         "YEARS.dat, рядок 4: \"2021=1,1\""},
+        {{QStringLiteral("2020=1.0"), QStringLiteral("2O21=1.1")}, {}, "рядок 2: \"2O21=1.1\" - рік не є"},
+        {{QStringLiteral("2020 1.0")}, {}, "рядок 1: \"2020 1.0\" - немає знака \"=\""},
+        {{QStringLiteral("2035=inf")}, {}, "рядок 1: \"2035=inf\" - коефіцієнт має бути"},
+    };
+    for (const auto& c : cases) {
+        const QString fault = IndexationListFault(c.list, QStringLiteral("YEARS.dat"), c.numbers);
+        if (QString::fromUtf8(c.fault).isEmpty())
+            EXPECT_EQ(fault, QString());
+        else
+            EXPECT_TRUE(fault.contains(QString::fromUtf8(c.fault))) << fault.toStdString();
     }
 }
 

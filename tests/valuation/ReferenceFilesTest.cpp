@@ -262,3 +262,67 @@ TEST_F(ReferenceFiles, ShippedFilesFillEveryTable) {
         EXPECT_EQ(list, BuiltInIndexationList());
     }
 }
+
+// A factor of the formula in NGO.dat that is not a complete number above 0 makes the whole file unusable
+// for a valuation, named by file, line and value; the cells that may be empty or "-" stay allowed.
+TEST_F(ReferenceFiles, BadFactorCellsOfTheMethodologyFileAreNamed) {
+    const QString psr =
+        QStringLiteral("dod9=Вінницька область\t1\tВінницький (П-1)\t0.90\t1.08\t1.08\t1.24\t0.90");
+    const struct {
+        QString line;
+        const char* fault; // empty: the line is sound
+    } cases[] = {
+        {QStringLiteral("dod1=від 1 до 5 тис. осіб\t2.5"), ""},
+        {QStringLiteral("dod1=від 1 до 5 тис. осіб\t2,5"), ""},
+        {QStringLiteral("dod1=від 1 до 5 тис. осіб"), ""}, // no value in the row
+        {QStringLiteral("dod2-100 - землі сільськогосподарського призначення\t27=5"), ""},
+        {psr + QStringLiteral("\t29\t-\t\t51"), ""}, // Бпсгр may be "-" or empty
+        {QStringLiteral("dod1=від 1 до 5 тис. осіб\tabc"), "поле 2 (Нрд): \"abc\""},
+        {QStringLiteral("dod1=від 1 до 5 тис. осіб\tNaN"), "поле 2 (Нрд): \"NaN\""},
+        {QStringLiteral("dod1=від 1 до 5 тис. осіб\tinf"), "поле 2 (Нрд): \"inf\""},
+        {QStringLiteral("dod1=від 1 до 5 тис. осіб\t1e400"), "поле 2 (Нрд): \"1e400\""},
+        {QStringLiteral("dod1=від 1 до 5 тис. осіб\t-140"), "поле 2 (Нрд): \"-140\""},
+        {QStringLiteral("dod1=від 1 до 5 тис. осіб\t0"), "поле 2 (Нрд): \"0\""},
+        {QStringLiteral("dod1=від 1 до 5 тис. осіб\t1.2.3"), "поле 2 (Нрд): \"1.2.3\""},
+        {QStringLiteral("dod2-100 - землі\t27500x"), "поле 2 (Нрд): \"27500x\""},
+        {QStringLiteral("dod3=Київ\tгромади\t1..2"), "поле 3 (Км1): \"1..2\""},
+        {QStringLiteral("dod8=02.01\tназва\t-"), "поле 3 (Кцп): \"-\""},
+        {QStringLiteral("dod9=Вінницька область\t1\tВінницький (П-1)\t0.90\t1.08\tx\t1.24\t0.90"),
+         "поле 6 (Кпсгр): \"x\""},
+        {QStringLiteral("dod10=Київська\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\t-3"), "поле 13 (Кмц1): \"-3\""},
+        {QStringLiteral("dod12i=Київська\t1;"), "поле 2 (Кмц): \"1;\""},
+        {QStringLiteral("dod14=Полісся\t1 .1"), "поле 2 (Клс): \"1 .1\""},
+        {QStringLiteral("dod13=Київська\t1.1\t0"), "поле 3 (Клк): \"0\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        // Written after a setting and an empty line: the line number is the one in the file.
+        WriteLines(Path(kNgoFile), {QStringLiteral("[YEAR]"), QStringLiteral("on=2020"), QString(), c.line});
+        TNgoTables t;
+        ASSERT_TRUE(LoadNgoTables(t, Path(kNgoFile)));
+        if (QString::fromUtf8(c.fault).isEmpty()) {
+            EXPECT_EQ(t.Fault, QString());
+            EXPECT_TRUE(ReferenceFileFaults(TRefFiles{dir.Path()}).isEmpty());
+            continue;
+        }
+        EXPECT_TRUE(t.Fault.startsWith(QStringLiteral("NGO.dat, рядок 4, "))) << t.Fault.toStdString();
+        EXPECT_TRUE(t.Fault.contains(QString::fromUtf8(c.fault))) << t.Fault.toStdString();
+        const QStringList faults = ReferenceFileFaults(TRefFiles{dir.Path()});
+        ASSERT_EQ(faults.size(), 1);
+        EXPECT_TRUE(faults[0].endsWith(t.Fault)) << faults[0].toStdString();
+        // The tables are read all the same, so that the pages show what the file holds.
+        EXPECT_EQ(t.All().size(), 13);
+    }
+}
+
+TEST_F(ReferenceFiles, ReferenceFaultsOfTheIndexationFilesNameFileLineAndValue) {
+    ASSERT_TRUE(dir.CopyFromProgram(kNgoFile));
+    ASSERT_TRUE(dir.CopyFromProgram(kYearsFile));
+    ASSERT_TRUE(dir.CopyFromProgram(kYearsShFile));
+    EXPECT_EQ(ReferenceFileFaults(TRefFiles{dir.Path()}), QStringList());
+    WriteLines(Path(kYearsShFile), {QStringLiteral("2020=1.0"), QString(), QStringLiteral("2021=1,1")});
+    EXPECT_EQ(ReferenceFileFaults(TRefFiles{dir.Path()}),
+              QStringList{QStringLiteral("Список коефіцієнтів індексації з помилкою: YEARS_SH.dat, рядок 3: "
+                                         "\"2021=1,1\" - коефіцієнт має бути додатним числом з крапкою "
+                                         "(наприклад, 1.051)")});
+}

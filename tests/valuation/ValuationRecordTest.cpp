@@ -34,6 +34,12 @@ void Complete(TValuationSession& s) {
     b.KmcN.Row = QStringLiteral("0");
     b.Psr.Row = QStringLiteral("12");
     b.Kcp.Value = QStringLiteral("1,5");
+    // Category 300 (Кмц 3.3), 1 ha, every other factor 1: an amount above 0.
+    s.Data.CategoryCode = QStringLiteral("300");
+    s.Data.AreaText = QStringLiteral("1");
+    for (TCoefficientBox* box : {&b.Nrd, &b.Km1, &b.Km2, &b.Km3})
+        box->Value = QStringLiteral("1.0");
+    b.KniValue = QStringLiteral("1.000");
 }
 
 } // namespace
@@ -98,6 +104,22 @@ TEST(ValuationRecord, FirstFailingCheckNamesItsField) {
          QStringLiteral("Не виставлено рядок у табл. для Кмц Іст.")},
         {"Клк last", [](TValuationSession& s) { s.Boxes.Klk.Row.clear(); },
          QStringLiteral("Не виставлено рядок у табл. для Клк")},
+        // Then the valuation itself: no record of an amount that is not above 0 or of bad reference data.
+        {"negative Кні typed", [](TValuationSession& s) { s.Boxes.KniValue = QStringLiteral("-1.608"); },
+         QStringLiteral("Оцінку зупинено: оцінка за цими коефіцієнтами не є числом більше 0 (-7.96 грн); "
+                        "перевірте коефіцієнти і Кні.")},
+        {"Кні list at fault",
+         [](TValuationSession& s) {
+             s.KniFault = QStringLiteral("Кні не обчислено (YEARS.dat): порожній коефіцієнт за 2023 рік.");
+         },
+         QStringLiteral("Оцінку зупинено: Кні не обчислено (YEARS.dat): порожній коефіцієнт за 2023 рік.")},
+        {"methodology file at fault",
+         [](TValuationSession& s) {
+             s.Tables.Fault =
+                 QStringLiteral("NGO.dat, рядок 7, поле 2 (Нрд): \"abc\" - має бути числом більше 0");
+         },
+         QStringLiteral(
+             "Оцінку зупинено: NGO.dat, рядок 7, поле 2 (Нрд): \"abc\" - має бути числом більше 0")},
     };
     for (const auto& c : cases) {
         TValuationSession s;

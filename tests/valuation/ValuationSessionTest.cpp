@@ -45,7 +45,7 @@ TEST_F(Session, ApplyStoresChoosesAndIndexes) {
                              "[YEAR]", "on=2021"})
         ngo += ToCp1251(QString::fromUtf8(line)) + "\r\n";
     WriteBytes(dir.File(kNgoFile), ngo);
-    WriteBytes(dir.File(kYearsShFile), "2021=1.5\r\n2022=1.2\r\n");
+    WriteBytes(dir.File(kYearsShFile), "2021=1.5\r\n2022=1.2\r\n2023=1\r\n2024=1\r\n2025=1\r\n");
     ASSERT_TRUE(IniWriteString(GlobalVar().Settings.IniFile, IniKeys::kInterface, IniKeys::kKmcAlways,
                                QStringLiteral("0")));
 
@@ -72,9 +72,11 @@ TEST_F(Session, ApplyStoresChoosesAndIndexes) {
     EXPECT_TRUE(ReadRefLines(dir.File(kAddrFile))
                     .Lines.contains(QStringLiteral("NxItemAddrRaion=Броварський район")));
     EXPECT_TRUE(ReadKmcAlways());
-    EXPECT_EQ(s.IndexationList, (QStringList{QStringLiteral("2021=1.5"), QStringLiteral("2022=1.2")}));
+    EXPECT_EQ(s.IndexationList,
+              (QStringList{QStringLiteral("2021=1.5"), QStringLiteral("2022=1.2"), QStringLiteral("2023=1"),
+                           QStringLiteral("2024=1"), QStringLiteral("2025=1")}));
     EXPECT_EQ(s.Boxes.KniValue, QStringLiteral("1.800"));
-    EXPECT_EQ(s.Boxes.KniFormula, QStringLiteral("1.5 x 1.2"));
+    EXPECT_EQ(s.Boxes.KniFormula, QStringLiteral("1.5 x 1.2 x 1.0 x 1.0 x 1.0"));
     EXPECT_EQ(s.Boxes.Nrd.Value, QStringLiteral("27500"));
     EXPECT_EQ(s.Boxes.NrdAppendix, QStringLiteral("дод.2"));
     EXPECT_EQ(s.Boxes.Km1.Value, QStringLiteral("1,0"));
@@ -96,7 +98,9 @@ TEST_F(Session, ApplyStoresChoosesAndIndexes) {
     EXPECT_EQ(s.Agro.Cell(0, 3), QString());
 
     // Кні is recomputed from the list as edited.
-    s.IndexationList = QStringList{QStringLiteral("2021=2")};
+    s.IndexationList =
+        QStringList{QStringLiteral("2021=2"), QStringLiteral("2022=1"), QStringLiteral("2023=1"),
+                    QStringLiteral("2024=1"), QStringLiteral("2025=1")};
     s.ComputeKni();
     EXPECT_EQ(s.Boxes.KniValue, QStringLiteral("2.000"));
     EXPECT_TRUE(TValuationSession::MapPageVisibleAfter(TApplyButton::Apply));
@@ -239,4 +243,64 @@ TEST_F(Session, ApplyKeepsTheZoneIdOfAnUnchangedAddress) {
         ASSERT_TRUE(s.Apply(c.input, TApplyButton::Again));
         EXPECT_EQ(s.Summary.FileTerrID, c.expected);
     }
+}
+
+// Bad reference data stop the wizard: a methodology file with a bad factor refuses Apply, an indexation
+// list without a sound coefficient for a year of the range gives no Кні, and no valuation is handed over
+// while either holds or while the amount is not a number above 0.
+TEST_F(Session, ReferenceFaultsStopTheValuation) {
+    auto writeNgo = [this](const char* nrd) {
+        QByteArray ngo;
+        for (const QString& line :
+             {QStringLiteral("[YEAR]"), QStringLiteral("on=2021"),
+              QStringLiteral("dod2-100 землі с/г\t") + QString::fromUtf8(nrd),
+              QStringLiteral("dod8=02.01\tПрисадибна\t1.0"),
+              QStringLiteral("dod9=Київська область\t4\tБроварський (П-1)\t1.1\t1\t1\t1\t1\t40\t41\t42\t43")})
+            ngo += ToCp1251(line) + "\r\n";
+        WriteBytes(dir.File(kNgoFile), ngo);
+    };
+    writeNgo("1e400");
+    {
+        TValuationSession s;
+        s.Initialize();
+        EXPECT_FALSE(s.Apply(Input(QStringLiteral("100")), TApplyButton::Apply));
+        EXPECT_EQ(sink.LastText(),
+                  QStringLiteral("Оцінку зупинено: NGO.dat, рядок 3, поле 2 (Нрд): \"1e400\" - має "
+                                 "бути числом більше 0"));
+        EXPECT_EQ(s.Data.CategoryCode, QString());
+        EXPECT_FALSE(QFile::exists(dir.File(kPopulFile)));
+    }
+    writeNgo("27500");
+    WriteBytes(dir.File(kYearsShFile), "2021=1.5\r\n2022=1,2\r\n");
+    TValuationSession s;
+    s.Initialize();
+    ASSERT_TRUE(s.Apply(Input(QStringLiteral("100")), TApplyButton::Apply));
+    const QString fault =
+        QStringLiteral("Кні не обчислено (YEARS_SH.dat): неприпустимий коефіцієнт за 2022 рік: "
+                       "\"1,2\" (потрібне додатне число з крапкою).");
+    EXPECT_EQ(sink.LastText(), QStringLiteral("Оцінку зупинено: ") + fault);
+    EXPECT_EQ(s.KniFault, fault);
+    EXPECT_EQ(s.Boxes.KniValue, QString());
+    EXPECT_EQ(s.ValuationFault(), QStringLiteral("Оцінку зупинено: ") + fault);
+
+    // The list as edited ("Перерах. Кні").
+    s.IndexationSource.clear();
+    s.IndexationList =
+        QStringList{QStringLiteral("2021=1.5"), QStringLiteral("2022=1.2"), QStringLiteral("2023=1"),
+                    QStringLiteral("2024=1"), QStringLiteral("2025=1")};
+    s.ComputeKni();
+    EXPECT_EQ(s.KniFault, QString());
+    EXPECT_EQ(s.Boxes.KniValue, QStringLiteral("1.800"));
+    EXPECT_EQ(s.ValuationFault(), QString());
+    s.IndexationList[1] = QStringLiteral("2022=");
+    s.ComputeKni();
+    EXPECT_EQ(s.KniFault, QStringLiteral("Кні не обчислено (список коефіцієнтів індексації): порожній "
+                                         "коефіцієнт за 2022 рік."));
+
+    // Кні typed by hand replaces the list; a negative one gives no valuation.
+    s.KniFault.clear();
+    s.Boxes.KniValue = QStringLiteral("-1.8");
+    EXPECT_TRUE(s.ValuationFault().startsWith(
+        QStringLiteral("Оцінку зупинено: оцінка за цими коефіцієнтами не є числом більше 0 (-")))
+        << s.ValuationFault().toStdString();
 }

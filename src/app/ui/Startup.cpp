@@ -21,6 +21,8 @@
 #include "plots/ui/TFormDialog.h"
 #include "valuation/ui/ReferenceCommands.h"
 #include "shell/TFormLogDlg.h"
+#include "valuation/RefFiles.h"
+#include "valuation/ReferenceStores.h"
 #include "shell/TFormWait.h"
 #include "shell/TFormXMLMain.h"
 #include "update/ui/TFormUpdateProgram.h"
@@ -131,8 +133,10 @@ bool RunStartup(QApplication& app, const QString& executablePath) {
     w.FormXMLMain->showMaximized();
     // What the start-up maintenance could not do (an update list that failed stays in the folder and fails
     // again on the next start): the user sees the reason in the action log.
-    if (!w.FormMain->StartupLog.isEmpty()) {
-        for (const QString& line : w.FormMain->StartupLog)
+    // Likewise a reference file of the valuation with a bad number: no valuation is made from it.
+    const QStringList log = w.FormMain->StartupLog + ReferenceFileFaults(TRefFiles());
+    if (!log.isEmpty()) {
+        for (const QString& line : log)
             w.FormXMLMain->LogLine(line);
         w.FormXMLMain->ShowActionLog();
     }

@@ -11,6 +11,7 @@
 #include "data/TFormMain.h"
 #include "map/MapLayers.h"
 #include "map/MapObjectsFromExchange.h"
+#include "map/MapTexts.h"
 #include "map/ui/TMapCanvas.h"
 #include "map/ui/TMapLayerList.h"
 #include "valuation/TerritoryId.h"
@@ -832,11 +833,7 @@ bool TFormNGOMain::BuildPlotOnMap(TSourceKind kind) {
         return false;
     }
     TMapLayer* layer = MapNgo.FindLayer(kPlotLayer);
-    TPlotContourTexts texts;
-    texts.NoCoordinates = QStringLiteral("Зчитування файлу: Неможливо зчитати координати");
-    texts.NoLines = QStringLiteral("Зчитування файлу: Неможливо створити межі (Блок Ділянкa)");
-    texts.Outer = QStringLiteral("Зчитування файлу: Неможливо створити межі (Блок Ділянкa) ");
-    texts.Inner = QStringLiteral("Зчитування файлу: Неможливо створити межі внутр. (Блок Ділянкa)");
+    const TPlotContourTexts texts = WizardPlotContourTexts();
     const pugi::xml_node externals = kind == TSourceKind::LandManagement
                                          ? plot.child("ParcelMetricInfo").child("Externals")
                                          : plot.child("Externals");
@@ -846,7 +843,7 @@ bool TFormNGOMain::BuildPlotOnMap(TSourceKind kind) {
         return false;
     }
     if (!built.Built) {
-        ShowError(QStringLiteral("Зчитування файлу: Не вдалося створити ділянку по кооодинатах"));
+        ShowError(kMsgPlotNotBuilt);
         return false;
     }
     // The auto-load tables come once the plot is there: tables in an earth system are turned onto the

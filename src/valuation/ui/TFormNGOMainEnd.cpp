@@ -324,6 +324,11 @@ bool TFormNGOMain::CreateFileCommand() {
             e->setFocus();
         return false;
     }
+    // A valuation from bad reference data or with an amount that is no valuation makes no file.
+    if (const QString fault = Session.ValuationFault(); !fault.isEmpty()) {
+        ShowWarning(fault);
+        return false;
+    }
     // The writer reads the source file again; the wizard's copy is not needed any more.
     XMLDocument_XML.Clear();
     done(kResultYes);

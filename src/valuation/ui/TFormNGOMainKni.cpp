@@ -1,6 +1,8 @@
 // The page "Кні+Оцінка" of the valuation wizard: the indexation list, Кні and the calculation text.
 #include "valuation/ui/TFormNGOMain.h"
 
+#include "common/Messages.h"
+
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -96,8 +98,11 @@ void TFormNGOMain::BuildKniPage(QWidget* page) {
     panel->addWidget(new QLabel(QStringLiteral("Кні="), page));
     QLineEdit* value = AddEdit(page, QStringLiteral("EKniValue"), false);
     value->setMaximumWidth(120);
-    connect(value, &QLineEdit::textEdited, this,
-            [this](const QString& text) { Session.Boxes.KniValue = text; });
+    connect(value, &QLineEdit::textEdited, this, [this](const QString& text) {
+        Session.Boxes.KniValue = text;
+        // Кні typed by hand replaces the product of the list.
+        Session.KniFault.clear();
+    });
     panel->addWidget(value);
     // Кні is part of the calculation only; the exchange file does not receive it.
     panel->addWidget(new QLabel(QStringLiteral("(у файл не заноситься)"), page));
@@ -157,8 +162,10 @@ bool TFormNGOMain::SaveIndexationList() {
 
 void TFormNGOMain::RecomputeKni() {
     Session.IndexationList = IndexationListShown();
+    Session.IndexationSource.clear(); // the list as edited
     Session.ComputeKni();
     ShowSessionBoxes();
+    if (!Session.KniFault.isEmpty()) ShowWarning(kValuationStopped + Session.KniFault);
 }
 
 void TFormNGOMain::RefreshCalculation() {
