@@ -93,13 +93,13 @@ QAction* AddMenuItem(QMenu* menu, QAction* act, const QKeySequence& key = QKeySe
 } // namespace
 
 QRect PlaceClearOf(const QRect& wanted, const QList<QRect>& others, const QRect& area) {
-    auto clear = [&](const QRect& r) {
-        if (!area.isEmpty() && !area.contains(r)) return false;
+    auto free = [&](const QRect& r) {
         for (const QRect& o : others)
             if (o.intersects(r)) return false;
         return true;
     };
-    if (clear(wanted)) return wanted;
+    if (free(wanted)) return wanted;
+    auto clear = [&](const QRect& r) { return (area.isEmpty() || area.contains(r)) && free(r); };
     // Beside each window in the way: below, to the right, to the left, above; kept on the screen.
     auto clamp = [&](int v, int lo, int hi) { return hi < lo ? lo : qBound(lo, v, hi); };
     for (const QRect& o : others) {
@@ -487,9 +487,6 @@ void TFormXMLMain::ShowActionLog() {
     if (!log_) return;
     const QRect main = frameGeometry();
     const int statusHeight = statusBar()->isVisible() ? statusBar()->height() : 0;
-    const QRect logFrame = log_->frameGeometry();
-    const int left = main.left() + navPanel_->width();
-    const int top = main.bottom() - statusHeight - logFrame.height() + 1;
     // Beside the navigator at the bottom of the main window, unless another window of the program (the
     // wizard, the editor) is there: then beside that window, so that the log covers none of its buttons.
     QList<QRect> others;
@@ -502,9 +499,18 @@ void TFormXMLMain::ShowActionLog() {
     }
     const QScreen* screen = this->screen();
     const QRect area = screen ? screen->availableGeometry() : main;
-    const QRect place = PlaceClearOf(QRect(QPoint(left, top), logFrame.size()), others, area);
-    log_->move(place.topLeft() + (log_->pos() - logFrame.topLeft()));
+    auto place = [&] {
+        const QRect logFrame = log_->frameGeometry();
+        const int left = main.left() + navPanel_->width();
+        const int top = main.bottom() - statusHeight - logFrame.height() + 1;
+        const QRect at = PlaceClearOf(QRect(QPoint(left, top), logFrame.size()), others, area);
+        log_->move(at.topLeft() + (log_->pos() - logFrame.topLeft()));
+    };
+    place();
+    const QSize before = log_->frameGeometry().size();
     log_->show();
+    // The frame is known only once the window is shown the first time.
+    if (log_->frameGeometry().size() != before) place();
     // Shown, not forced to the front: a window the user works in modally stays above it.
     if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != log_) {
         modal->raise();

@@ -24,9 +24,9 @@ class TFormLogDlg;
 class TXmlEditorPort;
 class TMapViewPort;
 
-// Where a window of the given size goes so that it covers none of the other windows: the wanted place when it
-// is clear, else the first clear place beside a window in the way (below, right, left, above) inside area;
-// the wanted place when there is none.
+// Where a window of the given size goes so that it covers none of the other windows: the wanted place when no
+// window is in the way, else the first free place beside a window in the way (below, right, left, above)
+// inside area; the wanted place when there is none.
 QRect PlaceClearOf(const QRect& wanted, const QList<QRect>& others, const QRect& area);
 
 class TFormXMLMain : public QMainWindow {

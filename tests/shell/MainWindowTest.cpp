@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -326,8 +327,9 @@ TEST(MainWindow, ActionLogIsNotOverTheWizard) {
     w.setGeometry(screen);
     w.show();
     QDialog wizard(&w);
-    // Where the log would go: the bottom left of the main window, beside the navigator.
-    wizard.setGeometry(screen.left() + 150, screen.top() + screen.height() / 3, 700, screen.height() / 2);
+    // Where the log would go: the bottom left of the main window, beside the navigator; there is room above.
+    wizard.setGeometry(screen.left() + 100, screen.top() + screen.height() / 2 - 50, screen.width() - 300,
+                       screen.height() / 3);
     wizard.show();
     w.ShowActionLog();
     EXPECT_TRUE(log.isVisible());
@@ -352,8 +354,8 @@ TEST(MainWindow, PlaceClearOfOtherWindows) {
         {"nothing in the way", QRect(QPoint(200, 650), size), {}, QRect(QPoint(200, 650), size)},
         {"a window in the way: below it",
          QRect(QPoint(200, 650), size),
-         {QRect(100, 300, 600, 300)},
-         QRect(QPoint(200, 600), size)},
+         {QRect(100, 300, 600, 400)},
+         QRect(QPoint(200, 700), size)},
         {"no room below: to its right",
          QRect(QPoint(200, 650), size),
          {QRect(100, 300, 600, 450)},
