@@ -36,6 +36,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -759,9 +760,9 @@ void TFormXMLMain::closeEvent(QCloseEvent* e) {
     File.EmptyDocuments();
     File.CloseWorkingFolder();
     QMainWindow::closeEvent(e);
-    // Closing the main window ends the program: no window left over keeps it running (the event loop is
-    // left; without a running loop this does nothing).
-    QCoreApplication::quit();
+    // Closing the main window ends the program: no window left over keeps it running. Only a running event
+    // loop is left (a quit asked for without one would end the next loop at once).
+    if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
 }
 
 // ---- Opening, checking, saving ----------------------------------------------------------------------

@@ -120,6 +120,9 @@ TEST_F(ProgramWindows, ClosingTheMainWindowEndsTheEventLoop) {
     });
     guard.start(30000);
     const int rc = QApplication::exec();
+    // The toolkit's own "last window closed" quit may still wait in the queue: it is not left for the tests
+    // that follow.
+    QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::Quit);
     EXPECT_FALSE(timedOut) << "the event loop went on after the main window was closed";
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(sink->questions.size(), 1);
