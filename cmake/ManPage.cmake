@@ -16,10 +16,10 @@ file(WRITE ${OUT}
 ".TH \"${NAME}\" 1 \"\" \"Zemlyar ${VERSION}\" \"Zemlyar\"
 .SH NAME
 ${NAME} \\- ${SUMMARY}
-.SH DESCRIPTION
+.SH ОПИС
 .nf
 ${help}
 .fi
-.SH SEE ALSO
+.SH ДИВ. ТАКОЖ
 .BR zemlyar (1)
 ")

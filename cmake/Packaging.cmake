@@ -66,11 +66,12 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/zemlyar.svg DESTINATION share/icons/
 find_program(GZIP_PROGRAM gzip REQUIRED)
 set(man_dir ${CMAKE_BINARY_DIR}/packaging/man)
 set(man_pages)
-set(summary_testerxml "checks a cadastral exchange file against the structure schema")
-set(summary_zemlyar-ngo "normative monetary valuation of land plots from the command line")
-set(summary_zemlyar-dbtool "builds the reference database and reads or writes connection files")
-set(summary_zemlyar-coord "reads, writes and converts coordinates of land plots")
-set(summary_zemlyar-td "writes the technical documentation of stored plots")
+# The NAME line of each page is Ukrainian, like the --help text that makes its body.
+set(summary_testerxml "перевірка структури обмінного файлу кадастру за схемою")
+set(summary_zemlyar-ngo "нормативна грошова оцінка земельних ділянок з командного рядка")
+set(summary_zemlyar-dbtool "база довідників і файли підключення до баз даних")
+set(summary_zemlyar-coord "читання, запис і перетворення координат земельних ділянок")
+set(summary_zemlyar-td "технічна документація з оцінки ділянок з бази, без вікон")
 foreach(p ${zemlyar_programs})
   if(p STREQUAL "zemlyar")
     set(page_src ${CMAKE_SOURCE_DIR}/packaging/zemlyar.1)
@@ -81,7 +82,7 @@ foreach(p ${zemlyar_programs})
   else()
     set(summary "${summary_${p}}")
     if(summary STREQUAL "")
-      set(summary "a command-line tool of Zemlyar")
+      set(summary "інструмент командного рядка програми Zemlyar")
     endif()
     add_custom_command(OUTPUT ${man_dir}/${p}.1.gz
       COMMAND ${CMAKE_COMMAND} -E make_directory ${man_dir}
@@ -119,7 +120,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, qt6-qpa-plugins")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libqt6sql6-psql, qt6-translations-l10n, libreoffice-writer")
+# LibreOffice in Ukrainian for the documentation; the help command hands the manual (PDF) to the desktop
+# through xdg-open, which needs a PDF viewer.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libqt6sql6-psql, qt6-translations-l10n, libreoffice-writer, \
+libreoffice-l10n-uk, xdg-utils, evince | okular | atril | qpdfview | pdf-viewer")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "normative monetary valuation of land plots in Ukraine")
 # CPack puts the summary on the first line and indents these lines itself.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Zemlyar opens the cadastral XML exchange file of a land plot, chooses every

@@ -4,6 +4,10 @@
 #include "common/Ini.h"
 #include "common/TextHelpers.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
 namespace {
 QString Ini() {
     return GlobalVar().Settings.IniFile;
@@ -37,8 +41,19 @@ bool WriteKmcAlways(bool on) {
                           on ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
+QString DefaultDialogFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
+    return QDir::homePath();
+}
+
 QString ReadDialogFolder(int tag) {
-    return IniReadString(Ini(), IniKeys::kDlgs, QStringLiteral("Initial") + QString::number(tag), QString());
+    const QString remembered =
+        IniReadString(Ini(), IniKeys::kDlgs, QStringLiteral("Initial") + QString::number(tag), QString());
+    // A dialog never starts in the program's own (hidden) data folder: without a remembered folder that
+    // still exists it starts in the user's documents.
+    if (!remembered.isEmpty() && QFileInfo(remembered).isDir()) return remembered;
+    return DefaultDialogFolder();
 }
 
 bool WriteDialogFolder(int tag, const QString& folder) {

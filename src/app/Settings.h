@@ -26,6 +26,10 @@ bool WriteCoordPrecision(const QString& value);
 bool ReadKmcAlways();
 bool WriteKmcAlways(bool on);
 
-// Initial folder of a file dialog with the given tag ("Dlgs", "Initial" + tag); empty when none.
+// Initial folder of a file dialog with the given tag ("Dlgs", "Initial" + tag); DefaultDialogFolder() when
+// none is remembered or the remembered one no longer exists.
 QString ReadDialogFolder(int tag);
+// Where a file dialog without a remembered folder starts: the user's documents folder, or the home folder
+// when there is none.
+QString DefaultDialogFolder();
 bool WriteDialogFolder(int tag, const QString& folder);

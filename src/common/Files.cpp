@@ -11,8 +11,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QUrl>
 
@@ -229,6 +231,28 @@ TShellOpener& ShellOpener() {
     static TShellOpener opener;
     return opener;
 }
+
+// The desktop's own opener. On Linux the hand-over goes through xdg-open, which reports a missing viewer
+// only after it has been started: without xdg-open, or without a program registered for the file's type,
+// the file counts as not opened here, so that the caller can say so.
+bool OpenWithDesktop(const QString& absolutePath) {
+#if defined(Q_OS_LINUX)
+    const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (xdgOpen.isEmpty()) return false;
+    if (!QFileInfo(absolutePath).isDir()) {
+        const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+        const QString type = QMimeDatabase().mimeTypeForFile(absolutePath).name();
+        if (!xdgMime.isEmpty() && !type.isEmpty()) {
+            QProcess query;
+            query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), type});
+            if (query.waitForFinished(10000) && query.exitStatus() == QProcess::NormalExit &&
+                query.readAllStandardOutput().trimmed().isEmpty())
+                return false;
+        }
+    }
+#endif
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(absolutePath));
+}
 } // namespace
 
 TShellOpener SetShellOpener(TShellOpener opener) {
@@ -245,8 +269,8 @@ int OpenWithShell(const QString& path) {
     } else {
         const bool haveGui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
         if (haveGui) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-        const bool ok = ShellOpener() ? ShellOpener()(fi.absoluteFilePath())
-                                      : QDesktopServices::openUrl(QUrl::fromLocalFile(fi.absoluteFilePath()));
+        const bool ok =
+            ShellOpener() ? ShellOpener()(fi.absoluteFilePath()) : OpenWithDesktop(fi.absoluteFilePath());
         if (haveGui) QGuiApplication::restoreOverrideCursor();
         if (!ok) code = 31;
     }

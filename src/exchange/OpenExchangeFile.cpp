@@ -5,6 +5,7 @@
 #include "common/Files.h"
 #include "common/Messages.h"
 #include "common/TextHelpers.h"
+#include "exchange/ExchangePaths.h"
 #include "exchange/NodeLibrary.h"
 
 #include <QDir>
@@ -86,6 +87,15 @@ bool HasNormativValuationTag(const QString& path) {
         if (file.readLine().contains("<NormativValuation>")) return true;
     }
     return false;
+}
+
+bool IsLandManagementFile(const QString& path) {
+    ExchangeDocument doc;
+    if (!doc.LoadFromFile(path) || !doc.DocumentElement()) return false;
+    const QStringList parcel =
+        SplitPath(QStringLiteral("InfoPart\\CadastralZoneInfo\\CadastralQuarters\\"
+                                 "CadastralQuarterInfo\\Parcels\\ParcelInfo\\ParcelMetricInfo"));
+    return bool(FindNodeAtPath(doc.DocumentElement(), {}, parcel));
 }
 
 bool OpenValuationFile(TOpenExchangeFile& file, const QString& chosenFile, const QString& workingCopy,

@@ -46,6 +46,10 @@ QString PrepareWorkingCopy(TOpenExchangeFile& file, const QString& nameSource);
 
 // The textual check done before opening: some line of the file contains "<NormativValuation>".
 bool HasNormativValuationTag(const QString& path);
+// A land-management exchange file as the wizard's import reads it: the first parcel block
+// (InfoPart\CadastralZoneInfo\…\Parcels\ParcelInfo) holds ParcelMetricInfo. False for anything that does
+// not parse.
+bool IsLandManagementFile(const QString& path);
 
 // What opening needs from the windows; any hook may be empty. BuildMapObjects returns whether the
 // coordinates could be read (false: the file opens without them); an std::exception it throws counts the

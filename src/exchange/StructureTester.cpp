@@ -294,28 +294,43 @@ TTesterResult ValidateStructure(const QString& xmlPath, const QString& schemaPat
 
 int RunStructureTester(const QStringList& arguments, const QString& programDir) {
     const QString usage = QStringLiteral(
-        "Використання: testerxml ПАРОЛЬ ФАЙЛ.xml\n"
+        "Використання: testerxml [--print] ФАЙЛ.xml\n"
         "Перевіряє структуру обмінного файлу за схемою IN4XMLSchema.xsd з папки програми і записує журнал\n"
         "ФАЙЛ.xml.log (windows-1251, по одній помилці в рядку). Друкує кількість знайдених помилок і шлях\n"
         "до журналу. Код завершення: 0 - помилок немає, 1 - є помилки, 2 - перевірку не виконано.\n"
+        "  --print        надрукувати також самі помилки (UTF-8, по одній у рядку)\n"
         "  -h, --help     ця довідка\n"
-        "  --version      версія програми\n");
-    if (arguments.size() == 1 && (arguments.at(0) == QLatin1String("-h") ||
-                                  arguments.at(0) == QLatin1String("--help"))) {
-        PrintUtf8(stdout, usage);
-        return TesterValid;
+        "  --version      версія програми\n"
+        "Програма Zemlyar запускає тестер зі своїм службовим параметром перед файлом; людині він не "
+        "потрібен.\n");
+    bool print = false;
+    QStringList positional;
+    for (const QString& a : arguments) {
+        if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
+            PrintUtf8(stdout, usage);
+            return TesterValid;
+        }
+        if (a == QLatin1String("--version")) {
+            PrintUtf8(stdout, QStringLiteral("testerxml ") + kAppVersion + QLatin1Char('\n'));
+            return TesterValid;
+        }
+        if (a == QLatin1String("--print")) {
+            print = true;
+        } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
+            PrintUtf8(stderr, QStringLiteral("testerxml: невідомий параметр \"%1\".\n").arg(a) + usage);
+            return TesterNotChecked;
+        } else {
+            positional << a;
+        }
     }
-    if (arguments.size() == 1 && arguments.at(0) == QLatin1String("--version")) {
-        PrintUtf8(stdout, QStringLiteral("testerxml ") + kAppVersion + QLatin1Char('\n'));
-        return TesterValid;
-    }
-    if (arguments.size() < 2) {
+    // A person names the file; the program puts its pass phrase before it.
+    if (positional.isEmpty() || positional.size() > 2) {
         PrintUtf8(stderr, usage);
         return TesterNotChecked;
     }
-    const QString file = arguments.at(1);
+    const QString file = positional.last();
     TTesterResult result;
-    const bool passed = arguments.at(0) == kTesterPassPhrase;
+    const bool passed = positional.size() == 1 || positional.first() == kTesterPassPhrase;
     if (!passed) {
         result.Lines << NotCheckedLine(kWrongPassPhrase);
     } else {
@@ -331,12 +346,15 @@ int RunStructureTester(const QStringList& arguments, const QString& programDir) 
         return TesterNotChecked;
     }
     if (!passed) {
-        PrintUtf8(stderr, QStringLiteral("testerxml: ") + kWrongPassPhrase + QLatin1Char('\n'));
+        PrintUtf8(stderr, QStringLiteral("testerxml: ") + kWrongPassPhrase + QLatin1Char('\n') + usage);
     } else if (result.Status == TesterNotChecked) {
         // A check that did not run is never reported as 0 findings.
         for (const QString& line : result.Lines)
             PrintUtf8(stderr, QStringLiteral("testerxml: ") + line + QLatin1Char('\n'));
     } else {
+        if (print)
+            for (const QString& line : result.Lines)
+                PrintUtf8(stdout, line + QLatin1Char('\n'));
         PrintUtf8(stdout, QStringLiteral("Знайдено помилок: %1\n").arg(result.Lines.size()));
     }
     PrintUtf8(stdout, QStringLiteral("Журнал: ") + QFileInfo(log).absoluteFilePath() + QLatin1Char('\n'));

@@ -28,9 +28,10 @@ TTesterResult ValidateStructure(const QString& xmlPath, const QString& schemaPat
 // "Element '…': "; line: the line libxml2 gives for the element.
 QString SchemaFindingLine(int line, const QString& element, const QString& message);
 
-// The whole tool: arguments after the program name (pass phrase, file path); the schema is looked up in
-// programDir. Writes the log (except when no file path was given) and returns the exit status. After the log
-// it prints "Знайдено помилок: N" and "Журнал: <log path>" on the standard output; a wrong pass phrase, or
-// a check that could not run, gets its reason on the standard error instead of a count. "-h"/"--help" and
-// "--version" print the usage and the version.
+// The whole tool: arguments after the program name. A person gives the file ("testerxml FILE"); the program
+// gives its pass phrase and the file. The schema is looked up in programDir. Writes the log (except after a
+// wrong call, which prints the usage) and returns the exit status. After the log it prints "Знайдено
+// помилок: N" and "Журнал: <log path>" on the standard output, with "--print" the findings before them
+// (UTF-8); a wrong pass phrase, or a check that could not run, gets its reason on the standard error instead
+// of a count. "-h"/"--help" and "--version" print the usage and the version.
 int RunStructureTester(const QStringList& arguments, const QString& programDir);

@@ -38,7 +38,7 @@ TFormFileEdit::TPlace& TFormFileEdit::LastPlace() {
     return place;
 }
 
-TFormFileEdit::TFormFileEdit(QWidget* parent) : QMainWindow(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
+TFormFileEdit::TFormFileEdit(QWidget* parent) : QMainWindow(parent, Qt::Window) {
     setObjectName(QStringLiteral("TFormFileEdit"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Перегляд файлу"));
@@ -270,7 +270,8 @@ void TFormFileEdit::changeEvent(QEvent* e) {
 }
 
 TFormFileEdit* ShowFileViewer(const QString& path, QWidget* owner) {
-    auto* viewer = new TFormFileEdit(owner);
+    // A window of its own: it does not stay above the window it was opened from (the owner only centres it).
+    auto* viewer = new TFormFileEdit();
     QString error;
     if (!viewer->LoadFile(path, &error)) {
         delete viewer;

@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 
 TFormLogDlg::TFormLogDlg(QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint) {
+    : QDialog(parent,
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("TFormLogDlg"));
     setWindowTitle(QStringLiteral("Лог дій:"));
     setSizeGripEnabled(true);

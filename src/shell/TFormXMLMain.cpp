@@ -33,7 +33,11 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
+#include <QScreen>
 #include <QStatusBar>
+#include <QThread>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -45,6 +49,10 @@
 namespace {
 
 const QString kNotLoaded = QStringLiteral("Файл ще не завантажений.");
+const QString kEditorUnsaved =
+    QStringLiteral("У вікні \"Редагування XML\" є незбережені зміни.\rЗберегти зміни?");
+const QString kLandManagementOffer = QStringLiteral(
+    "Це файл землевпорядної документації. Почати нормативну грошову оцінку ділянки з цього файлу?");
 const QString kAskSaveTail =
     QStringLiteral("\r\r\"Ні\" - закрити без збереження, \"Скасувати\" - залишити файл відкритим.");
 
@@ -84,6 +92,32 @@ QAction* AddMenuItem(QMenu* menu, QAction* act, const QKeySequence& key = QKeySe
 }
 
 } // namespace
+
+QRect PlaceClearOf(const QRect& wanted, const QList<QRect>& others, const QRect& area) {
+    auto free = [&](const QRect& r) {
+        for (const QRect& o : others)
+            if (o.intersects(r)) return false;
+        return true;
+    };
+    if (free(wanted)) return wanted;
+    auto clear = [&](const QRect& r) { return (area.isEmpty() || area.contains(r)) && free(r); };
+    // Beside each window in the way: below, to the right, to the left, above; kept on the screen.
+    auto clamp = [&](int v, int lo, int hi) { return hi < lo ? lo : qBound(lo, v, hi); };
+    for (const QRect& o : others) {
+        if (!o.intersects(wanted)) continue;
+        const int x = clamp(wanted.left(), area.left(), area.right() - wanted.width() + 1);
+        const int y = clamp(wanted.top(), area.top(), area.bottom() - wanted.height() + 1);
+        const QRect candidates[] = {
+            QRect(QPoint(x, o.bottom() + 1), wanted.size()),
+            QRect(QPoint(o.right() + 1, y), wanted.size()),
+            QRect(QPoint(o.left() - wanted.width(), y), wanted.size()),
+            QRect(QPoint(x, o.top() - wanted.height()), wanted.size()),
+        };
+        for (const QRect& c : candidates)
+            if (clear(c)) return c;
+    }
+    return wanted;
+}
 
 TFormXMLMain::TFormXMLMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("TFormXMLMain"));
@@ -228,7 +262,7 @@ void TFormXMLMain::BuildMenus() {
     AddMenuItem(file, act("ACT_OPEN_FILE_SIMPLE"));
     AddMenuItem(file, act("ACT_DILDB"));
     file->addSeparator();
-    AddMenuItem(file, act("ACT_EXIT"));
+    AddMenuItem(file, act("ACT_EXIT"), QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     QMenu* refs = bar->addMenu(QStringLiteral("Довідники"));
     refs->setObjectName(QStringLiteral("MENU_REFS"));
@@ -244,7 +278,7 @@ void TFormXMLMain::BuildMenus() {
 
     QMenu* help = bar->addMenu(QStringLiteral("Допомога"));
     help->setObjectName(QStringLiteral("MENU_HELPS"));
-    AddMenuItem(help, act("ACT_HELP"));
+    AddMenuItem(help, act("ACT_HELP"), QKeySequence(Qt::Key_F1));
     help->addSeparator();
     AddMenuItem(help, act("ACT_UPDATE"));
     help->addSeparator();
@@ -454,12 +488,37 @@ void TFormXMLMain::ShowActionLog() {
     if (!log_) return;
     const QRect main = frameGeometry();
     const int statusHeight = statusBar()->isVisible() ? statusBar()->height() : 0;
-    const QRect logFrame = log_->frameGeometry();
-    const int left = main.left() + navPanel_->width();
-    const int top = main.bottom() - statusHeight - logFrame.height() + 1;
-    log_->move(left, top);
+    // Beside the navigator at the bottom of the main window, unless another window of the program (the
+    // wizard, the editor) is there: then beside that window, so that the log covers none of its buttons.
+    QList<QRect> others;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == this || w == log_ || !w->isVisible() || w->isMinimized()) continue;
+        const Qt::WindowType type = w->windowType();
+        if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen || type == Qt::Desktop)
+            continue;
+        others << w->frameGeometry();
+    }
+    const QScreen* screen = this->screen();
+    const QRect area = screen ? screen->availableGeometry() : main;
+    auto place = [&] {
+        const QRect logFrame = log_->frameGeometry();
+        const int left = main.left() + navPanel_->width();
+        const int top = main.bottom() - statusHeight - logFrame.height() + 1;
+        const QRect at = PlaceClearOf(QRect(QPoint(left, top), logFrame.size()), others, area);
+        log_->move(at.topLeft() + (log_->pos() - logFrame.topLeft()));
+    };
+    place();
+    const QSize before = log_->frameGeometry().size();
     log_->show();
-    log_->raise();
+    // The frame is known only once the window is shown the first time.
+    if (log_->frameGeometry().size() != before) place();
+    // Shown, not forced to the front: a window the user works in modally stays above it.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != log_) {
+        modal->raise();
+        modal->activateWindow();
+    } else {
+        log_->raise();
+    }
 }
 
 // ---- Navigator --------------------------------------------------------------------------------------
@@ -575,13 +634,25 @@ void TFormXMLMain::CreateGuidCommand() {
 }
 
 void TFormXMLMain::HelpCommand() {
-    const QString manual = ProgramFile(QStringLiteral("zemlyar, керівництво.pdf"));
+    const QString manual = QDir::toNativeSeparators(ProgramFile(QStringLiteral("zemlyar, керівництво.pdf")));
     if (!QFileInfo(manual).isFile()) {
-        ShowInfo(QStringLiteral("Керівництво користувача не встановлене: у папці програми немає файлу "
-                                "\"zemlyar, керівництво.pdf\"."));
+        ShowWarning(QStringLiteral("Керівництво користувача не встановлене: немає файлу \"") + manual +
+                    QStringLiteral("\"."));
         return;
     }
-    OpenWithShell(manual);
+    // The general text of a failed hand-over names no file and is not Ukrainian: Help says what it could not
+    // show and where the manual lies, so that it can be opened by other means.
+    int code = 0;
+    {
+        const TSilentMessagesScope silent;
+        code = OpenWithShell(manual);
+    }
+    if (code > 32) return;
+    ShowWarning(QStringLiteral("Не вдалося показати керівництво користувача: у системі немає програми для "
+                               "перегляду файлів PDF.\rФайл керівництва: ") +
+                manual +
+                QStringLiteral("\rВстановіть програму перегляду PDF (наприклад, пакети xdg-utils і evince) "
+                               "або відкрийте цей файл іншою програмою."));
 }
 
 void TFormXMLMain::AboutCommand() {
@@ -633,9 +704,54 @@ void TFormXMLMain::dropEvent(QDropEvent* e) {
     RunCommand(Action(QStringLiteral("ACT_OPEN_FILE_NGO")), [&] { OpenDroppedFiles(paths); });
 }
 
+bool TFormXMLMain::ConfirmCloseEditor(bool* dropEdits) {
+    *dropEdits = false;
+    if (!editor_ || !editor_->IsEditorVisible() || !editor_->SaveEnabled()) return true;
+    switch (AskConfirm(kEditorUnsaved, {TMsgButton::Yes, TMsgButton::No, TMsgButton::Cancel})) {
+    case TMsgButton::Yes:
+        // The editor edits the working copy: its edits go there, and the open file's question follows.
+        if (!editor_->SaveEditorDocumentAs(File.WorkingCopy)) {
+            ShowError(QStringLiteral("Збереження файлу XML.\rПомилка: ") + LastErrorText);
+            return false;
+        }
+        editor_->SetSaveEnabled(false);
+        return true;
+    case TMsgButton::No:
+        *dropEdits = true;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TFormXMLMain::CloseOtherWindows() {
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible()) windows << w;
+    for (const QPointer<QWidget>& w : windows) {
+        if (!w || !w->isVisible()) continue;
+        if (w == log_) {
+            w->hide();
+            continue;
+        }
+        w->close();
+        // A window that keeps itself open (a question answered with "Скасувати") keeps the program open.
+        if (w && w->isVisible()) return false;
+        if (w) w->hide();
+    }
+    return true;
+}
+
 void TFormXMLMain::closeEvent(QCloseEvent* e) {
-    // A file that was never saved, or has changes, is not thrown away without a question.
-    if (!ConfirmCloseFile()) {
+    // The editor's unsaved edits, then the open file (a file that was never saved, or has changes): nothing
+    // is thrown away without a question, and "Скасувати" keeps every window open.
+    bool dropEdits = false;
+    if (!ConfirmCloseEditor(&dropEdits) || !ConfirmCloseFile()) {
+        e->ignore();
+        return;
+    }
+    if (dropEdits && editor_) editor_->SetSaveEnabled(false);
+    if (!CloseOtherWindows()) {
         e->ignore();
         return;
     }
@@ -644,6 +760,9 @@ void TFormXMLMain::closeEvent(QCloseEvent* e) {
     File.EmptyDocuments();
     File.CloseWorkingFolder();
     QMainWindow::closeEvent(e);
+    // Closing the main window ends the program: no window left over keeps it running. Only a running event
+    // loop is left (a quit asked for without one would end the next loop at once).
+    if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
 }
 
 // ---- Opening, checking, saving ----------------------------------------------------------------------
@@ -723,6 +842,20 @@ bool TFormXMLMain::ConfirmCloseFile() {
 
 bool TFormXMLMain::OpenChosenFile() {
     if (!HasNormativValuationTag(File.OpenedFile)) {
+        const QString chosen = File.OpenedFile;
+        // A land-management file is what a new valuation starts from: offer it. Either way the file now
+        // open stays as it is.
+        if (IsLandManagementFile(chosen)) {
+            File.OpenedFile = keptOpenedFile_;
+            if (AskConfirm(kLandManagementOffer, {TMsgButton::Yes, TMsgButton::No}) == TMsgButton::Yes &&
+                landManagement_) {
+                // After the open command (a drop, the dialog) has returned: the wizard runs modally.
+                QTimer::singleShot(0, this, [this, chosen] {
+                    RunCommand(Action(QStringLiteral("ACT_NEW_NGO")), [&] { landManagement_(chosen); });
+                });
+            }
+            return false;
+        }
         ShowWarning(QStringLiteral("У файлі відсутній блок NormativValuation"));
         File.OpenedFile.clear();
         return false;

@@ -24,6 +24,11 @@ class TFormLogDlg;
 class TXmlEditorPort;
 class TMapViewPort;
 
+// Where a window of the given size goes so that it covers none of the other windows: the wanted place when no
+// window is in the way, else the first free place beside a window in the way (below, right, left, above)
+// inside area; the wanted place when there is none.
+QRect PlaceClearOf(const QRect& wanted, const QList<QRect>& others, const QRect& area);
+
 class TFormXMLMain : public QMainWindow {
     Q_OBJECT
 public:
@@ -68,8 +73,18 @@ public:
     // through "Зберегти як", "Ні" discards, "Скасувати" keeps. True when the file may go; false keeps it
     // (also when the save was cancelled or failed).
     bool ConfirmCloseFile();
+    // Before the program ends: with unsaved edits in the XML editor asks whether to save them. "Так" writes
+    // them to the working copy, "Ні" drops them (*dropEdits), "Скасувати" (or a failed save) returns false.
+    bool ConfirmCloseEditor(bool* dropEdits);
+    // Closes every other visible window of the program; false when one of them stayed open.
+    bool CloseOtherWindows();
     // "Зберегти як" (registered by the writer of valuation files): true when the file was written.
     void SetSaveAsOperation(std::function<bool()> operation) { saveAs_ = std::move(operation); }
+    // "НГО на діл. з XML" with the wizard's import preset to a land-management file (registered by the
+    // wizard's commands); opening such a file offers it.
+    void SetLandManagementHandler(std::function<void(const QString&)> handler) {
+        landManagement_ = std::move(handler);
+    }
     bool SaveFileAs();
 
     // ---- Per-file state ---------------------------------------------------------------------------------
@@ -159,6 +174,7 @@ private:
     int rememberedRow_ = -1;
     std::function<void()> saver_;
     std::function<bool()> saveAs_;
+    std::function<void(const QString&)> landManagement_;
     QByteArray savedFingerprint_; // of the working copy when it was last opened or saved; empty: unknown
     bool unsaved_ = false;
     bool neverSaved_ = false;

@@ -51,6 +51,14 @@ TUpdateSession::TUpdateSession(const QString& product, QObject* parent)
     Reset();
 }
 
+TUpdateSession::~TUpdateSession() {
+    if (!busy_) return;
+    client_.Abort();
+    // The transfer's worker may still hold the file open: removing its name is enough on this platform,
+    // and the client's destructor waits for the worker to end.
+    RemoveTemporary();
+}
+
 void TUpdateSession::SetGauge(qint64 position, qint64 maximum, TGaugeColour colour, const QString& text) {
     gauge_ = {position, maximum, colour, text};
 }

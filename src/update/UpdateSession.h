@@ -35,6 +35,8 @@ public:
 
     // Stores the product name, the current version (AppVersion) and the download folder.
     explicit TUpdateSession(const QString& product, QObject* parent = nullptr);
+    // A download still running is stopped, and its partial file does not stay behind.
+    ~TUpdateSession() override;
 
     void Reset(); // "Не перевірялось..."
     void Check();

@@ -11,8 +11,12 @@ inline const QString kInstr2 = QStringLiteral("2) Якщо доступне он
 inline const QString kInstr3 =
     QStringLiteral("3) Після завантаження буде запущена окрема програма оновлення");
 inline const QString kInstr4 = QStringLiteral("4) Закрийте цю програму (збережіть дані при необхідності)");
+// What this program's installer does: it waits for the program to close, replaces its files and keeps the
+// user's data; there is nothing to press in it.
 inline const QString kInstr5 =
-    QStringLiteral("5) У програмі оновлення Натискайте Далі, Оптимальне і Встановити");
+    QStringLiteral("5) Програма оновлення запуститься сама, щойно ця програма закриється: вона замінить");
+inline const QString kInstr5More =
+    QStringLiteral("    файли програми, а ваші дані (налаштування, бази даних, змінені шаблони) збереже");
 inline const QString kBCheck = QStringLiteral("Перевірити оновлення");
 inline const QString kBClose = QStringLiteral("Закрити");
 inline const QString kBStop = QStringLiteral("Стоп");

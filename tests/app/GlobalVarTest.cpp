@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,28 @@ TEST(Settings, DefaultsWithoutAnIniFile) {
     EXPECT_FALSE(ReadBlockOption(IniKeys::kBlockAddFptp));
     EXPECT_FALSE(ReadBlockOption(IniKeys::kBlockAddMxmy));
     EXPECT_TRUE(ReadKmcAlways());
-    EXPECT_EQ(ReadDialogFolder(1), "");
+    EXPECT_EQ(ReadDialogFolder(1), DefaultDialogFolder());
+}
+
+// A file dialog without a remembered folder (or whose folder is gone) starts in the user's documents, or
+// home, never in the program's data folder; a remembered folder is kept.
+TEST(Settings, DialogsStartInTheUsersFolders) {
+    TTestProgramDir dir;
+    QTemporaryDir home;
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.path().toUtf8());
+    qunsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(DefaultDialogFolder(), home.path()) << "no documents folder: home";
+    ASSERT_TRUE(QDir(home.path()).mkpath("Documents"));
+    EXPECT_EQ(DefaultDialogFolder(), home.path() + "/Documents");
+    EXPECT_EQ(ReadDialogFolder(7), home.path() + "/Documents");
+    ASSERT_TRUE(WriteDialogFolder(7, dir.Path()));
+    EXPECT_EQ(ReadDialogFolder(7), dir.Path());
+    ASSERT_TRUE(WriteDialogFolder(7, dir.File("зникла")));
+    EXPECT_EQ(ReadDialogFolder(7), home.path() + "/Documents");
+    qputenv("HOME", savedHome);
+    if (!savedConfig.isEmpty()) qputenv("XDG_CONFIG_HOME", savedConfig);
 }
 
 TEST(Settings, ParsingRulesAndWindows1251File) {

@@ -9,11 +9,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -207,8 +211,46 @@ TEST(MainWindow, HelpWithoutTheManualSaysItIsNotInstalled) {
     TRecordingSink sink;
     TFormXMLMain w;
     w.Action("ACT_HELP")->trigger();
-    EXPECT_EQ(sink.Texts(), QStringList{"Керівництво користувача не встановлене: у папці програми немає файлу "
-                                        "\"zemlyar, керівництво.pdf\"."});
+    EXPECT_EQ(sink.Texts(), QStringList{"Керівництво користувача не встановлене: немає файлу \"" +
+                                        dir.File("zemlyar, керівництво.pdf") + "\"."});
+}
+
+// Without a program that shows PDF files Help says so in Ukrainian and names the manual, instead of the
+// general text of a failed hand-over.
+TEST(MainWindow, HelpThatCannotShowTheManualNamesIt) {
+    TTestProgramDir dir;
+    ASSERT_TRUE(dir.CopyFromProgram("zemlyar, керівництво.pdf"));
+    const TShellOpener previous = SetShellOpener([](const QString&) { return false; });
+    TRecordingSink sink;
+    TFormXMLMain w;
+    w.Action("ACT_HELP")->trigger();
+    SetShellOpener(previous);
+    ASSERT_EQ(sink.messages.size(), 1);
+    EXPECT_EQ(sink.messages[0].kind, TMsgKind::Warning);
+    EXPECT_EQ(sink.messages[0].text,
+              "Не вдалося показати керівництво користувача: у системі немає програми для перегляду файлів "
+              "PDF.\rФайл керівництва: " +
+                  dir.File("zemlyar, керівництво.pdf") +
+                  "\rВстановіть програму перегляду PDF (наприклад, пакети xdg-utils і evince) або відкрийте "
+                  "цей файл іншою програмою.");
+}
+
+// F1 opens the manual and Ctrl+Q leaves the program, from anywhere in the main window.
+TEST(MainWindow, F1AndCtrlQ) {
+    TTestProgramDir dir;
+    TRecordingSink sink;
+    TFormXMLMain w;
+    EXPECT_EQ(w.findChild<QAction*>("MENU_HELP")->shortcut(), QKeySequence(Qt::Key_F1));
+    EXPECT_EQ(w.findChild<QAction*>("MENU_EXIT")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(w.Navigator(), Qt::Key_F1);
+    EXPECT_TRUE(sink.LastText().startsWith("Керівництво користувача не встановлене"))
+        << sink.LastText().toStdString();
+    EXPECT_TRUE(w.isVisible());
+    QTest::keyClick(w.Navigator(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(w.isVisible());
 }
 
 TEST(MainWindow, HelpOpensTheShippedManual) {
@@ -270,6 +312,63 @@ TEST(MainWindow, ActionLogLinesAndPlace) {
     EXPECT_TRUE(log.isVisible());
     EXPECT_EQ(log.frameGeometry().left(), w.frameGeometry().left() + 227);
     w.close();
+}
+
+// The log is a window of its own that never stays above another one; it opens beside the navigator unless a
+// window of the program (the wizard) is there, and then beside that window instead of over its buttons.
+TEST(MainWindow, ActionLogIsNotOverTheWizard) {
+    TTestProgramDir dir;
+    TFormXMLMain w;
+    TFormLogDlg log;
+    w.SetLogWindow(&log);
+    EXPECT_FALSE(log.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(log.windowType(), Qt::Window);
+    const QRect screen = w.screen()->availableGeometry();
+    w.setGeometry(screen);
+    w.show();
+    QDialog wizard(&w);
+    // Where the log would go: the bottom left of the main window, beside the navigator; there is room above.
+    wizard.setGeometry(screen.left() + 100, screen.top() + screen.height() / 2 - 50, screen.width() - 300,
+                       screen.height() / 3);
+    wizard.show();
+    w.ShowActionLog();
+    EXPECT_TRUE(log.isVisible());
+    const QRect l = log.frameGeometry();
+    EXPECT_FALSE(l.intersects(wizard.frameGeometry()))
+        << l.x() << "," << l.y() << " " << l.width() << "x" << l.height();
+    EXPECT_TRUE(screen.contains(log.frameGeometry()));
+    wizard.hide();
+    log.hide();
+    w.close();
+}
+
+TEST(MainWindow, PlaceClearOfOtherWindows) {
+    const QRect area(0, 0, 1000, 800);
+    const QSize size(300, 100);
+    const struct {
+        const char* name;
+        QRect wanted;
+        QList<QRect> others;
+        QRect expected;
+    } cases[] = {
+        {"nothing in the way", QRect(QPoint(200, 650), size), {}, QRect(QPoint(200, 650), size)},
+        {"a window in the way: below it",
+         QRect(QPoint(200, 650), size),
+         {QRect(100, 300, 600, 400)},
+         QRect(QPoint(200, 700), size)},
+        {"no room below: to its right",
+         QRect(QPoint(200, 650), size),
+         {QRect(100, 300, 600, 450)},
+         QRect(QPoint(700, 650), size)},
+        {"the whole screen covered: the wanted place",
+         QRect(QPoint(200, 650), size),
+         {area},
+         QRect(QPoint(200, 650), size)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PlaceClearOf(c.wanted, c.others, area), c.expected);
+    }
 }
 
 TEST(MainWindow, ClosingDeletesTheWorkingFolder) {

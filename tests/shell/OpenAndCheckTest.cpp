@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QTreeWidget>
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -92,14 +94,68 @@ const QStringList kFixed = {"Редактор XML файлу",        "Мапа"
                             "Перегляд файлу у блокноті", "Розділ: Службові дані",
                             "Розділ: Ліцензіат",         "Розділ: Метрична інформація"};
 
-TEST_F(OpenAndCheck, LandManagementFilesAreRefusedBeforeOpening) {
+// A land-management file is offered as the start of a new valuation; "Ні" leaves the file that is open as it
+// is, "Так" hands the file to "НГО на діл. з XML". Any other file without a valuation block is refused.
+TEST_F(OpenAndCheck, LandManagementFilesAreOfferedForANewValuation) {
+    const QString offer =
+        "Це файл землевпорядної документації. Почати нормативну грошову оцінку ділянки з цього файлу?";
+    QStringList started;
+    w.SetLandManagementHandler([&](const QString& file) { started << file; });
+    const QString valuation = TestDataPath("shell/valuation-full.xml");
+    ASSERT_TRUE(Open(valuation));
+    const QString workingCopy = w.File.WorkingCopy;
+    const int lines = w.Navigator()->topLevelItemCount();
+
     const QStringList files =
         QDir(TestDataPath("exchange")).entryList({"land-management-*.xml", "parcel-*.xml", "three-*.xml"});
     ASSERT_FALSE(files.isEmpty());
     for (const QString& name : files) {
-        SCOPED_TRACE(name.toStdString());
+        for (const TMsgButton answer : {TMsgButton::No, TMsgButton::Yes}) {
+            SCOPED_TRACE(name.toStdString() + (answer == TMsgButton::Yes ? " Так" : " Ні"));
+            sink.Clear();
+            started.clear();
+            sink.answers = {answer};
+            const QString file = TestDataPath("exchange/" + name);
+            EXPECT_FALSE(Open(file));
+            EXPECT_EQ(sink.questions, QStringList{offer});
+            EXPECT_TRUE(sink.messages.isEmpty()) << sink.Texts().join('|').toStdString();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(started, answer == TMsgButton::Yes ? QStringList{file} : QStringList());
+            // The open file stays as it was.
+            EXPECT_EQ(w.File.OpenedFile, valuation);
+            EXPECT_EQ(w.File.WorkingCopy, workingCopy);
+            EXPECT_TRUE(QFileInfo(workingCopy).isFile());
+            EXPECT_EQ(w.Navigator()->topLevelItemCount(), lines);
+            EXPECT_EQ(WorkingFolders().size(), 1);
+        }
+    }
+}
+
+TEST_F(OpenAndCheck, OtherFilesWithoutAValuationBlockAreRefused) {
+    QStringList started;
+    w.SetLandManagementHandler([&](const QString& file) { started << file; });
+    QTemporaryDir tmp;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"no parcel", "<?xml version=\"1.0\"?>\n<UkrainianCadastralExchangeFile><InfoPart><MetricInfo/>"
+                      "</InfoPart></UkrainianCadastralExchangeFile>\n"},
+        {"a parcel without its metric block",
+         "<?xml version=\"1.0\"?>\n<UkrainianCadastralExchangeFile><InfoPart><CadastralZoneInfo>"
+         "<CadastralQuarters><CadastralQuarterInfo><Parcels><ParcelInfo><ParcelLocationInfo/></ParcelInfo>"
+         "</Parcels></CadastralQuarterInfo></CadastralQuarters></CadastralZoneInfo></InfoPart>"
+         "</UkrainianCadastralExchangeFile>\n"},
+        {"not XML", "ParcelInfo ParcelMetricInfo"},
+        {"broken XML", "<UkrainianCadastralExchangeFile><InfoPart><CadastralZoneInfo>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         sink.Clear();
-        EXPECT_FALSE(Open(TestDataPath("exchange/" + name)));
+        const QString file = tmp.filePath(QString::fromUtf8(c.name) + ".xml");
+        WriteBytes(file, c.bytes);
+        EXPECT_FALSE(Open(file));
+        EXPECT_TRUE(sink.questions.isEmpty());
         ASSERT_EQ(sink.messages.size(), 1);
         EXPECT_EQ(sink.messages[0].kind, TMsgKind::Warning);
         EXPECT_EQ(sink.messages[0].text, "У файлі відсутній блок NormativValuation");
@@ -107,6 +163,8 @@ TEST_F(OpenAndCheck, LandManagementFilesAreRefusedBeforeOpening) {
         EXPECT_EQ(w.Navigator()->topLevelItemCount(), 0);
         EXPECT_TRUE(WorkingFolders().isEmpty());
     }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(started.isEmpty());
 }
 
 TEST_F(OpenAndCheck, AValuationFileFillsTheNavigatorAndIsCheckedAtOnce) {

@@ -4,6 +4,7 @@
 #include "exchange/StructureTester.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -198,6 +199,60 @@ TEST(TesterXml, PrintsTheCountAndTheLogPath) {
         // The log itself stays as it was: findings only, or the one line of why there are none.
         EXPECT_EQ(r.log.isEmpty(), c.status == 0);
         if (c.status == 2) EXPECT_TRUE(r.log.value(0).startsWith("0: Перевірку не виконано: "));
+    }
+}
+
+// At the command line a person names only the file; "--print" adds the findings, in UTF-8, before the count.
+// A wrong call prints the usage and checks nothing.
+TEST(TesterXml, APersonsCall) {
+    QTemporaryDir dir;
+    const QString valid = dir.filePath("valid.xml");
+    QFile::copy(TestDataPath("exchange/parcel-6-vertices.xml"), valid);
+    const QString broken = dir.filePath("зламаний.xml");
+    WriteBytes(broken, "<?xml version=\"1.0\"?>\n<UkrainianCadastralExchangeFile>\n<Extra/>\n"
+                       "</UkrainianCadastralExchangeFile>\n");
+    const TRun programs = RunTester({kTesterPassPhrase, broken}, broken + ".log");
+    ASSERT_EQ(programs.exitCode, 1);
+    ASSERT_FALSE(programs.log.isEmpty());
+    const QString count = QStringLiteral("Знайдено помилок: %1\n").arg(programs.log.size());
+
+    const TRun person = RunTester({broken}, broken + ".log");
+    EXPECT_EQ(person.exitCode, 1);
+    EXPECT_EQ(person.log, programs.log);
+    EXPECT_EQ(person.out, count + "Журнал: " + broken + ".log\n");
+
+    for (const QStringList& args : {QStringList{"--print", broken}, QStringList{broken, "--print"}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const TRun printed = RunTester(args, broken + ".log");
+        EXPECT_EQ(printed.exitCode, 1);
+        EXPECT_EQ(printed.log, programs.log) << "the log stays as it is";
+        EXPECT_EQ(printed.out, programs.log.join('\n') + "\n" + count + "Журнал: " + broken + ".log\n");
+        EXPECT_EQ(printed.err, QString());
+    }
+    const TRun clean = RunTester({"--print", valid}, valid + ".log");
+    EXPECT_EQ(clean.exitCode, 0);
+    EXPECT_EQ(clean.out, "Знайдено помилок: 0\nЖурнал: " + valid + ".log\n");
+
+    const struct {
+        const char* name;
+        QStringList args;
+    } wrong[] = {
+        {"nothing", {}},
+        {"only --print", {"--print"}},
+        {"three files", {"a.xml", "b.xml", "c.xml"}},
+        {"an unknown option", {"--pirnt", "f.xml"}},
+    };
+    for (const auto& c : wrong) {
+        SCOPED_TRACE(c.name);
+        QStringList args;
+        for (const QString& a : c.args)
+            args << (a.endsWith(".xml") ? dir.filePath(a) : a);
+        const TRun r = RunTester(args, dir.filePath("f.xml.log"));
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.err.contains("Використання: testerxml [--print] ФАЙЛ.xml")) << r.err.toStdString();
+        EXPECT_EQ(r.out, QString());
+        EXPECT_TRUE(
+            QDir(dir.path()).entryList({"*.log"}).filter(QRegularExpression("^[abcf]\\.xml")).isEmpty());
     }
 }
 

@@ -25,7 +25,7 @@ TToolRun RunTool(const QString& tool, const QStringList& args) {
 }
 
 TEST(ToolOptions, VersionAndHelpOfEveryTool) {
-    for (const char* tool : {"zemlyar-ngo", "testerxml", "zemlyar-dbtool", "zemlyar-coord"}) {
+    for (const char* tool : {"zemlyar-ngo", "testerxml", "zemlyar-dbtool", "zemlyar-coord", "zemlyar-td"}) {
         SCOPED_TRACE(tool);
         const QString name = QString::fromLatin1(tool);
         const TToolRun version = RunTool(name, {QStringLiteral("--version")});

@@ -55,6 +55,8 @@ const char* const kHelp =
     "                   Записаний файл виводиться в стандартний вивід.\n"
     "  --pdf            також перетворити документ на PDF через LibreOffice (поряд, з тим самим іменем)\n"
     "  --pack           упакувати шаблони .fodt (файл або папку) у .odt / .ott\n"
+    "  -h, --help       ця довідка\n"
+    "  --version        версія програми\n"
     "\n"
     "Код завершення: 0 документ записано, 1 проблема ділянки або шаблону, 2 файл не прочитано або не "
     "записано.\n";
@@ -67,6 +69,7 @@ struct TOptions {
     bool Pdf = false;
     QStringList Pack;
     bool Help = false;
+    bool Version = false;
 };
 
 QString ParseOptions(const QStringList& args, TOptions* o) {
@@ -80,6 +83,8 @@ QString ParseOptions(const QStringList& args, TOptions* o) {
         QString v;
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             o->Help = true;
+        } else if (a == QLatin1String("--version")) {
+            o->Version = true;
         } else if (a == QLatin1String("--plot")) {
             bool ok = false;
             if (!value(&v)) return QStringLiteral("Параметр --plot потребує ID ділянки.");
@@ -105,7 +110,7 @@ QString ParseOptions(const QStringList& args, TOptions* o) {
             return QStringLiteral("Невідомий параметр \"%1\". Довідка: zemlyar-td --help").arg(a);
         }
     }
-    if (o->Help || !o->Pack.isEmpty()) return {};
+    if (o->Help || o->Version || !o->Pack.isEmpty()) return {};
     if (o->Plots.isEmpty()) return QStringLiteral("Не вказано жодної ділянки. Довідка: zemlyar-td --help");
     if (!o->Out.isEmpty() && o->Plots.size() > 1)
         return QStringLiteral("--out можна вказати лише для однієї ділянки; для кількох вкажіть --out-dir.");
@@ -172,6 +177,10 @@ int main(int argc, char** argv) {
     }
     if (options.Help) {
         std::fputs(kHelp, stdout);
+        return kWritten;
+    }
+    if (options.Version) {
+        Print(stdout, QStringLiteral("zemlyar-td ") + kAppVersion);
         return kWritten;
     }
     if (!options.Pack.isEmpty()) return Pack(options.Pack.at(0), options.Pack.at(1));

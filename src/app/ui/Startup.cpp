@@ -84,7 +84,8 @@ bool RunStartup(QApplication& app, const QString& executablePath) {
     splash->SetStatus(QStringLiteral("Завантаження форм..."));
     w.FormDialog = new TFormDialog(w.FormXMLMain);
     w.FormWait = new TFormWait(w.FormXMLMain);
-    w.FormLogDlg = new TFormLogDlg(w.FormXMLMain);
+    // A window of its own, so that it never stays above another window of the program (the wizard).
+    w.FormLogDlg = new TFormLogDlg();
     w.FormXMLMain->SetLogWindow(w.FormLogDlg);
     w.FormEditXML = new TFormEditXML();
     RegisterEditorCommands(*w.FormXMLMain, *w.FormEditXML);
@@ -149,6 +150,8 @@ void ShutdownWindows() {
         w.FormXMLMain->SetMapViewPort(nullptr);
         w.FormXMLMain->SetEditorPort(nullptr);
     }
+    if (w.FormXMLMain) w.FormXMLMain->SetLogWindow(nullptr);
+    delete w.FormLogDlg;
     delete w.FormMapView;
     delete w.FormEditXML;
     ReleasePlotDatabaseWindow();

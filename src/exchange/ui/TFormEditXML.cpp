@@ -1,4 +1,5 @@
 #include "exchange/ui/TFormEditXML.h"
+#include "app/Settings.h"
 
 #include "common/Messages.h"
 #include "data/ReferenceCache.h"
@@ -89,7 +90,7 @@ void TRefComboBox::paintEvent(QPaintEvent* e) {
 TFormEditXML::TFormEditXML(QWidget* parent, bool viewOnly) : QMainWindow(parent), ViewOnly(viewOnly) {
     setObjectName(QStringLiteral("TFormEditXML"));
     setWindowTitle(QStringLiteral("Редагування XML"));
-    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // An ordinary window: it does not stay above the other windows of the program.
     resize(760, 820);
     if (DataModule()) refs_ = &DataModule()->ReferenceCache;
     model_ = new TXmlEditorModel(this);
@@ -747,8 +748,8 @@ TFormEditXML* OpenViewOnlyEditor(const QString& file) {
 }
 
 void OpenFileSimpleCommand(QWidget* parent) {
-    const QString file = QFileDialog::getOpenFileName(parent, QStringLiteral("Відкрити файл"), QString(),
-                                                      QStringLiteral("XML файли (*.xml)"));
+    const QString file = QFileDialog::getOpenFileName(
+        parent, QStringLiteral("Відкрити файл"), DefaultDialogFolder(), QStringLiteral("XML файли (*.xml)"));
     if (!file.isEmpty()) OpenViewOnlyEditor(file);
 }
 

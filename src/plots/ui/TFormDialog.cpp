@@ -1,5 +1,6 @@
 #include "plots/ui/TFormDialog.h"
 #include "app/ProgramFiles.h"
+#include "app/Settings.h"
 
 #include "app/GlobalVar.h"
 #include "common/Messages.h"
@@ -96,8 +97,9 @@ TFormDialog::TFormDialog(QWidget* parent) : QDialog(parent) {
     };
     PickOpenFile = [](const QString& start, const QString& filter, bool multi, QWidget* owner) {
         const QString title = QStringLiteral("Відкрити файл");
-        if (multi) return QFileDialog::getOpenFileNames(owner, title, start, filter).join(';');
-        return QFileDialog::getOpenFileName(owner, title, start, filter);
+        const QString from = start.isEmpty() ? DefaultDialogFolder() : start;
+        if (multi) return QFileDialog::getOpenFileNames(owner, title, from, filter).join(';');
+        return QFileDialog::getOpenFileName(owner, title, from, filter);
     };
     PickSaveFile = [](const QString& start, const QString& filter, const QString& defaultExt, QWidget* owner) {
         QFileDialog dialog(owner, QStringLiteral("Зберігти файл"), start, filter);

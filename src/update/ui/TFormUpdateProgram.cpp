@@ -7,17 +7,29 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRect>
 #include <QVBoxLayout>
 
 #include <limits>
 
 using namespace UpdateTexts;
+
+QStringList TFormUpdateProgram::AllGaugeTexts() {
+    return {
+        kNotChecked,     kChecking,      kCheckConnectFail, kCheckListFail,
+        kCheckNone,      kCheckLatest,   kCheckNewer,       kCheckAvailable + QStringLiteral("1.1.260601"),
+        kDlPrepare,      kDlStopped,     kDlConnectFail,    kDlTransferFail,
+        kUpdCancelled,   kUpdWaiting,    kCheckNoServer,    kDlSizeFail,
+        kDlSizeMismatch, kDlNoSignature, kDlBadSignature,   kDlFolderFail,
+        kUpdStartFail};
+}
 
 QColor TFormUpdateProgram::WorkingColour() {
     return QColor(66, 160, 255);
@@ -30,17 +42,17 @@ QColor TFormUpdateProgram::LatestColour() {
 }
 
 TFormUpdateProgram::TFormUpdateProgram(const QString& product, QWidget* parent)
-    : QWidget(parent,
-              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint),
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       session_(new TUpdateSession(product, this)) {
     setObjectName(QStringLiteral("TFormUpdateProgram"));
     setWindowTitle(kCaptionUpdate);
     setAttribute(Qt::WA_DeleteOnClose);
-    setMinimumWidth(520);
 
     auto* layout = new QVBoxLayout(this);
     const QString checkWord = kBCheck.section(' ', 0, 0);
-    const QStringList lines{kInstrHead, kInstr1 + '"' + checkWord + '"', kInstr2, kInstr3, kInstr4, kInstr5};
+    const QStringList lines{kInstrHead, kInstr1 + '"' + checkWord + '"', kInstr2, kInstr3, kInstr4, kInstr5,
+                            kInstr5More};
     auto* instructions = new QLabel(lines.join('\n'), this);
     instructions->setObjectName(QStringLiteral("LabelInstructions"));
     layout->addWidget(instructions);
@@ -67,12 +79,21 @@ TFormUpdateProgram::TFormUpdateProgram(const QString& product, QWidget* parent)
 
     connect(check_, &QPushButton::clicked, session_, &TUpdateSession::Check);
     connect(stop_, &QPushButton::clicked, session_, &TUpdateSession::Stop);
-    connect(close_, &QPushButton::clicked, this, [this] {
-        closing_ = true;
-        close();
-    });
+    connect(close_, &QPushButton::clicked, this, &QWidget::close);
     connect(session_, &TUpdateSession::Changed, this, &TFormUpdateProgram::Refresh);
     Refresh();
+    // Wide enough for the instructions and for the longest text the gauge can show.
+    setMinimumWidth(qMax(520, TextWidthNeeded()));
+}
+
+int TFormUpdateProgram::TextWidthNeeded() const {
+    const QFontMetrics fm(gauge_->font());
+    int widest = 0;
+    for (const QString& t : AllGaugeTexts())
+        widest = qMax(widest, fm.horizontalAdvance(t));
+    const QMargins m = layout()->contentsMargins();
+    const int label = findChild<QLabel*>(QStringLiteral("LabelInstructions"))->sizeHint().width();
+    return qMax(label, widest + 40) + m.left() + m.right();
 }
 
 TFormUpdateProgram::~TFormUpdateProgram() = default;
@@ -110,11 +131,9 @@ void TFormUpdateProgram::showEvent(QShowEvent* event) {
 }
 
 void TFormUpdateProgram::closeEvent(QCloseEvent* event) {
-    // The window's own close item is off: only "Закрити" closes it.
-    if (!closing_) {
-        event->ignore();
-        return;
-    }
+    // The title bar's close (and Alt+F4, and the end of the program) closes the window like "Закрити"; a
+    // download that is running is stopped first, as "Стоп" stops it, so that no transfer outlives the window.
+    if (session_->Downloading()) session_->Stop();
     QWidget::closeEvent(event);
 }
 
@@ -136,7 +155,14 @@ void UpdateProgramCommand(QWidget* owner) {
         open->activateWindow();
         return;
     }
-    open = new TFormUpdateProgram(kUpdateProduct, owner);
+    // A window of its own (it does not stay above the main window); it is placed over its owner.
+    open = new TFormUpdateProgram(kUpdateProduct);
+    if (owner) {
+        open->adjustSize();
+        QRect g = open->frameGeometry();
+        g.moveCenter(owner->window()->frameGeometry().center());
+        open->move(g.topLeft());
+    }
     open->show();
 }
 

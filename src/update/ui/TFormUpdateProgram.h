@@ -23,6 +23,8 @@ public:
     static QColor FailureColour();
     static QColor LatestColour();
     QColor GaugeColour() const { return gaugeColour_; }
+    // Every status text the gauge can show (a version stands in for the offered one).
+    static QStringList AllGaugeTexts();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -31,6 +33,7 @@ protected:
 
 private:
     void Refresh();
+    int TextWidthNeeded() const;
 
     TUpdateSession* session_;
     QProgressBar* gauge_;
@@ -38,7 +41,6 @@ private:
     QPushButton* stop_;
     QPushButton* close_;
     QColor gaugeColour_;
-    bool closing_ = false;
 };
 
 // ACT_UPDATE: the update window, created on first use and shown (not modally); a second use brings the

@@ -1,5 +1,6 @@
 #include "valuation/ui/NgoCommands.h"
 
+#include "app/Settings.h"
 #include "app/ui/AppWindows.h"
 #include "common/Messages.h"
 #include "exchange/ObjectBlocks.h"
@@ -11,9 +12,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <memory>
 
@@ -86,11 +89,18 @@ void SetNewValuationHandler(std::function<void(TFormNGOMain&)> handler) {
     NewValuationHandler() = std::move(handler);
 }
 
-int NewValuationCommand(TFormNGOMain* prepared) {
+int NewValuationCommand(TFormNGOMain* prepared, const QString& landManagementFile) {
     TFormNGOMain* wizard = prepared;
     int result = TFormNGOMain::kResultYes;
     if (!wizard) {
         wizard = SharedNgoWizard();
+        if (!landManagementFile.isEmpty()) {
+            // As "1) Відкрити XML земле- впорядний" with this file chosen, once the wizard is on the screen.
+            QTimer::singleShot(0, wizard, [wizard, landManagementFile] {
+                WriteDialogFolder(kWizardOpenDialogTag, QFileInfo(landManagementFile).absolutePath());
+                wizard->ImportChosenFile(TSourceKind::LandManagement, landManagementFile);
+            });
+        }
         result = wizard->exec();
     }
     if (result != TFormNGOMain::kResultYes) return result;
@@ -163,6 +173,7 @@ void RegisterNgoCommands(TFormXMLMain& main) {
         return UpdateFromWizard(main.File, t, [&main](const ExchangeDocument& doc) { main.RebuildNavigator(doc); });
     });
     main.SetCommandHandler(QStringLiteral("ACT_NEW_NGO"), [] { NewValuationCommand(); });
+    main.SetLandManagementHandler([](const QString& file) { NewValuationCommand(nullptr, file); });
     main.SetCommandHandler(QStringLiteral("ACT_TEST_NGO"), [&main] { CompareValuationCommand(main); });
     main.SetCommandHandler(QStringLiteral("ACT_KATOTTG"), [] { KatottgCommand(); });
 }

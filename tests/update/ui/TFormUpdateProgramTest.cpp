@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
@@ -72,20 +73,30 @@ TEST(UpdateWindow, LayoutTextsAndClosing) {
     w.form->show();
     EXPECT_EQ(w.form->windowTitle(), kCaptionUpdate);
     const QString text = w.form->findChild<QLabel*>("LabelInstructions")->text();
-    EXPECT_EQ(text.split('\n'),
-              QStringList({kInstrHead, kInstr1 + "\"Перевірити\"", kInstr2, kInstr3, kInstr4, kInstr5}));
+    EXPECT_EQ(text.split('\n'), QStringList({kInstrHead, kInstr1 + "\"Перевірити\"", kInstr2, kInstr3,
+                                             kInstr4, kInstr5, kInstr5More}));
     EXPECT_EQ(w.check->text(), kBCheck);
     EXPECT_EQ(w.close->text(), kBClose);
     EXPECT_EQ(w.stop->text(), kBStop);
     EXPECT_TRUE(w.stop->isHidden());
     EXPECT_EQ(w.gauge->format(), kNotChecked);
     EXPECT_EQ(w.gauge->value(), 0);
-    EXPECT_FALSE(w.form->windowFlags() & Qt::WindowCloseButtonHint);
-    // The window's own close is refused; "Закрити" closes and destroys it.
-    EXPECT_FALSE(w.form->close());
-    EXPECT_TRUE(w.form->isVisible());
+    // Wide enough for every text it shows.
+    const QFontMetrics fm(w.gauge->font());
+    for (const QString& t : TFormUpdateProgram::AllGaugeTexts())
+        EXPECT_GT(w.gauge->width(), fm.horizontalAdvance(t)) << t.toStdString();
+    for (const QString& line : text.split('\n'))
+        EXPECT_GE(w.form->width(), fm.horizontalAdvance(line)) << line.toStdString();
+    // "Закрити" and the title bar's close alike close and destroy it.
+    EXPECT_TRUE(w.form->windowFlags() & Qt::WindowCloseButtonHint);
     QPointer<TFormUpdateProgram> alive(w.form);
     QTest::mouseClick(w.close, Qt::LeftButton);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    w.form = new TFormUpdateProgram(QStringLiteral("zemlyar"));
+    w.form->show();
+    alive = w.form;
+    EXPECT_TRUE(w.form->close());
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
     w.form = nullptr;
@@ -149,6 +160,41 @@ TEST(UpdateWindow, StopDuringASlowDownloadKeepsTheWindowResponsive) {
     EXPECT_TRUE(QDir(GlobalVar().Settings.TempDir).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
+// Closing the window during a download stops the transfer as "Стоп" does; nothing of it is left behind.
+TEST(UpdateWindow, ClosingDuringADownloadStopsIt) {
+    TTestProgramDir program;
+    TRecordingSink sink;
+    sink.answers = {TMsgButton::Yes};
+    const TUpdateKeyPair key = GenerateUpdateKeyPair();
+    TUpdateKeyOverride trust(key.PublicKey);
+    TFtpTestServer server({"--rate", "65536"});
+    PublishSigned(server, key, kNew, Installer(1 << 20));
+    server.WriteSettings(GlobalVar().Settings.IniFile);
+    TWindow w;
+    w.form->show();
+    QPointer<TFormUpdateProgram> alive(w.form);
+    bool started = false;
+    bool installerStarted = false;
+    w.form->Session().SetStarter([&](const QString&, const QStringList&) { return installerStarted = true; });
+    const auto c = QObject::connect(&w.form->Session(), &TUpdateSession::Changed, [&] {
+        if (!started && w.form->Session().Phase() == TUpdateSession::TPhase::Transfer &&
+            w.gauge->value() > 0) {
+            started = true;
+            QTimer::singleShot(0, w.form, [&] { w.form->close(); });
+        }
+    });
+    QTest::mouseClick(w.check, Qt::LeftButton);
+    for (int i = 0; i < 600 && alive; ++i)
+        QTest::qWait(50);
+    QObject::disconnect(c);
+    EXPECT_TRUE(started);
+    EXPECT_TRUE(alive.isNull()) << "the window closed";
+    w.form = nullptr;
+    QTest::qWait(700); // longer than the pause before an installer would start
+    EXPECT_FALSE(installerStarted);
+    EXPECT_TRUE(QDir(GlobalVar().Settings.TempDir).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
 TEST(UpdateWindow, TheMainWindowsCommandOpensOneWindow) {
     TTestProgramDir program;
     TRecordingSink sink;
@@ -160,10 +206,15 @@ TEST(UpdateWindow, TheMainWindowsCommandOpensOneWindow) {
     EXPECT_TRUE(act->isEnabled());
     act->trigger();
     act->trigger();
-    const auto windows = main.findChildren<TFormUpdateProgram*>();
+    QList<TFormUpdateProgram*> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* u = qobject_cast<TFormUpdateProgram*>(w)) windows << u;
     ASSERT_EQ(windows.size(), 1);
     EXPECT_TRUE(windows[0]->isVisible());
     EXPECT_EQ(windows[0]->findChild<QProgressBar*>("ProgressBarFTP")->format(), kNotChecked);
+    // A window of its own: it does not stay above the main window.
+    EXPECT_EQ(windows[0]->parentWidget(), nullptr);
+    delete windows[0];
 }
 
 // Pictures for docs/screenshots: the gauge in its three colours. Runs only when ZEMLYAR_SCREENSHOT_DIR names
