@@ -240,14 +240,18 @@ TEST(TechnicalDocumentation, EveryPlotGetsADocumentOfItsOwnThatLibreOfficeConver
     QList<TFieldValues> plots;
     for (const char* file : {"parcel-6-vertices", "parcel-with-hole-cp1251", "three-neighbours"})
         plots << ValuePlot(TestDataPath(QStringLiteral("exchange/%1.xml").arg(S(file))), S("2400")).Fields;
-    plots << plots.first(); // a copy: the same cadastral number
-    TFieldValues noNumber = plots.first();
+    // A copy: the same cadastral number (one file is stored in one row only, so the copies name none).
+    TFieldValues copy = plots.first();
+    set(copy, S("файл"), QString());
+    plots << copy;
+    TFieldValues noNumber = copy;
     set(noNumber, S("діл_каднум"), QString());
     plots << noNumber;
     QString controls;
     for (char16_t c = 1; c < 0x20; ++c)
         controls += QChar(c);
     TFieldValues odd = plots.at(1);
+    set(odd, S("файл"), QString());
     for (const char* column : {"назва", "діл_функціональне", "діл_у_землекористувача", "діл_адреса_розташована",
                                "замовник_назва", "організ_назва", "організ_інженер_піб", "тд_місто",
                                "тд_на_затвердження", "діл_має_обмеження", "діл_каднум_згідно"})
