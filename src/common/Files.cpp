@@ -239,9 +239,13 @@ bool OpenWithDesktop(const QString& absolutePath) {
 #if defined(Q_OS_LINUX)
     const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (xdgOpen.isEmpty()) return false;
-    if (!QFileInfo(absolutePath).isDir()) {
+    // xdg-open starts detached and its failure never comes back: ask first whether anything is registered
+    // for the type (a folder is "inode/directory", which needs a file manager).
+    {
         const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
-        const QString type = QMimeDatabase().mimeTypeForFile(absolutePath).name();
+        const QString type = QFileInfo(absolutePath).isDir()
+                                 ? QStringLiteral("inode/directory")
+                                 : QMimeDatabase().mimeTypeForFile(absolutePath).name();
         if (!xdgMime.isEmpty() && !type.isEmpty()) {
             QProcess query;
             query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), type});

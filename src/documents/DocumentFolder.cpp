@@ -52,6 +52,12 @@ QString DocumentBaseName(const QString& cadastralNumber, qint64 id) {
     return name;
 }
 
+QString FolderNotOpenedText(const QString& folder) {
+    return QStringLiteral("Не вдалося відкрити папку: у системі немає програми для перегляду папок "
+                          "(файлового менеджера).\rПапка з документом: ") +
+           QDir::toNativeSeparators(folder);
+}
+
 QString DocumentWrittenText(const QString& doneText, const QString& path) {
     return doneText + QStringLiteral("\rДокумент записано у файл:\r") + QDir::toNativeSeparators(path) +
            QStringLiteral("\r\rВідкрити папку з документом?");

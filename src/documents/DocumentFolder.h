@@ -19,6 +19,9 @@ bool SetDocumentationFolder(const QString& folder);
 // and control characters) never appear; the number is cut to 100 characters.
 QString DocumentBaseName(const QString& cadastralNumber, qint64 id);
 
+// The warning when the desktop has nothing to show the documentation folder with.
+QString FolderNotOpenedText(const QString& folder);
+
 // The final message: the completion text, the path written, and the question whether to open the folder
 // that holds it ("Так" opens it).
 QString DocumentWrittenText(const QString& doneText, const QString& path);

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <functional>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 const QString kOdfTextMime = QStringLiteral("application/vnd.oasis.opendocument.text");
@@ -941,6 +942,11 @@ bool TOdfDocument::Save(const QString& path, TSaveMode mode, QString* written,
         if (!tmp.fileName().isEmpty()) QFile::remove(tmp.fileName());
         return false;
     }
+    // A temporary file is made for its owner alone; the document gets the mode any new file of the user
+    // gets (the umask decides), so that it can be shared like the other files of the folder.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(tmp.handle(), 0666 & ~mask);
     const QString tmpName = tmp.fileName();
     tmp.close();
     if (ReadFileBytes(tmpName) != bytes) {

@@ -117,7 +117,16 @@ QString PrepareTechnicalDocumentation(QWidget* parent, const TPlotRows& plotRows
     if (OpenFinishedDocument(out) == TOpenedWith::Nothing) ShowWarning(NoOpenerMessage(out));
     const TMsgButton answer = MessageSink()->Ask(kCaptionInfo, DocumentWrittenText(result.Message, out),
                                                  {TMsgButton::Yes, TMsgButton::No});
-    if (answer == TMsgButton::Yes) OpenWithShell(QFileInfo(out).absolutePath());
+    if (answer == TMsgButton::Yes) {
+        const QString folder = QFileInfo(out).absolutePath();
+        int code = 0;
+        {
+            // The general hand-over text says nothing of folders: this one names the folder instead.
+            TSilentMessagesScope silent;
+            code = OpenWithShell(folder);
+        }
+        if (code != 33) ShowWarning(FolderNotOpenedText(folder));
+    }
     return out;
 }
 

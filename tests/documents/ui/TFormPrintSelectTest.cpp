@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 QString S(const char* text) {
@@ -164,6 +166,22 @@ TEST(TFormPrintSelect, PreparedDocumentGoesToTheDocumentationFolderUnderAFreshNa
     ASSERT_TRUE(doc.Load(expected.at(0)));
     EXPECT_TRUE(doc.PlainText().contains(S("№123 від 01.02.2020р.")));
 
+    // The document is made for the user like any new file (the umask decides), not for its owner alone.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(QFileInfo(expected.at(0)).permissions().testFlag(QFileDevice::ReadOther), (mask & S_IROTH) == 0);
+    EXPECT_EQ(QFileInfo(expected.at(0)).permissions().testFlag(QFileDevice::ReadGroup), (mask & S_IRGRP) == 0);
+
+    // "Так" on a desktop without a file manager says so and names the folder.
+    SetShellOpener([](const QString&) { return false; });
+    sink.answers = {TMsgButton::Yes};
+    QTimer::singleShot(0, [] { Child<QPushButton>(*SharedPrintSelect(), "BOk")->click(); });
+    const QString third = PrepareTechnicalDocumentation(nullptr, rows, engineers, 7, &wait);
+    EXPECT_EQ(third, QDir(folder).filePath(S("ТД 0521010100-01-001-0123 (id 7) (3).odt")));
+    EXPECT_EQ(sink.messages.last().kind, TMsgKind::Warning);
+    EXPECT_EQ(sink.LastText(), FolderNotOpenedText(folder));
+    QFile::remove(third);
+
     // A broken section: the error box names it, nothing is opened or written, the earlier documents stay.
     const QByteArray before = ReadBytes(expected.at(0));
     WriteBytes(dir.File(S("Templ/Розділ 2 Завдання на виконання робіт.odt")), "зіпсовано");
@@ -172,7 +190,7 @@ TEST(TFormPrintSelect, PreparedDocumentGoesToTheDocumentationFolderUnderAFreshNa
     EXPECT_EQ(sink.messages.last().caption, S("Технічна документація"));
     EXPECT_TRUE(sink.LastText().startsWith(S("Помилка заповнення розділу \"Розділ 2 Завдання на виконання робіт.odt\".\r")))
         << sink.LastText().toStdString();
-    EXPECT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened.size(), 3);
     EXPECT_EQ(ReadBytes(expected.at(0)), before);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
     SetDocumentOpener({});
