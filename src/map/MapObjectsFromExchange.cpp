@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -68,6 +69,11 @@ private:
     void NewMapObject();
     void SetObjectAttribute(const QString& value, const QString& field);
     void ResolveBoundaryLines(const pugi::xml_node& lines);
+    // Walks every Boundary of the plot's `externals`, then of its Internals, and hands each resolved ring
+    // (ring_) to onRing. The first boundary that cannot be resolved stops the walk: its message is returned
+    // (empty when every ring resolved).
+    QString WalkPlotRings(const pugi::xml_node& externals, const TPlotContourTexts& texts,
+                          const std::function<void()>& onRing);
     void AttachRing(bool closed);
     void ResetNodes(TMapFeature& feature, int part);
 
@@ -424,6 +430,32 @@ TMapObjectsResult TBuilder::Run(const pugi::xml_node& root) {
     return result;
 }
 
+QString TBuilder::WalkPlotRings(const pugi::xml_node& externals, const TPlotContourTexts& texts,
+                                const std::function<void()>& onRing) {
+    QString failure;
+    auto rings = [&](const pugi::xml_node& parent, const QString& emptyRing) {
+        if (!parent) return true;
+        for (pugi::xml_node boundary : parent.children()) {
+            if (!ElementNamed(boundary, "Boundary")) continue;
+            LastErrorText.clear();
+            const pugi::xml_node lines = FindNode(boundary, QStringLiteral("Lines"));
+            if (!lines) {
+                failure = texts.NoLines + QLatin1Char('\r') + LastErrorText;
+                return false;
+            }
+            ResolveBoundaryLines(lines);
+            if (ring_.empty()) {
+                failure = emptyRing + QLatin1Char('\r') + LastErrorText;
+                return false;
+            }
+            onRing();
+        }
+        return true;
+    };
+    if (rings(externals, texts.Outer)) rings(externals.child("Internals"), texts.Inner);
+    return failure;
+}
+
 TPlotContourResult TBuilder::RunPlot(TMapLayer& layer, const pugi::xml_node& root,
                                      const pugi::xml_node& externals, const TPlotContourTexts& texts) {
     TPlotContourResult result;
@@ -436,46 +468,29 @@ TPlotContourResult TBuilder::RunPlot(TMapLayer& layer, const pugi::xml_node& roo
     target_ = &layer;
     targetStyle_ = layer.Style;
     current_ = kNoFeature;
-    auto rings = [&](const pugi::xml_node& parent, const QString& failure) {
-        if (!parent) return true;
-        for (pugi::xml_node boundary : parent.children()) {
-            if (!ElementNamed(boundary, "Boundary")) continue;
-            LastErrorText.clear();
-            const pugi::xml_node lines = FindNode(boundary, QStringLiteral("Lines"));
-            if (!lines) {
-                result.Failure = texts.NoLines + QLatin1Char('\r') + LastErrorText;
-                return false;
-            }
-            ResolveBoundaryLines(lines);
-            if (ring_.empty()) {
-                result.Failure = failure + QLatin1Char('\r') + LastErrorText;
-                return false;
-            }
-            if (ring_.size() <= 2) continue;
-            const TMapCoordSys saved = map_.NumericCoordSys;
-            try {
-                TMapPoints points = ring_;
-                if (current_ == kNoFeature) {
-                    auto region = BuildFeatureFromPoints(ToolDrawRegion, points, targetStyle_);
-                    if (region) {
-                        ResetNodes(*region, 0);
-                        current_ = layer.AddFeature(*region);
-                    }
-                } else {
-                    TMapFeature feature = layer.Feature(current_);
-                    CloseRing(points);
-                    feature.AddPart(points);
-                    ResetNodes(feature, feature.PartCount() - 1);
-                    layer.UpdateFeature(current_, feature);
+    result.Failure = WalkPlotRings(externals, texts, [&] {
+        if (ring_.size() <= 2) return;
+        const TMapCoordSys saved = map_.NumericCoordSys;
+        try {
+            TMapPoints points = ring_;
+            if (current_ == kNoFeature) {
+                auto region = BuildFeatureFromPoints(ToolDrawRegion, points, targetStyle_);
+                if (region) {
+                    ResetNodes(*region, 0);
+                    current_ = layer.AddFeature(*region);
                 }
-            } catch (const TMapError&) {
-                // A ring that cannot become part of the feature adds nothing.
+            } else {
+                TMapFeature feature = layer.Feature(current_);
+                CloseRing(points);
+                feature.AddPart(points);
+                ResetNodes(feature, feature.PartCount() - 1);
+                layer.UpdateFeature(current_, feature);
             }
-            map_.NumericCoordSys = saved;
+        } catch (const TMapError&) {
+            // A ring that cannot become part of the feature adds nothing.
         }
-        return true;
-    };
-    if (rings(externals, texts.Outer)) rings(externals.child("Internals"), texts.Inner);
+        map_.NumericCoordSys = saved;
+    });
     result.Built = current_ != kNoFeature && layer.HasFeature(current_);
     LastErrorText.clear();
     return result;
@@ -489,28 +504,10 @@ QString TBuilder::CheckPlot(const pugi::xml_node& root, const pugi::xml_node& ex
     ReadLines(root);
     if (points_.empty() || lines_.empty()) return texts.NoCoordinates;
     if (!externals) return kMsgPlotNotBuilt;
-    QString failure;
     int rings = 0;
-    auto check = [&](const pugi::xml_node& parent, const QString& text) {
-        if (!parent) return true;
-        for (pugi::xml_node boundary : parent.children()) {
-            if (!ElementNamed(boundary, "Boundary")) continue;
-            LastErrorText.clear();
-            const pugi::xml_node lines = FindNode(boundary, QStringLiteral("Lines"));
-            if (!lines) {
-                failure = texts.NoLines + QLatin1Char('\r') + LastErrorText;
-                return false;
-            }
-            ResolveBoundaryLines(lines);
-            if (ring_.empty()) {
-                failure = text + QLatin1Char('\r') + LastErrorText;
-                return false;
-            }
-            if (ring_.size() > 2) ++rings;
-        }
-        return true;
-    };
-    if (check(externals, texts.Outer)) check(externals.child("Internals"), texts.Inner);
+    QString failure = WalkPlotRings(externals, texts, [&] {
+        if (ring_.size() > 2) ++rings;
+    });
     LastErrorText.clear();
     ring_.clear();
     if (failure.isEmpty() && rings == 0) failure = kMsgPlotNotBuilt;
