@@ -285,6 +285,11 @@ int OpenWithShell(const QString& path) {
     return code;
 }
 
+bool OpenWithShellQuietly(const QString& path) {
+    const TSilentMessagesScope silent;
+    return OpenWithShell(path) == 33;
+}
+
 bool RunProgram(const QString& executable, const QStringList& arguments, bool minimised, bool wait,
                 int* exitCode) {
     Q_UNUSED(minimised); // window state of another program cannot be chosen on this platform

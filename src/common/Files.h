@@ -30,6 +30,8 @@ bool SyncFileSystem(const QString& folder, QString* error = nullptr);
 // Opens the file or folder with its associated program. Returns 33 on success (as a shell does),
 // 2 / 3 for a missing file / path, 31 when nothing could open it; shows the failure text.
 int OpenWithShell(const QString& path);
+// OpenWithShell without its failure box, for callers that say in their own words what could not be shown.
+bool OpenWithShellQuietly(const QString& path);
 // The reason texts for shell result codes (empty for codes without one).
 QString ShellErrorText(int code);
 // Starts the program with an argument list (never through a shell). With wait, blocks until it ends.

@@ -642,12 +642,7 @@ void TFormXMLMain::HelpCommand() {
     }
     // The general text of a failed hand-over names no file and is not Ukrainian: Help says what it could not
     // show and where the manual lies, so that it can be opened by other means.
-    int code = 0;
-    {
-        const TSilentMessagesScope silent;
-        code = OpenWithShell(manual);
-    }
-    if (code > 32) return;
+    if (OpenWithShellQuietly(manual)) return;
     ShowWarning(QStringLiteral("Не вдалося показати керівництво користувача: у системі немає програми для "
                                "перегляду файлів PDF.\rФайл керівництва: ") +
                 manual +

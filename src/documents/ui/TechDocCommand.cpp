@@ -118,14 +118,9 @@ QString PrepareTechnicalDocumentation(QWidget* parent, const TPlotRows& plotRows
     const TMsgButton answer = MessageSink()->Ask(kCaptionInfo, DocumentWrittenText(result.Message, out),
                                                  {TMsgButton::Yes, TMsgButton::No});
     if (answer == TMsgButton::Yes) {
+        // The general hand-over text says nothing of folders: this one names the folder instead.
         const QString folder = QFileInfo(out).absolutePath();
-        int code = 0;
-        {
-            // The general hand-over text says nothing of folders: this one names the folder instead.
-            TSilentMessagesScope silent;
-            code = OpenWithShell(folder);
-        }
-        if (code != 33) ShowWarning(FolderNotOpenedText(folder));
+        if (!OpenWithShellQuietly(folder)) ShowWarning(FolderNotOpenedText(folder));
     }
     return out;
 }
