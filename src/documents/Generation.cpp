@@ -123,8 +123,12 @@ TGenerationResult GenerateDocuments(TOdfDocument& main, const TGenerationJob& jo
     result.Message = stopped ? kGenerationStopped : kGenerationDone;
     if (!stopped)
         for (const auto& [file, marker] : std::as_const(result.Unplaced))
-            result.Message += QLatin1Char('\r') + kPartWithoutMarker.arg(file, marker);
+            result.Message += QLatin1Char('\r') + PartWithoutMarkerText(file, marker);
     return result;
+}
+
+QString PartWithoutMarkerText(const QString& partFile, const QString& marker) {
+    return kPartWithoutMarker.arg(partFile, marker);
 }
 
 TGenerationResult BuildTechnicalDocumentation(const TGenerationJob& job, const QString& outputPath,

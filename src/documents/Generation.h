@@ -42,6 +42,9 @@ struct TGenerationResult {
     QString Path;  // the file written (Done only)
 };
 
+// The line of the final message for a calculation part left out because the note lacks its marker.
+QString PartWithoutMarkerText(const QString& partFile, const QString& marker);
+
 // The sections in the templates folder: "Розділ*.odt", sorted, not in subfolders, without names that
 // begin with "~".
 QStringList ListSectionFiles(const QString& templatesDir);

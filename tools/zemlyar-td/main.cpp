@@ -249,8 +249,8 @@ int main(int argc, char** argv) {
         }
         Print(stdout, out);
         // Parts the note has no place for are named, as the window's final message names them.
-        const QStringList notes = r.Message.split(QLatin1Char('\r')).mid(1);
-        for (const QString& note : notes) Print(stderr, QStringLiteral("Ділянка %1: ").arg(id) + note);
+        for (const auto& [file, marker] : std::as_const(r.Unplaced))
+            Print(stderr, QStringLiteral("Ділянка %1: ").arg(id) + PartWithoutMarkerText(file, marker));
         if (options.Pdf) {
             if (FindOfficeProgram().isEmpty()) {
                 Print(stderr, QStringLiteral(
