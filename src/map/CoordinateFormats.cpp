@@ -525,7 +525,7 @@ struct TGeoJsonWalk {
     std::vector<TImportedObject>* objects;
     QString* error;
     // Geometries a polygon file holds besides its polygons, by type in the order met.
-    QList<QPair<QString, int>> skipped;
+    QList<QPair<QString, int>> skipped{};
 
     void Skip(const QString& type) {
         for (auto& s : skipped)
@@ -730,10 +730,10 @@ enum class TIn4Section { None, Block, Plot, Parcel, Neighbour };
 struct TIn4Reader {
     std::vector<TImportedObject>* objects;
     TIn4Section section = TIn4Section::None;
-    QString DS, SD, BC;
-    QList<QPair<QString, QString>> plotValues; // in the order met
-    TMapPoints nodes;
-    QStringList nodeNames;
+    QString DS{}, SD{}, BC{};
+    QList<QPair<QString, QString>> plotValues{}; // in the order met
+    TMapPoints nodes{};
+    QStringList nodeNames{};
 
     void Set(const QString& field, const QString& value) {
         for (auto& v : plotValues)

@@ -35,7 +35,7 @@ struct TMapField {
     int Width = 0; // texts longer than a positive width are cut to it
     int Decimals = 0;
     bool Indexed = false;
-    QString Expression; // not empty for a computed field
+    QString Expression{}; // not empty for a computed field
     bool IsComputed() const { return !Expression.isEmpty(); }
 };
 
@@ -124,12 +124,12 @@ struct TMapLayerInfo {
     TLayerKind Kind = TLayerKind::Normal;
     QString TableStorageType = QStringLiteral("memtable");
     bool AutoCreateDataset = true;
-    QString DatasetName; // the layer name when empty
+    QString DatasetName{}; // the layer name when empty
     bool OverwriteFile = true;
-    TMapCoordSys CoordSys;
-    std::vector<TMapField> Fields;
+    TMapCoordSys CoordSys{};
+    std::vector<TMapField> Fields{};
     bool Visible = true;
-    QString FileName; // table, shape or raster image file
+    QString FileName{}; // table, shape or raster image file
 };
 
 // A layer: its display properties, features, dataset, selection and spatial index.

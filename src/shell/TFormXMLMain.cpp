@@ -414,7 +414,7 @@ void TFormXMLMain::ReadOptions() {
     Action(QStringLiteral("ACT_BLOCK_ADD_FPTP"))->setChecked(ReadBlockOption(IniKeys::kBlockAddFptp));
     Action(QStringLiteral("ACT_BLOCK_ADD_MXMY"))->setChecked(ReadBlockOption(IniKeys::kBlockAddMxmy));
     const QString digit = ReadCoordPrecision();
-    for (const QString d : {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")})
+    for (const QString& d : {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")})
         Action(QStringLiteral("ACT_COORD_TO") + d)->setChecked(d == digit);
     if (digit == QLatin1String("2") || digit == QLatin1String("3") || digit == QLatin1String("4"))
         UpdateCoordCaption(digit);
@@ -426,7 +426,7 @@ void TFormXMLMain::UpdateCoordCaption(const QString& digit) {
 }
 
 void TFormXMLMain::ChooseCoordPrecision(const QString& digit) {
-    for (const QString d : {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")})
+    for (const QString& d : {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")})
         Action(QStringLiteral("ACT_COORD_TO") + d)->setChecked(d == digit);
     UpdateCoordCaption(digit);
     ShowInfo(QStringLiteral("Відкрийте файл заново, щоб отримати вказану точність координат."));
@@ -441,7 +441,7 @@ bool TFormXMLMain::BlockAddMxmy() const {
 }
 
 QString TFormXMLMain::CoordPrecision() const {
-    for (const QString d : {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")})
+    for (const QString& d : {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")})
         if (Action(QStringLiteral("ACT_COORD_TO") + d)->isChecked()) return d;
     return QString();
 }

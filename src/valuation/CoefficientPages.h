@@ -28,7 +28,7 @@ struct TPageLayout {
     TNgoPage Page = TNgoPage::Start;
     QString Stem;           // part of the names of the page's own widgets: EFilterKm1, BFilterKm1, ...
     QList<TPageGrid> Grids; // "Нрд" has two, the second in the appendix-2 panel PanelNrd2
-    QString FilterLabel;    // "Введіть назву" / "Введіть код"; empty: no filter panel
+    QString FilterLabel{};  // "Введіть назву" / "Введіть код"; empty: no filter panel
     bool ShowAll = false;   // "Показати всі значення  (інші категорії)"
     bool NotApplicableLabel = false; // "Не застосовується згідно категорії" (the Кмц pages)
     bool SaveKls = false; // "Зберегти вибір"

@@ -114,7 +114,7 @@ TEST_F(ObjectBlocks, AddDistrictWithoutAnyUsesTheCatalogue) {
     ASSERT_TRUE(AddObjectBlock(file, kLayerOcRaion, 0, &number, v, {}));
     EXPECT_EQ(number, 1);
     EXPECT_EQ(Read(kBlock + "ValuationDistricts\\ValuationDistrict\\Klk"), "4");
-    if (!had) EXPECT_EQ(Read(kBlock + "ValuationDistricts\\ValuationDistrict\\Placeholder"), "P");
+    if (!had) { EXPECT_EQ(Read(kBlock + "ValuationDistricts\\ValuationDistrict\\Placeholder"), "P"); }
 }
 
 TEST_F(ObjectBlocks, AddRefusalsLeaveTheFileAsItWas) {

@@ -392,7 +392,7 @@ class XmlEditorTemplate : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(templ.LoadFromFile(ProgramFile("IN4XMLSchema.xml"))) << LastErrorText.toStdString();
-        if (NodeLibrary().IsEmpty()) ASSERT_TRUE(BuildNodeLibrary(NodeLibrary(), templ));
+        if (NodeLibrary().IsEmpty()) { ASSERT_TRUE(BuildNodeLibrary(NodeLibrary(), templ)); }
     }
     pugi::xml_node T(const QString& path) { return FindNodeAtPath(templ.DocumentElement(), {}, SplitPath(path)); }
     ExchangeDocument templ;

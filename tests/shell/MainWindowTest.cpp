@@ -66,7 +66,7 @@ TEST(MainWindow, ActionsCarryTheirCaptionsAndHints) {
         QAction* a = w.findChild<QAction*>(QString::fromLatin1(c.name));
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(a->text(), QString::fromUtf8(c.caption));
-        if (*c.hint) EXPECT_EQ(a->toolTip(), QString::fromUtf8(c.hint));
+        if (*c.hint) { EXPECT_EQ(a->toolTip(), QString::fromUtf8(c.hint)); }
         EXPECT_EQ(a->iconText(), QString::fromUtf8(*c.toolbarText ? c.toolbarText : c.caption));
     }
 }

@@ -110,10 +110,11 @@ TEST_F(UnsavedFile, ClosingTheProgramAsksFirst) {
         EXPECT_EQ(w.close(), c.closed);
         EXPECT_EQ(saves, c.saves);
         EXPECT_EQ(sink.questions.size(), c.asked ? 1 : 0);
-        if (c.asked && !sink.questions.isEmpty())
+        if (c.asked && !sink.questions.isEmpty()) {
             EXPECT_TRUE(sink.questions.first().contains(c.state == TState::New ? QStringLiteral("не збережений")
                                                                                 : QStringLiteral("перша.xml")))
                 << sink.questions.first().toStdString();
+        }
         // Closed: the working folder goes. Kept: everything stays as it was.
         EXPECT_EQ(QFileInfo::exists(workingCopy), !c.closed);
         if (!c.closed) {

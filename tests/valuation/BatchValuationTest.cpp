@@ -187,7 +187,7 @@ TEST(BatchValuation, ApprovalBlockOnlyWithItsDate) {
         ExchangeDocument out;
         ASSERT_TRUE(out.LoadFromFile(o.Written));
         EXPECT_EQ(bool(At(out, block)), !date.isEmpty());
-        if (!date.isEmpty()) EXPECT_EQ(ElementText(At(out, block + "\\ApprovalDate")), date);
+        if (!date.isEmpty()) { EXPECT_EQ(ElementText(At(out, block + "\\ApprovalDate")), date); }
         const TTesterResult tested = ValidateStructure(o.Written, folder.dir.File("IN4XMLSchema.xsd"));
         EXPECT_TRUE(tested.Lines.isEmpty()) << tested.Lines.join("\n").toStdString();
     }
@@ -284,8 +284,8 @@ TEST(BatchValuation, RowAndValueChoicesOverrideTheAutomaticOnes) {
     const TPlotOutcome o = batch.ValueFile(source);
     ASSERT_EQ(o.Status, NgoValued) << o.Error.toStdString();
     for (const TCoefficientOutcome& c : o.Coefficients) {
-        if (c.Name == "Kls") EXPECT_EQ(c.Row, "2");
-        if (c.Name == "Km4") EXPECT_EQ(c.Value, "1,2");
+        if (c.Name == "Kls") { EXPECT_EQ(c.Row, "2"); }
+        if (c.Name == "Km4") { EXPECT_EQ(c.Value, "1,2"); }
     }
     TBatchValuation bad(Options({"--population", "800", "--row", "Kls=99999"}, folder.dir.File("out")));
     const TPlotOutcome o2 = bad.ValueFile(source);

@@ -365,7 +365,7 @@ TEST_F(EditorTest, TheValuePanelFollowsTheRowARightClickHighlights) {
         EXPECT_FALSE(editor.TreeMenu()->isVisible());
         EXPECT_EQ(editor.SelectedIndex(), target);
         EXPECT_EQ(editor.ValueEdit()->isVisible(), c.editVisible);
-        if (c.editVisible) EXPECT_EQ(editor.ValueEdit()->text(), QStringLiteral("Zemlyar"));
+        if (c.editVisible) { EXPECT_EQ(editor.ValueEdit()->text(), QStringLiteral("Zemlyar")); }
         // Typing goes to the highlighted row or nowhere, never to FileDate.
         editor.ValueEdit()->setText(QStringLiteral("2030-01-01"));
         const pugi::xml_node root = editor.Document().DocumentElement();

@@ -108,7 +108,7 @@ TEST_F(CoefPages, TheAutomaticChoiceIsShownCheckedScrolledAndInTheBoxes) {
         auto* table = static_cast<TCoefficientTable*>(grid->model());
         EXPECT_EQ(Text(c.valueBox), QString::fromUtf8(c.value));
         const QString rowText = Text(c.rowBox);
-        if (*c.rowText) EXPECT_EQ(rowText, QString::fromLatin1(c.rowText));
+        if (*c.rowText) { EXPECT_EQ(rowText, QString::fromLatin1(c.rowText)); }
         ASSERT_FALSE(rowText.isEmpty());
         // The chosen row (and cell) is marked, highlighted and scrolled into view.
         const QStringList parts = rowText.split('x');
@@ -133,7 +133,7 @@ TEST_F(CoefPages, TheAutomaticChoiceIsShownCheckedScrolledAndInTheBoxes) {
         } else {
             EXPECT_EQ(page->FilterBox(), nullptr);
         }
-        if (page->ShowAllButton()) EXPECT_TRUE(page->ShowAllButton()->isHidden());
+        if (page->ShowAllButton()) { EXPECT_TRUE(page->ShowAllButton()->isHidden()); }
     }
     EXPECT_EQ(Text("ENrdDodatok"), "дод.1");
     EXPECT_TRUE(w_->CoefPage(TNgoPage::Nrd)->Nrd2Panel()->isHidden());
