@@ -22,6 +22,8 @@ struct TGeneralDataInput {
     QString WaterObjectType; // NxItemVydVodnogo
     QString ForestType;      // NxItemVydLisnogo
 };
+// A member of the general data: how the import names the rows it sets.
+using TGeneralDataMember = QString TGeneralDataInput::*;
 
 // The applied general data.
 struct TGeneralData {

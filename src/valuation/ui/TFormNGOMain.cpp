@@ -15,6 +15,7 @@
 #include "map/ui/TMapCanvas.h"
 #include "map/ui/TMapLayerList.h"
 #include "valuation/TerritoryId.h"
+#include "valuation/ui/GeneralDataRows.h"
 #include "valuation/ui/TCoefPage.h"
 #include "valuation/ui/TFormSelectKatottg.h"
 
@@ -241,31 +242,24 @@ bool TFormNGOMain::PrepareCompare(const QString& file) {
     return ImportSource(TSourceKind::Valuation);
 }
 
-void TFormNGOMain::PrepareAgain(const QMap<QString, QString>& plotRows) {
+void TFormNGOMain::PrepareAgain(const TPlotRecord& plot) {
     SetMode(kModeAgain);
     InitializeWizard();
     HidePreviousValues();
-    const TGeneralDataInput in = Session.PrefillFromPlot(plotRows);
-    const QList<QPair<const char*, QString>> rows = {
-        {"NxItemSQ", in.Area},           {"NxItemKoatuu", in.Koatuu},
-        {"NxItemAddrObl", in.Region},    {"NxItemAddrRaion", in.District},
-        {"NxItemAddrRada", in.Council},  {"NxItemAddrNP", in.Settlement},
-        {"NxItemVMezhah", in.Location},  {"NxItemCategory", in.Category},
-        {"NxItemCileve", in.Purpose},    {"NxItemCenterTG", in.Centre},
-        {"NxItemPopul", in.Population},  {"NxItemYear", in.Year},
-        {"NxItemVydSilhoz", in.AgriLandType}, {"NxItemVydVodnogo", in.WaterObjectType},
-        {"NxItemVydLisnogo", in.ForestType}};
-    for (const auto& [row, value] : rows)
-        SetRowValue(QString::fromLatin1(row), value);
+    const TGeneralDataInput in = Session.PrefillFromPlot(plot);
+    for (const TGeneralDataRow& row : GeneralDataRows())
+        SetRowValue(row.Name, in.*row.Field);
     // The plot's place and kind are the plot's: a re-valuation changes only the valuation.
-    for (const char* row : {"NxItemSQ", "NxItemKoatuu", "NxItemAddrObl", "NxItemAddrRaion", "NxItemAddrRada",
-                            "NxItemAddrNP", "NxItemVMezhah", "NxItemCategory", "NxItemCileve"})
-        if (TInspectorRow* r = NextGridZagalni->Row(QString::fromLatin1(row))) r->SetReadOnly(true);
+    for (TGeneralDataMember field :
+         {&TGeneralDataInput::Area, &TGeneralDataInput::Koatuu, &TGeneralDataInput::Region,
+          &TGeneralDataInput::District, &TGeneralDataInput::Council, &TGeneralDataInput::Settlement,
+          &TGeneralDataInput::Location, &TGeneralDataInput::Category, &TGeneralDataInput::Purpose})
+        if (TInspectorRow* r = NextGridZagalni->Row(GeneralDataRowName(field))) r->SetReadOnly(true);
     Edit(QStringLiteral("EFileCadnum"))->setText(Session.Summary.FileCadnum);
     // The territorial zone of the stored plot: no exchange file is imported here, and without the zone the
     // re-valuation could never be stored.
-    Edit(QStringLiteral("EFileTerrCode"))->setText(plotRows.value(QStringLiteral("NxItemCodTerr")));
-    if (const QString id = plotRows.value(QStringLiteral("NxItemIDTerr")); !id.isEmpty())
+    Edit(QStringLiteral("EFileTerrCode"))->setText(plot.ZoneCode);
+    if (const QString id = plot.ZoneId; !id.isEmpty())
         Edit(QStringLiteral("EFileTerrID"))->setText(id);
     BOpenZemXML->setVisible(false);
     BOpenNGOXML->setVisible(false);
@@ -650,21 +644,8 @@ void TFormNGOMain::HidePreviousValues() {
 
 TGeneralDataInput TFormNGOMain::ReadGeneralDataInput() const {
     TGeneralDataInput in;
-    in.Area = RowValue(QStringLiteral("NxItemSQ"));
-    in.Koatuu = RowValue(QStringLiteral("NxItemKoatuu"));
-    in.Region = RowValue(QStringLiteral("NxItemAddrObl"));
-    in.District = RowValue(QStringLiteral("NxItemAddrRaion"));
-    in.Council = RowValue(QStringLiteral("NxItemAddrRada"));
-    in.Settlement = RowValue(QStringLiteral("NxItemAddrNP"));
-    in.Location = RowValue(QStringLiteral("NxItemVMezhah"));
-    in.Centre = RowValue(QStringLiteral("NxItemCenterTG"));
-    in.Population = RowValue(QStringLiteral("NxItemPopul"));
-    in.Category = RowValue(QStringLiteral("NxItemCategory"));
-    in.Purpose = RowValue(QStringLiteral("NxItemCileve"));
-    in.Year = RowValue(QStringLiteral("NxItemYear"));
-    in.AgriLandType = RowValue(QStringLiteral("NxItemVydSilhoz"));
-    in.WaterObjectType = RowValue(QStringLiteral("NxItemVydVodnogo"));
-    in.ForestType = RowValue(QStringLiteral("NxItemVydLisnogo"));
+    for (const TGeneralDataRow& row : GeneralDataRows())
+        in.*row.Field = RowValue(row.Name);
     return in;
 }
 
@@ -730,8 +711,8 @@ bool TFormNGOMain::ImportSource(TSourceKind kind) {
 }
 
 void TFormNGOMain::ShowImportResult(const TImportResult& r) {
-    for (const auto& [row, value] : r.Rows)
-        SetRowValue(row, value);
+    for (const auto& [field, value] : r.Rows)
+        SetRowValue(GeneralDataRowName(field), value);
     for (const auto& [field, value] : r.Fields)
         if (QLineEdit* e = Edit(field)) e->setText(value);
     TSummary& s = Session.Summary;
