@@ -8,6 +8,7 @@
 #include "documents/Generation.h"
 #include "documents/Office.h"
 #include "documents/PlotRecord.h"
+#include "plots/Recalculation.h"
 #include "valuation/NgoTables.h"
 #include "valuation/RefFiles.h"
 
