@@ -48,13 +48,10 @@ bool TValuationSession::Apply(const TGeneralDataInput& input, TApplyButton butto
     Data = data;
     // Remembered input; a file that cannot be written is left as it is and not reported.
     PopulationStore(Files.Path(kPopulFile), Data.CouncilName, Data.PopulationCount, Data.CentreName);
-    History.Store(Files.Path(kAddrFile), {{PlotKeyOf(&TPlotRecord::Koatuu), input.Koatuu},
-                                          {PlotKeyOf(&TPlotRecord::Region), input.Region},
-                                          {PlotKeyOf(&TPlotRecord::District), input.District},
-                                          {PlotKeyOf(&TPlotRecord::Council), input.Council},
-                                          {PlotKeyOf(&TPlotRecord::Settlement), input.Settlement},
-                                          {PlotKeyOf(&TPlotRecord::Centre), input.Centre},
-                                          {PlotKeyOf(&TPlotRecord::Population), input.Population}});
+    QMap<QString, QString> remembered;
+    for (const auto& [field, key] : AddressHistoryKeys())
+        remembered.insert(key, input.*field);
+    History.Store(Files.Path(kAddrFile), remembered);
     WriteKmcAlways(KmcAlways);
     // Without the file the list stays as it is (built in or as edited).
     IndexationSource = LoadIndexationList(IndexationFile(), &IndexationList)
@@ -159,6 +156,19 @@ QString TValuationSession::CalculationText() const {
 void TValuationSession::FillSummary() {
     if (!Initialized) return;
     ::FillSummary(Summary, Data, Boxes, Agro);
+}
+
+const QList<QPair<TGeneralDataMember, QString>>& TValuationSession::AddressHistoryKeys() {
+    static const QList<QPair<TGeneralDataMember, QString>> keys = {
+        {&TGeneralDataInput::Koatuu, PlotKeyOf(&TPlotRecord::Koatuu)},
+        {&TGeneralDataInput::Region, PlotKeyOf(&TPlotRecord::Region)},
+        {&TGeneralDataInput::District, PlotKeyOf(&TPlotRecord::District)},
+        {&TGeneralDataInput::Council, PlotKeyOf(&TPlotRecord::Council)},
+        {&TGeneralDataInput::Settlement, PlotKeyOf(&TPlotRecord::Settlement)},
+        {&TGeneralDataInput::Centre, PlotKeyOf(&TPlotRecord::Centre)},
+        {&TGeneralDataInput::Population, PlotKeyOf(&TPlotRecord::Population)},
+    };
+    return keys;
 }
 
 TGeneralDataInput TValuationSession::PrefillFromPlot(const TPlotRecord& plot) {

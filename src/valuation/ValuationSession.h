@@ -119,6 +119,8 @@ public:
     // the stored plot as previous values, copies the stored district row into PsrPrev, and returns the
     // general-data texts to show (the caller makes the address rows read-only).
     TGeneralDataInput PrefillFromPlot(const TPlotRecord& plot);
+    // The general-data texts the address history (ADDR.dat) remembers, each with its stored key.
+    static const QList<QPair<TGeneralDataMember, QString>>& AddressHistoryKeys();
 
     // --- Hand choices on the pages (results go into the boxes)
     // After the check box of a row of a check-box table changed.

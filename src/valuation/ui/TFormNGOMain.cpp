@@ -137,7 +137,7 @@ TFormNGOMain::TFormNGOMain(QWidget* parent) : QDialog(parent) {
     BuildPages();
     coefPages_ = BuildCoefPages(*this);
     connect(NextGridZagalni, &TPropertyInspector::ListClosed, this, [this](TInspectorRow* row) {
-        if (row->objectName() == QLatin1String("NxItemAddrRada"))
+        if (row->objectName() == GeneralDataRowName(&TGeneralDataInput::Council))
             QTimer::singleShot(100, this,
                                [this] { GuardEvent(QString(), [this] { LookupCouncilPopulation(); }); });
     });
@@ -201,15 +201,17 @@ void TFormNGOMain::InitializeWizard() {
     flow_.Initialize();
     ApplyFlowToPages();
     Session.Initialize();
-    NextGridZagalni->Row(QStringLiteral("NxItemCileve"))->SetItems(Session.Tables.Purposes);
+    if (TInspectorRow* purpose = NextGridZagalni->Row(GeneralDataRowName(&TGeneralDataInput::Purpose)))
+        purpose->SetItems(Session.Tables.Purposes);
     if (Session.Mode != kModeCompare) FillOrganisationList();
     FillAddressHistoryLists();
     CheckBoxKmcAlways->setChecked(Session.KmcAlways);
 }
 
 void TFormNGOMain::FillAddressHistoryLists() {
-    for (const QString& name : TAddressHistory::RowNames())
-        if (TInspectorRow* row = NextGridZagalni->Row(name)) row->SetItems(Session.History.List(name));
+    for (const auto& [field, key] : TValuationSession::AddressHistoryKeys())
+        if (TInspectorRow* row = NextGridZagalni->Row(GeneralDataRowName(field)))
+            row->SetItems(Session.History.List(key));
 }
 
 void TFormNGOMain::FillOrganisationList() {
@@ -375,21 +377,21 @@ void TFormNGOMain::BuildGeneralDataRows() {
     // The heading groups the rows; it takes no value (a disabled item would disable the rows under it).
     g->AddRow(QStringLiteral("NxItemZag"), QStringLiteral("Загальні відомості для оцінки:"),
               TInspectorKind::Header);
-    g->AddRow(QStringLiteral("NxItemSQ"), QStringLiteral("Площа, га"), TInspectorKind::Text, space);
-    g->AddRow(QStringLiteral("NxItemKoatuu"), QStringLiteral("КОАТУУ"), TInspectorKind::Combo, space);
-    g->AddRow(QStringLiteral("NxItemAddrObl"), QStringLiteral("Область"), TInspectorKind::Combo, space);
-    g->AddRow(QStringLiteral("NxItemAddrRaion"), QStringLiteral("Район"), TInspectorKind::Combo, space);
-    g->AddRow(QStringLiteral("NxItemAddrRada"), QStringLiteral("Рада/ОТГ"), TInspectorKind::Combo, space);
-    g->AddRow(QStringLiteral("NxItemAddrNP"), QStringLiteral("Нп, Вул (при наявності)"),
+    g->AddRow(GeneralDataRowName(&TGeneralDataInput::Area), QStringLiteral("Площа, га"), TInspectorKind::Text, space);
+    g->AddRow(GeneralDataRowName(&TGeneralDataInput::Koatuu), QStringLiteral("КОАТУУ"), TInspectorKind::Combo, space);
+    g->AddRow(GeneralDataRowName(&TGeneralDataInput::Region), QStringLiteral("Область"), TInspectorKind::Combo, space);
+    g->AddRow(GeneralDataRowName(&TGeneralDataInput::District), QStringLiteral("Район"), TInspectorKind::Combo, space);
+    g->AddRow(GeneralDataRowName(&TGeneralDataInput::Council), QStringLiteral("Рада/ОТГ"), TInspectorKind::Combo, space);
+    g->AddRow(GeneralDataRowName(&TGeneralDataInput::Settlement), QStringLiteral("Нп, Вул (при наявності)"),
               TInspectorKind::Combo, space);
-    g->AddRow(QStringLiteral("NxItemVMezhah"), QStringLiteral("В межах/За межами"), TInspectorKind::Combo,
+    g->AddRow(GeneralDataRowName(&TGeneralDataInput::Location), QStringLiteral("В межах/За межами"), TInspectorKind::Combo,
               space, {QStringLiteral("В межах"), QStringLiteral("За межами")});
-    g->AddRow(QStringLiteral("NxItemCenterTG"), QStringLiteral("Центр/найб./поточ.НП"), TInspectorKind::Combo,
+    g->AddRow(GeneralDataRowName(&TGeneralDataInput::Centre), QStringLiteral("Центр/найб./поточ.НП"), TInspectorKind::Combo,
               space);
-    g->AddRow(QStringLiteral("NxItemPopul"), QStringLiteral("Кількість населення"), TInspectorKind::Combo,
+    g->AddRow(GeneralDataRowName(&TGeneralDataInput::Population), QStringLiteral("Кількість населення"), TInspectorKind::Combo,
               space);
     g->AddRow(
-        QStringLiteral("NxItemCategory"), QStringLiteral("Категорія земель"), TInspectorKind::Combo, space,
+        GeneralDataRowName(&TGeneralDataInput::Category), QStringLiteral("Категорія земель"), TInspectorKind::Combo, space,
         {QStringLiteral("100-землі сільськогосподарського призначення"),
          QStringLiteral("200-землі житлової та громадської забудови"),
          QStringLiteral("300-землі природно-заповідного та іншого природоохоронного призначення"),
@@ -399,23 +401,23 @@ void TFormNGOMain::BuildGeneralDataRows() {
          QStringLiteral("700-землі лісового фонду"), QStringLiteral("800-землі водного фонду"),
          QStringLiteral("900-землі промисловості, транспорту, електронних комунікацій, енергетики, оборони "
                         "та іншого призначення")});
-    g->AddRow(QStringLiteral("NxItemCileve"), QStringLiteral("Цільове призначення"), TInspectorKind::Combo,
+    g->AddRow(GeneralDataRowName(&TGeneralDataInput::Purpose), QStringLiteral("Цільове призначення"), TInspectorKind::Combo,
               space)
         ->SetDropDownCount(15);
     QStringList years;
     for (int y = 2022; y <= 2035; ++y)
         years << QString::number(y);
-    g->AddRow(QStringLiteral("NxItemYear"), QStringLiteral("Рік оцінки"), TInspectorKind::Combo,
+    g->AddRow(GeneralDataRowName(&TGeneralDataInput::Year), QStringLiteral("Рік оцінки"), TInspectorKind::Combo,
               QStringLiteral("2026"), years);
-    g->AddRow(QStringLiteral("NxItemVydSilhoz"), QStringLiteral("Вид с/г угідь"), TInspectorKind::Combo,
+    g->AddRow(GeneralDataRowName(&TGeneralDataInput::AgriLandType), QStringLiteral("Вид с/г угідь"), TInspectorKind::Combo,
               QStringLiteral("несільськогосподарські угіддя"),
               {QStringLiteral("рілля, перелоги"), QStringLiteral("багаторічні насадження"),
                QStringLiteral("сіножаті"), QStringLiteral("пасовища"),
                QStringLiteral("несільськогосподарські угіддя")});
-    g->AddRow(QStringLiteral("NxItemVydVodnogo"), QStringLiteral("Вид водного об'єкта"),
+    g->AddRow(GeneralDataRowName(&TGeneralDataInput::WaterObjectType), QStringLiteral("Вид водного об'єкта"),
               TInspectorKind::Combo, space,
               {QStringLiteral("загальнодержавного значення"), QStringLiteral("інше значення")});
-    g->AddRow(QStringLiteral("NxItemVydLisnogo"), QStringLiteral("Вид лісового об'єкта"),
+    g->AddRow(GeneralDataRowName(&TGeneralDataInput::ForestType), QStringLiteral("Вид лісового об'єкта"),
               TInspectorKind::Combo, space,
               {QStringLiteral("експлуатаційні ліси"), QStringLiteral("інші ліси")});
 }
@@ -775,11 +777,12 @@ bool TFormNGOMain::ApplyGeneralData() {
 }
 
 void TFormNGOMain::LookupCouncilPopulation() {
-    const TPopulationEntry found = Session.LookupPopulation(RowValue(QStringLiteral("NxItemAddrRada")));
+    const TPopulationEntry found =
+        Session.LookupPopulation(RowValue(GeneralDataRowName(&TGeneralDataInput::Council)));
     if (found.Population != QLatin1String("-") && found.Population != QLatin1String(" "))
-        SetRowValue(QStringLiteral("NxItemPopul"), found.Population);
+        SetRowValue(GeneralDataRowName(&TGeneralDataInput::Population), found.Population);
     if (found.Centre != QLatin1String("-") && found.Centre != QLatin1String(" "))
-        SetRowValue(QStringLiteral("NxItemCenterTG"), found.Centre);
+        SetRowValue(GeneralDataRowName(&TGeneralDataInput::Centre), found.Centre);
 }
 
 // ---- Map page ---------------------------------------------------------------------------------------
