@@ -88,13 +88,13 @@ void BM_TechDocOnePlot(benchmark::State& state) {
     TNgoTables tables;
     LoadNgoTables(tables, folder.File(S("NGO.dat")));
     TGenerationJob job;
-    job.Rows = {{S("NxItemCadnum"), S("0521010100:01:001:0123")}, {S("NxItemSQ"), S("0.25")},
-                {S("NxItemCategory"), S("200")}, {S("NxItemCileve"), S("02.01")},
-                {S("NxItemVMezhah"), S("В межах")}, {S("NxItemOcYear"), S("2026")},
-                {S("NxItemOcNdr"), S("550, рядок в табл. № 12 (дод.1)")}, {S("NxItemOcKm1"), S("1.15, рядок в табл. № 2")},
-                {S("NxItemOcKm2"), S("1.20, рядок в табл. № 2")}, {S("NxItemOcKm3"), S("1.0, рядок в табл. № 0")},
-                {S("NxItemOcKcp"), S("1.0, рядок в табл. № 6")}, {S("NxItemOcKmc1"), S("2.28, рядок в табл. № 1x12")},
-                {S("NxItemOcKm4"), S("1.05")}, {S("NxItemOrganNazva"), S("ТОВ \"Земпроект\"")}};
+    job.Plot = {{&TPlotRecord::Cadnum, S("0521010100:01:001:0123")}, {&TPlotRecord::Area, S("0.25")},
+                {&TPlotRecord::Category, S("200")}, {&TPlotRecord::Purpose, S("02.01")},
+                {&TPlotRecord::Location, S("В межах")}, {&TPlotRecord::ValuationYear, S("2026")},
+                {&TPlotRecord::Nrd, S("550, рядок в табл. № 12 (дод.1)")}, {&TPlotRecord::Km1, S("1.15, рядок в табл. № 2")},
+                {&TPlotRecord::Km2, S("1.20, рядок в табл. № 2")}, {&TPlotRecord::Km3, S("1.0, рядок в табл. № 0")},
+                {&TPlotRecord::Kcp, S("1.0, рядок в табл. № 6")}, {&TPlotRecord::Kmc1, S("2.28, рядок в табл. № 1x12")},
+                {&TPlotRecord::Km4, S("1.05")}, {&TPlotRecord::Organisation, S("ТОВ \"Земпроект\"")}};
     job.Lists = DefaultDocumentLists();
     job.Tables = &tables;
     job.TemplatesDir = folder.File(S("Templ"));

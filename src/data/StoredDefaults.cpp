@@ -1,7 +1,9 @@
 #include "data/StoredDefaults.h"
 
+
 #include "common/Messages.h"
 #include "data/DataQuery.h"
+#include "data/PlotKeys.h"
 #include "data/SqlHelpers.h"
 
 const QString kDefaultExecutorCode = QStringLiteral("InfoLandWork-Executor");
@@ -35,7 +37,7 @@ QString ReadStoredDefault(TDataQuery& query, const QString& code, bool* found) {
 
 QList<QPair<QString, QString>> ReadInspectorDefaults(TDataQuery& query) {
     QList<QPair<QString, QString>> out;
-    if (!RunSql(query, QStringLiteral("SELECT * FROM умолчания WHERE code LIKE 'NxItem%'"), true, false))
+    if (!RunSql(query, QStringLiteral("SELECT * FROM умолчания WHERE code LIKE '") + kPlotKeyPrefix + QStringLiteral("%'"), true, false))
         return out;
     for (bool row = !query.Eof(); row; row = query.Next())
         out.append({query.FieldText(QStringLiteral("code")), query.FieldText(QStringLiteral("title"))});

@@ -22,10 +22,6 @@ QPair<int, int> RowAndColumn(const QString& field) {
     return {PositiveInt(parts.at(0)), PositiveInt(parts.at(1))};
 }
 
-QString Row(const TPlotRows& rows, const char* name) {
-    return RowText(rows, QString::fromLatin1(name));
-}
-
 // A table value as the document shows it: a decimal number with the comma; names, codes and anything
 // else as it stands.
 QString TableValueText(const QString& text) {
@@ -64,10 +60,10 @@ QPair<QString, QString> PurposeSection(const QString& twoDigits) {
     return {QStringLiteral("Секція K"), QStringLiteral("Землі запасу, резервного фонду та загального користування")};
 }
 
-QList<TCalcStep> CalculationSteps(const TPlotRows& rows, const TNgoTables& tables, const TReplacements& common) {
+QList<TCalcStep> CalculationSteps(const TPlotRecord& plot, const TNgoTables& tables, const TReplacements& common) {
     auto value = [&](const char* placeholder) { return PlaceholderValue(common, QString::fromUtf8(placeholder)); };
-    const QString category = CodeOf(Row(rows, "NxItemCategory"));
-    const QString location = Row(rows, "NxItemVMezhah");
+    const QString category = CodeOf(plot.Category.trimmed());
+    const QString location = plot.Location.trimmed();
     const QString suffix = LocationSuffix(category, location);
     const QString categories = value("{КАТЕГОРІЇ}");
     auto pair = [](const char* p, const QString& v) { return qMakePair(QString::fromUtf8(p), v); };
@@ -76,7 +72,7 @@ QList<TCalcStep> CalculationSteps(const TPlotRows& rows, const TNgoTables& table
 
     // Нрд
     {
-        const TNrd nrd = NrdOf(Row(rows, "NxItemOcNdr"));
+        const TNrd nrd = NrdOf(plot.Nrd.trimmed());
         const bool second = nrd.Appendix == QStringLiteral("дод.2");
         const TCoefficientTable& t = second ? tables.Nrd2 : tables.Nrd;
         TCalcStep s;
@@ -102,7 +98,7 @@ QList<TCalcStep> CalculationSteps(const TPlotRows& rows, const TNgoTables& table
     // Км1, Км2, Км3
     struct TKm {
         const char* factor;
-        const char* row;
+        TPlotMember field;
         const char* placeholder;
         const char* marker;
         const TCoefficientTable* table;
@@ -110,19 +106,19 @@ QList<TCalcStep> CalculationSteps(const TPlotRows& rows, const TNgoTables& table
         QString yes, no, basisYes, basisNo;
     };
     const QList<TKm> kms = {
-        {"Км1", "NxItemOcKm1", "{КМ1}", "{ЧАСТИНА_КМ1}", &tables.Km1, 3, QStringLiteral("Розрахунок Км1(є).odt"),
+        {"Км1", &TPlotRecord::Km1, "{КМ1}", "{ЧАСТИНА_КМ1}", &tables.Km1, 3, QStringLiteral("Розрахунок Км1(є).odt"),
          QStringLiteral("Розрахунок Км1(ні).odt"),
          QStringLiteral("Згідно з додатком 3 Методики проведення оцінки земель, затвердженої Постановою КМУ від "
                         "03.11.2021р. №1147"),
          QStringLiteral("Відповідно пункту 6 Методики проведення оцінки земель, затвердженої Постановою КМУ від "
                         "03.11.2021р. №1147")},
-        {"Км2", "NxItemOcKm2", "{КМ2}", "{ЧАСТИНА_КМ2}", &tables.Km2, 2, QStringLiteral("Розрахунок Км2(є).odt"),
+        {"Км2", &TPlotRecord::Km2, "{КМ2}", "{ЧАСТИНА_КМ2}", &tables.Km2, 2, QStringLiteral("Розрахунок Км2(є).odt"),
          QStringLiteral("Розрахунок Км2(ні).odt"),
          QStringLiteral("Згідно з додатком 4 Методики проведення оцінки земель, затвердженої Постановою КМУ від "
                         "03.11.2021р. №1147"),
          QStringLiteral("Відповідно пункту 7 Методики проведення оцінки земель, затвердженої Постановою КМУ від "
                         "03.11.2021р. №1147")},
-        {"Км3", "NxItemOcKm3", "{КМ3}", "{ЧАСТИНА_КМ3}", &tables.Km3, 2, QStringLiteral("Розрахунок Км3(є).odt"),
+        {"Км3", &TPlotRecord::Km3, "{КМ3}", "{ЧАСТИНА_КМ3}", &tables.Km3, 2, QStringLiteral("Розрахунок Км3(є).odt"),
          QStringLiteral("Розрахунок Км3(ні).odt"),
          QStringLiteral("Згідно з додатком 5 Методики проведення оцінки земель, затвердженої Постановою КМУ від "
                         "03.11.2021р. №1147"),
@@ -130,7 +126,7 @@ QList<TCalcStep> CalculationSteps(const TPlotRows& rows, const TNgoTables& table
                         "03.11.2021р. №1147")},
     };
     for (const TKm& km : kms) {
-        const QString storedRow = StoredCoefficientRow(Row(rows, km.row)).trimmed();
+        const QString storedRow = StoredCoefficientRow((plot.*km.field).trimmed()).trimmed();
         bool isNumber = false;
         const int row = storedRow.toInt(&isNumber);
         const bool applies = isNumber && row > 1;
@@ -140,9 +136,9 @@ QList<TCalcStep> CalculationSteps(const TPlotRows& rows, const TNgoTables& table
         s.PartFile = applies ? km.yes : km.no;
         s.Basis = applies ? km.basisYes : km.basisNo;
         s.Placeholders = {common1(km.placeholder)};
-        if (applies && s.Factor == QStringLiteral("Км1")) s.Placeholders.append(pair("{РАДА}", Row(rows, "NxItemAddrRada")));
+        if (applies && s.Factor == QStringLiteral("Км1")) s.Placeholders.append(pair("{РАДА}", plot.Council.trimmed()));
         if (applies && s.Factor == QStringLiteral("Км3")) {
-            s.Placeholders.append(pair("{РАДА}", Row(rows, "NxItemAddrRada")));
+            s.Placeholders.append(pair("{РАДА}", plot.Council.trimmed()));
             s.Placeholders.append(common1("{ЦЕНТР}"));
         }
         s.Placeholders.append(pair("{КАТЕГОРІЇ}", categories));
@@ -163,7 +159,7 @@ QList<TCalcStep> CalculationSteps(const TPlotRows& rows, const TNgoTables& table
         static const QStringList fixed = {QStringLiteral("100"), QStringLiteral("300"), QStringLiteral("400"),
                                           QStringLiteral("600"), QStringLiteral("700"), QStringLiteral("800")};
         if (byDistrict.contains(category)) {
-            const bool one = std::fabs(FactorValue(Row(rows, "NxItemOcKm4")) - 1.0) < 1e-9;
+            const bool one = std::fabs(FactorValue(plot.Km4.trimmed()) - 1.0) < 1e-9;
             if (one) {
                 s.PartFile = QStringLiteral("Розрахунок Км4(=1).odt");
                 s.Basis = QStringLiteral("Відповідно пункту 10 та 19 Методики проведення оцінки земель, затвердженої "
@@ -172,7 +168,7 @@ QList<TCalcStep> CalculationSteps(const TPlotRows& rows, const TNgoTables& table
             } else {
                 s.PartFile = QStringLiteral("Розрахунок Км4(єоцра).odt");
                 s.Basis = basis10;
-                s.Placeholders = {common1("{КМ4}"), pair("{ОЦРАЙОН}", Row(rows, "NxItemOcRaNo")),
+                s.Placeholders = {common1("{КМ4}"), pair("{ОЦРАЙОН}", plot.DistrictNumber.trimmed()),
                                   pair("{КАТЕГОРІЇ}", categories)};
             }
         } else if (fixed.contains(category)) {
@@ -185,10 +181,10 @@ QList<TCalcStep> CalculationSteps(const TPlotRows& rows, const TNgoTables& table
 
     // Кцп
     {
-        const QString purpose = CodeOf(Row(rows, "NxItemCileve"));
+        const QString purpose = CodeOf(plot.Purpose.trimmed());
         const QString digits = purpose.left(2);
         const auto section = PurposeSection(digits);
-        const QString kcpRow = StoredCoefficientRow(Row(rows, "NxItemOcKcp"));
+        const QString kcpRow = StoredCoefficientRow(plot.Kcp.trimmed());
         TCalcStep s;
         s.Factor = QStringLiteral("Кцп");
         s.Marker = QStringLiteral("{ЧАСТИНА_КЦП}");
@@ -214,8 +210,8 @@ QList<TCalcStep> CalculationSteps(const TPlotRows& rows, const TNgoTables& table
         const bool outside = location == QStringLiteral("За межами");
         const QString basis12 = QStringLiteral("Згідно з додатком 12 Методики проведення оцінки земель, затвердженої "
                                                "Постановою КМУ від 03.11.2021р. №1147");
-        auto unitRow = [&](const TCoefficientTable& t, const char* rowName) {
-            const QString r = StoredCoefficientRow(Row(rows, rowName));
+        auto unitRow = [&](const TCoefficientTable& t, TPlotMember field) {
+            const QString r = StoredCoefficientRow((plot.*field).trimmed());
             return TReplacements{common1("{КМЦ}"), pair("{Value1}", TableValueText(StoredTableCell(t, r, 1))),
                                  pair("{Value2}", TableValueText(StoredTableCell(t, r, 2)))};
         };
@@ -224,14 +220,14 @@ QList<TCalcStep> CalculationSteps(const TPlotRows& rows, const TNgoTables& table
             s.Basis = QStringLiteral("Згідно з пунктом 12 та додатком 9 Методики проведення оцінки земель, затвердженої "
                                      "Постановою КМУ від 03.11.2021р. №1147");
             s.Placeholders = {common1("{КМЦ}"),
-                              pair("{ПСГ№}", StoredCoefficientValue(Row(rows, "NxItemOcPsrNo")).trimmed()),
-                              pair("{ПСГНАЗВА}", Row(rows, "NxItemOcPsrNazva"))};
+                              pair("{ПСГ№}", StoredCoefficientValue(plot.PsrNumber.trimmed()).trimmed()),
+                              pair("{ПСГНАЗВА}", plot.PsrName.trimmed())};
         } else if (category == QStringLiteral("200") || category == QStringLiteral("500") ||
                    ((category == QStringLiteral("400") || category == QStringLiteral("900")) && inside)) {
             s.PartFile = QStringLiteral("Розрахунок Кмц(табл).odt");
             s.Basis = QStringLiteral("Згідно з додатком 10 Методики проведення оцінки земель, затвердженої Постановою "
                                      "КМУ від 03.11.2021р. №1147");
-            const auto rc = RowAndColumn(StoredCoefficientRow(Row(rows, "NxItemOcKmc1")));
+            const auto rc = RowAndColumn(StoredCoefficientRow(plot.Kmc1.trimmed()));
             QString v1, v2, v3;
             if (rc.first > 0 && rc.second > 0) {
                 v1 = TableValueText(tables.Kmc1.Cell(rc.first - 1, NgoColumns::kKmc1Name));
@@ -252,33 +248,33 @@ QList<TCalcStep> CalculationSteps(const TPlotRows& rows, const TNgoTables& table
             s.PartFile = QStringLiteral("Розрахунок Кмц(900за).odt");
             s.Basis = QStringLiteral("Згідно з додатком 11 Методики проведення оцінки земель, затвердженої Постановою "
                                      "КМУ від 03.11.2021р. №1147");
-            s.Placeholders = unitRow(tables.KmcI, "NxItemOcKmcI");
+            s.Placeholders = unitRow(tables.KmcI, &TPlotRecord::KmcI);
         } else if (category == QStringLiteral("400") && outside) {
             s.PartFile = QStringLiteral("Розрахунок Кмц(400).odt");
             s.Basis = basis12;
-            s.Placeholders = unitRow(tables.KmcH, "NxItemOcKmcH");
+            s.Placeholders = unitRow(tables.KmcH, &TPlotRecord::KmcH);
         } else if (category == QStringLiteral("600")) {
             s.PartFile = QStringLiteral("Розрахунок Кмц(600).odt");
             s.Basis = basis12;
-            s.Placeholders = unitRow(tables.KmcN, "NxItemOcKmcN");
+            s.Placeholders = unitRow(tables.KmcN, &TPlotRecord::KmcN);
         } else if (category == QStringLiteral("700")) {
             s.PartFile = QStringLiteral("Розрахунок Кмц(700).odt");
             s.Basis = QStringLiteral("Згідно з додатком 13 та 14 Методики проведення оцінки земель, затвердженої "
                                      "Постановою КМУ від 03.11.2021р. №1147");
-            const auto rc = RowAndColumn(StoredCoefficientRow(Row(rows, "NxItemOcKlk")));
+            const auto rc = RowAndColumn(StoredCoefficientRow(plot.Klk.trimmed()));
             QString v1, v2;
             if (rc.first > 0 && rc.second > 0) {
                 v1 = TableValueText(tables.Klk.Cell(rc.first - 1, NgoColumns::kKlkName));
                 v2 = TableValueText(tables.Klk.Cell(rc.first - 1, rc.second));
             }
-            QString forest = Row(rows, "NxItemVydLisnogo");
+            QString forest = plot.ForestType.trimmed();
             if (forest == QStringLiteral("інші ліси"))
                 forest = QStringLiteral("ліси природоохоронного, наукового, історико-культурного призначення; "
                                         "рекреаційно-оздоровчі ліси; захисні ліси");
-            const QString klsRow = StoredCoefficientRow(Row(rows, "NxItemOcKls"));
+            const QString klsRow = StoredCoefficientRow(plot.Kls.trimmed());
             s.Placeholders = {common1("{КМЦ}"),
-                              pair("{КЛС}", WithComma(StoredCoefficientValue(Row(rows, "NxItemOcKls")).trimmed())),
-                              pair("{КЛК}", WithComma(StoredCoefficientValue(Row(rows, "NxItemOcKlk")).trimmed())),
+                              pair("{КЛС}", WithComma(StoredCoefficientValue(plot.Kls.trimmed()).trimmed())),
+                              pair("{КЛК}", WithComma(StoredCoefficientValue(plot.Klk.trimmed()).trimmed())),
                               pair("{Value1}", v1),
                               pair("{Value2}", v2),
                               pair("{Value3}", forest),
@@ -299,7 +295,7 @@ QList<TCalcStep> CalculationSteps(const TPlotRows& rows, const TNgoTables& table
         s.Factor = QStringLiteral("Кні");
         s.Marker = QStringLiteral("{ЧАСТИНА_ОЦІНКА}");
         s.PartFile = QStringLiteral("Розрахунок КніОцінка.odt");
-        const QString kniRow = Row(rows, "NxItemOcKni");
+        const QString kniRow = plot.Kni.trimmed();
         const int open = kniRow.indexOf(QLatin1Char('('));
         const int close = kniRow.indexOf(QLatin1Char(')'), open + 1);
         const QString kniFormula =

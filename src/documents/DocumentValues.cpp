@@ -33,10 +33,6 @@ TDocumentLists DefaultDocumentLists() {
     return lists;
 }
 
-QString RowText(const TPlotRows& rows, const QString& name) {
-    return rows.value(name).trimmed();
-}
-
 QString WithComma(const QString& text) {
     QString t = text;
     return t.replace(QLatin1Char('.'), QLatin1Char(','));
@@ -65,10 +61,10 @@ QString CouncilDecisionGenitive(const QString& text) {
     return t;
 }
 
-QString RightPhrase(const TPlotRows& rows, bool withThat) {
-    const QString right = RowText(rows, QStringLiteral("NxItemPravo"));
-    const QString user = RowText(rows, QStringLiteral("NxItemUKorystuvacha"));
-    const QString owner = RowText(rows, QStringLiteral("NxItemUVlasnyka"));
+QString RightPhrase(const TPlotRecord& plot, bool withThat) {
+    const QString right = plot.Right.trimmed();
+    const QString user = plot.UsedBy.trimmed();
+    const QString owner = plot.OwnedBy.trimmed();
     const QString head = withThat ? QStringLiteral(", що перебуває ") : QStringLiteral(", перебуває ");
     if (right == QStringLiteral("Оренди") && !user.isEmpty()) return head + QStringLiteral("в оренді ") + user;
     if (right == QStringLiteral("Постійного користування") && !user.isEmpty())
@@ -115,8 +111,8 @@ QString LocationSuffix(const QString& category, const QString& location) {
     return {};
 }
 
-QString EngineerName(const TPlotRows& rows) {
-    return RowText(rows, QStringLiteral("NxItemOrganInzhener")).section(QLatin1Char('/'), 0, 0).trimmed();
+QString EngineerName(const TPlotRecord& plot) {
+    return plot.Engineer.trimmed().section(QLatin1Char('/'), 0, 0).trimmed();
 }
 
 QString SurnameWithInitials(const QString& name) {
@@ -148,79 +144,79 @@ TNrd NrdOf(const QString& rowText) {
     return n;
 }
 
-TReplacements CommonPlaceholders(const TPlotRows& rows, const TDocumentLists& lists) {
-    auto row = [&](const char* name) { return RowText(rows, QString::fromLatin1(name)); };
-    const QString category = CodeOf(row("NxItemCategory"));
-    const QString engineer = EngineerName(rows);
+TReplacements CommonPlaceholders(const TPlotRecord& plot, const TDocumentLists& lists) {
+    auto row = [&](TPlotMember field) { return (plot.*field).trimmed(); };
+    const QString category = CodeOf(row(&TPlotRecord::Category));
+    const QString engineer = EngineerName(plot);
     const QString title = CategoryTitle(lists.CategoryChoices, category);
     QString titleGenitive = title;
     titleGenitive.replace(QStringLiteral("землі"), QStringLiteral("земель"));
-    QString kni = row("NxItemOcKni");
+    QString kni = row(&TPlotRecord::Kni);
     kni = kni.section(QLatin1Char('('), 0, 0).trimmed();
-    QString vykonano = row("NxItemOrganVykonanoKym");
+    QString vykonano = row(&TPlotRecord::DoneBy);
     if (vykonano.isEmpty()) vykonano = SurnameWithInitials(engineer);
-    auto coefficient = [&](const char* name) {
-        return WithComma(StoredCoefficientValue(row(name)).trimmed());
+    auto coefficient = [&](TPlotMember field) {
+        return WithComma(StoredCoefficientValue(row(field)).trimmed());
     };
 
     return {
-        {QStringLiteral("{ОРГАНІЗ_НАЗВА}"), OrganisationFullName(row("NxItemOrganNazva"))},
-        {QStringLiteral("{ОРГАНІЗ_КОРОТКО}"), row("NxItemOrganNazvaShort")},
-        {QStringLiteral("{ОРГАНІЗ_РЕКВІЗИТИ}"), row("NxItemOrganRekv")},
-        {QStringLiteral("{ВЛАСНОСТІ}"), OwnershipForm(row("NxItemVlasnist"), QStringLiteral("ної"))},
-        {QStringLiteral("{ПЛОЩА}"), WithComma(row("NxItemSQ"))},
+        {QStringLiteral("{ОРГАНІЗ_НАЗВА}"), OrganisationFullName(row(&TPlotRecord::Organisation))},
+        {QStringLiteral("{ОРГАНІЗ_КОРОТКО}"), row(&TPlotRecord::OrganisationShort)},
+        {QStringLiteral("{ОРГАНІЗ_РЕКВІЗИТИ}"), row(&TPlotRecord::OrganisationDetails)},
+        {QStringLiteral("{ВЛАСНОСТІ}"), OwnershipForm(row(&TPlotRecord::Ownership), QStringLiteral("ної"))},
+        {QStringLiteral("{ПЛОЩА}"), WithComma(row(&TPlotRecord::Area))},
         {QStringLiteral("{ПРИЗНАЧЕННЯ}"), category == QStringLiteral("100") ? QStringLiteral("сільськогосподарського")
                                                                           : QStringLiteral("несільськогосподарського")},
-        {QStringLiteral("{ЦІЛЬОВЕ}"), row("NxItemFunk").toLower()},
-        {QStringLiteral("{КАДНОМЕР}"), row("NxItemCadnum")},
-        {QStringLiteral("{ЩО_В_ОР_АБО_КОР}"), RightPhrase(rows, true)},
-        {QStringLiteral("{РОЗТАШУВАННЯ}"), row("NxItemRoztashovana")},
+        {QStringLiteral("{ЦІЛЬОВЕ}"), row(&TPlotRecord::Function).toLower()},
+        {QStringLiteral("{КАДНОМЕР}"), row(&TPlotRecord::Cadnum)},
+        {QStringLiteral("{ЩО_В_ОР_АБО_КОР}"), RightPhrase(plot, true)},
+        {QStringLiteral("{РОЗТАШУВАННЯ}"), row(&TPlotRecord::Address)},
         {QStringLiteral("{ВИКОНАВ_ПІДПИС}"), engineer.isEmpty() ? QString() : ShortPersonName(engineer)},
         {QStringLiteral("{СЕРТИФІКАТ}"), CertificateText(lists.EngineerChoices, engineer)},
-        {QStringLiteral("{ОРГАНІЗ_ПОСАДА}"), row("NxItemOrganPosada")},
-        {QStringLiteral("{ОРГАНІЗ_ПІДПИС}"), row("NxItemOrganPidpys")},
-        {QStringLiteral("{ДОГОВІР_НОМЕР}"), row("NxItemDogovirNom")},
-        {QStringLiteral("{ДОГОВІР_ДАТА}"), DateText(row("NxItemDogovirData"))},
-        {QStringLiteral("{МІСТО}"), row("NxItemTehdocMisto")},
-        {QStringLiteral("{РІК}"), row("NxItemTehdocYear")},
-        {QStringLiteral("{ЗАМОВНИК}"), row("NxItemZamovNazva")},
-        {QStringLiteral("{ПРЕДСТАВНИК}"), row("NxItemZamovPrepstavnyk")},
-        {QStringLiteral("{ЗАМОВНИК_ПІДПИС}"), row("NxItemZamovPidpys")},
-        {QStringLiteral("{ЗАМОВНИК_ВОСОБІ}"), row("NxItemZamovVosobi")},
-        {QStringLiteral("{ЗАМОВНИК_ПОСАДА}"), row("NxItemZamovPosada")},
-        {QStringLiteral("{РІШЕННЯРАДИ}"), CouncilDecisionGenitive(row("NxItemTehdocNaZatverdzhenia"))},
-        {QStringLiteral("{ОРГАНІЗ_КИМ}"), row("NxItemOrganNazvaShort")},
+        {QStringLiteral("{ОРГАНІЗ_ПОСАДА}"), row(&TPlotRecord::OrganisationHeadPost)},
+        {QStringLiteral("{ОРГАНІЗ_ПІДПИС}"), row(&TPlotRecord::OrganisationHeadSignature)},
+        {QStringLiteral("{ДОГОВІР_НОМЕР}"), row(&TPlotRecord::ContractNumber)},
+        {QStringLiteral("{ДОГОВІР_ДАТА}"), DateText(row(&TPlotRecord::ContractDate))},
+        {QStringLiteral("{МІСТО}"), row(&TPlotRecord::DocCity)},
+        {QStringLiteral("{РІК}"), row(&TPlotRecord::DocYear)},
+        {QStringLiteral("{ЗАМОВНИК}"), row(&TPlotRecord::Customer)},
+        {QStringLiteral("{ПРЕДСТАВНИК}"), row(&TPlotRecord::CustomerRepresentative)},
+        {QStringLiteral("{ЗАМОВНИК_ПІДПИС}"), row(&TPlotRecord::CustomerSignature)},
+        {QStringLiteral("{ЗАМОВНИК_ВОСОБІ}"), row(&TPlotRecord::CustomerActingThrough)},
+        {QStringLiteral("{ЗАМОВНИК_ПОСАДА}"), row(&TPlotRecord::CustomerPost)},
+        {QStringLiteral("{РІШЕННЯРАДИ}"), CouncilDecisionGenitive(row(&TPlotRecord::DocApprovedBy))},
+        {QStringLiteral("{ОРГАНІЗ_КИМ}"), row(&TPlotRecord::OrganisationShort)},
         {QStringLiteral("{ВИКОНАВ_ПІБ_КИМ}"), vykonano},
-        {QStringLiteral("{НА_ЗАМОВЛЕННЯ}"), row("NxItemTehdocNaZamovlenie")},
-        {QStringLiteral("{ЗАТВЕРДЖУЄТЬСЯ}"), row("NxItemTehdocNaZatverdzhenia")},
-        {QStringLiteral("{УВЛАСНОСТІ}"), OwnershipForm(row("NxItemVlasnist"), QStringLiteral("ній"))},
-        {QStringLiteral("{УВЛАСНИКА}"), row("NxItemUVlasnyka")},
-        {QStringLiteral("{ВЛАСНИК}"), row("NxItemVlasnyk")},
-        {QStringLiteral("{В_ОР_АБО_КОР}"), RightPhrase(rows, false)},
-        {QStringLiteral("{ВИТЯГ_КАДНОМЕР}"), row("NxItemTehdocVytagCadnomer")},
-        {QStringLiteral("{ЦЕНТР}"), row("NxItemCenterTG")},
-        {QStringLiteral("{КІЛЬКІСТЬ_НАС}"), row("NxItemPopul")},
+        {QStringLiteral("{НА_ЗАМОВЛЕННЯ}"), row(&TPlotRecord::DocOrderedBy)},
+        {QStringLiteral("{ЗАТВЕРДЖУЄТЬСЯ}"), row(&TPlotRecord::DocApprovedBy)},
+        {QStringLiteral("{УВЛАСНОСТІ}"), OwnershipForm(row(&TPlotRecord::Ownership), QStringLiteral("ній"))},
+        {QStringLiteral("{УВЛАСНИКА}"), row(&TPlotRecord::OwnedBy)},
+        {QStringLiteral("{ВЛАСНИК}"), row(&TPlotRecord::Owner)},
+        {QStringLiteral("{В_ОР_АБО_КОР}"), RightPhrase(plot, false)},
+        {QStringLiteral("{ВИТЯГ_КАДНОМЕР}"), row(&TPlotRecord::CadastreExtract)},
+        {QStringLiteral("{ЦЕНТР}"), row(&TPlotRecord::Centre)},
+        {QStringLiteral("{КІЛЬКІСТЬ_НАС}"), row(&TPlotRecord::Population)},
         {QStringLiteral("{КАТЕГОРІЯ}"), title},
         {QStringLiteral("{КАТЕГОРІЇ}"), titleGenitive},
-        {QStringLiteral("{ПЛОЩА_М2}"), AreaSquareMetres(row("NxItemSQ"))},
-        {QStringLiteral("{ЦІ_КОД}"), CodeOf(row("NxItemCileve"))},
-        {QStringLiteral("{ВЛАСНОСТЬ}"), row("NxItemVlasnist").toLower()},
-        {QStringLiteral("{ОЦДАТА}"), DateText(row("NxItemOcDate"))},
-        {QStringLiteral("{ОЦРІК}"), row("NxItemOcYear")},
-        {QStringLiteral("{НЕРУХОМІСТЬ}"), MemoText(rows.value(QStringLiteral("NxItemTehdocNeruhomist")))},
-        {QStringLiteral("{КУЛЬТУРНІ}"), MemoText(rows.value(QStringLiteral("NxItemTehdocKultura")))},
-        {QStringLiteral("{ЗАПОВІДНИКИ}"), MemoText(rows.value(QStringLiteral("NxItemTehdocZapovidnyky")))},
-        {QStringLiteral("{ЗАБРУДНЕННЯ}"), MemoText(rows.value(QStringLiteral("NxItemTehdocZabrudnena")))},
-        {QStringLiteral("{ОБМЕЖЕННЯ}"), MemoText(rows.value(QStringLiteral("NxItemTehdocObmezhenia")))},
-        {QStringLiteral("{НРД}"), WithComma(NrdOf(row("NxItemOcNdr")).Value)},
-        {QStringLiteral("{КМ1}"), coefficient("NxItemOcKm1")},
-        {QStringLiteral("{КМ2}"), coefficient("NxItemOcKm2")},
-        {QStringLiteral("{КМ3}"), coefficient("NxItemOcKm3")},
-        {QStringLiteral("{КМ4}"), WithComma(row("NxItemOcKm4"))},
-        {QStringLiteral("{КЦП}"), coefficient("NxItemOcKcp")},
-        {QStringLiteral("{КМЦ}"), WithComma(row("NxItemOcKmc"))},
+        {QStringLiteral("{ПЛОЩА_М2}"), AreaSquareMetres(row(&TPlotRecord::Area))},
+        {QStringLiteral("{ЦІ_КОД}"), CodeOf(row(&TPlotRecord::Purpose))},
+        {QStringLiteral("{ВЛАСНОСТЬ}"), row(&TPlotRecord::Ownership).toLower()},
+        {QStringLiteral("{ОЦДАТА}"), DateText(row(&TPlotRecord::ValuationDate))},
+        {QStringLiteral("{ОЦРІК}"), row(&TPlotRecord::ValuationYear)},
+        {QStringLiteral("{НЕРУХОМІСТЬ}"), MemoText(plot.RealEstate)},
+        {QStringLiteral("{КУЛЬТУРНІ}"), MemoText(plot.CulturalHeritage)},
+        {QStringLiteral("{ЗАПОВІДНИКИ}"), MemoText(plot.Reserves)},
+        {QStringLiteral("{ЗАБРУДНЕННЯ}"), MemoText(plot.Pollution)},
+        {QStringLiteral("{ОБМЕЖЕННЯ}"), MemoText(plot.Restrictions)},
+        {QStringLiteral("{НРД}"), WithComma(NrdOf(row(&TPlotRecord::Nrd)).Value)},
+        {QStringLiteral("{КМ1}"), coefficient(&TPlotRecord::Km1)},
+        {QStringLiteral("{КМ2}"), coefficient(&TPlotRecord::Km2)},
+        {QStringLiteral("{КМ3}"), coefficient(&TPlotRecord::Km3)},
+        {QStringLiteral("{КМ4}"), WithComma(row(&TPlotRecord::Km4))},
+        {QStringLiteral("{КЦП}"), coefficient(&TPlotRecord::Kcp)},
+        {QStringLiteral("{КМЦ}"), WithComma(row(&TPlotRecord::Kmc))},
         {QStringLiteral("{КНІ}"), WithComma(kni)},
-        {QStringLiteral("{ОЦГРН}"), WithComma(row("NxItemOcValue"))},
+        {QStringLiteral("{ОЦГРН}"), WithComma(row(&TPlotRecord::Amount))},
     };
 }
 

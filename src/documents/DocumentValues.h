@@ -1,14 +1,14 @@
 #pragma once
 // The plot values as the documents print them: the common placeholders of every section, in the order
-// they are replaced, and the small text rules behind them. Values come from the plot window's rows
-// (TPlotRows: row name -> text); every text is trimmed.
+// they are replaced, and the small text rules behind them. Values come from the plot record; every text is
+// trimmed.
+#include "data/PlotRecord.h"
 #include "documents/OdfDocument.h"
-#include "plots/Recalculation.h"
 
 #include <QString>
 #include <QStringList>
 
-// What the rows alone do not hold: the choice lists of two rows of the plot window.
+// What the record alone does not hold: the choice lists of two rows of the plot window.
 struct TDocumentLists {
     QStringList CategoryChoices; // "100-землі сільськогосподарського призначення", ...
     QStringList EngineerChoices; // "Прізвище Ім'я По-батькові/ сертифікат №... від ...р.", ...
@@ -26,7 +26,7 @@ QString OwnershipForm(const QString& ownership, const QString& ending);
 // The council's decision from the instrumental into the genitive ("радою" -> "ради", ...).
 QString CouncilDecisionGenitive(const QString& text);
 // ", що перебуває в оренді ..." (with "що") or ", перебуває в оренді ..." by the right; empty otherwise.
-QString RightPhrase(const TPlotRows& rows, bool withThat);
+QString RightPhrase(const TPlotRecord& plot, bool withThat);
 // The executor line's text after the engineer's name and "/", lower case, without "сертифікат ".
 // Empty for an empty name or when no line begins with the name followed by "/".
 QString CertificateText(const QStringList& engineerChoices, const QString& engineerName);
@@ -38,7 +38,7 @@ QString AreaSquareMetres(const QString& hectares);
 // " (в межах населених пунктів)" / " (за межами населених пунктів)" for category 400; empty otherwise.
 QString LocationSuffix(const QString& category, const QString& location);
 // The part of the engineer row before "/".
-QString EngineerName(const TPlotRows& rows);
+QString EngineerName(const TPlotRecord& plot);
 // "Прізвище Ім'я По-батькові" -> "Прізвище І.П."; a name with "." stays as it is.
 QString SurnameWithInitials(const QString& name);
 // The part of a text before the first "-" (category and purpose rows may hold "code-title").
@@ -53,11 +53,8 @@ struct TNrd {
 };
 TNrd NrdOf(const QString& rowText);
 
-// The row's trimmed text ("" for a row that is not there).
-QString RowText(const TPlotRows& rows, const QString& name);
-
 // The common placeholders with their values, in the order of replacement.
-TReplacements CommonPlaceholders(const TPlotRows& rows, const TDocumentLists& lists);
+TReplacements CommonPlaceholders(const TPlotRecord& plot, const TDocumentLists& lists);
 // The value of one placeholder in a list ("" when it is not there).
 QString PlaceholderValue(const TReplacements& pairs, const QString& placeholder);
 // Positions after which the generator looks at the stop button: after "{ЗАМОВНИК}", "{ВИТЯГ_КАДНОМЕР}" and

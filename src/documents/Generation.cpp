@@ -58,7 +58,7 @@ TGenerationResult GenerateDocuments(TOdfDocument& main, const TGenerationJob& jo
     progress.EnableStop(true);
     progress.SetProgress(maximum, 0);
     progress.SetWaitStatus(QStringLiteral("Зчитування параметрів..."));
-    const TReplacements common = CommonPlaceholders(job.Rows, job.Lists);
+    const TReplacements common = CommonPlaceholders(job.Plot, job.Lists);
     const QList<int> batches = CommonPlaceholderBatches();
     progress.StepProgress();
 
@@ -90,7 +90,7 @@ TGenerationResult GenerateDocuments(TOdfDocument& main, const TGenerationJob& jo
         progress.StepProgress();
 
         if (!path.contains(kExplanatoryMark)) continue;
-        const QList<TCalcStep> steps = job.Tables ? CalculationSteps(job.Rows, *job.Tables, common)
+        const QList<TCalcStep> steps = job.Tables ? CalculationSteps(job.Plot, *job.Tables, common)
                                                   : QList<TCalcStep>();
         for (const TCalcStep& step : steps) {
             if (!step.PartFile.isEmpty()) {

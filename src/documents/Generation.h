@@ -23,7 +23,7 @@ extern const QString kMainTemplateMissing; // "Файл не знайдено."
 extern const QString kMainTemplateBroken;  // "Файл має неправильний формат або не існує. ..."
 
 struct TGenerationJob {
-    TPlotRows Rows;         // after the indexation step and the recalculation
+    TPlotRecord Plot;       // after the indexation step and the recalculation
     TDocumentLists Lists;
     const TNgoTables* Tables = nullptr; // the valuation tables (NGO.dat)
     QString TemplatesDir;

@@ -20,17 +20,17 @@ const QString kContract = QStringLiteral("договір");
 
 } // namespace
 
-QStringList MissingParticulars(const TPlotRows& rows, const QStringList& engineerChoices) {
+QStringList MissingParticulars(const TPlotRecord& plot, const QStringList& engineerChoices) {
     QStringList out;
-    if (RowText(rows, QStringLiteral("NxItemOrganNazva")).isEmpty() &&
-        RowText(rows, QStringLiteral("NxItemOrganNazvaShort")).isEmpty())
+    if (plot.Organisation.trimmed().isEmpty() &&
+        plot.OrganisationShort.trimmed().isEmpty())
         out << kExecutor;
-    const QString engineer = EngineerName(rows);
+    const QString engineer = EngineerName(plot);
     if (engineer.isEmpty()) out << kEngineer;
     if (CertificateText(engineerChoices, engineer).isEmpty()) out << kCertificate;
-    if (RowText(rows, QStringLiteral("NxItemZamovNazva")).isEmpty()) out << kCustomer;
-    if (RowText(rows, QStringLiteral("NxItemDogovirNom")).isEmpty() ||
-        RowText(rows, QStringLiteral("NxItemDogovirData")).isEmpty())
+    if (plot.Customer.trimmed().isEmpty()) out << kCustomer;
+    if (plot.ContractNumber.trimmed().isEmpty() ||
+        plot.ContractDate.trimmed().isEmpty())
         out << kContract;
     return out;
 }
@@ -55,7 +55,7 @@ QString MissingParticularsQuestion(const QStringList& missing, bool canTakeExecu
     return text;
 }
 
-bool TakeExecutorFromExchangeFile(const QString& exchangeFile, TDataQuery& reference, TPlotRows& rows,
+bool TakeExecutorFromExchangeFile(const QString& exchangeFile, TDataQuery& reference, TPlotRecord& plot,
                                   QString* message) {
     QHash<QString, QString> values;
     if (!ImportLicenseeFromFile(exchangeFile, &values, message)) return false;
@@ -104,13 +104,12 @@ bool TakeExecutorFromExchangeFile(const QString& exchangeFile, TDataQuery& refer
         }
     }
 
-    auto fill = [&](const char* row, const QString& value) {
-        const QString name = QString::fromLatin1(row);
-        if (RowText(rows, name).isEmpty() && !value.isEmpty()) rows[name] = value;
+    auto fill = [&](TPlotMember field, const QString& value) {
+        if ((plot.*field).trimmed().isEmpty() && !value.isEmpty()) plot.*field = value;
     };
-    fill("NxItemOrganNazva", fullName);
-    fill("NxItemOrganNazvaShort", v("назва"));
-    fill("NxItemOrganPosada", v("відповідальна_посада"));
-    fill("NxItemOrganInzhener", engineer);
+    fill(&TPlotRecord::Organisation, fullName);
+    fill(&TPlotRecord::OrganisationShort, v("назва"));
+    fill(&TPlotRecord::OrganisationHeadPost, v("відповідальна_посада"));
+    fill(&TPlotRecord::Engineer, engineer);
     return true;
 }

@@ -2,7 +2,7 @@
 // Before the documentation is built: the particulars it prints that are empty (executor, engineer and
 // certificate, customer, contract), and taking the executor over from the plot's exchange file into the
 // organisation table.
-#include "plots/Recalculation.h"
+#include "data/PlotRecord.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,7 +11,7 @@ class TDataQuery;
 
 // The names of the empty particulars, in this order: "виконавець", "інженер", "сертифікат інженера",
 // "замовник", "договір". The certificate counts as empty when the engineer's executor line has none.
-QStringList MissingParticulars(const TPlotRows& rows, const QStringList& engineerChoices);
+QStringList MissingParticulars(const TPlotRecord& plot, const QStringList& engineerChoices);
 // Whether the executor (organisation, engineer or certificate) is among the missing ones.
 bool ExecutorMissing(const QStringList& missing);
 
@@ -22,7 +22,7 @@ QString MissingParticularsQuestion(const QStringList& missing, bool canTakeExecu
                                    const QString& exchangeFile);
 
 // The executor block of the exchange file as an organisation: added to ліцензіати (unless an organisation
-// with the same full name and engineer is there already), and the empty organisation rows of the plot
+// with the same full name and engineer is there already), and the empty organisation values of the plot
 // filled from it (full and short name, head's position, engineer). False with the message to show.
-bool TakeExecutorFromExchangeFile(const QString& exchangeFile, TDataQuery& reference, TPlotRows& rows,
+bool TakeExecutorFromExchangeFile(const QString& exchangeFile, TDataQuery& reference, TPlotRecord& plot,
                                   QString* message);

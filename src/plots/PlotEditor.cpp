@@ -5,6 +5,7 @@
 #include "common/TextHelpers.h"
 #include "data/DataQuery.h"
 #include "data/PlotFiles.h"
+#include "data/PlotKeys.h"
 #include "data/SqlHelpers.h"
 #include "data/StoredDefaults.h"
 #include "valuation/GeneralData.h"
@@ -28,27 +29,46 @@ QString StoredDate(const QString& text) {
     return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }
 
+// The field's index in PlotFieldSpecs.
+int FieldIndex(TPlotMember field) {
+    const QList<TPlotFieldSpec>& fields = PlotFieldSpecs();
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields.at(i).Member == field) return i;
+    return -1;
+}
+
 } // namespace
 
 TPlotEditor::TPlotEditor() {
-    for (const TPlotRowSpec& s : PlotRowSpecs()) {
-        if (s.Kind == TPlotRowKind::Header) continue;
-        choices_[s.Name] = s.Choices;
-        if (!s.Default.isEmpty()) defaults_[s.Name] = s.Default;
-        if (s.StandardText > 0) defaults_[s.Name] = StandardMemoTexts().value(s.StandardText - 1);
-        Values[s.Name] = QString();
+    const QList<TPlotFieldSpec>& fields = PlotFieldSpecs();
+    for (int i = 0; i < fields.size(); ++i) {
+        const TPlotFieldSpec& s = fields.at(i);
+        choices_[i] = s.Choices;
+        if (!s.Default.isEmpty()) defaults_[i] = s.Default;
+        if (s.StandardText > 0) defaults_[i] = StandardMemoTexts().value(s.StandardText - 1);
     }
 }
 
-void TPlotEditor::AddChoice(const QString& row, const QString& value) {
+QStringList TPlotEditor::Choices(TPlotMember field) const {
+    return choices_.value(FieldIndex(field));
+}
+
+void TPlotEditor::AddChoice(TPlotMember field, const QString& value) {
     if (value.isEmpty()) return;
-    QStringList& list = choices_[row];
+    QStringList& list = choices_[FieldIndex(field)];
     if (!list.contains(value)) list << value;
 }
 
+QString TPlotEditor::DefaultOf(TPlotMember field) const {
+    return defaults_.value(FieldIndex(field));
+}
+
+void TPlotEditor::SetDefault(TPlotMember field, const QString& value) {
+    defaults_[FieldIndex(field)] = value;
+}
+
 void TPlotEditor::ClearValues() {
-    for (auto it = Values.begin(); it != Values.end(); ++it)
-        it.value().clear();
+    Values = TPlotRecord();
     Id = 0;
     Read.clear();
     Calculation.clear();
@@ -56,10 +76,10 @@ void TPlotEditor::ClearValues() {
 
 void TPlotEditor::NewPlot() {
     ClearValues();
-    for (const QString& row : NewPlotDefaultRows())
-        Values[row] = DefaultOf(row);
-    for (const TPlotRowSpec& s : PlotRowSpecs())
-        if (s.StandardText > 0) Values[s.Name] = DefaultOf(s.Name);
+    for (TPlotMember field : NewPlotDefaultRows())
+        Values.*field = DefaultOf(field);
+    for (const TPlotFieldSpec& s : PlotFieldSpecs())
+        if (s.StandardText > 0) Values.*s.Member = DefaultOf(s.Member);
 }
 
 bool TPlotEditor::Load(TDataQuery& query, qint64 id) {
@@ -71,9 +91,9 @@ bool TPlotEditor::Load(TDataQuery& query, qint64 id) {
     query.Close();
     ClearValues();
     for (const auto& [column, value] : row) {
-        const TPlotRowSpec* spec = PlotRowOfColumn(column);
+        const TPlotFieldSpec* spec = PlotFieldOfColumn(column);
         if (!spec) continue;
-        Values[spec->Name] = spec->Kind == TPlotRowKind::Date ? StoredDate(value) : value;
+        Values.*spec->Member = spec->Kind == TPlotRowKind::Date ? StoredDate(value) : value;
     }
     Id = id;
     Read = row;
@@ -82,9 +102,8 @@ bool TPlotEditor::Load(TDataQuery& query, qint64 id) {
 
 TFieldValues TPlotEditor::ValuesForSave() const {
     TFieldValues out;
-    for (const TPlotRowSpec& s : PlotRowSpecs()) {
-        if (s.Column.isEmpty()) continue;
-        QString v = TrimChars(Values.value(s.Name), kSaveTrim);
+    for (const TPlotFieldSpec& s : PlotFieldSpecs()) {
+        QString v = TrimChars(Values.*s.Member, kSaveTrim);
         if (s.CodeBeforeDash) v = CodeBeforeDash(v);
         if (s.PartBeforeSlash) v = v.section(QLatin1Char('/'), 0, 0).trimmed();
         if (s.Kind == TPlotRowKind::Date) v = StoredDate(v);
@@ -113,14 +132,14 @@ TPlotSaveResult TPlotEditor::Save(TDataQuery& query, TPlotSaveMode mode) {
     if (mode == TPlotSaveMode::Copy) {
         // No two rows point at one exchange file: the copy of a plot whose file is stored loses the path.
         if (!file.isEmpty() && FindPlotByFile(query, file) > 0) {
-            Values[QStringLiteral("NxItemFile")].clear();
+            Values.File.clear();
             for (auto& [column, value] : values)
                 if (column == kPlotFileColumn) value.clear();
             file.clear();
         }
         // The columns the editor does not show go with the copy.
         for (const auto& [column, value] : Read)
-            if (!PlotRowOfColumn(column) && column != QLatin1String("id") && column != QLatin1String("uid"))
+            if (!PlotFieldOfColumn(column) && column != QLatin1String("id") && column != QLatin1String("uid"))
                 values.append({column, value});
     }
     // Another row holding the same file (stored meanwhile by another program copy): nothing is written.
@@ -161,7 +180,7 @@ TPlotSaveResult TPlotEditor::Save(TDataQuery& query, TPlotSaveMode mode) {
         }
     }
     Id = id;
-    if (!file.isEmpty()) Values[QStringLiteral("NxItemFile")] = file;
+    if (!file.isEmpty()) Values.File = file;
     if (ReadPlotRow(query, id)) Read = CurrentRowValues(query);
     query.Close();
     Modified = false;
@@ -198,12 +217,12 @@ QString ListCellText(const QString& value) {
 
 void TPlotEditor::LoadOrganisationLines(TDataQuery& q) {
     // Read again after the organisation table changed: the lists are replaced, not added to.
-    choices_.remove(QStringLiteral("NxItemOrganNazva"));
-    choices_.remove(QStringLiteral("NxItemOrganInzhener"));
+    choices_.remove(FieldIndex(&TPlotRecord::Organisation));
+    choices_.remove(FieldIndex(&TPlotRecord::Engineer));
     if (!RunSql(q, QStringLiteral("SELECT * FROM ліцензіати ORDER BY id"), true, true)) return;
     for (bool row = !q.Eof(); row; row = q.Next()) {
-        AddChoice(QStringLiteral("NxItemOrganNazva"), q.FieldText(QStringLiteral("повна_назва")));
-        AddChoice(QStringLiteral("NxItemOrganInzhener"),
+        AddChoice(&TPlotRecord::Organisation, q.FieldText(QStringLiteral("повна_назва")));
+        AddChoice(&TPlotRecord::Engineer,
                   ExecutorLine(q.FieldText(QStringLiteral("виконавець_прізвище")),
                                q.FieldText(QStringLiteral("виконавець_імя")),
                                q.FieldText(QStringLiteral("виконавець_побатькові")),
@@ -218,8 +237,8 @@ void TPlotEditor::LoadRememberedLists(const QString& path) {
     for (const QString& line : file.Lines) {
         const int eq = line.indexOf(QLatin1Char('='));
         if (eq <= 0) continue;
-        const TPlotRowSpec* spec = PlotRowSpec(line.left(eq));
-        if (spec && spec->Kind == TPlotRowKind::List) AddChoice(spec->Name, line.mid(eq + 1));
+        const TPlotMember field = PlotMemberOfKey(line.left(eq));
+        if (field && PlotFieldSpec(field)->Kind == TPlotRowKind::List) AddChoice(field, line.mid(eq + 1));
     }
 }
 
@@ -229,12 +248,13 @@ void TPlotEditor::SaveRememberedLists(const QString& path) {
     if (file.Status == TReadStatus::Unreadable) return;
     QStringList lines = file.Lines;
     QSet<QString> present(lines.cbegin(), lines.cend());
-    for (const TPlotRowSpec& s : PlotRowSpecs()) {
+    for (const TPlotFieldSpec& s : PlotFieldSpecs()) {
         if (!s.Remembered) continue;
-        AddChoice(s.Name, TrimChars(Values.value(s.Name), kSaveTrim));
-        for (const QString& choice : choices_.value(s.Name)) {
+        AddChoice(s.Member, TrimChars(Values.*s.Member, kSaveTrim));
+        const QString key = PlotKeyOf(s.Member);
+        for (const QString& choice : Choices(s.Member)) {
             if (choice.contains(QLatin1Char('\n')) || choice.contains(QLatin1Char('\r'))) continue;
-            const QString line = s.Name + QLatin1Char('=') + choice;
+            const QString line = key + QLatin1Char('=') + choice;
             if (present.contains(line)) continue;
             present.insert(line);
             lines << line;
@@ -245,14 +265,14 @@ void TPlotEditor::SaveRememberedLists(const QString& path) {
 
 void TPlotEditor::LoadStoredDefaults(TDataQuery& reference) {
     for (const auto& [code, title] : ReadInspectorDefaults(reference))
-        if (PlotRowSpec(code)) defaults_[code] = title;
+        if (const TPlotMember field = PlotMemberOfKey(code)) SetDefault(field, title);
 }
 
 void TPlotEditor::StoreDefaults(TDataQuery& reference) {
-    for (const QString& row : StoredDefaultRows()) {
-        const QString value = TrimChars(Values.value(row), kSaveTrim);
-        defaults_[row] = value;
-        WriteStoredDefault(reference, row, value);
+    for (TPlotMember field : StoredDefaultRows()) {
+        const QString value = TrimChars(Values.*field, kSaveTrim);
+        SetDefault(field, value);
+        WriteStoredDefault(reference, PlotKeyOf(field), value);
     }
 }
 
@@ -261,6 +281,6 @@ void TPlotEditor::Recalculate(const TRefFiles& files, const TCoefficientTable& p
     Calculation = RecalcValuation(Values, psr, normaliseArea);
     // The report says why the amount is missing when the list of the indexation is at fault.
     if (!ValuationFault.isEmpty()) Calculation += ValuationFault + QStringLiteral("\r\n");
-    if (ValuationFault.isEmpty() && Values.value(QStringLiteral("NxItemOcValue")).isEmpty())
+    if (ValuationFault.isEmpty() && Values.Amount.isEmpty())
         ValuationFault = kRecalcNoAmount;
 }

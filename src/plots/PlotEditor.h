@@ -1,8 +1,9 @@
 #pragma once
-// The plot being edited in the plot database window, without the window: the value of every row (by row
-// name; dates as "yyyy-mm-dd"), the choices of the list rows, the defaults, the id, the modified flag and the
+// The plot being edited in the plot database window, without the window: the plot record (dates as
+// "yyyy-mm-dd"), the choices of the list rows, the defaults, the id, the modified flag and the
 // row as it was read (so that a save notices a change made meanwhile by another program copy). The window
 // shows this state in its property list; zemlyar-ngo --store drives it directly.
+#include "data/PlotRecord.h"
 #include "data/PlotRows.h"
 #include "plots/PlotFields.h"
 #include "plots/Recalculation.h"
@@ -38,7 +39,7 @@ public:
     TPlotEditor();
 
     // ---- State
-    TPlotRows Values; // row name -> value
+    TPlotRecord Values;
     qint64 Id = 0;    // 0: a new plot
     bool Modified = false;
     QString Calculation;          // the report of the last recalculation (MemoCalculation)
@@ -47,21 +48,21 @@ public:
     TFieldValues Read;            // the row as read from the database (empty for a new plot)
     qint64 TakenBy = 0;           // after a save refused as FileTaken: the row that holds the file
 
-    QString Value(const QString& row) const { return Values.value(row); }
-    void SetValue(const QString& row, const QString& value) { Values[row] = value; }
-    QStringList Choices(const QString& row) const { return choices_.value(row); }
-    // Adds a non-empty value to the row's choices unless it is there already.
-    void AddChoice(const QString& row, const QString& value);
-    QString DefaultOf(const QString& row) const { return defaults_.value(row); }
-    void SetDefault(const QString& row, const QString& value) { defaults_[row] = value; }
+    QString Value(TPlotMember field) const { return Values.*field; }
+    void SetValue(TPlotMember field, const QString& value) { Values.*field = value; }
+    QStringList Choices(TPlotMember field) const;
+    // Adds a non-empty value to the field's choices unless it is there already.
+    void AddChoice(TPlotMember field, const QString& value);
+    QString DefaultOf(TPlotMember field) const;
+    void SetDefault(TPlotMember field, const QString& value);
 
-    // Every bound row empty, id 0, nothing read.
+    // Every value empty, id 0, nothing read.
     void ClearValues();
     // A new plot: cleared, then the default rows and the six memo texts.
     void NewPlot();
     // Reads the row of that id into the rows; a failure shows "Помилка отримання даних.\r" + reason.
     bool Load(TDataQuery& query, qint64 id);
-    // The values a save writes: every bound row trimmed of space, tab, line breaks and bell; category and
+    // The values a save writes: every value trimmed of space, tab, line breaks and bell; category and
     // purpose only their code, the engineer only the part before "/", dates "yyyy-mm-dd" or empty.
     TFieldValues ValuesForSave() const;
     // Writes the plot. Saved: Id holds the row's id, the row is read again and Modified is cleared. The file
@@ -71,17 +72,18 @@ public:
     static bool Delete(TDataQuery& query, qint64 id);
 
     // ---- Lists and defaults
-    // The organisations of the reference database: full names into NxItemOrganNazva, executor lines
-    // into NxItemOrganInzhener. Each call replaces both lists.
+    // The organisations of the reference database: full names into the choices of Organisation, executor
+    // lines into those of Engineer. Each call replaces both lists.
     void LoadOrganisationLines(TDataQuery& reference);
-    // ADDR.dat: each "row=value" line of a list row adds its value to the row's choices.
+    // ADDR.dat: each "key=value" line of a list field (PlotKeys) adds its value to the field's choices.
     void LoadRememberedLists(const QString& path);
     // After a save: each remembered row's value joins its choices, and every choice not yet in the file is
-    // appended as "row=value" (the other lines stay as they are). Read and write failures are ignored.
+    // appended as "key=value" (the other lines stay as they are). Read and write failures are ignored.
     void SaveRememberedLists(const QString& path);
-    // Every умолчания row whose code begins "NxItem" sets the default of that row.
+    // Every умолчания row whose code is the key of a field (PlotKeys) sets the default of that field.
     void LoadStoredDefaults(TDataQuery& reference);
-    // The current values of the sixteen stored-default rows into умолчания (and into the defaults).
+    // The current values of the sixteen stored-default fields into умолчания under their keys (and into the
+    // defaults).
     void StoreDefaults(TDataQuery& reference);
 
     // ---- Recalculation
@@ -89,8 +91,9 @@ public:
     void Recalculate(const TRefFiles& files, const TCoefficientTable& psr, bool normaliseArea = false);
 
 private:
-    QMap<QString, QStringList> choices_;
-    QMap<QString, QString> defaults_;
+    // By the field's index in PlotFieldSpecs.
+    QMap<int, QStringList> choices_;
+    QMap<int, QString> defaults_;
 };
 
 // The executor line of an organisation: surname, name, patronymic, "/ сертифікат №", number, " від ",

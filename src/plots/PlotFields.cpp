@@ -3,107 +3,100 @@
 #include "data/PlotSchema.h"
 #include "valuation/GeneralData.h"
 
-const QList<TPlotRowSpec>& PlotRowSpecs() {
-    static const QList<TPlotRowSpec> rows = {
-        {QStringLiteral("NxItemNazva"), QStringLiteral("Назва об'єкта"), TPlotRowKind::Text, QStringLiteral("назва"), false, {}, QStringLiteral("Приклад: Заправка, промисл., комун, оренда, без орендаря"), {}, 0, false, false},
-        {QStringLiteral("NxItemID"), QStringLiteral("Характеристика ділянки:"), TPlotRowKind::Header, {}, false, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemCadnum"), QStringLiteral("Кадастровий номер"), TPlotRowKind::Text, QStringLiteral("діл_каднум"), false, {}, QStringLiteral("Формат: 0000000000:00:000:0000"), {}, 0, false, false},
-        {QStringLiteral("NxItemSQ"), QStringLiteral("Площа, га"), TPlotRowKind::Text, QStringLiteral("діл_площа"), false, {}, QStringLiteral("Приклад: 0.25"), {}, 0, false, false},
-        {QStringLiteral("NxItemCategory"), QStringLiteral("Код категорії земель"), TPlotRowKind::List, QStringLiteral("діл_категорія"), false, CategoryList(), {}, {}, 0, true, false},
-        {QStringLiteral("NxItemCileve"), QStringLiteral("Код цільового призначення"), TPlotRowKind::List, QStringLiteral("діл_цільове_код"), false, {}, {}, {}, 0, true, false},
-        {QStringLiteral("NxItemFunk"), QStringLiteral("Функціональне призначення"), TPlotRowKind::List, QStringLiteral("діл_функціональне"), true, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemVlasnist"), QStringLiteral("Власність"), TPlotRowKind::List, QStringLiteral("діл_власність"), false, {QStringLiteral("Приватна"), QStringLiteral("Комунальна"), QStringLiteral("Державна")}, {}, QStringLiteral("Комунальна"), 0, false, false},
-        {QStringLiteral("NxItemPravo"), QStringLiteral("Право"), TPlotRowKind::List, QStringLiteral("діл_право"), false, {QStringLiteral("Приватна"), QStringLiteral("Оренди"), QStringLiteral("Постійного користування")}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemVydSilhoz"), QStringLiteral("Вид с/г угідь"), TPlotRowKind::List, QStringLiteral("діл_тип_угіддя"), false, {QStringLiteral("рілля, перелоги"), QStringLiteral("багаторічні насадження"), QStringLiteral("сіножаті"), QStringLiteral("пасовища"), QStringLiteral("несільськогосподарські угіддя")}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemVydVodnogo"), QStringLiteral("Вид водного об'єкта"), TPlotRowKind::List, QStringLiteral("діл_тип_водного"), false, {QStringLiteral("загальнодержавного значення"), QStringLiteral("інше значення")}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemVydLisnogo"), QStringLiteral("Вид лісового об'єкта"), TPlotRowKind::List, QStringLiteral("діл_тип_лісного"), false, {QStringLiteral("експлуатаційні ліси"), QStringLiteral("інші ліси")}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemVlasnyk"), QStringLiteral("Власник"), TPlotRowKind::List, QStringLiteral("діл_власник"), true, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemUVlasnyka"), QStringLiteral("У власності (кого?)"), TPlotRowKind::List, QStringLiteral("діл_у_власника"), true, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemKorystuvach"), QStringLiteral("Користувач/орендар (при наявн.)"), TPlotRowKind::List, QStringLiteral("діл_землекористувач"), true, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemUKorystuvacha"), QStringLiteral("У користуванні/оренді у"), TPlotRowKind::List, QStringLiteral("діл_у_землекористувача"), true, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemAddr"), QStringLiteral("Адреса ділянки:"), TPlotRowKind::Header, {}, false, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemAddrObl"), QStringLiteral("Область"), TPlotRowKind::List, QStringLiteral("діл_адреса_обл"), true, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemAddrRaion"), QStringLiteral("Район"), TPlotRowKind::List, QStringLiteral("діл_адреса_район"), true, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemAddrRada"), QStringLiteral("Рада/ОТГ (без \"на тер...\")"), TPlotRowKind::List, QStringLiteral("діл_адреса_рада"), true, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemAddrNP"), QStringLiteral("Нп, Вул (при наявності)"), TPlotRowKind::List, QStringLiteral("діл_адреса_нп_вул"), true, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemVMezhah"), QStringLiteral("В межах/За межами"), TPlotRowKind::List, QStringLiteral("діл_адреса_вмежах"), false, {QStringLiteral("В межах"), QStringLiteral("За межами")}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemRoztashovana"), QStringLiteral("Діл.розташована (вся адреса)"), TPlotRowKind::List, QStringLiteral("діл_адреса_розташована"), true, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemOcinka"), QStringLiteral("Оцінка:"), TPlotRowKind::Header, {}, false, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemCenterTG"), QStringLiteral("Центр/Найб./Поточний НП ТГ"), TPlotRowKind::List, QStringLiteral("оцінка_центр_тг"), true, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemPopul"), QStringLiteral("Кількість населення, чол."), TPlotRowKind::List, QStringLiteral("оцінка_населення"), true, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemOcYear"), QStringLiteral("Рік оцінки"), TPlotRowKind::List, QStringLiteral("оцінка_рік"), false, YearList(), {}, {}, 0, false, false},
-        {QStringLiteral("NxItemOcDate"), QStringLiteral("Дата оцінки"), TPlotRowKind::Date, QStringLiteral("оцінка_дата"), false, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemOcNdr"), QStringLiteral("Нрд, грн, за 1 кв.м. або га"), TPlotRowKind::Text, QStringLiteral("оцінка_нрд"), false, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemOcKm1"), QStringLiteral("Км1"), TPlotRowKind::Text, QStringLiteral("оцінка_км1"), false, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemOcKm2"), QStringLiteral("Км2"), TPlotRowKind::Text, QStringLiteral("оцінка_км2"), false, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemOcKm3"), QStringLiteral("Км3"), TPlotRowKind::Text, QStringLiteral("оцінка_км3"), false, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemOcKcp"), QStringLiteral("Кцп"), TPlotRowKind::Text, QStringLiteral("оцінка_кцп"), false, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemOcKls"), QStringLiteral("Клс"), TPlotRowKind::Text, QStringLiteral("оцінка_клс"), false, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemOcKmc1"), QStringLiteral("Кмц1"), TPlotRowKind::Text, QStringLiteral("оцінка_кмц1"), false, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemOcKmcI"), QStringLiteral("Кмц Пром"), TPlotRowKind::Text, QStringLiteral("оцінка_кмц_пром"), false, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemOcKmcH"), QStringLiteral("Кмц Озд"), TPlotRowKind::Text, QStringLiteral("оцінка_кмц_озд"), false, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemOcKmcN"), QStringLiteral("Кмц Іст"), TPlotRowKind::Text, QStringLiteral("оцінка_кмц_іст"), false, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemOcKmc"), QStringLiteral("Кмц після розрахунка"), TPlotRowKind::Text, QStringLiteral("оцінка_кмц"), false, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemOcRaNo"), QStringLiteral("Оц.район, №"), TPlotRowKind::Text, QStringLiteral("оцінка_оцра_номер"), false, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemOcKm4"), QStringLiteral("Оц.район, Км4"), TPlotRowKind::Text, QStringLiteral("оцінка_км4"), false, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemOcKlk"), QStringLiteral("Оц.район, Клк"), TPlotRowKind::Text, QStringLiteral("оцінка_клк"), false, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemOcPsrNo"), QStringLiteral("ПСГ район, №"), TPlotRowKind::Text, QStringLiteral("оцінка_псг_номер"), false, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemOcPsrNazva"), QStringLiteral("ПСГ район, назва"), TPlotRowKind::Text, QStringLiteral("оцінка_псг_назва"), false, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemOcPsrKpsgp"), QStringLiteral("ПСГ район, кпсгп"), TPlotRowKind::Text, QStringLiteral("оцінка_псг_кпсгп"), false, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemOcPsrArgoShifr"), QStringLiteral("ПСГ район, агрогрупа"), TPlotRowKind::Text, QStringLiteral("оцінка_псг_агрогрупа"), false, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemOcKni"), QStringLiteral("Кні + (формула)"), TPlotRowKind::Text, QStringLiteral("оцінка_кні"), false, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemOcValue"), QStringLiteral("Значення, грн"), TPlotRowKind::Text, QStringLiteral("оцінка_значення"), false, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemZamovn"), QStringLiteral("Замовник:"), TPlotRowKind::Header, {}, false, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemZamovTip"), QStringLiteral("Тип"), TPlotRowKind::List, QStringLiteral("замовник_тип"), false, {QStringLiteral("фізособа"), QStringLiteral("юрособа"), QStringLiteral("рада")}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemZamovNazva"), QStringLiteral("Назва/ПІБ"), TPlotRowKind::List, QStringLiteral("замовник_назва"), true, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemZamovPidpys"), QStringLiteral("ПІБ для підпису"), TPlotRowKind::List, QStringLiteral("замовник_підпис"), true, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemZamovPrepstavnyk"), QStringLiteral("Представник"), TPlotRowKind::List, QStringLiteral("замовник_представник"), true, {QStringLiteral("Міський голова"), QStringLiteral("Сільський голова")}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemZamovPosada"), QStringLiteral("Посада"), TPlotRowKind::List, QStringLiteral("замовник_посада"), true, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemZamovVosobi"), QStringLiteral("В особі"), TPlotRowKind::List, QStringLiteral("замовник_в_особі"), true, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemDogovirNom"), QStringLiteral("№ договору"), TPlotRowKind::Text, QStringLiteral("договір_номер"), false, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemDogovirData"), QStringLiteral("Дата договору"), TPlotRowKind::Date, QStringLiteral("договір_дата"), false, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemOrgan"), QStringLiteral("Організація-виконавець:"), TPlotRowKind::Header, {}, false, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemOrganNazva"), QStringLiteral("Назва, повна"), TPlotRowKind::List, QStringLiteral("організ_назва"), true, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemOrganNazvaShort"), QStringLiteral("Назва, коротко"), TPlotRowKind::List, QStringLiteral("організ_назва_коротко"), true, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemOrganRekv"), QStringLiteral("Реквізити"), TPlotRowKind::List, QStringLiteral("організ_реквізити"), true, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemOrganPosada"), QStringLiteral("Посада керівника"), TPlotRowKind::List, QStringLiteral("організ_посада"), true, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemOrganPidpys"), QStringLiteral("Підпис керівника"), TPlotRowKind::List, QStringLiteral("організ_підпис"), true, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemOrganInzhener"), QStringLiteral("Піб інженера"), TPlotRowKind::List, QStringLiteral("організ_інженер_піб"), true, {}, {}, {}, 0, false, true},
-        {QStringLiteral("NxItemOrganVykonanoKym"), QStringLiteral("Виконано (ПІБ) ким "), TPlotRowKind::List, QStringLiteral("організ_виконано_ким"), true, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemTehdoc"), QStringLiteral("Техдокументація:"), TPlotRowKind::Header, {}, false, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemTehdocMisto"), QStringLiteral("Місто складання ТД"), TPlotRowKind::List, QStringLiteral("тд_місто"), true, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemTehdocYear"), QStringLiteral("Рік складання ТД"), TPlotRowKind::List, QStringLiteral("тд_рік"), true, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemTehdocNaZamovlenie"), QStringLiteral("На замовлення (кого?)"), TPlotRowKind::List, QStringLiteral("тд_на_замовлення"), true, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemTehdocNaZatverdzhenia"), QStringLiteral("Затвердження (ким?)"), TPlotRowKind::List, QStringLiteral("тд_на_затвердження"), true, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemTehdocVytagCadnomer"), QStringLiteral("Витяг про кад№"), TPlotRowKind::Memo, QStringLiteral("діл_каднум_згідно"), false, {}, {}, {}, 1, false, false},
-        {QStringLiteral("NxItemTehdocNeruhomist"), QStringLiteral("Нерухомость"), TPlotRowKind::Memo, QStringLiteral("діл_має_нерухомість"), false, {}, {}, {}, 2, false, false},
-        {QStringLiteral("NxItemTehdocKultura"), QStringLiteral("Культурна спадщина"), TPlotRowKind::Memo, QStringLiteral("діл_має_памятники"), false, {}, {}, {}, 3, false, false},
-        {QStringLiteral("NxItemTehdocZapovidnyky"), QStringLiteral("Заповідники"), TPlotRowKind::Memo, QStringLiteral("діл_має_заповідники"), false, {}, {}, {}, 4, false, false},
-        {QStringLiteral("NxItemTehdocZabrudnena"), QStringLiteral("Забруднення"), TPlotRowKind::Memo, QStringLiteral("діл_має_забруднення"), false, {}, {}, {}, 5, false, false},
-        {QStringLiteral("NxItemTehdocObmezhenia"), QStringLiteral("Обмеження"), TPlotRowKind::Memo, QStringLiteral("діл_має_обмеження"), false, {}, {}, {}, 6, false, false},
-        {QStringLiteral("NxItemXML"), QStringLiteral("XML:"), TPlotRowKind::Header, {}, false, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemFile"), QStringLiteral("Файл з координатами"), TPlotRowKind::File, QStringLiteral("файл"), false, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemCodTerr"), QStringLiteral("Код тер. TerritorialZoneCode"), TPlotRowKind::Text, QStringLiteral("діл_код_тер"), false, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemIDTerr"), QStringLiteral("ID тер. TerritorialZoneID"), TPlotRowKind::Text, QStringLiteral("діл_id_тер"), false, {}, {}, {}, 0, false, false},
-        {QStringLiteral("NxItemKoatuu"), QStringLiteral("КОАТУУ"), TPlotRowKind::List, QStringLiteral("діл_коатуу"), true, {}, {}, {}, 0, false, false},
+const QList<TPlotFieldSpec>& PlotFieldSpecs() {
+    static const QList<TPlotFieldSpec> fields = {
+        {&TPlotRecord::Title, QStringLiteral("назва"), QStringLiteral("Назва об'єкта"), TPlotRowKind::Text, false, {}, {}, 0, false, false},
+        {&TPlotRecord::Cadnum, QStringLiteral("діл_каднум"), QStringLiteral("Кадастровий номер"), TPlotRowKind::Text, false, {}, {}, 0, false, false},
+        {&TPlotRecord::Area, QStringLiteral("діл_площа"), QStringLiteral("Площа, га"), TPlotRowKind::Text, false, {}, {}, 0, false, false},
+        {&TPlotRecord::Category, QStringLiteral("діл_категорія"), QStringLiteral("Код категорії земель"), TPlotRowKind::List, false, CategoryList(), {}, 0, true, false},
+        {&TPlotRecord::Purpose, QStringLiteral("діл_цільове_код"), QStringLiteral("Код цільового призначення"), TPlotRowKind::List, false, {}, {}, 0, true, false},
+        {&TPlotRecord::Function, QStringLiteral("діл_функціональне"), QStringLiteral("Функціональне призначення"), TPlotRowKind::List, true, {}, {}, 0, false, false},
+        {&TPlotRecord::Ownership, QStringLiteral("діл_власність"), QStringLiteral("Власність"), TPlotRowKind::List, false, {QStringLiteral("Приватна"), QStringLiteral("Комунальна"), QStringLiteral("Державна")}, QStringLiteral("Комунальна"), 0, false, false},
+        {&TPlotRecord::Right, QStringLiteral("діл_право"), QStringLiteral("Право"), TPlotRowKind::List, false, {QStringLiteral("Приватна"), QStringLiteral("Оренди"), QStringLiteral("Постійного користування")}, {}, 0, false, false},
+        {&TPlotRecord::AgriLandType, QStringLiteral("діл_тип_угіддя"), QStringLiteral("Вид с/г угідь"), TPlotRowKind::List, false, {QStringLiteral("рілля, перелоги"), QStringLiteral("багаторічні насадження"), QStringLiteral("сіножаті"), QStringLiteral("пасовища"), QStringLiteral("несільськогосподарські угіддя")}, {}, 0, false, false},
+        {&TPlotRecord::WaterObjectType, QStringLiteral("діл_тип_водного"), QStringLiteral("Вид водного об'єкта"), TPlotRowKind::List, false, {QStringLiteral("загальнодержавного значення"), QStringLiteral("інше значення")}, {}, 0, false, false},
+        {&TPlotRecord::ForestType, QStringLiteral("діл_тип_лісного"), QStringLiteral("Вид лісового об'єкта"), TPlotRowKind::List, false, {QStringLiteral("експлуатаційні ліси"), QStringLiteral("інші ліси")}, {}, 0, false, false},
+        {&TPlotRecord::Owner, QStringLiteral("діл_власник"), QStringLiteral("Власник"), TPlotRowKind::List, true, {}, {}, 0, false, false},
+        {&TPlotRecord::OwnedBy, QStringLiteral("діл_у_власника"), QStringLiteral("У власності (кого?)"), TPlotRowKind::List, true, {}, {}, 0, false, false},
+        {&TPlotRecord::User, QStringLiteral("діл_землекористувач"), QStringLiteral("Користувач/орендар (при наявн.)"), TPlotRowKind::List, true, {}, {}, 0, false, false},
+        {&TPlotRecord::UsedBy, QStringLiteral("діл_у_землекористувача"), QStringLiteral("У користуванні/оренді у"), TPlotRowKind::List, true, {}, {}, 0, false, false},
+        {&TPlotRecord::Region, QStringLiteral("діл_адреса_обл"), QStringLiteral("Область"), TPlotRowKind::List, true, {}, {}, 0, false, false},
+        {&TPlotRecord::District, QStringLiteral("діл_адреса_район"), QStringLiteral("Район"), TPlotRowKind::List, true, {}, {}, 0, false, false},
+        {&TPlotRecord::Council, QStringLiteral("діл_адреса_рада"), QStringLiteral("Рада/ОТГ (без \"на тер...\")"), TPlotRowKind::List, true, {}, {}, 0, false, false},
+        {&TPlotRecord::Settlement, QStringLiteral("діл_адреса_нп_вул"), QStringLiteral("Нп, Вул (при наявності)"), TPlotRowKind::List, true, {}, {}, 0, false, false},
+        {&TPlotRecord::Location, QStringLiteral("діл_адреса_вмежах"), QStringLiteral("В межах/За межами"), TPlotRowKind::List, false, {QStringLiteral("В межах"), QStringLiteral("За межами")}, {}, 0, false, false},
+        {&TPlotRecord::Address, QStringLiteral("діл_адреса_розташована"), QStringLiteral("Діл.розташована (вся адреса)"), TPlotRowKind::List, true, {}, {}, 0, false, false},
+        {&TPlotRecord::Centre, QStringLiteral("оцінка_центр_тг"), QStringLiteral("Центр/Найб./Поточний НП ТГ"), TPlotRowKind::List, true, {}, {}, 0, false, false},
+        {&TPlotRecord::Population, QStringLiteral("оцінка_населення"), QStringLiteral("Кількість населення, чол."), TPlotRowKind::List, true, {}, {}, 0, false, false},
+        {&TPlotRecord::ValuationYear, QStringLiteral("оцінка_рік"), QStringLiteral("Рік оцінки"), TPlotRowKind::List, false, YearList(), {}, 0, false, false},
+        {&TPlotRecord::ValuationDate, QStringLiteral("оцінка_дата"), QStringLiteral("Дата оцінки"), TPlotRowKind::Date, false, {}, {}, 0, false, false},
+        {&TPlotRecord::Nrd, QStringLiteral("оцінка_нрд"), QStringLiteral("Нрд, грн, за 1 кв.м. або га"), TPlotRowKind::Text, false, {}, {}, 0, false, false},
+        {&TPlotRecord::Km1, QStringLiteral("оцінка_км1"), QStringLiteral("Км1"), TPlotRowKind::Text, false, {}, {}, 0, false, false},
+        {&TPlotRecord::Km2, QStringLiteral("оцінка_км2"), QStringLiteral("Км2"), TPlotRowKind::Text, false, {}, {}, 0, false, false},
+        {&TPlotRecord::Km3, QStringLiteral("оцінка_км3"), QStringLiteral("Км3"), TPlotRowKind::Text, false, {}, {}, 0, false, false},
+        {&TPlotRecord::Kcp, QStringLiteral("оцінка_кцп"), QStringLiteral("Кцп"), TPlotRowKind::Text, false, {}, {}, 0, false, false},
+        {&TPlotRecord::Kls, QStringLiteral("оцінка_клс"), QStringLiteral("Клс"), TPlotRowKind::Text, false, {}, {}, 0, false, false},
+        {&TPlotRecord::Kmc1, QStringLiteral("оцінка_кмц1"), QStringLiteral("Кмц1"), TPlotRowKind::Text, false, {}, {}, 0, false, false},
+        {&TPlotRecord::KmcI, QStringLiteral("оцінка_кмц_пром"), QStringLiteral("Кмц Пром"), TPlotRowKind::Text, false, {}, {}, 0, false, false},
+        {&TPlotRecord::KmcH, QStringLiteral("оцінка_кмц_озд"), QStringLiteral("Кмц Озд"), TPlotRowKind::Text, false, {}, {}, 0, false, false},
+        {&TPlotRecord::KmcN, QStringLiteral("оцінка_кмц_іст"), QStringLiteral("Кмц Іст"), TPlotRowKind::Text, false, {}, {}, 0, false, false},
+        {&TPlotRecord::Kmc, QStringLiteral("оцінка_кмц"), QStringLiteral("Кмц після розрахунка"), TPlotRowKind::Text, false, {}, {}, 0, false, false},
+        {&TPlotRecord::DistrictNumber, QStringLiteral("оцінка_оцра_номер"), QStringLiteral("Оц.район, №"), TPlotRowKind::Text, false, {}, {}, 0, false, false},
+        {&TPlotRecord::Km4, QStringLiteral("оцінка_км4"), QStringLiteral("Оц.район, Км4"), TPlotRowKind::Text, false, {}, {}, 0, false, false},
+        {&TPlotRecord::Klk, QStringLiteral("оцінка_клк"), QStringLiteral("Оц.район, Клк"), TPlotRowKind::Text, false, {}, {}, 0, false, false},
+        {&TPlotRecord::PsrNumber, QStringLiteral("оцінка_псг_номер"), QStringLiteral("ПСГ район, №"), TPlotRowKind::Text, false, {}, {}, 0, false, false},
+        {&TPlotRecord::PsrName, QStringLiteral("оцінка_псг_назва"), QStringLiteral("ПСГ район, назва"), TPlotRowKind::Text, false, {}, {}, 0, false, false},
+        {&TPlotRecord::Kpsgp, QStringLiteral("оцінка_псг_кпсгп"), QStringLiteral("ПСГ район, кпсгп"), TPlotRowKind::Text, false, {}, {}, 0, false, false},
+        {&TPlotRecord::AgroGroup, QStringLiteral("оцінка_псг_агрогрупа"), QStringLiteral("ПСГ район, агрогрупа"), TPlotRowKind::Text, false, {}, {}, 0, false, false},
+        {&TPlotRecord::Kni, QStringLiteral("оцінка_кні"), QStringLiteral("Кні + (формула)"), TPlotRowKind::Text, false, {}, {}, 0, false, false},
+        {&TPlotRecord::Amount, QStringLiteral("оцінка_значення"), QStringLiteral("Значення, грн"), TPlotRowKind::Text, false, {}, {}, 0, false, false},
+        {&TPlotRecord::CustomerKind, QStringLiteral("замовник_тип"), QStringLiteral("Тип"), TPlotRowKind::List, false, {QStringLiteral("фізособа"), QStringLiteral("юрособа"), QStringLiteral("рада")}, {}, 0, false, false},
+        {&TPlotRecord::Customer, QStringLiteral("замовник_назва"), QStringLiteral("Назва/ПІБ"), TPlotRowKind::List, true, {}, {}, 0, false, false},
+        {&TPlotRecord::CustomerSignature, QStringLiteral("замовник_підпис"), QStringLiteral("ПІБ для підпису"), TPlotRowKind::List, true, {}, {}, 0, false, false},
+        {&TPlotRecord::CustomerRepresentative, QStringLiteral("замовник_представник"), QStringLiteral("Представник"), TPlotRowKind::List, true, {QStringLiteral("Міський голова"), QStringLiteral("Сільський голова")}, {}, 0, false, false},
+        {&TPlotRecord::CustomerPost, QStringLiteral("замовник_посада"), QStringLiteral("Посада"), TPlotRowKind::List, true, {}, {}, 0, false, false},
+        {&TPlotRecord::CustomerActingThrough, QStringLiteral("замовник_в_особі"), QStringLiteral("В особі"), TPlotRowKind::List, true, {}, {}, 0, false, false},
+        {&TPlotRecord::ContractNumber, QStringLiteral("договір_номер"), QStringLiteral("№ договору"), TPlotRowKind::Text, false, {}, {}, 0, false, false},
+        {&TPlotRecord::ContractDate, QStringLiteral("договір_дата"), QStringLiteral("Дата договору"), TPlotRowKind::Date, false, {}, {}, 0, false, false},
+        {&TPlotRecord::Organisation, QStringLiteral("організ_назва"), QStringLiteral("Назва, повна"), TPlotRowKind::List, true, {}, {}, 0, false, false},
+        {&TPlotRecord::OrganisationShort, QStringLiteral("організ_назва_коротко"), QStringLiteral("Назва, коротко"), TPlotRowKind::List, true, {}, {}, 0, false, false},
+        {&TPlotRecord::OrganisationDetails, QStringLiteral("організ_реквізити"), QStringLiteral("Реквізити"), TPlotRowKind::List, true, {}, {}, 0, false, false},
+        {&TPlotRecord::OrganisationHeadPost, QStringLiteral("організ_посада"), QStringLiteral("Посада керівника"), TPlotRowKind::List, true, {}, {}, 0, false, false},
+        {&TPlotRecord::OrganisationHeadSignature, QStringLiteral("організ_підпис"), QStringLiteral("Підпис керівника"), TPlotRowKind::List, true, {}, {}, 0, false, false},
+        {&TPlotRecord::Engineer, QStringLiteral("організ_інженер_піб"), QStringLiteral("Піб інженера"), TPlotRowKind::List, true, {}, {}, 0, false, true},
+        {&TPlotRecord::DoneBy, QStringLiteral("організ_виконано_ким"), QStringLiteral("Виконано (ПІБ) ким "), TPlotRowKind::List, true, {}, {}, 0, false, false},
+        {&TPlotRecord::DocCity, QStringLiteral("тд_місто"), QStringLiteral("Місто складання ТД"), TPlotRowKind::List, true, {}, {}, 0, false, false},
+        {&TPlotRecord::DocYear, QStringLiteral("тд_рік"), QStringLiteral("Рік складання ТД"), TPlotRowKind::List, true, {}, {}, 0, false, false},
+        {&TPlotRecord::DocOrderedBy, QStringLiteral("тд_на_замовлення"), QStringLiteral("На замовлення (кого?)"), TPlotRowKind::List, true, {}, {}, 0, false, false},
+        {&TPlotRecord::DocApprovedBy, QStringLiteral("тд_на_затвердження"), QStringLiteral("Затвердження (ким?)"), TPlotRowKind::List, true, {}, {}, 0, false, false},
+        {&TPlotRecord::CadastreExtract, QStringLiteral("діл_каднум_згідно"), QStringLiteral("Витяг про кад№"), TPlotRowKind::Memo, false, {}, {}, 1, false, false},
+        {&TPlotRecord::RealEstate, QStringLiteral("діл_має_нерухомість"), QStringLiteral("Нерухомость"), TPlotRowKind::Memo, false, {}, {}, 2, false, false},
+        {&TPlotRecord::CulturalHeritage, QStringLiteral("діл_має_памятники"), QStringLiteral("Культурна спадщина"), TPlotRowKind::Memo, false, {}, {}, 3, false, false},
+        {&TPlotRecord::Reserves, QStringLiteral("діл_має_заповідники"), QStringLiteral("Заповідники"), TPlotRowKind::Memo, false, {}, {}, 4, false, false},
+        {&TPlotRecord::Pollution, QStringLiteral("діл_має_забруднення"), QStringLiteral("Забруднення"), TPlotRowKind::Memo, false, {}, {}, 5, false, false},
+        {&TPlotRecord::Restrictions, QStringLiteral("діл_має_обмеження"), QStringLiteral("Обмеження"), TPlotRowKind::Memo, false, {}, {}, 6, false, false},
+        {&TPlotRecord::File, QStringLiteral("файл"), QStringLiteral("Файл з координатами"), TPlotRowKind::File, false, {}, {}, 0, false, false},
+        {&TPlotRecord::ZoneCode, QStringLiteral("діл_код_тер"), QStringLiteral("Код тер. TerritorialZoneCode"), TPlotRowKind::Text, false, {}, {}, 0, false, false},
+        {&TPlotRecord::ZoneId, QStringLiteral("діл_id_тер"), QStringLiteral("ID тер. TerritorialZoneID"), TPlotRowKind::Text, false, {}, {}, 0, false, false},
+        {&TPlotRecord::Koatuu, QStringLiteral("діл_коатуу"), QStringLiteral("КОАТУУ"), TPlotRowKind::List, true, {}, {}, 0, false, false},
     };
-    return rows;
+    return fields;
 }
 
-const TPlotRowSpec* PlotRowSpec(const QString& name) {
-    for (const TPlotRowSpec& s : PlotRowSpecs())
-        if (s.Name == name) return &s;
+const TPlotFieldSpec* PlotFieldSpec(TPlotMember member) {
+    for (const TPlotFieldSpec& s : PlotFieldSpecs())
+        if (s.Member == member) return &s;
     return nullptr;
 }
 
-const TPlotRowSpec* PlotRowOfColumn(const QString& column) {
+const TPlotFieldSpec* PlotFieldOfColumn(const QString& column) {
     if (column.isEmpty()) return nullptr;
-    for (const TPlotRowSpec& s : PlotRowSpecs())
+    for (const TPlotFieldSpec& s : PlotFieldSpecs())
         if (s.Column == column) return &s;
     return nullptr;
 }
 
-int PlotRowInputLimit(const TPlotRowSpec& spec) {
+int PlotRowInputLimit(const TPlotFieldSpec& spec) {
     const TColumnSpec* c = PlotColumn(spec.Column);
     return c && c->Kind == TFieldKind::Text ? c->Size : 0;
 }
@@ -119,20 +112,20 @@ const QStringList& StandardMemoTexts() {
     return texts;
 }
 
-const QStringList& StoredDefaultRows() {
-    static const QStringList rows = {
-        QStringLiteral("NxItemVlasnist"),          QStringLiteral("NxItemPravo"),
-        QStringLiteral("NxItemOrganNazva"),        QStringLiteral("NxItemOrganNazvaShort"),
-        QStringLiteral("NxItemOrganRekv"),         QStringLiteral("NxItemOrganPosada"),
-        QStringLiteral("NxItemOrganPidpys"),       QStringLiteral("NxItemOrganInzhener"),
-        QStringLiteral("NxItemOrganVykonanoKym"),  QStringLiteral("NxItemTehdocMisto"),
-        QStringLiteral("NxItemTehdocVytagCadnomer"), QStringLiteral("NxItemTehdocNeruhomist"),
-        QStringLiteral("NxItemTehdocKultura"),     QStringLiteral("NxItemTehdocZapovidnyky"),
-        QStringLiteral("NxItemTehdocZabrudnena"),  QStringLiteral("NxItemTehdocObmezhenia")};
+const QList<TPlotMember>& StoredDefaultRows() {
+    static const QList<TPlotMember> rows = {
+        &TPlotRecord::Ownership, &TPlotRecord::Right,
+        &TPlotRecord::Organisation, &TPlotRecord::OrganisationShort,
+        &TPlotRecord::OrganisationDetails, &TPlotRecord::OrganisationHeadPost,
+        &TPlotRecord::OrganisationHeadSignature, &TPlotRecord::Engineer,
+        &TPlotRecord::DoneBy, &TPlotRecord::DocCity,
+        &TPlotRecord::CadastreExtract, &TPlotRecord::RealEstate,
+        &TPlotRecord::CulturalHeritage, &TPlotRecord::Reserves,
+        &TPlotRecord::Pollution, &TPlotRecord::Restrictions};
     return rows;
 }
 
-const QStringList& NewPlotDefaultRows() {
-    static const QStringList rows = StoredDefaultRows().mid(0, 10);
+const QList<TPlotMember>& NewPlotDefaultRows() {
+    static const QList<TPlotMember> rows = StoredDefaultRows().mid(0, 10);
     return rows;
 }

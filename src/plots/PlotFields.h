@@ -1,7 +1,10 @@
 #pragma once
-// The rows of the plot editor ("Дані ділянки та дії") as data: each row's name, caption, kind, the column of
-// dilanky it is bound to, whether it remembers what was typed (ADDR.dat), its fixed choices, hint and
-// default. The window builds its property list from this table; the core reads and writes plots by it.
+// The values of the plot editor ("Дані ділянки та дії") as data: each member of the plot record with its
+// kind, the column of dilanky it is bound to, whether it remembers what was typed (ADDR.dat), its fixed
+// choices and default. The core reads and writes plots by this table; the window binds its rows to the same
+// members (plots/ui/PlotWindowRows).
+#include "data/PlotRecord.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -15,32 +18,31 @@ enum class TPlotRowKind {
     File,   // a path with the button "Відкрити"
 };
 
-struct TPlotRowSpec {
-    QString Name;    // NxItem...
-    QString Caption;
-    TPlotRowKind Kind;
-    QString Column;  // empty for headers
-    bool Remembered; // keeps what was typed in ADDR.dat
+struct TPlotFieldSpec {
+    TPlotMember Member;
+    QString Column;     // the column of dilanky
+    QString Caption;    // as the window and the plot list show it
+    TPlotRowKind Kind;  // never Header
+    bool Remembered;    // keeps what was typed in ADDR.dat (under its PlotKeys key)
     QStringList Choices;
-    QString Hint;
     QString Default;
     int StandardText;     // 1..6: the memo's standard text; 0 none
     bool CodeBeforeDash;  // only the code before "-" is stored
     bool PartBeforeSlash; // only the part before "/" is stored
 };
 
-// Every row in display order.
-const QList<TPlotRowSpec>& PlotRowSpecs();
-// The row of that name, or null.
-const TPlotRowSpec* PlotRowSpec(const QString& name);
-// The row bound to that column (exact name), or null.
-const TPlotRowSpec* PlotRowOfColumn(const QString& column);
-// The input limit of the row: the character size of its text column, 0 for memo columns and headers.
-int PlotRowInputLimit(const TPlotRowSpec& spec);
+// Every value of the plot record, in the order of the window's rows.
+const QList<TPlotFieldSpec>& PlotFieldSpecs();
+// The field of that member (never null for a member of the record).
+const TPlotFieldSpec* PlotFieldSpec(TPlotMember member);
+// The field bound to that column (exact name), or null.
+const TPlotFieldSpec* PlotFieldOfColumn(const QString& column);
+// The input limit of the field: the character size of its text column, 0 for memo columns.
+int PlotRowInputLimit(const TPlotFieldSpec& spec);
 
 // The six standard texts of the memo rows (1-based StandardText).
 const QStringList& StandardMemoTexts();
 // The sixteen rows whose value is kept in умолчания after every save.
-const QStringList& StoredDefaultRows();
+const QList<TPlotMember>& StoredDefaultRows();
 // The rows of a new plot that take their default value.
-const QStringList& NewPlotDefaultRows();
+const QList<TPlotMember>& NewPlotDefaultRows();

@@ -51,35 +51,35 @@ QString PurposeTitle(const QStringList& purposes, const QString& code) {
 
 void FillValuationRows(TPlotEditor& e, const TWizardPlot& p, bool setYear) {
     const TValuationRecord& r = p.Record;
-    e.SetValue(QStringLiteral("NxItemCenterTG"), p.Data.CentreName);
-    e.SetValue(QStringLiteral("NxItemPopul"), QString::number(p.Data.PopulationCount));
-    if (setYear) e.SetValue(QStringLiteral("NxItemOcYear"), QString::number(p.Data.YearOfValuation));
-    e.SetValue(QStringLiteral("NxItemOcNdr"),
+    e.SetValue(&TPlotRecord::Centre, p.Data.CentreName);
+    e.SetValue(&TPlotRecord::Population, QString::number(p.Data.PopulationCount));
+    if (setYear) e.SetValue(&TPlotRecord::ValuationYear, QString::number(p.Data.YearOfValuation));
+    e.SetValue(&TPlotRecord::Nrd,
                StoredCoefficientText(r.NrdValue, r.NrdRow) + QStringLiteral(" (") + r.NrdAppendix +
                    QLatin1Char(')'));
     const struct {
-        const char* Row;
+        TPlotMember Field;
         const QString& Value;
         const QString& Table;
-    } coefficients[] = {{"NxItemOcKm1", r.Km1Value, r.Km1Row},
-                        {"NxItemOcKm2", r.Km2Value, r.Km2Row},
-                        {"NxItemOcKm3", r.Km3Value, r.Km3Row},
-                        {"NxItemOcKcp", r.KcpValue, r.KcpRow},
-                        {"NxItemOcKls", r.KlsValue, r.KlsRow},
-                        {"NxItemOcKmc1", r.Kmc1Value, r.Kmc1Row},
-                        {"NxItemOcKmcI", r.KmcIndustryValue, r.KmcIndustryRow},
-                        {"NxItemOcKmcH", r.KmcHealthValue, r.KmcHealthRow},
-                        {"NxItemOcKmcN", r.KmcHistoryValue, r.KmcHistoryRow},
-                        {"NxItemOcKlk", r.KlkValue, r.KlkRow},
-                        {"NxItemOcPsrNo", r.AgriDistrictNumber, r.AgriDistrictRow}};
+    } coefficients[] = {{&TPlotRecord::Km1, r.Km1Value, r.Km1Row},
+                        {&TPlotRecord::Km2, r.Km2Value, r.Km2Row},
+                        {&TPlotRecord::Km3, r.Km3Value, r.Km3Row},
+                        {&TPlotRecord::Kcp, r.KcpValue, r.KcpRow},
+                        {&TPlotRecord::Kls, r.KlsValue, r.KlsRow},
+                        {&TPlotRecord::Kmc1, r.Kmc1Value, r.Kmc1Row},
+                        {&TPlotRecord::KmcI, r.KmcIndustryValue, r.KmcIndustryRow},
+                        {&TPlotRecord::KmcH, r.KmcHealthValue, r.KmcHealthRow},
+                        {&TPlotRecord::KmcN, r.KmcHistoryValue, r.KmcHistoryRow},
+                        {&TPlotRecord::Klk, r.KlkValue, r.KlkRow},
+                        {&TPlotRecord::PsrNumber, r.AgriDistrictNumber, r.AgriDistrictRow}};
     for (const auto& c : coefficients)
-        e.SetValue(QString::fromLatin1(c.Row), StoredCoefficientText(c.Value, c.Table));
-    e.SetValue(QStringLiteral("NxItemOcRaNo"), r.DistrictNumber);
-    e.SetValue(QStringLiteral("NxItemOcKm4"), r.Km4Value);
-    e.SetValue(QStringLiteral("NxItemOcPsrNazva"), r.AgriDistrictName);
-    e.SetValue(QStringLiteral("NxItemOcPsrArgoShifr"), r.AgroGroupCode);
-    for (const char* cleared : {"NxItemOcKmc", "NxItemOcPsrKpsgp", "NxItemOcKni", "NxItemOcValue"})
-        e.SetValue(QString::fromLatin1(cleared), QString());
+        e.SetValue(c.Field, StoredCoefficientText(c.Value, c.Table));
+    e.SetValue(&TPlotRecord::DistrictNumber, r.DistrictNumber);
+    e.SetValue(&TPlotRecord::Km4, r.Km4Value);
+    e.SetValue(&TPlotRecord::PsrName, r.AgriDistrictName);
+    e.SetValue(&TPlotRecord::AgroGroup, r.AgroGroupCode);
+    for (TPlotMember cleared : {&TPlotRecord::Kmc, &TPlotRecord::Kpsgp, &TPlotRecord::Kni, &TPlotRecord::Amount})
+        e.SetValue(cleared, QString());
 }
 
 bool StorePlotFromWizard(TPlotEditor& e, TDataQuery& plots, const TWizardPlot& p) {
@@ -95,30 +95,30 @@ bool StorePlotFromWizard(TPlotEditor& e, TDataQuery& plots, const TWizardPlot& p
     } else {
         const TGeneralData& d = p.Data;
         e.NewPlot();
-        const QList<QPair<const char*, QString>> rows = {
-            {"NxItemFile", PlotFileKey(p.SourceFileName)},
-            {"NxItemNazva", QFileInfo(p.SourceFileName).fileName()},
-            {"NxItemCadnum", p.Cadnum},
-            {"NxItemIDTerr", p.Record.TerritorialZoneId},
-            {"NxItemCodTerr", p.Record.TerritorialZoneCode},
-            {"NxItemSQ", d.AreaText},
-            {"NxItemCategory", d.CategoryCode},
-            {"NxItemCileve", d.PurposeCode},
-            {"NxItemFunk", PurposeTitle(p.Purposes, d.PurposeCode)},
-            {"NxItemVydSilhoz", d.AgriLandType},
-            {"NxItemVydVodnogo", d.WaterObjectType},
-            {"NxItemVydLisnogo", d.ForestType},
-            {"NxItemKoatuu", d.KoatuuCode},
-            {"NxItemAddrObl", d.RegionName},
-            {"NxItemAddrRaion", d.DistrictName},
-            {"NxItemAddrRada", d.CouncilName},
-            {"NxItemAddrNP", d.SettlementName},
-            {"NxItemVMezhah", d.LocationKind},
-            {"NxItemTehdocYear", QString::number(d.YearOfValuation)},
-            {"NxItemRoztashovana", PlotLocationText(d)},
+        const QList<QPair<TPlotMember, QString>> rows = {
+            {&TPlotRecord::File, PlotFileKey(p.SourceFileName)},
+            {&TPlotRecord::Title, QFileInfo(p.SourceFileName).fileName()},
+            {&TPlotRecord::Cadnum, p.Cadnum},
+            {&TPlotRecord::ZoneId, p.Record.TerritorialZoneId},
+            {&TPlotRecord::ZoneCode, p.Record.TerritorialZoneCode},
+            {&TPlotRecord::Area, d.AreaText},
+            {&TPlotRecord::Category, d.CategoryCode},
+            {&TPlotRecord::Purpose, d.PurposeCode},
+            {&TPlotRecord::Function, PurposeTitle(p.Purposes, d.PurposeCode)},
+            {&TPlotRecord::AgriLandType, d.AgriLandType},
+            {&TPlotRecord::WaterObjectType, d.WaterObjectType},
+            {&TPlotRecord::ForestType, d.ForestType},
+            {&TPlotRecord::Koatuu, d.KoatuuCode},
+            {&TPlotRecord::Region, d.RegionName},
+            {&TPlotRecord::District, d.DistrictName},
+            {&TPlotRecord::Council, d.CouncilName},
+            {&TPlotRecord::Settlement, d.SettlementName},
+            {&TPlotRecord::Location, d.LocationKind},
+            {&TPlotRecord::DocYear, QString::number(d.YearOfValuation)},
+            {&TPlotRecord::Address, PlotLocationText(d)},
         };
-        for (const auto& [row, value] : rows)
-            e.SetValue(QString::fromLatin1(row), value);
+        for (const auto& [field, value] : rows)
+            e.SetValue(field, value);
     }
     FillValuationRows(e, p, true);
     return true;
@@ -126,10 +126,10 @@ bool StorePlotFromWizard(TPlotEditor& e, TDataQuery& plots, const TWizardPlot& p
 
 bool UpdateValuationFromWizard(TPlotEditor& e, const TWizardPlot& p) {
     FillValuationRows(e, p, false);
-    const QString shown = e.Value(QStringLiteral("NxItemOcYear")).trimmed();
+    const QString shown = e.Values.ValuationYear.trimmed();
     const QString wizard = QString::number(p.Data.YearOfValuation);
     const bool changed = shown != wizard;
-    e.SetValue(QStringLiteral("NxItemOcYear"), wizard);
+    e.SetValue(&TPlotRecord::ValuationYear, wizard);
     return changed;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // A valued plot arriving from the valuation wizard (or from zemlyar-ngo --store, which values it the same
 // way): storing it as a new plot or over the plot of the same exchange file, and updating the valuation of
-// the open plot after a re-valuation. Both fill the editor's rows; neither saves.
+// the open plot after a re-valuation. Both fill the editor's record; neither saves.
 #include "valuation/GeneralData.h"
 #include "valuation/ValuationRecord.h"
 
@@ -27,9 +27,9 @@ TWizardPlot WizardPlotOf(const TValuationSession& session, const TValuationRecor
 
 // The coefficient text of a row: value, ", рядок в табл. № ", row.
 QString StoredCoefficientText(const QString& value, const QString& row);
-// NxItemRoztashovana of a new plot.
+// The address (TPlotRecord::Address) of a new plot.
 QString PlotLocationText(const TGeneralData& data);
-// NxItemFunk of a new plot: the title of the purpose line that begins with the code, lower case.
+// The function (TPlotRecord::Function) of a new plot: the title of the purpose line that begins with the code, lower case.
 QString PurposeTitle(const QStringList& purposes, const QString& code);
 
 // Steps of storing (organisation lines, ADDR.dat lists and stored defaults are the caller's): the plot of

@@ -30,8 +30,8 @@ QList<TListColumn> DefaultPlotListColumns() {
         present.insert(c.Field);
     for (const TColumnSpec& c : PlotColumns()) {
         if (present.contains(c.Name) || c.Name == QLatin1String("uid")) continue;
-        const TPlotRowSpec* row = PlotRowOfColumn(c.Name);
-        columns.append({c.Name, row ? row->Caption : c.Name, 100, false});
+        const TPlotFieldSpec* field = PlotFieldOfColumn(c.Name);
+        columns.append({c.Name, field ? field->Caption : c.Name, 100, false});
     }
     return columns;
 }

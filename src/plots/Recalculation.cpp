@@ -10,91 +10,83 @@
 
 #include <cmath>
 
-namespace {
-
-QString Row(const TPlotRows& rows, const char* name) {
-    return rows.value(QString::fromLatin1(name));
-}
-
-} // namespace
-
 const QString kRecalcNoAmount =
     QStringLiteral("Оцінку не обчислено: за збереженими коефіцієнтами вона не є числом більше 0.");
 
-QString RecalcIndexation(TPlotRows& rows, const TRefFiles& files, QStringList* indexationList) {
-    const QString category = CodeBeforeDash(Row(rows, "NxItemCategory"));
+QString RecalcIndexation(TPlotRecord& plot, const TRefFiles& files, QStringList* indexationList) {
+    const QString category = CodeBeforeDash(plot.Category);
     QString source = IndexationFileName(category);
     if (!LoadIndexationList(files.Path(source), indexationList)) {
         *indexationList = BuiltInIndexationList();
         source.clear();
     }
-    const QString yearText = Row(rows, "NxItemOcYear").trimmed();
+    const QString yearText = plot.ValuationYear.trimmed();
     const int year = IsIntegerText(yearText) ? static_cast<int>(TextToIntOrZero(yearText)) : 2026;
-    rows[QStringLiteral("NxItemOcYear")] = QString::number(year);
+    plot.ValuationYear = QString::number(year);
     const TKni kni = ComputeKni(*indexationList, ReadBaseYear(files.Path(kNgoFile)), year, source);
     if (!kni.Fault.isEmpty()) {
-        rows[QStringLiteral("NxItemOcKni")].clear();
+        plot.Kni.clear();
         return kni.Fault;
     }
-    rows[QStringLiteral("NxItemOcKni")] = kni.Value + QStringLiteral(" (") + kni.Factors + QLatin1Char(')');
+    plot.Kni = kni.Value + QStringLiteral(" (") + kni.Factors + QLatin1Char(')');
     return {};
 }
 
-QString RecalcValuation(TPlotRows& rows, const TCoefficientTable& psr, bool normaliseArea) {
+QString RecalcValuation(TPlotRecord& plot, const TCoefficientTable& psr, bool normaliseArea) {
     if (normaliseArea) {
-        QString area = Row(rows, "NxItemSQ");
+        QString area = plot.Area;
         area.replace(QLatin1Char(','), QLatin1Char('.'));
-        rows[QStringLiteral("NxItemSQ")] = area.trimmed();
+        plot.Area = area.trimmed();
     }
-    const QString category = CodeBeforeDash(Row(rows, "NxItemCategory"));
-    const QString purpose = CodeBeforeDash(Row(rows, "NxItemCileve"));
-    const QString landType = Row(rows, "NxItemVydSilhoz").trimmed();
-    const QString water = Row(rows, "NxItemVydVodnogo").trimmed();
-    const QString location = Row(rows, "NxItemVMezhah").trimmed();
+    const QString category = CodeBeforeDash(plot.Category);
+    const QString purpose = CodeBeforeDash(plot.Purpose);
+    const QString landType = plot.AgriLandType.trimmed();
+    const QString water = plot.WaterObjectType.trimmed();
+    const QString location = plot.Location.trimmed();
 
     TCalcFactors f;
-    f.Pd = FactorValue(Row(rows, "NxItemSQ")) * 10000;
-    const QString nrd = Row(rows, "NxItemOcNdr");
+    f.Pd = FactorValue(plot.Area) * 10000;
+    const QString nrd = plot.Nrd;
     f.Nrd = StoredCoefficientNumber(nrd);
     if (nrd.contains(QStringLiteral("дод.2"))) f.Nrd /= 10000;
-    f.Km1 = StoredCoefficientNumber(Row(rows, "NxItemOcKm1"));
-    f.Km2 = StoredCoefficientNumber(Row(rows, "NxItemOcKm2"));
-    f.Km3 = StoredCoefficientNumber(Row(rows, "NxItemOcKm3"));
-    f.Kcp = StoredCoefficientNumber(Row(rows, "NxItemOcKcp"));
+    f.Km1 = StoredCoefficientNumber(plot.Km1);
+    f.Km2 = StoredCoefficientNumber(plot.Km2);
+    f.Km3 = StoredCoefficientNumber(plot.Km3);
+    f.Kcp = StoredCoefficientNumber(plot.Kcp);
     if (Km4IsFixed(category)) {
         f.Km4 = 1;
-        rows[QStringLiteral("NxItemOcKm4")] = QStringLiteral("1.0");
+        plot.Km4 = QStringLiteral("1.0");
     } else {
-        f.Km4 = StoredCoefficientNumber(Row(rows, "NxItemOcKm4"));
+        f.Km4 = StoredCoefficientNumber(plot.Km4);
     }
 
     TKmcInputs in;
     if (category == QLatin1String("100")) {
-        const QString psrRow = StoredCoefficientRow(Row(rows, "NxItemOcPsrNo")).trimmed();
+        const QString psrRow = StoredCoefficientRow(plot.PsrNumber).trimmed();
         const int row = IsIntegerText(psrRow) ? static_cast<int>(TextToIntOrZero(psrRow)) - 1 : -1;
         const int column = KpsgrColumn(landType);
         if (row >= 0 && row < psr.RowCount() && column >= 0) in.Kpsgr = FactorValue(psr.Cell(row, column));
     }
     if (category == QLatin1String("700")) {
-        in.Klk = StoredCoefficientNumber(Row(rows, "NxItemOcKlk"));
-        in.Kls = StoredCoefficientNumber(Row(rows, "NxItemOcKls"));
+        in.Klk = StoredCoefficientNumber(plot.Klk);
+        in.Kls = StoredCoefficientNumber(plot.Kls);
     }
-    in.Kmc1 = StoredCoefficientNumber(Row(rows, "NxItemOcKmc1"));
-    in.KmcH = StoredCoefficientNumber(Row(rows, "NxItemOcKmcH"));
-    in.KmcN = StoredCoefficientNumber(Row(rows, "NxItemOcKmcN"));
-    in.KmcI = StoredCoefficientNumber(Row(rows, "NxItemOcKmcI"));
+    in.Kmc1 = StoredCoefficientNumber(plot.Kmc1);
+    in.KmcH = StoredCoefficientNumber(plot.KmcH);
+    in.KmcN = StoredCoefficientNumber(plot.KmcN);
+    in.KmcI = StoredCoefficientNumber(plot.KmcI);
     const TKmcRule kmc = KmcByCategory(category, purpose, location, water, in);
     f.Kmc = kmc.Kmc;
     f.KmcNote = kmc.Note;
-    rows[QStringLiteral("NxItemOcPsrKpsgp")] = FormatFloatPattern(QStringLiteral("0.0####"), in.Kpsgr);
-    rows[QStringLiteral("NxItemOcKmc")] = FormatFloatPattern(QStringLiteral("0.0####"), f.Kmc);
+    plot.Kpsgp = FormatFloatPattern(QStringLiteral("0.0####"), in.Kpsgr);
+    plot.Kmc = FormatFloatPattern(QStringLiteral("0.0####"), f.Kmc);
 
-    const QString kniText = Row(rows, "NxItemOcKni");
+    const QString kniText = plot.Kni;
     const int bracket = kniText.indexOf(QLatin1Char('('));
     f.Kni = FactorValue(bracket < 0 ? kniText : kniText.left(bracket));
     f.KniText = kniText;
     const double amount = ValuationAmount(f);
-    rows[QStringLiteral("NxItemOcValue")] =
+    plot.Amount =
         std::isfinite(amount) && amount > 0 ? FormatFloatPattern(QStringLiteral("0.00"), amount) : QString();
 
     QStringList lines = CalculationHeaderLines();

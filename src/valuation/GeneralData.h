@@ -4,24 +4,27 @@
 #include <QString>
 #include <QStringList>
 
-// The texts of the general-data rows as the inspector holds them (untrimmed).
+// The texts of the general-data rows as the inspector holds them (untrimmed); the rows are bound to these
+// members in valuation/ui/GeneralDataRows.
 struct TGeneralDataInput {
-    QString Area;            // NxItemSQ "Площа, га"
-    QString Koatuu;          // NxItemKoatuu
-    QString Region;          // NxItemAddrObl
-    QString District;        // NxItemAddrRaion
-    QString Council;         // NxItemAddrRada
-    QString Settlement;      // NxItemAddrNP
-    QString Location;        // NxItemVMezhah
-    QString Centre;          // NxItemCenterTG
-    QString Population;      // NxItemPopul
-    QString Category;        // NxItemCategory
-    QString Purpose;         // NxItemCileve
-    QString Year;            // NxItemYear
-    QString AgriLandType;    // NxItemVydSilhoz
-    QString WaterObjectType; // NxItemVydVodnogo
-    QString ForestType;      // NxItemVydLisnogo
+    QString Area;            // "Площа, га"
+    QString Koatuu;          // "КОАТУУ"
+    QString Region;          // "Область"
+    QString District;        // "Район"
+    QString Council;         // "Рада/ОТГ"
+    QString Settlement;      // "Нп, Вул (при наявності)"
+    QString Location;        // "В межах/За межами"
+    QString Centre;          // "Центр/найб./поточ.НП"
+    QString Population;      // "Кількість населення"
+    QString Category;        // "Категорія земель"
+    QString Purpose;         // "Цільове призначення"
+    QString Year;            // "Рік оцінки"
+    QString AgriLandType;    // "Вид с/г угідь"
+    QString WaterObjectType; // "Вид водного об'єкта"
+    QString ForestType;      // "Вид лісового об'єкта"
 };
+// A member of the general data: how the import names the rows it sets.
+using TGeneralDataMember = QString TGeneralDataInput::*;
 
 // The applied general data.
 struct TGeneralData {

@@ -36,9 +36,9 @@ void Append(QString& box, const QString& value) {
 
 } // namespace
 
-QString TImportResult::Row(const QString& name) const {
-    for (const auto& [row, value] : Rows)
-        if (row == name) return value;
+QString TImportResult::Row(TGeneralDataMember row) const {
+    for (const auto& [member, value] : Rows)
+        if (member == row) return value;
     return QString();
 }
 
@@ -48,9 +48,9 @@ QString TImportResult::Field(const QString& name) const {
     return QString();
 }
 
-bool TImportResult::HasRow(const QString& name) const {
+bool TImportResult::HasRow(TGeneralDataMember row) const {
     for (const auto& r : Rows)
-        if (r.first == name) return true;
+        if (r.first == row) return true;
     return false;
 }
 
@@ -118,30 +118,30 @@ TImportResult ImportGeneralData(const ExchangeDocument& document, const TImportO
     const bool landFile = options.Kind == TSourceKind::LandManagement;
     const bool compare = options.Mode == QLatin1String("compare");
     const TGeneralDataInput& in = plot.Input;
-    auto row = [&r](const char* name, const QString& value) { r.Rows.append({QLatin1String(name), value}); };
+    auto row = [&r](TGeneralDataMember member, const QString& value) { r.Rows.append({member, value}); };
     auto field = [&r](const char* name, const QString& value) {
         r.Fields.append({QLatin1String(name), value});
     };
 
-    row("NxItemKoatuu", in.Koatuu);
-    row("NxItemSQ", in.Area);
-    row("NxItemAddrObl", in.Region);
-    row("NxItemAddrRaion", in.District);
-    row("NxItemAddrRada", in.Council);
-    row("NxItemAddrNP", in.Settlement);
-    if (plot.CentreTouched) row("NxItemCenterTG", in.Centre);
-    row("NxItemPopul", in.Population);
+    row(&TGeneralDataInput::Koatuu, in.Koatuu);
+    row(&TGeneralDataInput::Area, in.Area);
+    row(&TGeneralDataInput::Region, in.Region);
+    row(&TGeneralDataInput::District, in.District);
+    row(&TGeneralDataInput::Council, in.Council);
+    row(&TGeneralDataInput::Settlement, in.Settlement);
+    if (plot.CentreTouched) row(&TGeneralDataInput::Centre, in.Centre);
+    row(&TGeneralDataInput::Population, in.Population);
     // A land-management file naming neither Urban nor Rural leaves the location for the engineer.
-    row("NxItemVMezhah", in.Location.isEmpty() ? QStringLiteral(" ") : in.Location);
-    row("NxItemCategory", in.Category);
-    row("NxItemCileve", in.Purpose);
+    row(&TGeneralDataInput::Location, in.Location.isEmpty() ? QStringLiteral(" ") : in.Location);
+    row(&TGeneralDataInput::Category, in.Category);
+    row(&TGeneralDataInput::Purpose, in.Purpose);
     QString year = in.Year;
     if (compare && !landFile)
         year = Text(PlotNode(document.DocumentElement(), options.Kind), QStringLiteral("ValuationYear"));
-    row("NxItemYear", year);
-    row("NxItemVydSilhoz", in.AgriLandType);
-    row("NxItemVydVodnogo", in.WaterObjectType);
-    row("NxItemVydLisnogo", in.ForestType);
+    row(&TGeneralDataInput::Year, year);
+    row(&TGeneralDataInput::AgriLandType, in.AgriLandType);
+    row(&TGeneralDataInput::WaterObjectType, in.WaterObjectType);
+    row(&TGeneralDataInput::ForestType, in.ForestType);
 
     if (landFile) r.Notice = SeveralParcelsNotice(plot);
     field("EFileTerrID", plot.TerrID);

@@ -3,6 +3,7 @@
 // exchange file gives (read by ImportPlot, valuation/PlotImport.h), adjusted to the wizard's mode, and in the
 // mode "compare" the earlier valuation's values. Nothing here touches a widget or shows a message: a
 // failure is returned as the message text.
+#include "valuation/GeneralData.h"
 #include "valuation/PlotImport.h"
 
 #include <QList>
@@ -30,9 +31,9 @@ struct TPreviousValues {
 struct TImportResult {
     bool Ok = false;
     QString Message; // the failure's message; empty on success
-    // General-data rows (NxItem...) and the texts they receive, in the order they are set. Rows the import
-    // does not touch are not listed (they keep what the engineer typed).
-    QList<QPair<QString, QString>> Rows;
+    // General-data rows and the texts they receive, in the order they are set. Rows the import does not
+    // touch are not listed (they keep what the engineer typed).
+    QList<QPair<TGeneralDataMember, QString>> Rows;
     // End-page fields (EFileCadnum, EFileTerrID, EFileTerrCode, EFileApproveBy, ...) and their texts.
     QList<QPair<QString, QString>> Fields;
     bool HasPrevious = false;
@@ -40,9 +41,9 @@ struct TImportResult {
     // For the engineer after a successful import (several parcels in the file); empty when nothing to say.
     QString Notice;
 
-    QString Row(const QString& name) const;   // the text given to a row, "" when not listed
-    QString Field(const QString& name) const; // the same for end-page fields
-    bool HasRow(const QString& name) const;
+    QString Row(TGeneralDataMember row) const; // the text given to a row, "" when not listed
+    QString Field(const QString& name) const;  // the same for end-page fields
+    bool HasRow(TGeneralDataMember row) const;
 };
 
 struct TImportOptions {

@@ -1,6 +1,8 @@
 #include "valuation/ReferenceStores.h"
 
+
 #include "common/Messages.h"
+#include "data/PlotKeys.h"
 #include "valuation/Indexation.h"
 #include "valuation/NgoTables.h"
 #include "valuation/RefFiles.h"
@@ -59,10 +61,14 @@ bool PopulationStore(const QString& path, const QString& councilName, qint64 pop
 }
 
 const QStringList& TAddressHistory::RowNames() {
-    static const QStringList names{QStringLiteral("NxItemKoatuu"),    QStringLiteral("NxItemAddrObl"),
-                                   QStringLiteral("NxItemAddrRaion"), QStringLiteral("NxItemAddrRada"),
-                                   QStringLiteral("NxItemAddrNP"),    QStringLiteral("NxItemCenterTG"),
-                                   QStringLiteral("NxItemPopul")};
+    static const QStringList names = [] {
+        QStringList keys;
+        for (TPlotMember m : {&TPlotRecord::Koatuu, &TPlotRecord::Region, &TPlotRecord::District,
+                              &TPlotRecord::Council, &TPlotRecord::Settlement, &TPlotRecord::Centre,
+                              &TPlotRecord::Population})
+            keys << PlotKeyOf(m);
+        return keys;
+    }();
     return names;
 }
 

@@ -21,10 +21,10 @@ TPopulationEntry PopulationLookup(const QString& path, const QString& councilNam
 bool PopulationStore(const QString& path, const QString& councilName, qint64 population,
                      const QString& centreName);
 
-// --- ADDR.dat: row name, "=", value. The history only grows.
+// --- ADDR.dat: key, "=", value. The history only grows.
 class TAddressHistory {
 public:
-    // NxItemKoatuu, NxItemAddrObl, NxItemAddrRaion, NxItemAddrRada, NxItemAddrNP, NxItemCenterTG, NxItemPopul
+    // The stored keys (PlotKeys) of КОАТУУ, region, district, council, settlement, centre and population
     static const QStringList& RowNames();
 
     // The drop-down list of a history row (empty for other names).

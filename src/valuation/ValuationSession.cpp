@@ -3,6 +3,7 @@
 #include "app/Settings.h"
 #include "common/Messages.h"
 #include "common/TextHelpers.h"
+#include "data/PlotKeys.h"
 #include "valuation/Calculation.h"
 
 #include <cmath>
@@ -47,13 +48,10 @@ bool TValuationSession::Apply(const TGeneralDataInput& input, TApplyButton butto
     Data = data;
     // Remembered input; a file that cannot be written is left as it is and not reported.
     PopulationStore(Files.Path(kPopulFile), Data.CouncilName, Data.PopulationCount, Data.CentreName);
-    History.Store(Files.Path(kAddrFile), {{QStringLiteral("NxItemKoatuu"), input.Koatuu},
-                                          {QStringLiteral("NxItemAddrObl"), input.Region},
-                                          {QStringLiteral("NxItemAddrRaion"), input.District},
-                                          {QStringLiteral("NxItemAddrRada"), input.Council},
-                                          {QStringLiteral("NxItemAddrNP"), input.Settlement},
-                                          {QStringLiteral("NxItemCenterTG"), input.Centre},
-                                          {QStringLiteral("NxItemPopul"), input.Population}});
+    QMap<QString, QString> remembered;
+    for (const auto& [field, key] : AddressHistoryKeys())
+        remembered.insert(key, input.*field);
+    History.Store(Files.Path(kAddrFile), remembered);
     WriteKmcAlways(KmcAlways);
     // Without the file the list stays as it is (built in or as edited).
     IndexationSource = LoadIndexationList(IndexationFile(), &IndexationList)
@@ -160,44 +158,56 @@ void TValuationSession::FillSummary() {
     ::FillSummary(Summary, Data, Boxes, Agro);
 }
 
-TGeneralDataInput TValuationSession::PrefillFromPlot(const QMap<QString, QString>& rows) {
-    const auto row = [&rows](const char* name) { return rows.value(QString::fromLatin1(name)); };
-    SourceFileName = row("NxItemFile");
-    Summary.FileCadnum = row("NxItemCadnum");
+const QList<QPair<TGeneralDataMember, QString>>& TValuationSession::AddressHistoryKeys() {
+    static const QList<QPair<TGeneralDataMember, QString>> keys = {
+        {&TGeneralDataInput::Koatuu, PlotKeyOf(&TPlotRecord::Koatuu)},
+        {&TGeneralDataInput::Region, PlotKeyOf(&TPlotRecord::Region)},
+        {&TGeneralDataInput::District, PlotKeyOf(&TPlotRecord::District)},
+        {&TGeneralDataInput::Council, PlotKeyOf(&TPlotRecord::Council)},
+        {&TGeneralDataInput::Settlement, PlotKeyOf(&TPlotRecord::Settlement)},
+        {&TGeneralDataInput::Centre, PlotKeyOf(&TPlotRecord::Centre)},
+        {&TGeneralDataInput::Population, PlotKeyOf(&TPlotRecord::Population)},
+    };
+    return keys;
+}
+
+TGeneralDataInput TValuationSession::PrefillFromPlot(const TPlotRecord& plot) {
+    SourceFileName = plot.File;
+    Summary.FileCadnum = plot.Cadnum;
     TGeneralDataInput in;
-    in.Area = row("NxItemSQ");
-    in.Koatuu = row("NxItemKoatuu");
-    in.Region = row("NxItemAddrObl");
-    in.District = row("NxItemAddrRaion");
-    in.Council = row("NxItemAddrRada");
-    in.Settlement = row("NxItemAddrNP");
-    in.Location = row("NxItemVMezhah");
-    in.Category = row("NxItemCategory");
-    in.Purpose = row("NxItemCileve");
-    in.Centre = row("NxItemCenterTG");
-    in.Population = row("NxItemPopul");
-    in.Year = row("NxItemOcYear");
-    in.AgriLandType = row("NxItemVydSilhoz");
-    in.WaterObjectType = row("NxItemVydVodnogo");
-    in.ForestType = row("NxItemVydLisnogo");
+    in.Area = plot.Area;
+    in.Koatuu = plot.Koatuu;
+    in.Region = plot.Region;
+    in.District = plot.District;
+    in.Council = plot.Council;
+    in.Settlement = plot.Settlement;
+    in.Location = plot.Location;
+    in.Category = plot.Category;
+    in.Purpose = plot.Purpose;
+    in.Centre = plot.Centre;
+    in.Population = plot.Population;
+    in.Year = plot.ValuationYear;
+    in.AgriLandType = plot.AgriLandType;
+    in.WaterObjectType = plot.WaterObjectType;
+    in.ForestType = plot.ForestType;
 
     const struct {
-        const char* row;
+        TPlotMember field;
         TCoefficientBox* box;
-    } previous[] = {{"NxItemOcNdr", &Boxes.Nrd},   {"NxItemOcKm1", &Boxes.Km1},
-                    {"NxItemOcKm2", &Boxes.Km2},   {"NxItemOcKm3", &Boxes.Km3},
-                    {"NxItemOcKls", &Boxes.Kls},   {"NxItemOcKmc1", &Boxes.Kmc1},
-                    {"NxItemOcKmcI", &Boxes.KmcI}, {"NxItemOcKmcH", &Boxes.KmcH},
-                    {"NxItemOcKmcN", &Boxes.KmcN}, {"NxItemOcRaNo", &Boxes.DistrictNumber},
-                    {"NxItemOcKm4", &Boxes.Km4},   {"NxItemOcKlk", &Boxes.Klk}};
+    } previous[] = {{&TPlotRecord::Nrd, &Boxes.Nrd},   {&TPlotRecord::Km1, &Boxes.Km1},
+                    {&TPlotRecord::Km2, &Boxes.Km2},   {&TPlotRecord::Km3, &Boxes.Km3},
+                    {&TPlotRecord::Kls, &Boxes.Kls},   {&TPlotRecord::Kmc1, &Boxes.Kmc1},
+                    {&TPlotRecord::KmcI, &Boxes.KmcI}, {&TPlotRecord::KmcH, &Boxes.KmcH},
+                    {&TPlotRecord::KmcN, &Boxes.KmcN}, {&TPlotRecord::DistrictNumber, &Boxes.DistrictNumber},
+                    {&TPlotRecord::Km4, &Boxes.Km4},   {&TPlotRecord::Klk, &Boxes.Klk}};
     for (const auto& p : previous) {
-        p.box->Prev = StoredCoefficientValue(row(p.row)).trimmed();
+        p.box->Prev = StoredCoefficientValue(plot.*p.field).trimmed();
         p.box->PrevVisible = true;
     }
     PsrPrev.Clear();
     // The stored plot's zone ID belongs to the stored address.
-    NoteZoneId(row("NxItemIDTerr"), in);
-    const QString psrRow = StoredCoefficientRow(row("NxItemOcPsrNo")).trimmed();
+    NoteZoneId(plot.ZoneId, in);
+    const QString psrRow = StoredCoefficientRow(plot.PsrNumber).trimmed();
     const int r = IsIntegerText(psrRow) ? static_cast<int>(TextToIntOrZero(psrRow)) - 1 : -1;
     if (r >= 0 && r < Tables.Psr.RowCount()) {
         PsrPrev.AppendRow(Tables.Psr.RowCells(r));

@@ -3,6 +3,7 @@
 // The valuation wizard without its windows: the loaded tables, the applied general data, every page's
 // result boxes, the indexation list, the agro-group grid and the summary. TFormNGOMain owns one session and
 // binds its widgets to it; the command-line valuation and the tests drive it directly.
+#include "data/PlotRecord.h"
 #include "valuation/CoefficientRules.h"
 #include "valuation/CoefficientTable.h"
 #include "valuation/GeneralData.h"
@@ -115,9 +116,11 @@ public:
     }
 
     // Re-valuation ("again"): takes the source file, the cadastral number and every stored coefficient of
-    // the plot window's rows (row name -> text) as previous values, copies the stored district row into
-    // PsrPrev, and returns the general-data texts to show (the caller makes the address rows read-only).
-    TGeneralDataInput PrefillFromPlot(const QMap<QString, QString>& rows);
+    // the stored plot as previous values, copies the stored district row into PsrPrev, and returns the
+    // general-data texts to show (the caller makes the address rows read-only).
+    TGeneralDataInput PrefillFromPlot(const TPlotRecord& plot);
+    // The general-data texts the address history (ADDR.dat) remembers, each with its stored key.
+    static const QList<QPair<TGeneralDataMember, QString>>& AddressHistoryKeys();
 
     // --- Hand choices on the pages (results go into the boxes)
     // After the check box of a row of a check-box table changed.

@@ -22,41 +22,41 @@ QString S(const char* text) {
 }
 
 // A plot of category 200 inside a settlement, with every row the documents read.
-TPlotRows Plot() {
+TPlotRecord Plot() {
     return {
-        {S("NxItemCadnum"), S("0521010100:01:001:0123")},
-        {S("NxItemSQ"), S(" 0.25 ")},
-        {S("NxItemCategory"), S("200")},
-        {S("NxItemCileve"), S("02.01")},
-        {S("NxItemFunk"), S("Для будівництва і обслуговування житлового будинку")},
-        {S("NxItemVlasnist"), S("Приватна")},
-        {S("NxItemPravo"), S("Приватна")},
-        {S("NxItemVlasnyk"), S("Іваненко Петро Іванович")},
-        {S("NxItemUVlasnyka"), S("Іваненка Петра Івановича")},
-        {S("NxItemAddrRada"), S("Вінницька")},
-        {S("NxItemVMezhah"), S("В межах")},
-        {S("NxItemRoztashovana"), S("м. Вінниця, вул. Соборна, 1")},
-        {S("NxItemCenterTG"), S("м. Вінниця")},
-        {S("NxItemPopul"), S("370000")},
-        {S("NxItemOcYear"), S("2026")},
-        {S("NxItemOcDate"), S("2026-01-15")},
-        {S("NxItemOcNdr"), S("550, рядок в табл. № 12 (дод.1)")},
-        {S("NxItemOcKm1"), S("1.0, рядок в табл. № 0")},
-        {S("NxItemOcKm2"), S("1.20, рядок в табл. № 2")},
-        {S("NxItemOcKm3"), S("1.0, рядок в табл. № 0")},
-        {S("NxItemOcKcp"), S("1.0, рядок в табл. № 6")},
-        {S("NxItemOcKmc1"), S("2.28, рядок в табл. № 1x12")},
-        {S("NxItemOcKm4"), S("1.05")},
-        {S("NxItemOcRaNo"), S("7")},
-        {S("NxItemOcKmc"), S("2.28")},
-        {S("NxItemOcKni"), S("1.608 (1.0 x 1.152 x 1.396)")},
-        {S("NxItemOcValue"), S("1234567.89")},
-        {S("NxItemOrganNazva"), S("ТОВ \"Земпроект\"")},
-        {S("NxItemOrganNazvaShort"), S("ТОВ \"Земпроект\"")},
-        {S("NxItemOrganInzhener"), S("Петренко Олег Миколайович")},
-        {S("NxItemDogovirData"), S("2025-12-01")},
-        {S("NxItemTehdocNaZatverdzhenia"), S("Вінницькою міською радою")},
-        {S("NxItemTehdocObmezhenia"), S("\a\t Обмеження не зареєстровані.\r\n")},
+        {&TPlotRecord::Cadnum, S("0521010100:01:001:0123")},
+        {&TPlotRecord::Area, S(" 0.25 ")},
+        {&TPlotRecord::Category, S("200")},
+        {&TPlotRecord::Purpose, S("02.01")},
+        {&TPlotRecord::Function, S("Для будівництва і обслуговування житлового будинку")},
+        {&TPlotRecord::Ownership, S("Приватна")},
+        {&TPlotRecord::Right, S("Приватна")},
+        {&TPlotRecord::Owner, S("Іваненко Петро Іванович")},
+        {&TPlotRecord::OwnedBy, S("Іваненка Петра Івановича")},
+        {&TPlotRecord::Council, S("Вінницька")},
+        {&TPlotRecord::Location, S("В межах")},
+        {&TPlotRecord::Address, S("м. Вінниця, вул. Соборна, 1")},
+        {&TPlotRecord::Centre, S("м. Вінниця")},
+        {&TPlotRecord::Population, S("370000")},
+        {&TPlotRecord::ValuationYear, S("2026")},
+        {&TPlotRecord::ValuationDate, S("2026-01-15")},
+        {&TPlotRecord::Nrd, S("550, рядок в табл. № 12 (дод.1)")},
+        {&TPlotRecord::Km1, S("1.0, рядок в табл. № 0")},
+        {&TPlotRecord::Km2, S("1.20, рядок в табл. № 2")},
+        {&TPlotRecord::Km3, S("1.0, рядок в табл. № 0")},
+        {&TPlotRecord::Kcp, S("1.0, рядок в табл. № 6")},
+        {&TPlotRecord::Kmc1, S("2.28, рядок в табл. № 1x12")},
+        {&TPlotRecord::Km4, S("1.05")},
+        {&TPlotRecord::DistrictNumber, S("7")},
+        {&TPlotRecord::Kmc, S("2.28")},
+        {&TPlotRecord::Kni, S("1.608 (1.0 x 1.152 x 1.396)")},
+        {&TPlotRecord::Amount, S("1234567.89")},
+        {&TPlotRecord::Organisation, S("ТОВ \"Земпроект\"")},
+        {&TPlotRecord::OrganisationShort, S("ТОВ \"Земпроект\"")},
+        {&TPlotRecord::Engineer, S("Петренко Олег Миколайович")},
+        {&TPlotRecord::ContractDate, S("2025-12-01")},
+        {&TPlotRecord::DocApprovedBy, S("Вінницькою міською радою")},
+        {&TPlotRecord::Restrictions, S("\a\t Обмеження не зареєстровані.\r\n")},
     };
 }
 
@@ -107,7 +107,7 @@ TEST(DocumentValues, TextRules) {
     for (const TCase& c : cases)
         EXPECT_EQ(c.got, c.expected);
 
-    TPlotRows rows = Plot();
+    TPlotRecord rows = Plot();
     struct TRight {
         const char* right;
         const char* user;
@@ -124,9 +124,9 @@ TEST(DocumentValues, TextRules) {
         {"", "x", "y", "", ""},
     };
     for (const TRight& r : rights) {
-        rows[S("NxItemPravo")] = S(r.right);
-        rows[S("NxItemUKorystuvacha")] = S(r.user);
-        rows[S("NxItemUVlasnyka")] = S(r.owner);
+        rows.Right = S(r.right);
+        rows.UsedBy = S(r.user);
+        rows.OwnedBy = S(r.owner);
         EXPECT_EQ(RightPhrase(rows, true), S(r.with)) << r.right;
         EXPECT_EQ(RightPhrase(rows, false), S(r.without)) << r.right;
     }
@@ -184,9 +184,9 @@ TEST(DocumentValues, CommonPlaceholdersInOrder) {
         EXPECT_EQ(PlaceholderValue(p, S(c.placeholder)), S(c.value)) << c.placeholder;
 
     // Without the engineer or the category code nothing is borrowed from another line.
-    TPlotRows rows = Plot();
-    rows[S("NxItemOrganInzhener")] = QString();
-    rows[S("NxItemCategory")] = QString();
+    TPlotRecord rows = Plot();
+    rows.Engineer = QString();
+    rows.Category = QString();
     const TReplacements empty = CommonPlaceholders(rows, lists);
     for (const char* name : {"{СЕРТИФІКАТ}", "{КАТЕГОРІЯ}", "{КАТЕГОРІЇ}", "{ВИКОНАВ_ПІДПИС}", "{ВИКОНАВ_ПІБ_КИМ}"})
         EXPECT_EQ(PlaceholderValue(empty, S(name)), QString()) << name;
@@ -198,7 +198,7 @@ struct TChoice {
     QString Nrd, Km1, Km2, Km3, Km4, Kcp, Kmc, Kni;
 };
 
-TChoice Choose(const TPlotRows& rows) {
+TChoice Choose(const TPlotRecord& rows) {
     const QList<TCalcStep> steps = CalculationSteps(rows, Tables(), CommonPlaceholders(rows, DefaultDocumentLists()));
     EXPECT_EQ(steps.size(), 8);
     TChoice c;
@@ -242,10 +242,10 @@ TEST(CalculationParts, SelectionByCategoryLocationAndRows) {
         {"", "В межах", "1.0", "", ""},
     };
     for (const TCase& c : cases) {
-        TPlotRows rows = Plot();
-        rows[S("NxItemCategory")] = S(c.category);
-        rows[S("NxItemVMezhah")] = S(c.location);
-        rows[S("NxItemOcKm4")] = S(c.km4);
+        TPlotRecord rows = Plot();
+        rows.Category = S(c.category);
+        rows.Location = S(c.location);
+        rows.Km4 = S(c.km4);
         const TChoice got = Choose(rows);
         auto file = [](const char* part) { return *part ? S("Розрахунок ") + S(part) + S(".odt") : QString(); };
         EXPECT_EQ(got.Km4, file(c.km4Part)) << c.category << " " << c.location << " " << c.km4;
@@ -268,8 +268,8 @@ TEST(CalculationParts, RowsAppendicesAndTableValues) {
         {"1.15, рядок в табл. № 2", "Розрахунок Км1(є).odt", 3},
     };
     for (const TCase& c : km1) {
-        TPlotRows rows = Plot();
-        rows[S("NxItemOcKm1")] = S(c.row);
+        TPlotRecord rows = Plot();
+        rows.Km1 = S(c.row);
         const QList<TCalcStep> steps = CalculationSteps(rows, Tables(), CommonPlaceholders(rows, DefaultDocumentLists()));
         const TCalcStep& s = Step(steps, "Км1");
         EXPECT_EQ(s.PartFile, S(c.part)) << c.row;
@@ -290,14 +290,14 @@ TEST(CalculationParts, RowsAppendicesAndTableValues) {
     }
 
     // Нрд from appendix 1 and appendix 2 (per hectare, the category text without its code).
-    TPlotRows rows = Plot();
+    TPlotRecord rows = Plot();
     QList<TCalcStep> steps = CalculationSteps(rows, Tables(), CommonPlaceholders(rows, DefaultDocumentLists()));
     const TCalcStep& nrd1 = Step(steps, "Нрд");
     EXPECT_EQ(nrd1.PartFile, S("Розрахунок Нрд(дод1).odt"));
     EXPECT_EQ(PlaceholderValue(nrd1.Placeholders, S("{Value2}")), Tables().Nrd.Cell(11, 2));
     EXPECT_EQ(PlaceholderValue(nrd1.Placeholders, S("{КАТЕГОРІЇ}")), S("земель житлової та громадської забудови"));
-    rows[S("NxItemCategory")] = S("100");
-    rows[S("NxItemOcNdr")] = S("27500, рядок в табл. № 1 (дод.2)");
+    rows.Category = S("100");
+    rows.Nrd = S("27500, рядок в табл. № 1 (дод.2)");
     steps = CalculationSteps(rows, Tables(), CommonPlaceholders(rows, DefaultDocumentLists()));
     const TCalcStep& nrd2 = Step(steps, "Нрд");
     EXPECT_EQ(nrd2.PartFile, S("Розрахунок Нрд(дод2).odt"));
@@ -318,10 +318,10 @@ TEST(CalculationParts, RowsAppendicesAndTableValues) {
 
 // Category 300 with purpose 04.02: Км4(100), Кцп section C, Кмц(300); 400 outside: the location suffix.
 TEST(CalculationParts, NatureReserveAndOutsideSettlement) {
-    TPlotRows rows = Plot();
-    rows[S("NxItemCategory")] = S("300");
-    rows[S("NxItemCileve")] = S("04.02");
-    rows[S("NxItemOcKcp")] = S("0.5, рядок в табл. № 40");
+    TPlotRecord rows = Plot();
+    rows.Category = S("300");
+    rows.Purpose = S("04.02");
+    rows.Kcp = S("0.5, рядок в табл. № 40");
     QList<TCalcStep> steps = CalculationSteps(rows, Tables(), CommonPlaceholders(rows, DefaultDocumentLists()));
     EXPECT_EQ(Step(steps, "Км4").PartFile, S("Розрахунок Км4(100).odt"));
     EXPECT_EQ(Step(steps, "Кмц").PartFile, S("Розрахунок Кмц(300).odt"));
@@ -337,9 +337,9 @@ TEST(CalculationParts, NatureReserveAndOutsideSettlement) {
     EXPECT_EQ(PlaceholderValue(kcp.Placeholders, S("{Value6}")), S("1,5"));
 
     rows = Plot();
-    rows[S("NxItemCategory")] = S("400");
-    rows[S("NxItemVMezhah")] = S("За межами");
-    rows[S("NxItemOcKmcH")] = S("1.48, рядок в табл. № 1");
+    rows.Category = S("400");
+    rows.Location = S("За межами");
+    rows.KmcH = S("1.48, рядок в табл. № 1");
     steps = CalculationSteps(rows, Tables(), CommonPlaceholders(rows, DefaultDocumentLists()));
     EXPECT_EQ(Step(steps, "Кмц").PartFile, S("Розрахунок Кмц(400).odt"));
     EXPECT_EQ(PlaceholderValue(Step(steps, "Кмц").Placeholders, S("{Value1}")), S("Вінницька область"));
@@ -356,7 +356,7 @@ TEST(CalculationParts, NatureReserveAndOutsideSettlement) {
     EXPECT_EQ(sections[5].first, S("Секція K"));
 
     // The basis placeholders take the texts of the chosen parts; a step without a part leaves its empty.
-    rows[S("NxItemCategory")] = QString();
+    rows.Category = QString();
     steps = CalculationSteps(rows, Tables(), CommonPlaceholders(rows, DefaultDocumentLists()));
     const TReplacements basis = BasisPlaceholders(steps);
     ASSERT_EQ(basis.size(), 7);

@@ -176,20 +176,20 @@ TEST(TechnicalDocumentation, PlotsValuedFromExchangeFilesOpenInLibreOfficeWithTh
         {
             TFormMain module;
             ASSERT_TRUE(module.OpenPlotDatabase());
-            ASSERT_TRUE(ReadPlotRows(module.ADOQueryMain, id, &job.Rows));
+            ASSERT_TRUE(ReadPlotRecord(module.ADOQueryMain, id, &job.Plot));
         }
         TNgoTables tables;
         ASSERT_TRUE(LoadNgoTables(tables, dir.File(S("NGO.dat"))));
         QStringList indexation;
-        RecalcIndexation(job.Rows, TRefFiles{dir.Path()}, &indexation);
-        RecalcValuation(job.Rows, tables.Psr);
+        RecalcIndexation(job.Plot, TRefFiles{dir.Path()}, &indexation);
+        RecalcValuation(job.Plot, tables.Psr);
         job.Lists = DefaultDocumentLists();
         job.Tables = &tables;
         job.TemplatesDir = dir.File(S("Templ"));
         job.Sections = ListSectionFiles(job.TemplatesDir);
         job.JobParameter = kExplanatoryFlag;
         const QString wanted =
-            QDir(dir.Path()).filePath(DocumentBaseName(job.Rows.value(S("NxItemCadnum")), id) + S(".odt"));
+            QDir(dir.Path()).filePath(DocumentBaseName(job.Plot.Cadnum, id) + S(".odt"));
         TSilentProgress progress;
         const TGenerationResult r = BuildTechnicalDocumentation(job, wanted, progress, TSaveMode::NextFree);
         const QString windowFile = r.Path;
@@ -317,7 +317,7 @@ TEST(TechnicalDocumentation, SectionsWithoutTheNoteStopAndFailures) {
     TNgoTables tables;
     ASSERT_TRUE(LoadNgoTables(tables, dir.File(S("NGO.dat"))));
     TGenerationJob job;
-    job.Rows = {{S("NxItemCadnum"), S("0521010100:01:001:0123")}, {S("NxItemCategory"), S("200")}};
+    job.Plot = {{&TPlotRecord::Cadnum, S("0521010100:01:001:0123")}, {&TPlotRecord::Category, S("200")}};
     job.Tables = &tables;
     job.Lists = DefaultDocumentLists();
     job.TemplatesDir = dir.File(S("Templ"));
@@ -389,7 +389,7 @@ TEST(TechnicalDocumentation, APartWhoseMarkerTheNoteLacksIsNamedInTheFinalMessag
     TNgoTables tables;
     ASSERT_TRUE(LoadNgoTables(tables, dir.File(S("NGO.dat"))));
     TGenerationJob job;
-    job.Rows = {{S("NxItemCadnum"), S("0521010100:01:001:0123")}, {S("NxItemCategory"), S("200")}};
+    job.Plot = {{&TPlotRecord::Cadnum, S("0521010100:01:001:0123")}, {&TPlotRecord::Category, S("200")}};
     job.Tables = &tables;
     job.Lists = DefaultDocumentLists();
     job.TemplatesDir = dir.File(S("Templ"));

@@ -110,13 +110,13 @@ protected:
 TEST_P(PlotDatabaseTest, SaveCreatesOneRowThenUpdatesItWithTextAndDatesAsTyped) {
     TPlotEditor e;
     e.NewPlot();
-    e.SetValue(QStringLiteral("NxItemNazva"), QStringLiteral("  Заправка дев'ять\r\n"));
-    e.SetValue(QStringLiteral("NxItemAddrNP"), kApostrophe);
-    e.SetValue(QStringLiteral("NxItemCategory"), QStringLiteral("200-землі житлової та громадської забудови"));
-    e.SetValue(QStringLiteral("NxItemOrganInzhener"),
+    e.SetValue(&TPlotRecord::Title, QStringLiteral("  Заправка дев'ять\r\n"));
+    e.SetValue(&TPlotRecord::Settlement, kApostrophe);
+    e.SetValue(&TPlotRecord::Category, QStringLiteral("200-землі житлової та громадської забудови"));
+    e.SetValue(&TPlotRecord::Engineer,
                QStringLiteral("Петренко Іван Іванович/ сертифікат №12 від 01.02.2020р."));
-    e.SetValue(QStringLiteral("NxItemDogovirData"), QStringLiteral("Немає"));
-    e.SetValue(QStringLiteral("NxItemOcDate"), QStringLiteral("05.03.2026"));
+    e.SetValue(&TPlotRecord::ContractDate, QStringLiteral("Немає"));
+    e.SetValue(&TPlotRecord::ValuationDate, QStringLiteral("05.03.2026"));
     ASSERT_EQ(e.Save(Main(), TPlotSaveMode::Update), TPlotSaveResult::Saved) << sink_.LastText().toStdString();
     const qint64 id = e.Id;
     ASSERT_GT(id, 0);
@@ -131,24 +131,24 @@ TEST_P(PlotDatabaseTest, SaveCreatesOneRowThenUpdatesItWithTextAndDatesAsTyped) 
     EXPECT_FALSE(e.Modified);
 
     // Saving again writes the same row.
-    e.SetValue(QStringLiteral("NxItemZamovNazva"), QStringLiteral("ТОВ \"Дев'ятка\""));
+    e.SetValue(&TPlotRecord::Customer, QStringLiteral("ТОВ \"Дев'ятка\""));
     ASSERT_EQ(e.Save(Main(), TPlotSaveMode::Update), TPlotSaveResult::Saved);
     EXPECT_EQ(e.Id, id);
     EXPECT_EQ(Count(), 1);
 
     TPlotEditor again;
     ASSERT_TRUE(again.Load(Main(), id));
-    EXPECT_EQ(again.Value(QStringLiteral("NxItemZamovNazva")), QStringLiteral("ТОВ \"Дев'ятка\""));
-    EXPECT_EQ(again.Value(QStringLiteral("NxItemAddrNP")), kApostrophe);
-    EXPECT_EQ(again.Value(QStringLiteral("NxItemOcDate")), QStringLiteral("2026-03-05"));
-    EXPECT_EQ(again.Value(QStringLiteral("NxItemTehdocKultura")), StandardMemoTexts().value(2));
+    EXPECT_EQ(again.Value(&TPlotRecord::Customer), QStringLiteral("ТОВ \"Дев'ятка\""));
+    EXPECT_EQ(again.Value(&TPlotRecord::Settlement), kApostrophe);
+    EXPECT_EQ(again.Value(&TPlotRecord::ValuationDate), QStringLiteral("2026-03-05"));
+    EXPECT_EQ(again.Value(&TPlotRecord::CulturalHeritage), StandardMemoTexts().value(2));
 }
 
 TEST_P(PlotDatabaseTest, SaveAsCopyClearsTheFileOfTheCopyAndDeleteRemovesOneRow) {
     TPlotEditor e;
     e.NewPlot();
-    e.SetValue(QStringLiteral("NxItemNazva"), kApostrophe);
-    e.SetValue(QStringLiteral("NxItemFile"), QStringLiteral("/дані/Кам'янець.xml"));
+    e.SetValue(&TPlotRecord::Title, kApostrophe);
+    e.SetValue(&TPlotRecord::File, QStringLiteral("/дані/Кам'янець.xml"));
     ASSERT_EQ(e.Save(Main(), TPlotSaveMode::Update), TPlotSaveResult::Saved);
     const qint64 first = e.Id;
     ASSERT_EQ(e.Save(Main(), TPlotSaveMode::Copy), TPlotSaveResult::Saved);
@@ -159,7 +159,7 @@ TEST_P(PlotDatabaseTest, SaveAsCopyClearsTheFileOfTheCopyAndDeleteRemovesOneRow)
     EXPECT_EQ(Column(copy, QStringLiteral("файл")), QString());
     EXPECT_EQ(Column(copy, QStringLiteral("назва")), kApostrophe);
     // A copy of a plot whose file no row holds keeps the path.
-    e.SetValue(QStringLiteral("NxItemFile"), QStringLiteral("/дані/інший.xml"));
+    e.SetValue(&TPlotRecord::File, QStringLiteral("/дані/інший.xml"));
     ASSERT_EQ(e.Save(Main(), TPlotSaveMode::Copy), TPlotSaveResult::Saved);
     EXPECT_EQ(Column(e.Id, QStringLiteral("файл")), QStringLiteral("/дані/інший.xml"));
 
@@ -172,33 +172,33 @@ TEST_P(PlotDatabaseTest, StoreFromWizardFillsANewPlotOrReplacesOnlyTheValuation)
     const QString file = QStringLiteral("/плани/Кам'янець ділянка.xml");
     TWizardPlot p = SamplePlot(file);
     TPlotEditor e;
-    e.SetDefault(QStringLiteral("NxItemOrganNazva"), QStringLiteral("ТОВ \"Дев'ять\""));
+    e.SetDefault(&TPlotRecord::Organisation, QStringLiteral("ТОВ \"Дев'ять\""));
     ASSERT_TRUE(StorePlotFromWizard(e, Main(), p));
     EXPECT_EQ(e.Id, 0);
-    EXPECT_EQ(e.Value(QStringLiteral("NxItemNazva")), QStringLiteral("Кам'янець ділянка.xml"));
-    EXPECT_EQ(e.Value(QStringLiteral("NxItemFunk")), QStringLiteral("для будівництва та обслуговування будівель торгівлі"));
-    EXPECT_EQ(e.Value(QStringLiteral("NxItemOrganNazva")), QStringLiteral("ТОВ \"Дев'ять\""));
-    EXPECT_EQ(e.Value(QStringLiteral("NxItemVlasnist")), QStringLiteral("Комунальна"));
-    EXPECT_EQ(e.Value(QStringLiteral("NxItemOcNdr")), QStringLiteral("275000, рядок в табл. № 5 (дод.2)"));
-    EXPECT_EQ(e.Value(QStringLiteral("NxItemOcKmc1")), QStringLiteral("1.1, рядок в табл. № 2x5"));
-    EXPECT_EQ(e.Value(QStringLiteral("NxItemOcKmcI")), QStringLiteral("1.0, рядок в табл. № 0"));
-    EXPECT_EQ(e.Value(QStringLiteral("NxItemOcPsrNo")), QStringLiteral("12, рядок в табл. № 12"));
-    EXPECT_EQ(e.Value(QStringLiteral("NxItemTehdocObmezhenia")), StandardMemoTexts().value(5));
-    EXPECT_TRUE(e.Value(QStringLiteral("NxItemRoztashovana")).startsWith(QStringLiteral("м. Кам’янець-Подільський, Кам’янець-Подільська міська рада ")));
+    EXPECT_EQ(e.Value(&TPlotRecord::Title), QStringLiteral("Кам'янець ділянка.xml"));
+    EXPECT_EQ(e.Value(&TPlotRecord::Function), QStringLiteral("для будівництва та обслуговування будівель торгівлі"));
+    EXPECT_EQ(e.Value(&TPlotRecord::Organisation), QStringLiteral("ТОВ \"Дев'ять\""));
+    EXPECT_EQ(e.Value(&TPlotRecord::Ownership), QStringLiteral("Комунальна"));
+    EXPECT_EQ(e.Value(&TPlotRecord::Nrd), QStringLiteral("275000, рядок в табл. № 5 (дод.2)"));
+    EXPECT_EQ(e.Value(&TPlotRecord::Kmc1), QStringLiteral("1.1, рядок в табл. № 2x5"));
+    EXPECT_EQ(e.Value(&TPlotRecord::KmcI), QStringLiteral("1.0, рядок в табл. № 0"));
+    EXPECT_EQ(e.Value(&TPlotRecord::PsrNumber), QStringLiteral("12, рядок в табл. № 12"));
+    EXPECT_EQ(e.Value(&TPlotRecord::Restrictions), StandardMemoTexts().value(5));
+    EXPECT_TRUE(e.Value(&TPlotRecord::Address).startsWith(QStringLiteral("м. Кам’янець-Подільський, Кам’янець-Подільська міська рада ")));
 
     // Stored, recalculated and saved as the window does after "Зберегти".
     TCoefficientTable psr(QStringLiteral("NextGridPSR"), TTableKind::CheckBox, {});
     e.Recalculate(TRefFiles(), psr);
     // 2500 m² × 27.5 × 1.2 × 2.0 × 1.0 × 1.0 × 1.5 × 1.1 × Кні 1.608...
-    EXPECT_FALSE(e.Value(QStringLiteral("NxItemOcValue")).isEmpty());
+    EXPECT_FALSE(e.Value(&TPlotRecord::Amount).isEmpty());
     ASSERT_EQ(e.Save(Main(), TPlotSaveMode::Update), TPlotSaveResult::Saved);
     const qint64 id = e.Id;
 
     // The engineer fills the customer; later the same file is valued again with another Км2.
     TPlotEditor edit;
     ASSERT_TRUE(edit.Load(Main(), id));
-    edit.SetValue(QStringLiteral("NxItemZamovNazva"), QStringLiteral("Дев'ятко Марія"));
-    edit.SetValue(QStringLiteral("NxItemOrganNazva"), QStringLiteral("ФОП Кам'яний"));
+    edit.SetValue(&TPlotRecord::Customer, QStringLiteral("Дев'ятко Марія"));
+    edit.SetValue(&TPlotRecord::Organisation, QStringLiteral("ФОП Кам'яний"));
     ASSERT_EQ(edit.Save(Main(), TPlotSaveMode::Update), TPlotSaveResult::Saved);
 
     p.Record.Km2Value = QStringLiteral("1.8");
@@ -206,10 +206,10 @@ TEST_P(PlotDatabaseTest, StoreFromWizardFillsANewPlotOrReplacesOnlyTheValuation)
     TPlotEditor again;
     ASSERT_TRUE(StorePlotFromWizard(again, Main(), p));
     EXPECT_EQ(again.Id, id);
-    EXPECT_EQ(again.Value(QStringLiteral("NxItemZamovNazva")), QStringLiteral("Дев'ятко Марія"));
-    EXPECT_EQ(again.Value(QStringLiteral("NxItemOrganNazva")), QStringLiteral("ФОП Кам'яний"));
-    EXPECT_EQ(again.Value(QStringLiteral("NxItemOcKm2")), QStringLiteral("1.8, рядок в табл. № 6"));
-    EXPECT_EQ(again.Value(QStringLiteral("NxItemOcValue")), QString());
+    EXPECT_EQ(again.Value(&TPlotRecord::Customer), QStringLiteral("Дев'ятко Марія"));
+    EXPECT_EQ(again.Value(&TPlotRecord::Organisation), QStringLiteral("ФОП Кам'яний"));
+    EXPECT_EQ(again.Value(&TPlotRecord::Km2), QStringLiteral("1.8, рядок в табл. № 6"));
+    EXPECT_EQ(again.Value(&TPlotRecord::Amount), QString());
 
     // The same through the one call zemlyar-ngo --store makes.
     EXPECT_EQ(StoreValuedPlot(p, Main(), &module_->ADOQueryRef, TRefFiles(), psr), id);
@@ -222,10 +222,10 @@ TEST_P(PlotDatabaseTest, StoreFromWizardFillsANewPlotOrReplacesOnlyTheValuation)
 TEST_P(PlotDatabaseTest, UpdateFromWizardKeepsTheYearAndSaysWhenItDiffers) {
     TPlotEditor e;
     ASSERT_TRUE(StorePlotFromWizard(e, Main(), SamplePlot(QStringLiteral("/a.xml"))));
-    e.SetValue(QStringLiteral("NxItemOcYear"), QStringLiteral("2025"));
+    e.SetValue(&TPlotRecord::ValuationYear, QStringLiteral("2025"));
     TWizardPlot p = SamplePlot(QStringLiteral("/a.xml"));
     EXPECT_TRUE(UpdateValuationFromWizard(e, p));
-    EXPECT_EQ(e.Value(QStringLiteral("NxItemOcYear")), QStringLiteral("2026"));
+    EXPECT_EQ(e.Value(&TPlotRecord::ValuationYear), QStringLiteral("2026"));
     EXPECT_FALSE(UpdateValuationFromWizard(e, p));
 }
 
@@ -233,7 +233,7 @@ TEST_P(PlotDatabaseTest, UpdateFromWizardKeepsTheYearAndSaysWhenItDiffers) {
 TEST_P(PlotDatabaseTest, ChangeByAnotherCopyIsNeverOverwrittenSilently) {
     TPlotEditor first;
     first.NewPlot();
-    first.SetValue(QStringLiteral("NxItemNazva"), QStringLiteral("Ділянка"));
+    first.SetValue(&TPlotRecord::Title, QStringLiteral("Ділянка"));
     ASSERT_EQ(first.Save(Main(), TPlotSaveMode::Update), TPlotSaveResult::Saved);
     const qint64 id = first.Id;
 
@@ -242,10 +242,10 @@ TEST_P(PlotDatabaseTest, ChangeByAnotherCopyIsNeverOverwrittenSilently) {
     TDataQuery otherQuery(other);
     TPlotEditor second;
     ASSERT_TRUE(second.Load(otherQuery, id));
-    second.SetValue(QStringLiteral("NxItemZamovNazva"), QStringLiteral("Сусідня копія"));
+    second.SetValue(&TPlotRecord::Customer, QStringLiteral("Сусідня копія"));
     ASSERT_EQ(second.Save(otherQuery, TPlotSaveMode::Update), TPlotSaveResult::Saved);
 
-    first.SetValue(QStringLiteral("NxItemNazva"), QStringLiteral("Моя назва"));
+    first.SetValue(&TPlotRecord::Title, QStringLiteral("Моя назва"));
     EXPECT_EQ(first.Save(Main(), TPlotSaveMode::Update), TPlotSaveResult::Changed);
     EXPECT_EQ(Column(id, QStringLiteral("назва")), QStringLiteral("Ділянка"));
     EXPECT_EQ(Column(id, QStringLiteral("замовник_назва")), QStringLiteral("Сусідня копія"));
@@ -311,7 +311,7 @@ TEST_P(PlotDatabaseTest, OneFileIsOneRowWhateverItsPathAndNeverAWorkingCopy) {
     EXPECT_EQ(sink_.LastText(), kPlotNotStoredText + QStringLiteral("\r") + TemporaryPlotFileText(working));
     TPlotEditor e;
     ASSERT_TRUE(e.Load(Main(), id));
-    e.SetValue(QStringLiteral("NxItemFile"), working);
+    e.SetValue(&TPlotRecord::File, working);
     EXPECT_EQ(e.Save(Main(), TPlotSaveMode::Update), TPlotSaveResult::Failed);
     EXPECT_EQ(sink_.LastText(), kPlotSaveFailed + QStringLiteral("\r") + TemporaryPlotFileText(working));
     EXPECT_EQ(Count(), 2);
@@ -449,11 +449,11 @@ TEST(PlotLists, RememberedListsAreMergedIntoAddrDat) {
                                              "NxItemSQ=0.25\r\n")));
     TPlotEditor e;
     e.LoadRememberedLists(path);
-    EXPECT_EQ(e.Choices(QStringLiteral("NxItemAddrRada")), QStringList{QStringLiteral("Борівська сільська рада")});
-    EXPECT_TRUE(e.Choices(QStringLiteral("NxItemSQ")).isEmpty()); // not a list row
-    e.SetValue(QStringLiteral("NxItemAddrRada"), QStringLiteral(" Кам’янська міська рада "));
-    e.SetValue(QStringLiteral("NxItemZamovNazva"), QStringLiteral("Дев'ятко"));
-    e.SetValue(QStringLiteral("NxItemCategory"), QStringLiteral("100")); // not remembered
+    EXPECT_EQ(e.Choices(&TPlotRecord::Council), QStringList{QStringLiteral("Борівська сільська рада")});
+    EXPECT_TRUE(e.Choices(&TPlotRecord::Area).isEmpty()); // not a list row
+    e.SetValue(&TPlotRecord::Council, QStringLiteral(" Кам’янська міська рада "));
+    e.SetValue(&TPlotRecord::Customer, QStringLiteral("Дев'ятко"));
+    e.SetValue(&TPlotRecord::Category, QStringLiteral("100")); // not remembered
     e.SaveRememberedLists(path);
     e.SaveRememberedLists(path); // nothing twice
     EXPECT_EQ(FromCp1251(ReadBytes(path)),

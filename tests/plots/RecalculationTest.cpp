@@ -8,23 +8,23 @@
 
 namespace {
 
-TPlotRows Plot(const char* category) {
+TPlotRecord Plot(const char* category) {
     return {
-        {QStringLiteral("NxItemCategory"), QString::fromUtf8(category) + QStringLiteral("-категорія")},
-        {QStringLiteral("NxItemCileve"), QStringLiteral("04.02-Для заказників")},
-        {QStringLiteral("NxItemSQ"), QStringLiteral("2")},
-        {QStringLiteral("NxItemVMezhah"), QStringLiteral("В межах")},
-        {QStringLiteral("NxItemVydSilhoz"), QStringLiteral("сіножаті")},
-        {QStringLiteral("NxItemOcYear"), QStringLiteral("2026")},
-        {QStringLiteral("NxItemOcNdr"), QStringLiteral("27500, рядок в табл. № 1 (дод.2)")},
-        {QStringLiteral("NxItemOcKm1"), QStringLiteral("1.0, рядок в табл. № 0")},
-        {QStringLiteral("NxItemOcKm2"), QStringLiteral("1.0, рядок в табл. № 0")},
-        {QStringLiteral("NxItemOcKm3"), QStringLiteral("1.0, рядок в табл. № 0")},
-        {QStringLiteral("NxItemOcKcp"), QStringLiteral("1,0, рядок в табл. № 7")},
-        {QStringLiteral("NxItemOcKm4"), QStringLiteral("1.3")},
-        {QStringLiteral("NxItemOcKmc1"), QStringLiteral("1.5, рядок в табл. № 2x4")},
-        {QStringLiteral("NxItemOcPsrNo"), QStringLiteral("4, рядок в табл. № 2")},
-        {QStringLiteral("NxItemOcKni"), QStringLiteral("1.608 (1.0 x 1.1 x 1.15 x 1.051 x 1.12 x 1.08)")},
+        {&TPlotRecord::Category, QString::fromUtf8(category) + QStringLiteral("-категорія")},
+        {&TPlotRecord::Purpose, QStringLiteral("04.02-Для заказників")},
+        {&TPlotRecord::Area, QStringLiteral("2")},
+        {&TPlotRecord::Location, QStringLiteral("В межах")},
+        {&TPlotRecord::AgriLandType, QStringLiteral("сіножаті")},
+        {&TPlotRecord::ValuationYear, QStringLiteral("2026")},
+        {&TPlotRecord::Nrd, QStringLiteral("27500, рядок в табл. № 1 (дод.2)")},
+        {&TPlotRecord::Km1, QStringLiteral("1.0, рядок в табл. № 0")},
+        {&TPlotRecord::Km2, QStringLiteral("1.0, рядок в табл. № 0")},
+        {&TPlotRecord::Km3, QStringLiteral("1.0, рядок в табл. № 0")},
+        {&TPlotRecord::Kcp, QStringLiteral("1,0, рядок в табл. № 7")},
+        {&TPlotRecord::Km4, QStringLiteral("1.3")},
+        {&TPlotRecord::Kmc1, QStringLiteral("1.5, рядок в табл. № 2x4")},
+        {&TPlotRecord::PsrNumber, QStringLiteral("4, рядок в табл. № 2")},
+        {&TPlotRecord::Kni, QStringLiteral("1.608 (1.0 x 1.1 x 1.15 x 1.051 x 1.12 x 1.08)")},
     };
 }
 
@@ -40,44 +40,44 @@ TEST(Recalculation, IndexationStep) {
     TTestProgramDir dir;
     TRefFiles files{dir.Path()};
     QStringList list{QStringLiteral("2020=9")}; // whatever the wizard held before
-    TPlotRows rows = Plot("200");
+    TPlotRecord rows = Plot("200");
     RecalcIndexation(rows, files, &list);
     EXPECT_EQ(list, BuiltInIndexationList());
-    EXPECT_EQ(rows[QStringLiteral("NxItemOcKni")],
+    EXPECT_EQ(rows.Kni,
               QStringLiteral("1.608 (1.0 x 1.1 x 1.15 x 1.051 x 1.12 x 1.08)"));
 
-    rows[QStringLiteral("NxItemOcYear")] = QStringLiteral("2020");
+    rows.ValuationYear = QStringLiteral("2020");
     RecalcIndexation(rows, files, &list);
-    EXPECT_EQ(rows[QStringLiteral("NxItemOcKni")], QStringLiteral("1.000 ()"));
+    EXPECT_EQ(rows.Kni, QStringLiteral("1.000 ()"));
 
-    rows[QStringLiteral("NxItemOcYear")] = QStringLiteral("не рік");
+    rows.ValuationYear = QStringLiteral("не рік");
     WriteBytes(dir.File(kYearsShFile), "2020=2\r\n2021=1\r\n2022=1\r\n2023=1\r\n2024=1\r\n2025=3\r\n");
-    rows[QStringLiteral("NxItemCategory")] = QStringLiteral("100-с/г");
+    rows.Category = QStringLiteral("100-с/г");
     EXPECT_EQ(RecalcIndexation(rows, files, &list), QString());
-    EXPECT_EQ(rows[QStringLiteral("NxItemOcYear")], QStringLiteral("2026"));
-    EXPECT_EQ(rows[QStringLiteral("NxItemOcKni")],
+    EXPECT_EQ(rows.ValuationYear, QStringLiteral("2026"));
+    EXPECT_EQ(rows.Kni,
               QStringLiteral("6.000 (2.0 x 1.0 x 1.0 x 1.0 x 1.0 x 3.0)"));
 
     // A list that lacks a year of the range gives no Кні (before, the year was dropped from the product).
     WriteBytes(dir.File(kYearsShFile), "2020=2\r\n2025=3\r\n");
     EXPECT_EQ(RecalcIndexation(rows, files, &list),
               QStringLiteral("Кні не обчислено (YEARS_SH.dat): немає коефіцієнта за 2021 рік."));
-    EXPECT_EQ(rows[QStringLiteral("NxItemOcKni")], QString());
+    EXPECT_EQ(rows.Kni, QString());
 }
 
 // An amount that is not a number above 0 is never stored: the value row stays empty.
 TEST(Recalculation, NoAmountIsStoredThatIsNotAboveZero) {
     TNgoTables t;
     for (const char* km1 : {"-1.0, рядок в табл. № 1", "0, рядок в табл. № 1", "декілька"}) {
-        TPlotRows rows = Plot("300");
-        rows[QStringLiteral("NxItemOcKm1")] = QString::fromUtf8(km1);
+        TPlotRecord rows = Plot("300");
+        rows.Km1 = QString::fromUtf8(km1);
         RecalcValuation(rows, t.Psr);
-        EXPECT_EQ(rows[QStringLiteral("NxItemOcValue")], QString()) << km1;
+        EXPECT_EQ(rows.Amount, QString()) << km1;
     }
-    TPlotRows rows = Plot("300");
-    rows[QStringLiteral("NxItemOcKni")] = QStringLiteral("-1.608 (-1.0)");
+    TPlotRecord rows = Plot("300");
+    rows.Kni = QStringLiteral("-1.608 (-1.0)");
     RecalcValuation(rows, t.Psr);
-    EXPECT_EQ(rows[QStringLiteral("NxItemOcValue")], QString());
+    EXPECT_EQ(rows.Amount, QString());
 }
 
 TEST(Recalculation, StoredFactorsByCategory) {
@@ -85,12 +85,12 @@ TEST(Recalculation, StoredFactorsByCategory) {
     ParseNgoTables(t, {QStringLiteral("dod9=Київська область\t1\tБроварський\t1\t1\t1\t1\t1"),
                        QStringLiteral("dod9=Київська область\t4\tБориспільський\t1.1\t1.2\t1,3\t1.4\t1.5")});
     // Category 100: Кпсгр of the stored district row for the land type; Км4 fixed to 1.0.
-    TPlotRows rows = Plot("100");
+    TPlotRecord rows = Plot("100");
     QStringList lines = Lines(RecalcValuation(rows, t.Psr));
-    EXPECT_EQ(rows[QStringLiteral("NxItemOcPsrKpsgp")], QStringLiteral("1.3"));
-    EXPECT_EQ(rows[QStringLiteral("NxItemOcKmc")], QStringLiteral("1.3"));
-    EXPECT_EQ(rows[QStringLiteral("NxItemOcKm4")], QStringLiteral("1.0"));
-    EXPECT_EQ(rows[QStringLiteral("NxItemOcValue")], QStringLiteral("114972.00"));
+    EXPECT_EQ(rows.Kpsgp, QStringLiteral("1.3"));
+    EXPECT_EQ(rows.Kmc, QStringLiteral("1.3"));
+    EXPECT_EQ(rows.Km4, QStringLiteral("1.0"));
+    EXPECT_EQ(rows.Amount, QStringLiteral("114972.00"));
     EXPECT_EQ(
         lines,
         (QStringList{
@@ -111,27 +111,27 @@ TEST(Recalculation, StoredFactorsByCategory) {
     rows = Plot("300");
     lines = Lines(RecalcValuation(rows, t.Psr));
     EXPECT_EQ(lines[9], QStringLiteral("Кмц=3.9 (по п.15 =3,3 або 3,9)"));
-    EXPECT_EQ(rows[QStringLiteral("NxItemOcPsrKpsgp")], QStringLiteral("0.0"));
+    EXPECT_EQ(rows.Kpsgp, QStringLiteral("0.0"));
 
     // Category 200: Км4 as stored, Кмц1 from its row; an appendix-1 Нрд is not divided.
     rows = Plot("200");
-    rows[QStringLiteral("NxItemOcNdr")] = QStringLiteral("140, рядок в табл. № 3 (дод.1)");
-    rows[QStringLiteral("NxItemSQ")] = QStringLiteral(" 0,25 ");
+    rows.Nrd = QStringLiteral("140, рядок в табл. № 3 (дод.1)");
+    rows.Area = QStringLiteral(" 0,25 ");
     lines = Lines(RecalcValuation(rows, t.Psr, true));
-    EXPECT_EQ(rows[QStringLiteral("NxItemSQ")], QStringLiteral("0.25"));
-    EXPECT_EQ(rows[QStringLiteral("NxItemOcKm4")], QStringLiteral("1.3"));
+    EXPECT_EQ(rows.Area, QStringLiteral("0.25"));
+    EXPECT_EQ(rows.Km4, QStringLiteral("1.3"));
     EXPECT_EQ(lines[3], QStringLiteral("Нрд=140 грн за кв.м."));
     EXPECT_EQ(lines[7], QStringLiteral("Км4=1.3"));
     EXPECT_EQ(lines[9], QStringLiteral("Кмц=1.5 (по п.13 =Кмц1)"));
-    EXPECT_EQ(rows[QStringLiteral("NxItemOcValue")], QStringLiteral("1097460.00"));
+    EXPECT_EQ(rows.Amount, QStringLiteral("1097460.00"));
 
     // Category 700: Клк x Клс.
     rows = Plot("700");
-    rows[QStringLiteral("NxItemOcKlk")] = QStringLiteral("1.5, рядок в табл. № 1x1");
-    rows[QStringLiteral("NxItemOcKls")] = QStringLiteral("1,2, рядок в табл. № 5");
+    rows.Klk = QStringLiteral("1.5, рядок в табл. № 1x1");
+    rows.Kls = QStringLiteral("1,2, рядок в табл. № 5");
     lines = Lines(RecalcValuation(rows, t.Psr));
     EXPECT_EQ(lines[9], QStringLiteral("Кмц=1.8 (по п.16 Клк=1.5 x Клс=1.2)"));
-    EXPECT_EQ(rows[QStringLiteral("NxItemOcKmc")], QStringLiteral("1.8"));
+    EXPECT_EQ(rows.Kmc, QStringLiteral("1.8"));
 }
 
 TEST(Recalculation, StoredCoefficientTexts) {

@@ -31,26 +31,26 @@ TEST(ImportFromExchange, LandManagementFileFillsTheGeneralDataAndEndPage) {
     o.PopulPath = dir.File("POPUL.dat");
     const TImportResult r = ImportFile("parcel-6-vertices.xml", o);
     ASSERT_TRUE(r.Ok) << r.Message.toStdString();
-    const QList<QPair<QString, QString>> rows = {
-        {"NxItemKoatuu", "3224980400"}, // no KOATUU: the cadastral zone number, ten characters
-        {"NxItemSQ", "0.1079"},
-        {"NxItemAddrObl", "Київська область"},
-        {"NxItemAddrRaion", "Фастівський район"},
-        {"NxItemAddrRada", "Борівська сільська рада"},
-        {"NxItemAddrNP", "(с. Борова)"},
-        {"NxItemCenterTG", "с. Борова"},
-        {"NxItemPopul", "2140"},
-        {"NxItemVMezhah", "В межах"},
-        {"NxItemCategory", "200"},
-        {"NxItemCileve", "02.01"},
-        {"NxItemYear", QString::number(QDate::currentDate().year())},
-        {"NxItemVydSilhoz", "несільськогосподарські угіддя"},
-        {"NxItemVydVodnogo", ""},
-        {"NxItemVydLisnogo", ""},
+    const QList<QPair<TGeneralDataMember, QString>> rows = {
+        {&TGeneralDataInput::Koatuu, "3224980400"}, // no KOATUU: the cadastral zone number, ten characters
+        {&TGeneralDataInput::Area, "0.1079"},
+        {&TGeneralDataInput::Region, "Київська область"},
+        {&TGeneralDataInput::District, "Фастівський район"},
+        {&TGeneralDataInput::Council, "Борівська сільська рада"},
+        {&TGeneralDataInput::Settlement, "(с. Борова)"},
+        {&TGeneralDataInput::Centre, "с. Борова"},
+        {&TGeneralDataInput::Population, "2140"},
+        {&TGeneralDataInput::Location, "В межах"},
+        {&TGeneralDataInput::Category, "200"},
+        {&TGeneralDataInput::Purpose, "02.01"},
+        {&TGeneralDataInput::Year, QString::number(QDate::currentDate().year())},
+        {&TGeneralDataInput::AgriLandType, "несільськогосподарські угіддя"},
+        {&TGeneralDataInput::WaterObjectType, ""},
+        {&TGeneralDataInput::ForestType, ""},
     };
-    for (const auto& [name, value] : rows) {
-        EXPECT_TRUE(r.HasRow(name)) << name.toStdString();
-        EXPECT_EQ(r.Row(name), value) << name.toStdString();
+    for (const auto& [row, value] : rows) {
+        EXPECT_TRUE(r.HasRow(row)) << value.toStdString();
+        EXPECT_EQ(r.Row(row), value) << value.toStdString();
     }
     EXPECT_EQ(r.Rows.size(), rows.size());
     EXPECT_EQ(r.Field("EFileCadnum"), "3224980400:05:017:0008");
@@ -68,14 +68,14 @@ TEST(ImportFromExchange, RuralWindows1251FileAndACouncilNotRemembered) {
     o.PopulPath = dir.File("POPUL.dat"); // missing
     const TImportResult r = ImportFile("parcel-with-hole-cp1251.xml", o);
     ASSERT_TRUE(r.Ok) << r.Message.toStdString();
-    EXPECT_EQ(r.Row("NxItemAddrObl"), "Львівська область");
-    EXPECT_EQ(r.Row("NxItemAddrRada"), "Ралівська сільська рада");
-    EXPECT_EQ(r.Row("NxItemAddrNP"), " ");
-    EXPECT_EQ(r.Row("NxItemVMezhah"), "За межами");
-    EXPECT_EQ(r.Row("NxItemPopul"), "-");
-    EXPECT_EQ(r.Row("NxItemCenterTG"), " ");
-    EXPECT_EQ(r.Row("NxItemCategory"), "100");
-    EXPECT_EQ(r.Row("NxItemSQ"), "5.0906");
+    EXPECT_EQ(r.Row(&TGeneralDataInput::Region), "Львівська область");
+    EXPECT_EQ(r.Row(&TGeneralDataInput::Council), "Ралівська сільська рада");
+    EXPECT_EQ(r.Row(&TGeneralDataInput::Settlement), " ");
+    EXPECT_EQ(r.Row(&TGeneralDataInput::Location), "За межами");
+    EXPECT_EQ(r.Row(&TGeneralDataInput::Population), "-");
+    EXPECT_EQ(r.Row(&TGeneralDataInput::Centre), " ");
+    EXPECT_EQ(r.Row(&TGeneralDataInput::Category), "100");
+    EXPECT_EQ(r.Row(&TGeneralDataInput::Area), "5.0906");
     EXPECT_EQ(r.Field("EFileCadnum"), "4624280900:01:020:0017");
 }
 
@@ -83,10 +83,10 @@ TEST(ImportFromExchange, RealSampleWithoutApprovalOrBracketedSettlement) {
     TImportOptions o;
     const TImportResult r = ImportFile("land-management-urban-4624280900.xml", o);
     ASSERT_TRUE(r.Ok) << r.Message.toStdString();
-    EXPECT_EQ(r.Row("NxItemKoatuu"), "4624280900");
-    EXPECT_EQ(r.Row("NxItemAddrRada"), "с. Воля-Блажівська");
-    EXPECT_EQ(r.Row("NxItemAddrNP"), " ");
-    EXPECT_EQ(r.Row("NxItemSQ"), "0.2500");
+    EXPECT_EQ(r.Row(&TGeneralDataInput::Koatuu), "4624280900");
+    EXPECT_EQ(r.Row(&TGeneralDataInput::Council), "с. Воля-Блажівська");
+    EXPECT_EQ(r.Row(&TGeneralDataInput::Settlement), " ");
+    EXPECT_EQ(r.Row(&TGeneralDataInput::Area), "0.2500");
     EXPECT_EQ(r.Field("EFileCadnum"), "4624280900:02:007:0000");
     EXPECT_EQ(r.Field("EFileApproveBy"), "");
 }
@@ -163,15 +163,15 @@ TEST(ImportFromExchange, ValuationFileInCompareModeReadsThePreviousValues) {
     o.Mode = "compare";
     const TImportResult r = ImportText(xml, o);
     ASSERT_TRUE(r.Ok) << r.Message.toStdString();
-    EXPECT_EQ(r.Row("NxItemKoatuu"), "3224980400");
-    EXPECT_EQ(r.Row("NxItemSQ"), "0.1235");
-    EXPECT_EQ(r.Row("NxItemAddrRada"), "Борівська сільська рада");
-    EXPECT_EQ(r.Row("NxItemAddrNP"), "с. Борова");
-    EXPECT_EQ(r.Row("NxItemVMezhah"), "В межах");
-    EXPECT_EQ(r.Row("NxItemPopul"), "2140");
-    EXPECT_FALSE(r.HasRow("NxItemCenterTG"));
-    EXPECT_EQ(r.Row("NxItemCategory"), " ");
-    EXPECT_EQ(r.Row("NxItemYear"), "2024");
+    EXPECT_EQ(r.Row(&TGeneralDataInput::Koatuu), "3224980400");
+    EXPECT_EQ(r.Row(&TGeneralDataInput::Area), "0.1235");
+    EXPECT_EQ(r.Row(&TGeneralDataInput::Council), "Борівська сільська рада");
+    EXPECT_EQ(r.Row(&TGeneralDataInput::Settlement), "с. Борова");
+    EXPECT_EQ(r.Row(&TGeneralDataInput::Location), "В межах");
+    EXPECT_EQ(r.Row(&TGeneralDataInput::Population), "2140");
+    EXPECT_FALSE(r.HasRow(&TGeneralDataInput::Centre));
+    EXPECT_EQ(r.Row(&TGeneralDataInput::Category), " ");
+    EXPECT_EQ(r.Row(&TGeneralDataInput::Year), "2024");
     EXPECT_EQ(r.Field("EFileCadnum"), "");
     EXPECT_EQ(r.Field("EFileApproveBy"), ""); // approval fields only for a new valuation
     ASSERT_TRUE(r.HasPrevious);
@@ -195,8 +195,8 @@ TEST(ImportFromExchange, ValuationFileInCompareModeReadsThePreviousValues) {
     QString plain = xml;
     plain.replace("Борівська сільська рада, с. Борова", "Борівська сільська рада");
     const TImportResult n = ImportText(plain, o);
-    EXPECT_EQ(n.Row("NxItemYear"), QString::number(QDate::currentDate().year()));
-    EXPECT_EQ(n.Row("NxItemVMezhah"), "За межами");
+    EXPECT_EQ(n.Row(&TGeneralDataInput::Year), QString::number(QDate::currentDate().year()));
+    EXPECT_EQ(n.Row(&TGeneralDataInput::Location), "За межами");
     EXPECT_EQ(n.Field("EFileApproveBy"), "Рада");
     EXPECT_EQ(n.Field("EFileApproveDt"), "02.01.2024");
     EXPECT_FALSE(n.HasPrevious);
@@ -211,8 +211,8 @@ TEST(ImportFromExchange, LongKoatuuIsCutToTenCharacters) {
         "</UkrainianCadastralExchangeFile>";
     const TImportResult r = ImportText(xml, {});
     ASSERT_TRUE(r.Ok);
-    EXPECT_EQ(r.Row("NxItemKoatuu"), "3224980400");
-    EXPECT_EQ(r.Row("NxItemVMezhah"), " ");
+    EXPECT_EQ(r.Row(&TGeneralDataInput::Koatuu), "3224980400");
+    EXPECT_EQ(r.Row(&TGeneralDataInput::Location), " ");
     EXPECT_EQ(r.Field("EFileCadnum"), "0000000000:00:000:0000");
 }
 

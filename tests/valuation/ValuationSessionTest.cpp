@@ -152,17 +152,17 @@ TEST_F(Session, RevaluationTakesTheStoredPlot) {
     TValuationSession s;
     s.Mode = kModeAgain;
     s.Initialize();
-    const QMap<QString, QString> rows{
-        {QStringLiteral("NxItemFile"), QStringLiteral("/plots/ділянка.xml")},
-        {QStringLiteral("NxItemCadnum"), QStringLiteral("3221200000:01:001:0001")},
-        {QStringLiteral("NxItemSQ"), QStringLiteral("2")},
-        {QStringLiteral("NxItemCategory"), QStringLiteral("100")},
-        {QStringLiteral("NxItemOcYear"), QStringLiteral("2025")},
-        {QStringLiteral("NxItemOcNdr"), QStringLiteral("27500, рядок в табл. № 1 (дод.2)")},
-        {QStringLiteral("NxItemOcKm1"), QStringLiteral("1.0, рядок в табл. № 0")},
-        {QStringLiteral("NxItemOcRaNo"), QStringLiteral("3")},
-        {QStringLiteral("NxItemOcKm4"), QStringLiteral("1.0")},
-        {QStringLiteral("NxItemOcPsrNo"), QStringLiteral("4, рядок в табл. № 2")},
+    const TPlotRecord rows{
+        {&TPlotRecord::File, QStringLiteral("/plots/ділянка.xml")},
+        {&TPlotRecord::Cadnum, QStringLiteral("3221200000:01:001:0001")},
+        {&TPlotRecord::Area, QStringLiteral("2")},
+        {&TPlotRecord::Category, QStringLiteral("100")},
+        {&TPlotRecord::ValuationYear, QStringLiteral("2025")},
+        {&TPlotRecord::Nrd, QStringLiteral("27500, рядок в табл. № 1 (дод.2)")},
+        {&TPlotRecord::Km1, QStringLiteral("1.0, рядок в табл. № 0")},
+        {&TPlotRecord::DistrictNumber, QStringLiteral("3")},
+        {&TPlotRecord::Km4, QStringLiteral("1.0")},
+        {&TPlotRecord::PsrNumber, QStringLiteral("4, рядок в табл. № 2")},
     };
     const TGeneralDataInput in = s.PrefillFromPlot(rows);
     EXPECT_EQ(s.SourceFileName, QStringLiteral("/plots/ділянка.xml"));
@@ -194,13 +194,12 @@ TEST_F(Session, ApplyKeepsTheZoneIdOfAnUnchangedAddress) {
     s.TerritorialZoneId = [&found](const TGeneralData&) { return found; };
     s.Initialize();
     const TGeneralDataInput address = Input(QStringLiteral("200"));
-    QMap<QString, QString> rows{{QStringLiteral("NxItemIDTerr"), QStringLiteral("UA32120000000000001")}};
-    for (const auto& [row, value] : QList<QPair<const char*, QString>>{{"NxItemAddrObl", address.Region},
-                                                                       {"NxItemAddrRaion", address.District},
-                                                                       {"NxItemAddrRada", address.Council},
-                                                                       {"NxItemAddrNP", address.Settlement},
-                                                                       {"NxItemVMezhah", address.Location}})
-        rows.insert(QString::fromLatin1(row), value);
+    const TPlotRecord rows{{&TPlotRecord::ZoneId, QStringLiteral("UA32120000000000001")},
+                           {&TPlotRecord::Region, address.Region},
+                           {&TPlotRecord::District, address.District},
+                           {&TPlotRecord::Council, address.Council},
+                           {&TPlotRecord::Settlement, address.Settlement},
+                           {&TPlotRecord::Location, address.Location}};
     s.PrefillFromPlot(rows);
     EXPECT_EQ(s.Summary.FileTerrID, QStringLiteral("UA32120000000000001"));
 

@@ -8,6 +8,7 @@
 #include "documents/Generation.h"
 #include "documents/Office.h"
 #include "documents/PlotRecord.h"
+#include "plots/Recalculation.h"
 #include "valuation/NgoTables.h"
 #include "valuation/RefFiles.h"
 
@@ -216,15 +217,15 @@ int main(int argc, char** argv) {
     int status = kWritten;
     for (qint64 id : options.Plots) {
         TGenerationJob job;
-        if (!ReadPlotRows(dataModule.ADOQueryMain, id, &job.Rows)) {
+        if (!ReadPlotRecord(dataModule.ADOQueryMain, id, &job.Plot)) {
             Print(stderr, QStringLiteral("Ділянку %1 не знайдено в базі: %2").arg(id).arg(LastErrorText));
             status = std::max<int>(status, kPlotProblem);
             continue;
         }
         // As the plot window does before the documents: the indexation step and the recalculation.
         QStringList indexation;
-        RecalcIndexation(job.Rows, TRefFiles{settings.ProgramDir}, &indexation);
-        RecalcValuation(job.Rows, tables.Psr);
+        RecalcIndexation(job.Plot, TRefFiles{settings.ProgramDir}, &indexation);
+        RecalcValuation(job.Plot, tables.Psr);
         job.Lists = lists;
         job.Tables = &tables;
         job.TemplatesDir = settings.TemplatesDir;
@@ -234,7 +235,7 @@ int main(int argc, char** argv) {
         const QString wanted =
             exact
                 ? options.Out
-                : QDir(outDir).filePath(DocumentBaseName(job.Rows.value(QStringLiteral("NxItemCadnum")), id) +
+                : QDir(outDir).filePath(DocumentBaseName(job.Plot.Cadnum, id) +
                                         QStringLiteral(".odt"));
         TSilentProgress progress;
         const TGenerationResult r = BuildTechnicalDocumentation(

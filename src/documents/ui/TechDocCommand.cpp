@@ -38,16 +38,16 @@ const TNgoTables* ValuationTables() {
 
 } // namespace
 
-QString PrepareTechnicalDocumentation(QWidget* parent, const TPlotRows& plotRows,
+QString PrepareTechnicalDocumentation(QWidget* parent, const TPlotRecord& plotRecord,
                                       const QStringList& engineerChoices, qint64 id, TFormWait* wait,
-                                      TPlotRows* changedRows) {
-    TPlotRows rows = plotRows;
+                                      std::optional<TPlotRecord>* changedPlot) {
+    TPlotRecord plot = plotRecord;
     QStringList choices = engineerChoices;
 
     // The particulars the documents print and the plot leaves empty: the user decides.
-    const QStringList missing = MissingParticulars(rows, choices);
+    const QStringList missing = MissingParticulars(plot, choices);
     if (!missing.isEmpty()) {
-        const QString file = rows.value(QStringLiteral("NxItemFile")).trimmed();
+        const QString file = plot.File.trimmed();
         TFormMain* data = DataModule();
         const bool canTake = ExecutorMissing(missing) && !file.isEmpty() && QFileInfo(file).isFile() &&
                              data && data->ADOConnectionRef.IsOpen();
@@ -58,12 +58,12 @@ QString PrepareTechnicalDocumentation(QWidget* parent, const TPlotRows& plotRows
         if (answer == TMsgButton::Cancel || answer == TMsgButton::None) return {};
         if (answer == TMsgButton::Yes) {
             QString message;
-            if (!TakeExecutorFromExchangeFile(file, data->ADOQueryRef, rows, &message)) {
+            if (!TakeExecutorFromExchangeFile(file, data->ADOQueryRef, plot, &message)) {
                 ShowError(message);
                 return {};
             }
             choices = ExecutorLines(data->ADOQueryRef);
-            if (changedRows) *changedRows = rows;
+            if (changedPlot) *changedPlot = plot;
         }
     }
 
@@ -72,7 +72,7 @@ QString PrepareTechnicalDocumentation(QWidget* parent, const TPlotRows& plotRows
     bool explanatory = false;
     if (!select->Choose(&job.Sections, &explanatory)) return {};
     job.JobParameter = explanatory ? kExplanatoryFlag : QString();
-    job.Rows = rows;
+    job.Plot = plot;
     job.Lists = DefaultDocumentLists();
     job.Lists.EngineerChoices = choices;
     job.Tables = ValuationTables();
@@ -89,7 +89,7 @@ QString PrepareTechnicalDocumentation(QWidget* parent, const TPlotRows& plotRows
         return {};
     }
     const QString wanted = QDir(folder).filePath(
-        DocumentBaseName(rows.value(QStringLiteral("NxItemCadnum")), id) + QStringLiteral(".odt"));
+        DocumentBaseName(plot.Cadnum, id) + QStringLiteral(".odt"));
 
     if (!wait) wait = AppWindows().FormWait;
     TGenerationResult result;
@@ -131,26 +131,26 @@ QString PrepareTechnicalDocumentationForPlot(QWidget* parent, qint64 id, TFormWa
         ShowError(QStringLiteral("Немає з'єднання з базою ділянок."));
         return {};
     }
-    TPlotRows rows;
-    if (!ReadPlotRows(data->ADOQueryMain, id, &rows)) {
+    TPlotRecord plot;
+    if (!ReadPlotRecord(data->ADOQueryMain, id, &plot)) {
         ShowError(QStringLiteral("Помилка отримання даних.\r") + LastErrorText);
         return {};
     }
     QStringList indexation;
-    RecalcIndexation(rows, TRefFiles{GlobalVar().Settings.ProgramDir}, &indexation);
-    if (const TNgoTables* tables = ValuationTables()) RecalcValuation(rows, tables->Psr);
-    return PrepareTechnicalDocumentation(parent, rows, ExecutorLines(data->ADOQueryRef), id, wait);
+    RecalcIndexation(plot, TRefFiles{GlobalVar().Settings.ProgramDir}, &indexation);
+    if (const TNgoTables* tables = ValuationTables()) RecalcValuation(plot, tables->Psr);
+    return PrepareTechnicalDocumentation(parent, plot, ExecutorLines(data->ADOQueryRef), id, wait);
 }
 
 void RegisterDocumentCommands() {
     SetPrepareDocumentsHandler([](TFormDilDBMain& window) {
-        TPlotRows changed;
+        std::optional<TPlotRecord> changed;
         PrepareTechnicalDocumentation(&window, window.Editor().Values,
-                                      window.Editor().Choices(QStringLiteral("NxItemOrganInzhener")),
-                                      window.Editor().Id, nullptr, &changed);
-        if (changed.isEmpty()) return;
+                                      window.Editor().Choices(&TPlotRecord::Engineer), window.Editor().Id,
+                                      nullptr, &changed);
+        if (!changed) return;
         // The executor taken from the exchange file: the window shows it and the new organisation lines.
-        window.Editor().Values = changed;
+        window.Editor().Values = *changed;
         window.Editor().Modified = true;
         if (TFormMain* data = DataModule(); data && data->ADOConnectionRef.IsOpen())
             window.Editor().LoadOrganisationLines(data->ADOQueryRef);

@@ -9,18 +9,21 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QWidget;
 class TFormWait;
 
-// For the plot open in the plot window, after its indexation step and recalculation: rows are the window's
-// rows, engineerChoices the choice list of its engineer row. wait: the wait window (null: the program's).
+// For the plot open in the plot window, after its indexation step and recalculation: plot is the window's
+// record, engineerChoices the choice list of its engineer row. wait: the wait window (null: the program's).
 // Returns the path written, or empty when nothing was built (cancelled, stopped or failed: the message has
 // been shown).
-// id: the plot's id (0 for a plot not saved yet). changedRows (optional) receives the rows when the user
-// had the executor taken from the exchange file (they are the rows the document was built from).
-QString PrepareTechnicalDocumentation(QWidget* parent, const TPlotRows& rows,
+// id: the plot's id (0 for a plot not saved yet). changedPlot (optional) receives the record when the user
+// had the executor taken from the exchange file (it is the record the document was built from).
+QString PrepareTechnicalDocumentation(QWidget* parent, const TPlotRecord& plot,
                                       const QStringList& engineerChoices, qint64 id,
-                                      TFormWait* wait = nullptr, TPlotRows* changedRows = nullptr);
+                                      TFormWait* wait = nullptr,
+                                      std::optional<TPlotRecord>* changedPlot = nullptr);
 
 // For a stored plot: reads its row from the plot database, runs the indexation step and the recalculation,
 // takes the executor lines of the reference database, then as above.

@@ -10,6 +10,7 @@
 #include "data/TFormMain.h"
 #include "data/TableChanges.h"
 #include "plots/PlotFromWizard.h"
+#include "plots/ui/PlotWindowRows.h"
 #include "shell/TFormXMLMain.h"
 #include "valuation/RefFiles.h"
 #include "valuation/ui/NgoCommands.h"
@@ -130,9 +131,9 @@ void TFormDilDBMain::ReloadOrganisationLines() {
     if (!d || !d->ADOConnectionRef.IsOpen()) return;
     editor_.LoadOrganisationLines(d->ADOQueryRef);
     showing_ = true;
-    for (const char* name : {"NxItemOrganNazva", "NxItemOrganInzhener"})
-        if (TInspectorRow* row = NextGridFields->Row(QLatin1String(name)))
-            row->SetItems(editor_.Choices(QLatin1String(name)));
+    for (TPlotMember field : {&TPlotRecord::Organisation, &TPlotRecord::Engineer})
+        if (TInspectorRow* row = NextGridFields->Row(PlotWindowRowOf(field).Name))
+            row->SetItems(editor_.Choices(field));
     showing_ = false;
 }
 
@@ -193,7 +194,7 @@ void TFormDilDBMain::BuildEditPage(QWidget* page) {
     NextGridFields->SetNamesWidth(std::max(200, NextGridFields->CaptionsWidth()));
     connect(NextGridFields, &TPropertyInspector::ValueChanged, this, &TFormDilDBMain::OnValueChanged);
     connect(NextGridFields, &TPropertyInspector::ButtonClicked, this, [this](TInspectorRow* row) {
-        if (row->objectName() == QLatin1String("NxItemFile")) ChooseFileCommand();
+        if (row->objectName() == PlotWindowRowOf(&TPlotRecord::File).Name) ChooseFileCommand();
     });
 
     auto* buttons = new QHBoxLayout();
@@ -229,11 +230,13 @@ void TFormDilDBMain::BuildEditPage(QWidget* page) {
 }
 
 void TFormDilDBMain::BuildRows() {
-    for (const TPlotRowSpec& s : PlotRowSpecs()) {
-        TInspectorRow* row = NextGridFields->AddRow(s.Name, s.Caption, InspectorKindOf(s.Kind), QString(), s.Choices);
-        row->SetTag(s.Column);
-        if (!s.Hint.isEmpty()) row->SetHint(s.Hint);
-        row->SetMaxLength(PlotRowInputLimit(s));
+    for (const TPlotWindowRow& r : PlotWindowRows()) {
+        const TPlotFieldSpec* s = r.Field ? PlotFieldSpec(r.Field) : nullptr;
+        TInspectorRow* row = NextGridFields->AddRow(r.Name, PlotWindowRowCaption(r), InspectorKindOf(PlotWindowRowKind(r)), QString(),
+                                                    s ? s->Choices : QStringList());
+        row->SetTag(s ? s->Column : QString());
+        if (!r.Hint.isEmpty()) row->SetHint(r.Hint);
+        row->SetMaxLength(s ? PlotRowInputLimit(*s) : 0);
     }
 }
 
@@ -262,13 +265,13 @@ void TFormDilDBMain::CommitEdit() {
 
 void TFormDilDBMain::ShowEditor() {
     showing_ = true;
-    for (const TPlotRowSpec& s : PlotRowSpecs()) {
-        TInspectorRow* row = NextGridFields->Row(s.Name);
+    for (const TPlotWindowRow& r : PlotWindowRows()) {
+        TInspectorRow* row = NextGridFields->Row(r.Name);
         if (!row) continue;
-        if (s.Kind == TPlotRowKind::Header) continue;
-        row->SetItems(editor_.Choices(s.Name));
-        const QString value = editor_.Value(s.Name);
-        if (s.Kind == TPlotRowKind::Date)
+        if (!r.Field) continue;
+        row->SetItems(editor_.Choices(r.Field));
+        const QString value = editor_.Value(r.Field);
+        if (PlotWindowRowKind(r) == TPlotRowKind::Date)
             row->SetValue(InspectorDateText(QDate::fromString(value, QStringLiteral("yyyy-MM-dd"))));
         else
             row->SetValue(value);
@@ -282,15 +285,15 @@ void TFormDilDBMain::ShowEditor() {
 
 void TFormDilDBMain::OnValueChanged(TInspectorRow* row) {
     if (showing_) return;
-    const TPlotRowSpec* s = PlotRowSpec(row->objectName());
-    if (!s || s->Kind == TPlotRowKind::Header) return;
+    const TPlotWindowRow* r = PlotWindowRowNamed(row->objectName());
+    if (!r || !r->Field) return;
     QString value = row->Value();
-    if (s->Kind == TPlotRowKind::Date) {
+    if (PlotWindowRowKind(*r) == TPlotRowKind::Date) {
         const QDate d = InspectorDate(value);
         value = d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
     }
-    if (editor_.Value(s->Name) == value) return;
-    editor_.SetValue(s->Name, value);
+    if (editor_.Value(r->Field) == value) return;
+    editor_.SetValue(r->Field, value);
     editor_.Modified = true;
 }
 
@@ -308,12 +311,12 @@ void TFormDilDBMain::PrepareWindow(TFormNGOMain* wizard) {
     wizard_ = wizard;
     if (wizard_)
         for (const QString& purpose : wizard_->Session.Tables.Purposes)
-            editor_.AddChoice(QStringLiteral("NxItemCileve"), purpose);
+            editor_.AddChoice(&TPlotRecord::Purpose, purpose);
     PrepareLists();
     showing_ = true;
-    for (const TPlotRowSpec& s : PlotRowSpecs())
-        if (TInspectorRow* row = NextGridFields->Row(s.Name); row && s.Kind != TPlotRowKind::Header)
-            row->SetItems(editor_.Choices(s.Name));
+    for (const TPlotWindowRow& r : PlotWindowRows())
+        if (TInspectorRow* row = NextGridFields->Row(r.Name); row && r.Field)
+            row->SetItems(editor_.Choices(r.Field));
     showing_ = false;
     if (!model_) {
         TFormMain* d = Data();
@@ -541,7 +544,7 @@ void TFormDilDBMain::PrepareDocumentsCommand() {
 void TFormDilDBMain::RevalueCommand() {
     if (!EditorOpen()) return;
     CommitEdit();
-    if (TrimChars(editor_.Value(QStringLiteral("NxItemFile")), QStringLiteral(" \t\r\n")).isEmpty()) {
+    if (TrimChars(editor_.Values.File, QStringLiteral(" \t\r\n")).isEmpty()) {
         ShowWarning(QStringLiteral("Файл з координатами не вказаний."));
         return;
     }
@@ -553,7 +556,7 @@ void TFormDilDBMain::RevalueCommand() {
 
 void TFormDilDBMain::ChooseFileCommand() {
     constexpr int kDialogTag = 3;
-    const QString current = editor_.Value(QStringLiteral("NxItemFile")).trimmed();
+    const QString current = editor_.Values.File.trimmed();
     const QString start = current.isEmpty() ? ReadDialogFolder(kDialogTag) : current;
     QFileDialog dlg(this, QStringLiteral("Відкрити файл"), start, QStringLiteral("XML файли (*.xml)"));
     dlg.setFileMode(QFileDialog::ExistingFile);
@@ -564,7 +567,7 @@ void TFormDilDBMain::ChooseFileCommand() {
     }
     const QString file = dlg.selectedFiles().first();
     WriteDialogFolder(kDialogTag, QFileInfo(file).absolutePath());
-    editor_.SetValue(QStringLiteral("NxItemFile"), file);
+    editor_.Values.File = file;
     editor_.Modified = true;
     ShowEditor();
 }

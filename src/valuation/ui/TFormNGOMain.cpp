@@ -15,6 +15,7 @@
 #include "map/ui/TMapCanvas.h"
 #include "map/ui/TMapLayerList.h"
 #include "valuation/TerritoryId.h"
+#include "valuation/ui/GeneralDataRows.h"
 #include "valuation/ui/TCoefPage.h"
 #include "valuation/ui/TFormSelectKatottg.h"
 
@@ -136,7 +137,7 @@ TFormNGOMain::TFormNGOMain(QWidget* parent) : QDialog(parent) {
     BuildPages();
     coefPages_ = BuildCoefPages(*this);
     connect(NextGridZagalni, &TPropertyInspector::ListClosed, this, [this](TInspectorRow* row) {
-        if (row->objectName() == QLatin1String("NxItemAddrRada"))
+        if (row->objectName() == GeneralDataRowName(&TGeneralDataInput::Council))
             QTimer::singleShot(100, this,
                                [this] { GuardEvent(QString(), [this] { LookupCouncilPopulation(); }); });
     });
@@ -200,15 +201,17 @@ void TFormNGOMain::InitializeWizard() {
     flow_.Initialize();
     ApplyFlowToPages();
     Session.Initialize();
-    NextGridZagalni->Row(QStringLiteral("NxItemCileve"))->SetItems(Session.Tables.Purposes);
+    if (TInspectorRow* purpose = NextGridZagalni->Row(GeneralDataRowName(&TGeneralDataInput::Purpose)))
+        purpose->SetItems(Session.Tables.Purposes);
     if (Session.Mode != kModeCompare) FillOrganisationList();
     FillAddressHistoryLists();
     CheckBoxKmcAlways->setChecked(Session.KmcAlways);
 }
 
 void TFormNGOMain::FillAddressHistoryLists() {
-    for (const QString& name : TAddressHistory::RowNames())
-        if (TInspectorRow* row = NextGridZagalni->Row(name)) row->SetItems(Session.History.List(name));
+    for (const auto& [field, key] : TValuationSession::AddressHistoryKeys())
+        if (TInspectorRow* row = NextGridZagalni->Row(GeneralDataRowName(field)))
+            row->SetItems(Session.History.List(key));
 }
 
 void TFormNGOMain::FillOrganisationList() {
@@ -241,31 +244,24 @@ bool TFormNGOMain::PrepareCompare(const QString& file) {
     return ImportSource(TSourceKind::Valuation);
 }
 
-void TFormNGOMain::PrepareAgain(const QMap<QString, QString>& plotRows) {
+void TFormNGOMain::PrepareAgain(const TPlotRecord& plot) {
     SetMode(kModeAgain);
     InitializeWizard();
     HidePreviousValues();
-    const TGeneralDataInput in = Session.PrefillFromPlot(plotRows);
-    const QList<QPair<const char*, QString>> rows = {
-        {"NxItemSQ", in.Area},           {"NxItemKoatuu", in.Koatuu},
-        {"NxItemAddrObl", in.Region},    {"NxItemAddrRaion", in.District},
-        {"NxItemAddrRada", in.Council},  {"NxItemAddrNP", in.Settlement},
-        {"NxItemVMezhah", in.Location},  {"NxItemCategory", in.Category},
-        {"NxItemCileve", in.Purpose},    {"NxItemCenterTG", in.Centre},
-        {"NxItemPopul", in.Population},  {"NxItemYear", in.Year},
-        {"NxItemVydSilhoz", in.AgriLandType}, {"NxItemVydVodnogo", in.WaterObjectType},
-        {"NxItemVydLisnogo", in.ForestType}};
-    for (const auto& [row, value] : rows)
-        SetRowValue(QString::fromLatin1(row), value);
+    const TGeneralDataInput in = Session.PrefillFromPlot(plot);
+    for (const TGeneralDataRow& row : GeneralDataRows())
+        SetRowValue(row.Name, in.*row.Field);
     // The plot's place and kind are the plot's: a re-valuation changes only the valuation.
-    for (const char* row : {"NxItemSQ", "NxItemKoatuu", "NxItemAddrObl", "NxItemAddrRaion", "NxItemAddrRada",
-                            "NxItemAddrNP", "NxItemVMezhah", "NxItemCategory", "NxItemCileve"})
-        if (TInspectorRow* r = NextGridZagalni->Row(QString::fromLatin1(row))) r->SetReadOnly(true);
+    for (TGeneralDataMember field :
+         {&TGeneralDataInput::Area, &TGeneralDataInput::Koatuu, &TGeneralDataInput::Region,
+          &TGeneralDataInput::District, &TGeneralDataInput::Council, &TGeneralDataInput::Settlement,
+          &TGeneralDataInput::Location, &TGeneralDataInput::Category, &TGeneralDataInput::Purpose})
+        if (TInspectorRow* r = NextGridZagalni->Row(GeneralDataRowName(field))) r->SetReadOnly(true);
     Edit(QStringLiteral("EFileCadnum"))->setText(Session.Summary.FileCadnum);
     // The territorial zone of the stored plot: no exchange file is imported here, and without the zone the
     // re-valuation could never be stored.
-    Edit(QStringLiteral("EFileTerrCode"))->setText(plotRows.value(QStringLiteral("NxItemCodTerr")));
-    if (const QString id = plotRows.value(QStringLiteral("NxItemIDTerr")); !id.isEmpty())
+    Edit(QStringLiteral("EFileTerrCode"))->setText(plot.ZoneCode);
+    if (const QString id = plot.ZoneId; !id.isEmpty())
         Edit(QStringLiteral("EFileTerrID"))->setText(id);
     BOpenZemXML->setVisible(false);
     BOpenNGOXML->setVisible(false);
@@ -381,21 +377,21 @@ void TFormNGOMain::BuildGeneralDataRows() {
     // The heading groups the rows; it takes no value (a disabled item would disable the rows under it).
     g->AddRow(QStringLiteral("NxItemZag"), QStringLiteral("Загальні відомості для оцінки:"),
               TInspectorKind::Header);
-    g->AddRow(QStringLiteral("NxItemSQ"), QStringLiteral("Площа, га"), TInspectorKind::Text, space);
-    g->AddRow(QStringLiteral("NxItemKoatuu"), QStringLiteral("КОАТУУ"), TInspectorKind::Combo, space);
-    g->AddRow(QStringLiteral("NxItemAddrObl"), QStringLiteral("Область"), TInspectorKind::Combo, space);
-    g->AddRow(QStringLiteral("NxItemAddrRaion"), QStringLiteral("Район"), TInspectorKind::Combo, space);
-    g->AddRow(QStringLiteral("NxItemAddrRada"), QStringLiteral("Рада/ОТГ"), TInspectorKind::Combo, space);
-    g->AddRow(QStringLiteral("NxItemAddrNP"), QStringLiteral("Нп, Вул (при наявності)"),
+    g->AddRow(GeneralDataRowName(&TGeneralDataInput::Area), QStringLiteral("Площа, га"), TInspectorKind::Text, space);
+    g->AddRow(GeneralDataRowName(&TGeneralDataInput::Koatuu), QStringLiteral("КОАТУУ"), TInspectorKind::Combo, space);
+    g->AddRow(GeneralDataRowName(&TGeneralDataInput::Region), QStringLiteral("Область"), TInspectorKind::Combo, space);
+    g->AddRow(GeneralDataRowName(&TGeneralDataInput::District), QStringLiteral("Район"), TInspectorKind::Combo, space);
+    g->AddRow(GeneralDataRowName(&TGeneralDataInput::Council), QStringLiteral("Рада/ОТГ"), TInspectorKind::Combo, space);
+    g->AddRow(GeneralDataRowName(&TGeneralDataInput::Settlement), QStringLiteral("Нп, Вул (при наявності)"),
               TInspectorKind::Combo, space);
-    g->AddRow(QStringLiteral("NxItemVMezhah"), QStringLiteral("В межах/За межами"), TInspectorKind::Combo,
+    g->AddRow(GeneralDataRowName(&TGeneralDataInput::Location), QStringLiteral("В межах/За межами"), TInspectorKind::Combo,
               space, {QStringLiteral("В межах"), QStringLiteral("За межами")});
-    g->AddRow(QStringLiteral("NxItemCenterTG"), QStringLiteral("Центр/найб./поточ.НП"), TInspectorKind::Combo,
+    g->AddRow(GeneralDataRowName(&TGeneralDataInput::Centre), QStringLiteral("Центр/найб./поточ.НП"), TInspectorKind::Combo,
               space);
-    g->AddRow(QStringLiteral("NxItemPopul"), QStringLiteral("Кількість населення"), TInspectorKind::Combo,
+    g->AddRow(GeneralDataRowName(&TGeneralDataInput::Population), QStringLiteral("Кількість населення"), TInspectorKind::Combo,
               space);
     g->AddRow(
-        QStringLiteral("NxItemCategory"), QStringLiteral("Категорія земель"), TInspectorKind::Combo, space,
+        GeneralDataRowName(&TGeneralDataInput::Category), QStringLiteral("Категорія земель"), TInspectorKind::Combo, space,
         {QStringLiteral("100-землі сільськогосподарського призначення"),
          QStringLiteral("200-землі житлової та громадської забудови"),
          QStringLiteral("300-землі природно-заповідного та іншого природоохоронного призначення"),
@@ -405,23 +401,23 @@ void TFormNGOMain::BuildGeneralDataRows() {
          QStringLiteral("700-землі лісового фонду"), QStringLiteral("800-землі водного фонду"),
          QStringLiteral("900-землі промисловості, транспорту, електронних комунікацій, енергетики, оборони "
                         "та іншого призначення")});
-    g->AddRow(QStringLiteral("NxItemCileve"), QStringLiteral("Цільове призначення"), TInspectorKind::Combo,
+    g->AddRow(GeneralDataRowName(&TGeneralDataInput::Purpose), QStringLiteral("Цільове призначення"), TInspectorKind::Combo,
               space)
         ->SetDropDownCount(15);
     QStringList years;
     for (int y = 2022; y <= 2035; ++y)
         years << QString::number(y);
-    g->AddRow(QStringLiteral("NxItemYear"), QStringLiteral("Рік оцінки"), TInspectorKind::Combo,
+    g->AddRow(GeneralDataRowName(&TGeneralDataInput::Year), QStringLiteral("Рік оцінки"), TInspectorKind::Combo,
               QStringLiteral("2026"), years);
-    g->AddRow(QStringLiteral("NxItemVydSilhoz"), QStringLiteral("Вид с/г угідь"), TInspectorKind::Combo,
+    g->AddRow(GeneralDataRowName(&TGeneralDataInput::AgriLandType), QStringLiteral("Вид с/г угідь"), TInspectorKind::Combo,
               QStringLiteral("несільськогосподарські угіддя"),
               {QStringLiteral("рілля, перелоги"), QStringLiteral("багаторічні насадження"),
                QStringLiteral("сіножаті"), QStringLiteral("пасовища"),
                QStringLiteral("несільськогосподарські угіддя")});
-    g->AddRow(QStringLiteral("NxItemVydVodnogo"), QStringLiteral("Вид водного об'єкта"),
+    g->AddRow(GeneralDataRowName(&TGeneralDataInput::WaterObjectType), QStringLiteral("Вид водного об'єкта"),
               TInspectorKind::Combo, space,
               {QStringLiteral("загальнодержавного значення"), QStringLiteral("інше значення")});
-    g->AddRow(QStringLiteral("NxItemVydLisnogo"), QStringLiteral("Вид лісового об'єкта"),
+    g->AddRow(GeneralDataRowName(&TGeneralDataInput::ForestType), QStringLiteral("Вид лісового об'єкта"),
               TInspectorKind::Combo, space,
               {QStringLiteral("експлуатаційні ліси"), QStringLiteral("інші ліси")});
 }
@@ -650,21 +646,8 @@ void TFormNGOMain::HidePreviousValues() {
 
 TGeneralDataInput TFormNGOMain::ReadGeneralDataInput() const {
     TGeneralDataInput in;
-    in.Area = RowValue(QStringLiteral("NxItemSQ"));
-    in.Koatuu = RowValue(QStringLiteral("NxItemKoatuu"));
-    in.Region = RowValue(QStringLiteral("NxItemAddrObl"));
-    in.District = RowValue(QStringLiteral("NxItemAddrRaion"));
-    in.Council = RowValue(QStringLiteral("NxItemAddrRada"));
-    in.Settlement = RowValue(QStringLiteral("NxItemAddrNP"));
-    in.Location = RowValue(QStringLiteral("NxItemVMezhah"));
-    in.Centre = RowValue(QStringLiteral("NxItemCenterTG"));
-    in.Population = RowValue(QStringLiteral("NxItemPopul"));
-    in.Category = RowValue(QStringLiteral("NxItemCategory"));
-    in.Purpose = RowValue(QStringLiteral("NxItemCileve"));
-    in.Year = RowValue(QStringLiteral("NxItemYear"));
-    in.AgriLandType = RowValue(QStringLiteral("NxItemVydSilhoz"));
-    in.WaterObjectType = RowValue(QStringLiteral("NxItemVydVodnogo"));
-    in.ForestType = RowValue(QStringLiteral("NxItemVydLisnogo"));
+    for (const TGeneralDataRow& row : GeneralDataRows())
+        in.*row.Field = RowValue(row.Name);
     return in;
 }
 
@@ -730,8 +713,8 @@ bool TFormNGOMain::ImportSource(TSourceKind kind) {
 }
 
 void TFormNGOMain::ShowImportResult(const TImportResult& r) {
-    for (const auto& [row, value] : r.Rows)
-        SetRowValue(row, value);
+    for (const auto& [field, value] : r.Rows)
+        SetRowValue(GeneralDataRowName(field), value);
     for (const auto& [field, value] : r.Fields)
         if (QLineEdit* e = Edit(field)) e->setText(value);
     TSummary& s = Session.Summary;
@@ -794,11 +777,12 @@ bool TFormNGOMain::ApplyGeneralData() {
 }
 
 void TFormNGOMain::LookupCouncilPopulation() {
-    const TPopulationEntry found = Session.LookupPopulation(RowValue(QStringLiteral("NxItemAddrRada")));
+    const TPopulationEntry found =
+        Session.LookupPopulation(RowValue(GeneralDataRowName(&TGeneralDataInput::Council)));
     if (found.Population != QLatin1String("-") && found.Population != QLatin1String(" "))
-        SetRowValue(QStringLiteral("NxItemPopul"), found.Population);
+        SetRowValue(GeneralDataRowName(&TGeneralDataInput::Population), found.Population);
     if (found.Centre != QLatin1String("-") && found.Centre != QLatin1String(" "))
-        SetRowValue(QStringLiteral("NxItemCenterTG"), found.Centre);
+        SetRowValue(GeneralDataRowName(&TGeneralDataInput::Centre), found.Centre);
 }
 
 // ---- Map page ---------------------------------------------------------------------------------------

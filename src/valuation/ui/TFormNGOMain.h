@@ -155,9 +155,9 @@ public:
     std::function<QString()> PlotFileSource;
     // Filled by every press of BCreateDoc.
     TValuationRecord ValuationRecord;
-    // The mode "again": initialised and filled from the plot database window's rows (row name -> text);
+    // The mode "again": initialised and filled from the plot database window's plot;
     // the address and land rows read-only, BCreateDoc renamed, BCreateFile only when the file exists.
-    void PrepareAgain(const QMap<QString, QString>& plotRows);
+    void PrepareAgain(const TPlotRecord& plot);
 
     // ---- "Карта" (TFormNGOMainMap.cpp) ---------------------------------------------------------------
     // The map control over MapNgo, the status label, the layer list and the grids of the selected object.

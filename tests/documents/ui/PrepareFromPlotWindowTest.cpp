@@ -86,11 +86,11 @@ TEST(PrepareFromPlotWindow, TheOpenPlotsDocumentationIsBuiltAndOpened) {
     ASSERT_EQ(sink.questions.size(), 2);
     EXPECT_TRUE(sink.questions.at(0).contains(QString::fromUtf8("інженер, сертифікат інженера, замовник, договір.")))
         << sink.questions.at(0).toStdString();
-    EXPECT_EQ(window.Editor().Value("NxItemOrganInzhener"), QString::fromUtf8("Гончаренко Тетяна Григорівна"));
+    EXPECT_EQ(window.Editor().Value(&TPlotRecord::Engineer), QString::fromUtf8("Гончаренко Тетяна Григорівна"));
     EXPECT_TRUE(window.Modified());
-    EXPECT_TRUE(window.Editor().Choices("NxItemOrganInzhener").contains(
+    EXPECT_TRUE(window.Editor().Choices(&TPlotRecord::Engineer).contains(
         QString::fromUtf8("Гончаренко Тетяна Григорівна/ сертифікат №16915 від 10.04.2013р.")));
-    const QString cadnum = window.Editor().Value("NxItemCadnum");
+    const QString cadnum = window.Editor().Value(&TPlotRecord::Cadnum);
     // A plot not saved yet has no id for the name.
     const QString expected = QDir(dir.File("Документи")).filePath("ТД " + QString(cadnum).replace(':', '-') + ".odt");
     EXPECT_EQ(opened.first(), expected);
@@ -101,7 +101,7 @@ TEST(PrepareFromPlotWindow, TheOpenPlotsDocumentationIsBuiltAndOpened) {
     EXPECT_FALSE(text.contains('{')) << text.toStdString();
     EXPECT_TRUE(text.contains(cadnum));
     EXPECT_TRUE(text.contains(QString::fromUtf8("№16915 від 10.04.2013р."))) << text.toStdString();
-    const QString amount = window.Editor().Value("NxItemOcValue").replace('.', ',');
+    const QString amount = window.Editor().Value(&TPlotRecord::Amount).replace('.', ',');
     EXPECT_FALSE(amount.isEmpty());
     EXPECT_TRUE(text.contains(amount)) << amount.toStdString();
     SetDocumentOpener({});

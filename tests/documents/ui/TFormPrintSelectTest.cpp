@@ -136,14 +136,14 @@ TEST(TFormPrintSelect, PreparedDocumentGoesToTheDocumentationFolderUnderAFreshNa
     });
     const QString folder = dir.File(S("Мої документи/Zemlyar"));
     ASSERT_TRUE(SetDocumentationFolder(folder));
-    const TPlotRows rows = {{S("NxItemCadnum"), S("0521010100:01:001:0123")},
-                            {S("NxItemCategory"), S("200")},
-                            {S("NxItemOrganNazva"), S("ТОВ \"Земпроект\"")},
-                            {S("NxItemOrganInzhener"), S("Петренко Олег Миколайович")},
-                            {S("NxItemZamovNazva"), S("Вінницька міська рада")},
-                            {S("NxItemDogovirNom"), S("15/26")},
-                            {S("NxItemDogovirData"), S("2026-01-10")},
-                            {S("NxItemOcNdr"), S("550, рядок в табл. № 12 (дод.1)")}};
+    const TPlotRecord rows = {{&TPlotRecord::Cadnum, S("0521010100:01:001:0123")},
+                            {&TPlotRecord::Category, S("200")},
+                            {&TPlotRecord::Organisation, S("ТОВ \"Земпроект\"")},
+                            {&TPlotRecord::Engineer, S("Петренко Олег Миколайович")},
+                            {&TPlotRecord::Customer, S("Вінницька міська рада")},
+                            {&TPlotRecord::ContractNumber, S("15/26")},
+                            {&TPlotRecord::ContractDate, S("2026-01-10")},
+                            {&TPlotRecord::Nrd, S("550, рядок в табл. № 12 (дод.1)")}};
     const QStringList engineers = {S("Петренко Олег Миколайович/ сертифікат №123 від 01.02.2020р.")};
     TFormWait wait;
     const QStringList expected = {QDir(folder).filePath(S("ТД 0521010100-01-001-0123 (id 7).odt")),
@@ -214,10 +214,10 @@ TEST(TFormPrintSelect, BlankParticularsAreOfferedFromTheExchangeFile) {
     });
     ASSERT_TRUE(SetDocumentationFolder(dir.File(S("Документи"))));
     const QString exchange = TestDataPath(S("valuation/parcel-6-vertices.xml"));
-    const TPlotRows rows = {{S("NxItemCadnum"), S("0521010100:01:001:0123")},
-                            {S("NxItemCategory"), S("200")},
-                            {S("NxItemFile"), exchange},
-                            {S("NxItemOcNdr"), S("550, рядок в табл. № 12 (дод.1)")}};
+    const TPlotRecord rows = {{&TPlotRecord::Cadnum, S("0521010100:01:001:0123")},
+                            {&TPlotRecord::Category, S("200")},
+                            {&TPlotRecord::File, exchange},
+                            {&TPlotRecord::Nrd, S("550, рядок в табл. № 12 (дод.1)")}};
     TFormWait wait;
     SharedPrintSelect()->UpdateList(); // the shared dialog may still list another test's folder
     QTimer guard; // never hang the run when the sections dialog is shown by mistake
@@ -238,13 +238,14 @@ TEST(TFormPrintSelect, BlankParticularsAreOfferedFromTheExchangeFile) {
 
     sink.Clear();
     sink.answers = {TMsgButton::Yes, TMsgButton::No};
-    TPlotRows changed;
+    std::optional<TPlotRecord> changed;
     QTimer::singleShot(0, [] { Child<QPushButton>(*SharedPrintSelect(), "BOk")->click(); });
     const QString out = PrepareTechnicalDocumentation(nullptr, rows, {}, 3, &wait, &changed);
     ASSERT_FALSE(out.isEmpty()) << sink.LastText().toStdString();
-    EXPECT_EQ(changed.value(S("NxItemOrganNazva")), S("ТОВ «Умовне землевпорядне бюро»"));
-    EXPECT_EQ(changed.value(S("NxItemOrganInzhener")), S("Гончаренко Тетяна Григорівна"));
-    EXPECT_EQ(changed.value(S("NxItemOrganPosada")), S("Директор"));
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(changed->Organisation, S("ТОВ «Умовне землевпорядне бюро»"));
+    EXPECT_EQ(changed->Engineer, S("Гончаренко Тетяна Григорівна"));
+    EXPECT_EQ(changed->OrganisationHeadPost, S("Директор"));
     ASSERT_TRUE(RunSql(data.ADOQueryRef, S("SELECT * FROM ліцензіати"), true, true));
     EXPECT_EQ(data.ADOQueryRef.FieldText(S("виконавець_сертиф_номер")), S("16915"));
     data.ADOQueryRef.Close();
@@ -262,8 +263,8 @@ TEST(TFormPrintSelect, BlankParticularsAreOfferedFromTheExchangeFile) {
     ASSERT_TRUE(RunSql(data.ADOQueryRef, S("SELECT COUNT(*) AS n FROM ліцензіати"), true, true));
     EXPECT_EQ(data.ADOQueryRef.FieldText(S("n")), S("1"));
     data.ADOQueryRef.Close();
-    TPlotRows noFile = rows;
-    noFile.remove(S("NxItemFile"));
+    TPlotRecord noFile = rows;
+    noFile.File.clear();
     sink.Clear();
     sink.answers = {TMsgButton::Cancel};
     EXPECT_EQ(PrepareTechnicalDocumentation(nullptr, noFile, {}, 3, &wait), QString());

@@ -262,7 +262,7 @@ TEST_F(PlotWindowTest, FromTheWizardThroughEditingToARevaluation) {
     ASSERT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
     EXPECT_EQ(ListCell(ListRowOf(id), "оцінка_значення"), amountAfter);
     EXPECT_EQ(Column(id, "замовник_назва"), "Кам'янецька дев'ята громада");
-    EXPECT_EQ(Column(id, "оцінка_км2"), window_->Editor().Value("NxItemOcKm2"));
+    EXPECT_EQ(Column(id, "оцінка_км2"), window_->Editor().Value(&TPlotRecord::Km2));
 }
 
 TEST_F(PlotWindowTest, UnsavedEditsAndOtherCopiesAreAskedAbout) {
@@ -342,7 +342,7 @@ TEST_F(PlotWindowTest, OpenAndDeleteNeedARow) {
     EXPECT_FALSE(window_->Button("BDilDel")->isEnabled());
     TPlotEditor e;
     e.NewPlot();
-    e.SetValue("NxItemNazva", "Кам'янець, вул. Дев'ята, 9");
+    e.SetValue(&TPlotRecord::Title, "Кам'янець, вул. Дев'ята, 9");
     ASSERT_EQ(e.Save(data_->ADOQueryMain, TPlotSaveMode::Update), TPlotSaveResult::Saved);
     window_->ListPlots();
     EXPECT_TRUE(window_->Button("BDilEdit")->isEnabled());
@@ -407,8 +407,8 @@ TEST_F(PlotWindowTest, Screenshots) {
     for (const char* name : {"Заправка, оренда", "Кам'янець, вул. Дев'ята, 9", "Комунальна, без орендаря"}) {
         TPlotEditor e;
         ASSERT_TRUE(e.Load(data_->ADOQueryMain, window_->CurrentId()));
-        e.SetValue("NxItemNazva", QString::fromUtf8(name));
-        e.SetValue("NxItemFile", QString());
+        e.SetValue(&TPlotRecord::Title, QString::fromUtf8(name));
+        e.SetValue(&TPlotRecord::File, QString());
         ASSERT_EQ(e.Save(data_->ADOQueryMain, TPlotSaveMode::Copy), TPlotSaveResult::Saved);
     }
     window_->resize(1150, 700);
