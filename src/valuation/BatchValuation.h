@@ -4,7 +4,7 @@
 // made, the command line's row and value choices are put on top, and the calculation text is built; with
 // --write the valuation file is created and saved exactly as "Створити XML" and "Зберегти як" do.
 #include "exchange/ExchangeDocument.h"
-#include "exchange/GeometryWriter.h"
+#include "mapexchange/GeometryWriter.h"
 #include "valuation/NgoCommandLine.h"
 #include "valuation/PlotImport.h"
 #include "valuation/ValuationSession.h"

@@ -1,6 +1,6 @@
 // zemlyar-ngo: the normative monetary valuation of plots from exchange files, without a screen.
-#include "app/GlobalVar.h"
-#include "app/ProcessLocale.h"
+#include "common/GlobalVar.h"
+#include "common/ProcessLocale.h"
 #include "common/Messages.h"
 #include "common/TextHelpers.h"
 #include "data/TFormMain.h"

@@ -1,7 +1,7 @@
 #include "app/ui/Startup.h"
 
-#include "app/GlobalVar.h"
-#include "app/ProgramFiles.h"
+#include "common/GlobalVar.h"
+#include "common/ProgramFiles.h"
 #include "app/ui/AppWindows.h"
 #include "plots/ui/TFormDilDBMain.h"
 #include "app/ui/TFormSplash.h"
@@ -13,17 +13,18 @@
 #include "exchange/ui/TFormEditXML.h"
 #include "map/MapLayers.h"
 #include "map/ui/MapCoordCommands.h"
-#include "map/ui/MapBlockCommands.h"
+#include "shell/MapBlockCommands.h"
 #include "map/ui/MapObjectCommands.h"
-#include "map/ui/MapSaveCommands.h"
+#include "shell/MapSaveCommands.h"
 #include "map/ui/TFormCK63.h"
 #include "map/ui/TFormMapView.h"
-#include "plots/ui/TFormDialog.h"
+#include "mapexchange/ui/TFormMapFileView.h"
+#include "common/ui/TFormDialog.h"
 #include "valuation/ui/ReferenceCommands.h"
-#include "shell/TFormLogDlg.h"
+#include "common/ui/TFormLogDlg.h"
 #include "valuation/RefFiles.h"
 #include "valuation/ReferenceStores.h"
-#include "shell/TFormWait.h"
+#include "common/ui/TFormWait.h"
 #include "shell/TFormXMLMain.h"
 #include "update/ui/TFormUpdateProgram.h"
 #include "valuation/ui/NgoCommands.h"
@@ -89,7 +90,7 @@ bool RunStartup(QApplication& app, const QString& executablePath) {
     w.FormXMLMain->SetLogWindow(w.FormLogDlg);
     w.FormEditXML = new TFormEditXML();
     RegisterEditorCommands(*w.FormXMLMain, *w.FormEditXML);
-    w.FormMapView = new TFormMapView();
+    w.FormMapView = new TFormMapFileView();
     w.FormXMLMain->SetMapViewPort(w.FormMapView);
     w.FormMapView->LogLine = [main = w.FormXMLMain](const QString& line) { main->LogLine(line); };
     w.FormMapView->NavigatorLink = [main = w.FormXMLMain](const QString& layer, int number, int parent) {

@@ -1,6 +1,6 @@
 #include "documents/ui/TechDocCommand.h"
 
-#include "app/GlobalVar.h"
+#include "common/GlobalVar.h"
 #include "app/ui/AppWindows.h"
 #include "common/Files.h"
 #include "common/Messages.h"
@@ -12,7 +12,7 @@
 #include "documents/PlotRecord.h"
 #include "documents/ui/TFormPrintSelect.h"
 #include "plots/ui/TFormDilDBMain.h"
-#include "shell/TFormWait.h"
+#include "common/ui/TFormWait.h"
 #include "valuation/NgoTables.h"
 #include "valuation/RefFiles.h"
 

@@ -1,8 +1,8 @@
 #include "exchange/ui/PickFromList.h"
 
 #include "app/ui/AppWindows.h"
-#include "plots/DialogFields.h"
-#include "plots/ui/TFormDialog.h"
+#include "common/DialogFields.h"
+#include "common/ui/TFormDialog.h"
 
 #include <memory>
 

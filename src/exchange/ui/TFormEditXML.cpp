@@ -1,5 +1,5 @@
 #include "exchange/ui/TFormEditXML.h"
-#include "app/Settings.h"
+#include "common/Settings.h"
 
 #include "common/Messages.h"
 #include "data/ReferenceCache.h"

@@ -7,7 +7,7 @@
 // TXmlEditorPort); "Відкрити ще XML" makes further view-only instances (OpenViewOnlyEditor).
 #include "exchange/ExchangeDocument.h"
 #include "exchange/XmlEditorRows.h"
-#include "shell/ShellPorts.h"
+#include "common/ui/ShellPorts.h"
 
 #include <QComboBox>
 #include <QMainWindow>

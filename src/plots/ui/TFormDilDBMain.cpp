@@ -1,8 +1,8 @@
 #include "plots/ui/TFormDilDBMain.h"
 
-#include "app/GlobalVar.h"
-#include "app/ProgramFiles.h"
-#include "app/Settings.h"
+#include "common/GlobalVar.h"
+#include "common/ProgramFiles.h"
+#include "common/Settings.h"
 #include "app/ui/AppWindows.h"
 #include "common/Messages.h"
 #include "common/TextHelpers.h"

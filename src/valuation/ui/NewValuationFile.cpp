@@ -2,9 +2,9 @@
 
 #include "common/Files.h"
 #include "common/Messages.h"
-#include "exchange/ValuationFileWriter.h"
-#include "shell/ShellPorts.h"
-#include "shell/TFormLogDlg.h"
+#include "mapexchange/ValuationFileWriter.h"
+#include "common/ui/ShellPorts.h"
+#include "common/ui/TFormLogDlg.h"
 #include "shell/TFormXMLMain.h"
 #include "valuation/ui/TFormNGOMain.h"
 

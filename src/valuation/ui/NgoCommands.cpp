@@ -1,10 +1,10 @@
 #include "valuation/ui/NgoCommands.h"
 
-#include "app/Settings.h"
+#include "common/Settings.h"
 #include "app/ui/AppWindows.h"
 #include "common/Messages.h"
-#include "exchange/ObjectBlocks.h"
-#include "shell/ShellPorts.h"
+#include "mapexchange/ObjectBlocks.h"
+#include "common/ui/ShellPorts.h"
 #include "shell/TFormXMLMain.h"
 #include "valuation/ui/NewValuationFile.h"
 #include "valuation/ui/TFormNGOMain.h"

@@ -1,6 +1,6 @@
 #include "valuation/ui/ReferenceCommands.h"
 
-#include "plots/LicenseeImport.h"
+#include "valuation/LicenseeImport.h"
 #include "shell/TFormXMLMain.h"
 #include "valuation/ui/NgoCommands.h"
 #include "valuation/ui/TFormIncomeRefEdit.h"

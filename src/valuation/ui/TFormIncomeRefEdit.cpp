@@ -1,15 +1,15 @@
 #include "valuation/ui/TFormIncomeRefEdit.h"
-#include "app/ProgramFiles.h"
+#include "common/ProgramFiles.h"
 
-#include "app/GlobalVar.h"
+#include "common/GlobalVar.h"
 #include "app/ui/AppWindows.h"
 #include "common/Messages.h"
 #include "data/SqlHelpers.h"
 #include "data/TFormMain.h"
 #include "data/TableChanges.h"
-#include "plots/LicenseeImport.h"
-#include "plots/ui/TFormDialog.h"
-#include "plots/ui/TFormEditLicensizat.h"
+#include "valuation/LicenseeImport.h"
+#include "common/ui/TFormDialog.h"
+#include "valuation/ui/TFormEditLicensizat.h"
 
 #include <QAction>
 #include <QApplication>

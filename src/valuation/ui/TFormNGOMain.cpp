@@ -2,7 +2,7 @@
 
 #include "common/ui/EventGuard.h"
 
-#include "app/Settings.h"
+#include "common/Settings.h"
 #include "app/ui/AppWindows.h"
 #include "common/Messages.h"
 #include "common/ui/PropertyInspector.h"
@@ -10,7 +10,7 @@
 #include "data/StoredDefaults.h"
 #include "data/TFormMain.h"
 #include "map/MapLayers.h"
-#include "map/MapObjectsFromExchange.h"
+#include "mapexchange/MapObjectsFromExchange.h"
 #include "map/MapTexts.h"
 #include "map/ui/TMapCanvas.h"
 #include "map/ui/TMapLayerList.h"
