@@ -9,6 +9,7 @@
 #include "exchange/NodeLibrary.h"
 #include "exchange/OrganisationLookup.h"
 #include "exchange/WriterTexts.h"
+#include "mapexchange/MapObjectsFromExchange.h"
 
 #include <QDate>
 #include <QDir>

@@ -28,6 +28,7 @@
 #include "shell/TFormXMLMain.h"
 #include "update/ui/TFormUpdateProgram.h"
 #include "valuation/ui/NgoCommands.h"
+#include "common/ui/ShellPorts.h"
 #include "valuation/ui/TFormSelectKatottg.h"
 
 #include <QApplication>
@@ -85,6 +86,7 @@ bool RunStartup(QApplication& app, const QString& executablePath) {
     splash->SetStatus(QStringLiteral("Завантаження форм..."));
     w.FormDialog = new TFormDialog(w.FormXMLMain);
     w.FormWait = new TFormWait(w.FormXMLMain);
+    SetSharedWindows({w.FormXMLMain, w.FormDialog, w.FormWait});
     // A window of its own, so that it never stays above another window of the program (the wizard).
     w.FormLogDlg = new TFormLogDlg();
     w.FormXMLMain->SetLogWindow(w.FormLogDlg);
@@ -101,6 +103,7 @@ bool RunStartup(QApplication& app, const QString& executablePath) {
     RegisterCoordinateCommands(*w.FormMapView, w.FormCK63);
     RegisterObjectCommands(*w.FormMapView);
     w.FormSelectKatottg = new TFormSelectKatottg(w.FormXMLMain);
+    SetKatottgPicker(w.FormSelectKatottg);
     RegisterNgoCommands(*w.FormXMLMain);
     RegisterSaveCommands(*w.FormXMLMain, *w.FormMapView);
     RegisterBlockCommands(*w.FormXMLMain, *w.FormMapView);
@@ -157,6 +160,8 @@ void ShutdownWindows() {
     delete w.FormEditXML;
     ReleasePlotDatabaseWindow();
     ReleaseSharedNgoWizard();
+    SetSharedWindows({});
+    SetKatottgPicker(nullptr);
     delete w.FormXMLMain; // owns the dialogs
     w = TAppWindows{};
 }

@@ -1,7 +1,7 @@
 #include "documents/ui/TechDocCommand.h"
 
 #include "common/GlobalVar.h"
-#include "app/ui/AppWindows.h"
+#include "common/ui/ShellPorts.h"
 #include "common/Files.h"
 #include "common/Messages.h"
 #include "data/TFormMain.h"
@@ -91,7 +91,7 @@ QString PrepareTechnicalDocumentation(QWidget* parent, const TPlotRows& plotRows
     const QString wanted = QDir(folder).filePath(
         DocumentBaseName(rows.value(QStringLiteral("NxItemCadnum")), id) + QStringLiteral(".odt"));
 
-    if (!wait) wait = AppWindows().FormWait;
+    if (!wait) wait = SharedWindows().Wait;
     TGenerationResult result;
     if (wait) {
         wait->PrepareWait(true, QString());

@@ -3,14 +3,13 @@
 #include "common/GlobalVar.h"
 #include "common/ProgramFiles.h"
 #include "common/Settings.h"
-#include "app/ui/AppWindows.h"
+#include "common/ui/ShellPorts.h"
 #include "common/Messages.h"
 #include "common/TextHelpers.h"
 #include "common/ui/PropertyInspector.h"
 #include "data/TFormMain.h"
 #include "data/TableChanges.h"
 #include "plots/PlotFromWizard.h"
-#include "shell/TFormXMLMain.h"
 #include "valuation/RefFiles.h"
 #include "valuation/ui/NgoCommands.h"
 #include "valuation/ui/TFormNGOMain.h"
@@ -611,8 +610,7 @@ TFormDilDBMain* PlotDatabaseWindow() {
     if (!w) {
         // The window reads the wizard's lists and tables: the wizard exists first.
         TFormNGOMain* wizard = SharedNgoWizard();
-        w = new TFormDilDBMain(AppWindows().FormXMLMain);
-        AppWindows().FormDilDBMain = w;
+        w = new TFormDilDBMain(SharedWindows().MainWindow);
         w->PrepareWindow(wizard);
     }
     return w;
@@ -621,14 +619,13 @@ TFormDilDBMain* PlotDatabaseWindow() {
 void ReleasePlotDatabaseWindow() {
     delete WindowSlot();
     WindowSlot() = nullptr;
-    AppWindows().FormDilDBMain = nullptr;
 }
 
 void SetPrepareDocumentsHandler(TPrepareDocuments handler) {
     DocumentsSlot() = std::move(handler);
 }
 
-void RegisterPlotCommands(TFormXMLMain& main) {
+void RegisterPlotCommands(TMainWindowPort& main) {
     main.SetCommandHandler(QStringLiteral("ACT_DILDB"), [] {
         TFormDilDBMain* w = PlotDatabaseWindow();
         w->show();

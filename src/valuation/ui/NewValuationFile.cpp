@@ -5,16 +5,17 @@
 #include "mapexchange/ValuationFileWriter.h"
 #include "common/ui/ShellPorts.h"
 #include "common/ui/TFormLogDlg.h"
-#include "shell/TFormXMLMain.h"
+#include "common/ui/ShellPorts.h"
+#include "exchange/OpenExchangeFile.h"
 #include "valuation/ui/TFormNGOMain.h"
 
 #include <QApplication>
 #include <QFileInfo>
 
-bool CreateValuationFromWizard(TFormXMLMain& main, TFormNGOMain& wizard) {
+bool CreateValuationFromWizard(TMainWindowPort& main, TFormNGOMain& wizard) {
     const QString source = wizard.Session.SourceFileName;
     const TValuationHandOver handOver = wizard.HandOver();
-    TOpenExchangeFile& file = main.File;
+    TOpenExchangeFile& file = main.OpenFile();
     TXmlEditorPort* editor = main.EditorPort();
     TMapViewPort* map = main.MapViewPort();
 

@@ -2,7 +2,7 @@
 #include "common/ProgramFiles.h"
 
 #include "common/GlobalVar.h"
-#include "app/ui/AppWindows.h"
+#include "common/ui/ShellPorts.h"
 #include "common/Messages.h"
 #include "data/SqlHelpers.h"
 #include "data/TFormMain.h"
@@ -225,7 +225,7 @@ int TFormIncomeRefEdit::FieldWidth(int size) const {
 }
 
 TFormDialog* TFormIncomeRefEdit::EntryDialog() {
-    if (TFormDialog* shared = AppWindows().FormDialog) return shared;
+    if (TFormDialog* shared = SharedWindows().DataDialog) return shared;
     if (!ownDialog_) ownDialog_ = new TFormDialog(this);
     return ownDialog_;
 }

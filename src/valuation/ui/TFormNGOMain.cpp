@@ -3,7 +3,6 @@
 #include "common/ui/EventGuard.h"
 
 #include "common/Settings.h"
-#include "app/ui/AppWindows.h"
 #include "common/Messages.h"
 #include "common/ui/PropertyInspector.h"
 #include "data/SqlHelpers.h"
@@ -16,6 +15,7 @@
 #include "map/ui/TMapLayerList.h"
 #include "valuation/TerritoryId.h"
 #include "valuation/ui/TCoefPage.h"
+#include "valuation/ui/NgoCommands.h"
 #include "valuation/ui/TFormSelectKatottg.h"
 
 #include <QApplication>
@@ -168,7 +168,7 @@ TFormNGOMain::TFormNGOMain(QWidget* parent) : QDialog(parent) {
         Session.NoteZoneId(found.Id, ReadGeneralDataInput());
     });
     connect(Button(QStringLiteral("BKatottgSelect")), &QPushButton::clicked, this, [this] {
-        TFormSelectKatottg* picker = AppWindows().FormSelectKatottg;
+        TFormSelectKatottg* picker = KatottgPicker();
         if (picker && picker->exec() == QDialog::Accepted) {
             Edit(QStringLiteral("EFileTerrID"))->setText(picker->ChosenId());
             Session.NoteZoneId(picker->ChosenId(), ReadGeneralDataInput());
