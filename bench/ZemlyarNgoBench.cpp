@@ -5,7 +5,7 @@
 // different parcels: vertices, holes, places, encodings), each written under 1000 / 16 names.
 #include "common/GlobalVar.h"
 #include "common/Files.h"
-#include "valuation/BatchValuation.h"
+#include "batch/BatchValuation.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "valuation/BatchValuation.h"
+#include "batch/BatchValuation.h"
 
 #include "exchange/ExchangePaths.h"
 #include "mapexchange/GeometryFromMap.h"

@@ -4,7 +4,7 @@
 #include "common/Messages.h"
 #include "common/TextHelpers.h"
 #include "data/TFormMain.h"
-#include "valuation/BatchValuation.h"
+#include "batch/BatchValuation.h"
 #include "valuation/NgoCommandLine.h"
 
 #include <QCoreApplication>

@@ -127,7 +127,7 @@ void CompareValuationCommand(TMainWindowPort& main) {
         ShowWarning(QStringLiteral("Треба закрити вікно редактора XML."));
         return;
     }
-    auto wizard = std::make_unique<TFormNGOMain>(&main);
+    auto wizard = std::make_unique<TFormNGOMain>(main.MainWidget());
     // A file that cannot be imported has been reported; there is nothing to check.
     if (!PrepareCompareOnOpenFile(main, *wizard)) return;
     wizard->exec();

@@ -22,7 +22,7 @@
 #include "shell/TFormXMLMain.h"
 #include "support/FakeEditorPort.h"
 #include "support/TestSupport.h"
-#include "valuation/BatchValuation.h"
+#include "batch/BatchValuation.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "valuation/BatchValuation.h"
+#include "batch/BatchValuation.h"
 
 #include "common/Settings.h"
 #include "common/Files.h"
