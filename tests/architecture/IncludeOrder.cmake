@@ -17,6 +17,9 @@ set(levels
   shell=7
   app=8)
 set(widgets_only shell)
+# Pairs kept apart although the order would allow it: the exchange file knows nothing of the map; what ties
+# them is the bridge (mapexchange).
+set(apart exchange:map)
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR not set")
@@ -62,6 +65,10 @@ function(check_file path module own_level is_ui)
       if(header_ui)
         list(APPEND faults "${rel}: a tool includes the widget header ${header}")
       endif()
+      continue()
+    endif()
+    if("${module}:${target}" IN_LIST apart)
+      list(APPEND faults "${rel} (${module}) includes ${header} (${target}: kept apart)")
       continue()
     endif()
     if(NOT target STREQUAL module)
