@@ -1,6 +1,6 @@
 // Reading a large GeoJSON file: 50,000 polygon features with their properties (about 10 MB),
 // by the reader alone and by zemlyar-coord's whole run (read, then write every node).
-#include "map/CoordTool.h"
+#include "mapexchange/CoordTool.h"
 #include "map/CoordinateFormats.h"
 
 #include <QFile>

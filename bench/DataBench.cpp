@@ -1,6 +1,6 @@
 // Start-up cost of the databases with the shipped reference database (full KATOTTG codifier) and the
 // address-to-ID look-up.
-#include "app/GlobalVar.h"
+#include "common/GlobalVar.h"
 #include "data/DataQuery.h"
 #include "data/TFormMain.h"
 #include "valuation/KatottgTree.h"

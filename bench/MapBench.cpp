@@ -1,7 +1,7 @@
 // Building the map objects of a large exchange file against parsing it, and searching
 // at a point among many features.
 #include "map/MapLayers.h"
-#include "map/MapObjectsFromExchange.h"
+#include "mapexchange/MapObjectsFromExchange.h"
 
 #include <QDir>
 #include <QProcess>

@@ -4,7 +4,7 @@
 // which makes every parcel a valuation district), so nothing outside the project is read.
 #include "map/MapEditing.h"
 #include "map/MapLayers.h"
-#include "map/MapObjectsFromExchange.h"
+#include "mapexchange/MapObjectsFromExchange.h"
 #include "map/MapRenderer.h"
 #include "map/ViewTransform.h"
 

@@ -1,6 +1,6 @@
 // The plot database window on a large database: a plot table of 100,000 rows on SQLite, the time to show
 // the list with its first screen of rows, and the time to open one plot (read, indexation, recalculation).
-#include "app/GlobalVar.h"
+#include "common/GlobalVar.h"
 #include "common/Messages.h"
 #include "data/DataConnection.h"
 #include "data/DataQuery.h"

@@ -1,6 +1,6 @@
 // The reference-table editor over the largest reference table, the codifier of the shipped ref.db (31,748
 // rows): opening it positioned on a value, one search step and a filter.
-#include "app/GlobalVar.h"
+#include "common/GlobalVar.h"
 #include "data/ReferenceDatabase.h"
 #include "data/TFormMain.h"
 #include "valuation/ReferenceTable.h"

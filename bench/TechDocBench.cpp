@@ -1,7 +1,7 @@
 // The technical documentation of a plot: every shipped section and all eight calculation parts, built in
 // this process (CPU per plot, the document written to a file), and by zemlyar-td for 100 stored plots
 // (the tool's own CPU per plot). No LibreOffice is involved.
-#include "app/GlobalVar.h"
+#include "common/GlobalVar.h"
 #include "common/Files.h"
 #include "data/PlotRows.h"
 #include "data/TFormMain.h"

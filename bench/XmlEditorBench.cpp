@@ -7,14 +7,14 @@
 //   program: what "Відкрити XML з НГО" does (working copy, parse, the map objects, the navigator);
 //   editor:  the block editor loading that file and showing its tree (rows built, painted once).
 // The ratios editor / program of wall time and of peak resident memory are printed (targets <= 1.5).
-#include "app/GlobalVar.h"
+#include "common/GlobalVar.h"
 #include "exchange/ExchangeDocument.h"
-#include "exchange/NavigatorLines.h"
+#include "mapexchange/NavigatorLines.h"
 #include "exchange/OpenExchangeFile.h"
 #include "exchange/ui/TFormEditXML.h"
 #include "map/MapControl.h"
 #include "map/MapLayers.h"
-#include "map/MapObjectsFromExchange.h"
+#include "mapexchange/MapObjectsFromExchange.h"
 
 #include <QApplication>
 #include <QDir>

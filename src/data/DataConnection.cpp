@@ -1,7 +1,7 @@
 #include "data/DataConnection.h"
-#include "app/ProgramFiles.h"
+#include "common/ProgramFiles.h"
 
-#include "app/GlobalVar.h"
+#include "common/GlobalVar.h"
 #include "common/Messages.h"
 #include "data/ConnectionString.h"
 

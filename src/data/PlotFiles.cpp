@@ -1,6 +1,6 @@
 #include "data/PlotFiles.h"
 
-#include "app/GlobalVar.h"
+#include "common/GlobalVar.h"
 #include "common/Messages.h"
 #include "data/DataConnection.h"
 #include "data/DataQuery.h"

@@ -1,7 +1,7 @@
 #include "documents/DocumentFolder.h"
 
-#include "app/GlobalVar.h"
-#include "app/Settings.h"
+#include "common/GlobalVar.h"
+#include "common/Settings.h"
 #include "common/Ini.h"
 
 #include <QDir>

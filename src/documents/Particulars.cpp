@@ -4,7 +4,7 @@
 #include "data/DataQuery.h"
 #include "data/SqlHelpers.h"
 #include "documents/DocumentValues.h"
-#include "plots/LicenseeImport.h"
+#include "valuation/LicenseeImport.h"
 #include "valuation/ReferenceTable.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "exchange/OpenExchangeFile.h"
-#include "app/ProgramFiles.h"
+#include "common/ProgramFiles.h"
 
-#include "app/GlobalVar.h"
+#include "common/GlobalVar.h"
 #include "common/Files.h"
 #include "common/Messages.h"
 #include "common/TextHelpers.h"

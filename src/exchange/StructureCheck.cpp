@@ -1,6 +1,6 @@
 #include "exchange/StructureCheck.h"
 
-#include "app/GlobalVar.h"
+#include "common/GlobalVar.h"
 #include "common/CodePage.h"
 #include "common/Messages.h"
 #include "common/TextHelpers.h"

@@ -1,6 +1,6 @@
 #include "exchange/StructureTester.h"
 
-#include "app/GlobalVar.h"
+#include "common/GlobalVar.h"
 #include "common/CodePage.h"
 #include "common/Files.h"
 

@@ -1,6 +1,6 @@
 #include "exchange/XmlEditorRows.h"
 
-#include "app/ProgramFiles.h"
+#include "common/ProgramFiles.h"
 #include "common/Dates.h"
 #include "common/TextHelpers.h"
 #include "exchange/ExchangeDocument.h"

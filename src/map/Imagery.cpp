@@ -1,6 +1,6 @@
 #include "map/Imagery.h"
 
-#include "app/ProgramFiles.h"
+#include "common/ProgramFiles.h"
 #include "common/Ini.h"
 #include "map/RasterTable.h"
 

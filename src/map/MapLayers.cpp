@@ -1,6 +1,6 @@
 #include "map/MapLayers.h"
 
-#include "app/Settings.h"
+#include "common/Settings.h"
 #include "common/Ini.h"
 #include "common/NumberFormat.h"
 
@@ -499,4 +499,16 @@ void TMapXFeaturesList::Add(const TMapFeatureRef& feature) {
 void TMapXFeaturesList::AddAll(const std::vector<TMapFeatureRef>& features) {
     for (const auto& f : features)
         Add(f);
+}
+
+TFeatureKey FindMapObject(const TMapLayer& layer, int ordinal, const QString& parent) {
+    if (ordinal < 1) return kNoFeature;
+    const TMapDataset& ds = layer.Dataset();
+    const bool byParent = !parent.isEmpty() && ds.FieldIndex(QStringLiteral("parent")) >= 0;
+    int count = 0;
+    for (TFeatureKey key : layer.FeatureKeys()) {
+        if (byParent && ds.Text(key, QStringLiteral("parent")) != parent) continue;
+        if (++count == ordinal) return key;
+    }
+    return kNoFeature;
 }

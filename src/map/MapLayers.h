@@ -107,3 +107,7 @@ private:
     std::vector<TMapFeatureRef> features_;
     QStringList texts_;
 };
+
+// The feature of a layer whose attribute parent equals the given one (empty: any) with
+// the given 1-based ordinal among those, in layer order; kNoFeature when there is none.
+TFeatureKey FindMapObject(const TMapLayer& layer, int ordinal, const QString& parent = QString());

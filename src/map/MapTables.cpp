@@ -3,7 +3,7 @@
 #include "map/MapRaster.h"
 #include "map/ProjectionCatalogue.h"
 
-#include "app/ProgramFiles.h"
+#include "common/ProgramFiles.h"
 #include "common/Ini.h"
 #include "common/Files.h"
 #include "common/Messages.h"

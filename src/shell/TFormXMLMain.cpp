@@ -1,18 +1,18 @@
 #include "shell/TFormXMLMain.h"
-#include "app/ProgramFiles.h"
+#include "common/ProgramFiles.h"
 
 #include "common/ui/EventGuard.h"
 
-#include "app/GlobalVar.h"
-#include "app/Settings.h"
+#include "common/GlobalVar.h"
+#include "common/Settings.h"
 #include "common/Files.h"
 #include "common/Messages.h"
 #include "common/TextHelpers.h"
 #include "exchange/StructureCheck.h"
-#include "shell/ShellIcons.h"
-#include "shell/ShellPorts.h"
+#include "common/ui/ShellIcons.h"
+#include "common/ui/ShellPorts.h"
 #include "shell/TFormFileEdit.h"
-#include "shell/TFormLogDlg.h"
+#include "common/ui/TFormLogDlg.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,8 +2,9 @@
 // The main window: the one open exchange file (its working copy), every top-level command as one action
 // shown in the toolbar and the main menu, the navigator over the sections of the open file and the action
 // log. Other windows reach it through the published operations below.
-#include "exchange/NavigatorLines.h"
+#include "mapexchange/NavigatorLines.h"
 #include "exchange/OpenExchangeFile.h"
+#include "common/ui/ShellPorts.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -21,26 +22,25 @@ class QTreeWidgetItem;
 class QStatusBar;
 class QFrame;
 class TFormLogDlg;
-class TXmlEditorPort;
-class TMapViewPort;
 
 // Where a window of the given size goes so that it covers none of the other windows: the wanted place when no
 // window is in the way, else the first free place beside a window in the way (below, right, left, above)
 // inside area; the wanted place when there is none.
 QRect PlaceClearOf(const QRect& wanted, const QList<QRect>& others, const QRect& area);
 
-class TFormXMLMain : public QMainWindow {
+class TFormXMLMain : public QMainWindow, public TMainWindowPort {
     Q_OBJECT
 public:
     explicit TFormXMLMain(QWidget* parent = nullptr);
     ~TFormXMLMain() override;
+    QWidget* MainWidget() override { return this; }
 
     // ---- Published operations -------------------------------------------------------------------------
     // Appends a non-empty line to the action log, selects it and repaints the log at once.
-    void LogLine(const QString& text);
+    void LogLine(const QString& text) override;
     // Fills the navigator from the document when it is active; the selected line index is kept when it
     // still exists.
-    void RebuildNavigator(const ExchangeDocument& document);
+    void RebuildNavigator(const ExchangeDocument& document) override;
     void RebuildNavigator(const TNavigatorLines& lines);
     // The map view's selection: selects the navigator line of the map object.
     void SelectNavigatorObject(const QString& layer, int number, int district);
@@ -48,7 +48,7 @@ public:
     // goes to that line, any other text is an element path ("\" between names) to select.
     bool ShowInEditor(const QString& location, const QString& elementName = QString());
     // Moves the action log beside the navigator, at the bottom of the window, and shows it.
-    void ShowActionLog();
+    void ShowActionLog() override;
     // Unattended save of the working copy from the map objects; false (and a message) on any problem.
     bool SaveWorkingCopy();
     // Writes the edited document (File.Document(), loaded by the caller) to the working copy, rebuilds the
@@ -61,18 +61,18 @@ public:
     // The open file as its working copy is now counts as saved (after opening and after "Зберегти як").
     void MarkFileSaved();
     // The open file was just created and was never saved.
-    void MarkNewFile();
+    void MarkNewFile() override;
     // The open file was changed where the working copy does not show it yet (the map's objects).
     void MarkFileChanged();
     // A working copy that was never saved, was marked changed, or differs from the saved state.
     bool HasUnsavedChanges() const;
     // The file on disk the open document was opened from or last saved to; "" for a new file never saved
     // (its working copy is no file a plot may point at).
-    QString FileOnDisk() const { return neverSaved_ ? QString() : fileOnDisk_; }
+    QString FileOnDisk() const override { return neverSaved_ ? QString() : fileOnDisk_; }
     // Before the open file is closed or replaced: with unsaved changes asks whether to save it. "Так" saves
     // through "Зберегти як", "Ні" discards, "Скасувати" keeps. True when the file may go; false keeps it
     // (also when the save was cancelled or failed).
-    bool ConfirmCloseFile();
+    bool ConfirmCloseFile() override;
     // Before the program ends: with unsaved edits in the XML editor asks whether to save them. "Так" writes
     // them to the working copy, "Ні" drops them (*dropEdits), "Скасувати" (or a failed save) returns false.
     bool ConfirmCloseEditor(bool* dropEdits);
@@ -82,16 +82,17 @@ public:
     void SetSaveAsOperation(std::function<bool()> operation) { saveAs_ = std::move(operation); }
     // "НГО на діл. з XML" with the wizard's import preset to a land-management file (registered by the
     // wizard's commands); opening such a file offers it.
-    void SetLandManagementHandler(std::function<void(const QString&)> handler) {
+    void SetLandManagementHandler(std::function<void(const QString&)> handler) override {
         landManagement_ = std::move(handler);
     }
-    bool SaveFileAs();
+    bool SaveFileAs() override;
 
     // ---- Per-file state ---------------------------------------------------------------------------------
     TOpenExchangeFile File;
+    TOpenExchangeFile& OpenFile() override { return File; }
     QString CurrentRegionName;
     // True when a working copy exists on disk; otherwise shows "Файл ще не завантажений." unless quiet.
-    bool HasWorkingCopy(bool quiet = false) const;
+    bool HasWorkingCopy(bool quiet = false) const override;
     // The folder of the working copy (empty without one).
     QString WorkingFolder() const;
 
@@ -115,13 +116,13 @@ public:
     void ChooseCoordPrecision(const QString& digit);
 
     // Commands whose windows other modules build: a handler makes the action live.
-    void SetCommandHandler(const QString& actionName, std::function<void()> handler);
-    void SetEditorPort(TXmlEditorPort* port) { editor_ = port; }
+    void SetCommandHandler(const QString& actionName, std::function<void()> handler) override;
+    void SetEditorPort(TXmlEditorPort* port) override { editor_ = port; }
     void SetMapViewPort(TMapViewPort* port) { map_ = port; }
-    TXmlEditorPort* EditorPort() const { return editor_; }
-    TMapViewPort* MapViewPort() const { return map_; }
+    TXmlEditorPort* EditorPort() const override { return editor_; }
+    TMapViewPort* MapViewPort() const override { return map_; }
     void SetLogWindow(TFormLogDlg* log);
-    TFormLogDlg* LogWindow() const { return log_; }
+    TFormLogDlg* LogWindow() const override { return log_; }
 
     // ---- Options ----------------------------------------------------------------------------------------
     bool BlockAddFptp() const;
@@ -132,14 +133,14 @@ public:
     // ---- Navigator --------------------------------------------------------------------------------------
     QTreeWidget* Navigator() const { return nav_; }
     const QList<TNavigatorLine>& NavigatorLines() const { return lines_; }
-    void ClearNavigator();
+    void ClearNavigator() override;
     int SelectedNavigatorRow() const;
     void SelectNavigatorRow(int row);
     // What a double-click on the selected line does.
     void NavigatorDoubleClick();
 
     QAction* Action(const QString& name) const { return actions_.value(name); }
-    void SetFileCaption(const QString& text);
+    void SetFileCaption(const QString& text) override;
     QString FileCaption() const;
 
 signals:

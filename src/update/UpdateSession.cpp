@@ -1,6 +1,6 @@
 #include "update/UpdateSession.h"
 
-#include "app/GlobalVar.h"
+#include "common/GlobalVar.h"
 #include "common/Files.h"
 #include "common/Messages.h"
 #include "update/UpdateCatalog.h"

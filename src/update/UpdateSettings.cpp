@@ -1,6 +1,6 @@
 #include "update/UpdateSettings.h"
 
-#include "app/GlobalVar.h"
+#include "common/GlobalVar.h"
 #include "common/Ini.h"
 
 TUpdateSettings ReadUpdateSettings() {

@@ -1,7 +1,7 @@
 #pragma once
 // The command line of zemlyar-ngo, the valuation of plots without a screen: long GNU-style options
 // ("--name value" or "--name=value"), then the exchange files. Parsing only; the valuation itself is
-// valuation/BatchValuation.h.
+// batch/BatchValuation.h.
 #include <QList>
 #include <QMap>
 #include <QPair>

@@ -1,7 +1,7 @@
 #include "valuation/RefFiles.h"
-#include "app/ProgramFiles.h"
+#include "common/ProgramFiles.h"
 
-#include "app/GlobalVar.h"
+#include "common/GlobalVar.h"
 #include "common/CodePage.h"
 #include "common/Files.h"
 

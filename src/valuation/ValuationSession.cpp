@@ -1,6 +1,6 @@
 #include "valuation/ValuationSession.h"
 
-#include "app/Settings.h"
+#include "common/Settings.h"
 #include "common/Messages.h"
 #include "common/TextHelpers.h"
 #include "data/PlotKeys.h"

@@ -1,5 +1,5 @@
-#include "app/GlobalVar.h"
-#include "app/Settings.h"
+#include "common/GlobalVar.h"
+#include "common/Settings.h"
 #include "common/CodePage.h"
 #include "common/NumberFormat.h"
 #include "support/TestSupport.h"

@@ -1,7 +1,7 @@
 // Where the program's files live: everything beside the program in a writable folder; for an installed,
 // read-only folder, what the program writes goes to the user's folder and the shipped files are read in place.
-#include "app/GlobalVar.h"
-#include "app/ProgramFiles.h"
+#include "common/GlobalVar.h"
+#include "common/ProgramFiles.h"
 #include "common/Ini.h"
 #include "support/TestSupport.h"
 

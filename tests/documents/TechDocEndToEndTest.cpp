@@ -1,7 +1,7 @@
 // The technical documentation of plots valued from exchange files: stored in the plot table, built in
 // process (the plot window's entry point) and by zemlyar-td, opened by LibreOffice, checked for the plot's
 // values and for placeholders left behind; the progress, stop and failure paths of the generation.
-#include "app/GlobalVar.h"
+#include "common/GlobalVar.h"
 #include "common/Files.h"
 #include "common/Messages.h"
 #include "common/NumberFormat.h"

@@ -1,4 +1,4 @@
-#include "exchange/GeometryWriter.h"
+#include "mapexchange/GeometryWriter.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "exchange/NavigatorLines.h"
+#include "mapexchange/NavigatorLines.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "common/RecordingSink.h"
 #include "exchange/ExchangePaths.h"
 #include "exchange/NodeLibrary.h"
-#include "exchange/ObjectBlocks.h"
+#include "mapexchange/ObjectBlocks.h"
 #include "exchange/StructureTester.h"
 #include "map/MapTexts.h"
 #include "support/TestSupport.h"

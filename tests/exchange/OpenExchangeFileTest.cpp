@@ -1,5 +1,5 @@
 #include "exchange/OpenExchangeFile.h"
-#include "app/GlobalVar.h"
+#include "common/GlobalVar.h"
 #include "common/CodePage.h"
 #include "common/Files.h"
 #include "common/Messages.h"

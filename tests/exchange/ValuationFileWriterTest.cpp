@@ -1,6 +1,6 @@
-#include "exchange/ValuationFileWriter.h"
+#include "mapexchange/ValuationFileWriter.h"
 
-#include "app/GlobalVar.h"
+#include "common/GlobalVar.h"
 #include "common/Messages.h"
 #include "common/RecordingSink.h"
 #include "exchange/ExchangePaths.h"

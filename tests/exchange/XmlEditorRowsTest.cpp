@@ -1,6 +1,6 @@
 // The block editor's rows and rules without a window: descriptions, rows, values, lines and paths, search,
 // delete/add/variant rules, and the shipped description files against the template.
-#include "app/GlobalVar.h"
+#include "common/GlobalVar.h"
 #include "common/Messages.h"
 #include "exchange/ExchangeDocument.h"
 #include "exchange/ExchangePaths.h"

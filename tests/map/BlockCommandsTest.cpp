@@ -1,5 +1,5 @@
 // The block commands' logic: geometry sources, the object tree, the new-block checks, objects at a point.
-#include "map/BlockCommands.h"
+#include "mapexchange/BlockCommands.h"
 #include "map/MapLayer.h"
 #include "map/MapLayers.h"
 #include "map/MapTexts.h"

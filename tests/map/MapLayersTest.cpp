@@ -1,5 +1,5 @@
 #include "map/MapLayers.h"
-#include "app/Settings.h"
+#include "common/Settings.h"
 #include "common/Ini.h"
 #include "support/TestSupport.h"
 

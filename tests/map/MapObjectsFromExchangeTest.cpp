@@ -1,4 +1,4 @@
-#include "map/MapObjectsFromExchange.h"
+#include "mapexchange/MapObjectsFromExchange.h"
 #include "common/CodePage.h"
 #include "common/Messages.h"
 #include "map/MapLayers.h"

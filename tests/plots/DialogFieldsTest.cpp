@@ -1,4 +1,4 @@
-#include "plots/DialogFields.h"
+#include "common/DialogFields.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "plots/LicenseeImport.h"
+#include "valuation/LicenseeImport.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

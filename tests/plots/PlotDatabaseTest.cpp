@@ -4,7 +4,7 @@
 #include "plots/PlotFromWizard.h"
 #include "plots/PlotList.h"
 
-#include "app/GlobalVar.h"
+#include "common/GlobalVar.h"
 #include "common/CodePage.h"
 #include "common/RecordingSink.h"
 #include "data/DataConnection.h"

@@ -1,8 +1,8 @@
-#include "app/GlobalVar.h"
+#include "common/GlobalVar.h"
 #include "common/ShellOpener.h"
 #include "common/Ini.h"
 #include "common/RecordingSink.h"
-#include "shell/TFormLogDlg.h"
+#include "common/ui/TFormLogDlg.h"
 #include "shell/TFormXMLMain.h"
 #include "support/TestSupport.h"
 

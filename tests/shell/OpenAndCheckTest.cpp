@@ -1,10 +1,10 @@
 // Opening valuation files the way the open dialog and a drop do, the navigator built from them, the
 // structure check with its counted log, and the jumps from the navigator and from findings.
-#include "app/GlobalVar.h"
+#include "common/GlobalVar.h"
 #include "common/RecordingSink.h"
 #include "exchange/ExchangeDocument.h"
-#include "shell/ShellPorts.h"
-#include "shell/TFormLogDlg.h"
+#include "common/ui/ShellPorts.h"
+#include "common/ui/TFormLogDlg.h"
 #include "shell/TFormXMLMain.h"
 #include "support/FakeEditorPort.h"
 #include "support/TestSupport.h"

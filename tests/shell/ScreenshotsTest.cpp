@@ -1,7 +1,7 @@
 // Pictures for docs/screenshots: runs only when ZEMLYAR_SCREENSHOT_DIR names a folder and the tests run on a
 // real (virtual) X display (scripts/screenshots).
 #include "common/RecordingSink.h"
-#include "shell/TFormWait.h"
+#include "common/ui/TFormWait.h"
 #include "shell/TFormXMLMain.h"
 #include "support/TestSupport.h"
 

@@ -1,9 +1,9 @@
 // A file that was never saved, or has changes, is not thrown away without a question: closing the program and
 // opening another file ask whether to save it ("Так" saves through "Зберегти як", "Ні" discards, "Скасувати"
 // keeps everything as it was).
-#include "app/GlobalVar.h"
+#include "common/GlobalVar.h"
 #include "common/RecordingSink.h"
-#include "shell/ShellPorts.h"
+#include "common/ui/ShellPorts.h"
 #include "shell/TFormXMLMain.h"
 #include "support/TestSupport.h"
 

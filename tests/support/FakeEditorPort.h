@@ -1,7 +1,7 @@
 #pragma once
 // The block editor's port as the main window sees it, for tests of windows that ask whether the editor is
 // open or hand it a file: visibility, what was loaded and selected, and the save state are plain fields.
-#include "shell/ShellPorts.h"
+#include "common/ui/ShellPorts.h"
 #include "support/TestSupport.h"
 
 #include <QFile>

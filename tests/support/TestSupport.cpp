@@ -1,6 +1,6 @@
 #include "support/TestSupport.h"
 
-#include "app/GlobalVar.h"
+#include "common/GlobalVar.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 // Core tests run without a screen; QtGui is available through the offscreen platform.
-#include "app/GlobalVar.h"
+#include "common/GlobalVar.h"
 
 #include <QGuiApplication>
 #include <QLocale>

@@ -1,5 +1,5 @@
 // Widget tests run on the offscreen platform.
-#include "app/GlobalVar.h"
+#include "common/GlobalVar.h"
 #include "app/ui/Application.h"
 #include "app/ui/Startup.h"
 

@@ -1,5 +1,5 @@
 // Every command-line tool answers -h and --version without needing anything else.
-#include "app/GlobalVar.h"
+#include "common/GlobalVar.h"
 #include "support/TestSupport.h"
 
 #include <QProcess>

@@ -1,11 +1,11 @@
 // zemlyar-ngo as a program: its files equal those the wizard writes for the same choices, and its exit
 // status, JSON lines and help.
-#include "exchange/GeometryFromMap.h"
+#include "mapexchange/GeometryFromMap.h"
 #include "exchange/OpenExchangeFile.h"
-#include "exchange/ValuationFileWriter.h"
+#include "mapexchange/ValuationFileWriter.h"
 #include "map/MapControl.h"
 #include "map/MapLayers.h"
-#include "map/MapObjectsFromExchange.h"
+#include "mapexchange/MapObjectsFromExchange.h"
 #include "support/TestSupport.h"
 #include "valuation/HandOver.h"
 #include "valuation/PlotImport.h"

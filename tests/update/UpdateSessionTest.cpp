@@ -1,7 +1,7 @@
 // The update session against a real FTP server on the loopback address.
 #include "update/UpdateSession.h"
 
-#include "app/GlobalVar.h"
+#include "common/GlobalVar.h"
 #include "common/RecordingSink.h"
 #include "support/TestSupport.h"
 #include "update/FtpTestServer.h"

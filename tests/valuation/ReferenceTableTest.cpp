@@ -1,7 +1,7 @@
 #include "data/DataQuery.h"
 #include "data/EngineFixture.h"
 #include "data/SqlHelpers.h"
-#include "plots/LicenseeImport.h"
+#include "valuation/LicenseeImport.h"
 #include "valuation/ReferenceTable.h"
 
 #include <gtest/gtest.h>

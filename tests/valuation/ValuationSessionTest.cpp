@@ -1,6 +1,6 @@
 #include "valuation/ValuationSession.h"
-#include "app/GlobalVar.h"
-#include "app/Settings.h"
+#include "common/GlobalVar.h"
+#include "common/Settings.h"
 #include "common/CodePage.h"
 #include "common/Ini.h"
 #include "common/RecordingSink.h"

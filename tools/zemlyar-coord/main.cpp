@@ -1,8 +1,8 @@
 // zemlyar-coord: coordinate files converted without a screen (see CoordToolHelpText).
-#include "map/CoordTool.h"
-#include "app/ProcessLocale.h"
-#include "app/GlobalVar.h"
-#include "app/ProgramFiles.h"
+#include "mapexchange/CoordTool.h"
+#include "common/ProcessLocale.h"
+#include "common/GlobalVar.h"
+#include "common/ProgramFiles.h"
 
 #include <QCoreApplication>
 #include <QFile>

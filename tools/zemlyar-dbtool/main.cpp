@@ -2,7 +2,7 @@
 //   zemlyar-dbtool build-ref SOURCES_DIR OUT_FILE    builds the SQLite reference database
 //   zemlyar-dbtool write-connection FILE STRING      writes a scrambled connection-string file
 //   zemlyar-dbtool read-connection FILE              prints the connection string of a file
-#include "app/GlobalVar.h"
+#include "common/GlobalVar.h"
 #include "data/ConnectionString.h"
 #include "data/ReferenceDatabase.h"
 

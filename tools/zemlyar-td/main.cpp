@@ -1,7 +1,7 @@
 // zemlyar-td: the technical documentation of stored plots, written without a screen. Also packs the flat
 // XML template sources into OpenDocument packages (used by the build).
-#include "app/GlobalVar.h"
-#include "app/ProcessLocale.h"
+#include "common/GlobalVar.h"
+#include "common/ProcessLocale.h"
 #include "common/Messages.h"
 #include "data/TFormMain.h"
 #include "documents/DocumentFolder.h"

@@ -1,6 +1,7 @@
 #pragma once
-// The long-lived windows, created once at start-up in a fixed order. Windows created on first use start
-// as null.
+// The start-up's own record of the long-lived windows it creates, in a fixed order; only app/ reads it. The
+// modules' windows get what they use through common/ui/ShellPorts.h, set by the start-up. Windows created on
+// first use start as null.
 class TFormXMLMain;
 class TFormMain;
 class TFormDialog;

@@ -1,7 +1,7 @@
 #include "app/ui/Startup.h"
 
-#include "app/GlobalVar.h"
-#include "app/ProgramFiles.h"
+#include "common/GlobalVar.h"
+#include "common/ProgramFiles.h"
 #include "app/ui/AppWindows.h"
 #include "plots/ui/TFormDilDBMain.h"
 #include "app/ui/TFormSplash.h"
@@ -13,20 +13,22 @@
 #include "exchange/ui/TFormEditXML.h"
 #include "map/MapLayers.h"
 #include "map/ui/MapCoordCommands.h"
-#include "map/ui/MapBlockCommands.h"
+#include "shell/MapBlockCommands.h"
 #include "map/ui/MapObjectCommands.h"
-#include "map/ui/MapSaveCommands.h"
+#include "shell/MapSaveCommands.h"
 #include "map/ui/TFormCK63.h"
 #include "map/ui/TFormMapView.h"
-#include "plots/ui/TFormDialog.h"
+#include "mapexchange/ui/TFormMapFileView.h"
+#include "common/ui/TFormDialog.h"
 #include "valuation/ui/ReferenceCommands.h"
-#include "shell/TFormLogDlg.h"
+#include "common/ui/TFormLogDlg.h"
 #include "valuation/RefFiles.h"
 #include "valuation/ReferenceStores.h"
-#include "shell/TFormWait.h"
+#include "common/ui/TFormWait.h"
 #include "shell/TFormXMLMain.h"
 #include "update/ui/TFormUpdateProgram.h"
 #include "valuation/ui/NgoCommands.h"
+#include "common/ui/ShellPorts.h"
 #include "valuation/ui/TFormSelectKatottg.h"
 
 #include <QApplication>
@@ -84,12 +86,13 @@ bool RunStartup(QApplication& app, const QString& executablePath) {
     splash->SetStatus(QStringLiteral("Завантаження форм..."));
     w.FormDialog = new TFormDialog(w.FormXMLMain);
     w.FormWait = new TFormWait(w.FormXMLMain);
+    SetSharedWindows({w.FormXMLMain, w.FormDialog, w.FormWait});
     // A window of its own, so that it never stays above another window of the program (the wizard).
     w.FormLogDlg = new TFormLogDlg();
     w.FormXMLMain->SetLogWindow(w.FormLogDlg);
     w.FormEditXML = new TFormEditXML();
     RegisterEditorCommands(*w.FormXMLMain, *w.FormEditXML);
-    w.FormMapView = new TFormMapView();
+    w.FormMapView = new TFormMapFileView();
     w.FormXMLMain->SetMapViewPort(w.FormMapView);
     w.FormMapView->LogLine = [main = w.FormXMLMain](const QString& line) { main->LogLine(line); };
     w.FormMapView->NavigatorLink = [main = w.FormXMLMain](const QString& layer, int number, int parent) {
@@ -100,6 +103,7 @@ bool RunStartup(QApplication& app, const QString& executablePath) {
     RegisterCoordinateCommands(*w.FormMapView, w.FormCK63);
     RegisterObjectCommands(*w.FormMapView);
     w.FormSelectKatottg = new TFormSelectKatottg(w.FormXMLMain);
+    SetKatottgPicker(w.FormSelectKatottg);
     RegisterNgoCommands(*w.FormXMLMain);
     RegisterSaveCommands(*w.FormXMLMain, *w.FormMapView);
     RegisterBlockCommands(*w.FormXMLMain, *w.FormMapView);
@@ -156,6 +160,8 @@ void ShutdownWindows() {
     delete w.FormEditXML;
     ReleasePlotDatabaseWindow();
     ReleaseSharedNgoWizard();
+    SetSharedWindows({});
+    SetKatottgPicker(nullptr);
     delete w.FormXMLMain; // owns the dialogs
     w = TAppWindows{};
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/ProcessLocale.h"
+#include "common/ProcessLocale.h"
 #include <QString>
 
 class QApplication;

@@ -1,6 +1,6 @@
 #include "app/ui/TFormSplash.h"
 
-#include "app/GlobalVar.h"
+#include "common/GlobalVar.h"
 
 #include <QApplication>
 #include <QLabel>

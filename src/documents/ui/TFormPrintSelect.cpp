@@ -1,6 +1,6 @@
 #include "documents/ui/TFormPrintSelect.h"
 
-#include "app/GlobalVar.h"
+#include "common/GlobalVar.h"
 #include "common/Messages.h"
 #include "documents/DocumentFolder.h"
 #include "documents/Generation.h"

@@ -1,7 +1,7 @@
 #include "documents/ui/TechDocCommand.h"
 
-#include "app/GlobalVar.h"
-#include "app/ui/AppWindows.h"
+#include "common/GlobalVar.h"
+#include "common/ui/ShellPorts.h"
 #include "common/Files.h"
 #include "common/Messages.h"
 #include "data/TFormMain.h"
@@ -12,7 +12,7 @@
 #include "documents/PlotRecord.h"
 #include "documents/ui/TFormPrintSelect.h"
 #include "plots/ui/TFormDilDBMain.h"
-#include "shell/TFormWait.h"
+#include "common/ui/TFormWait.h"
 #include "valuation/NgoTables.h"
 #include "valuation/RefFiles.h"
 
@@ -91,7 +91,7 @@ QString PrepareTechnicalDocumentation(QWidget* parent, const TPlotRecord& plotRe
     const QString wanted = QDir(folder).filePath(
         DocumentBaseName(plot.Cadnum, id) + QStringLiteral(".odt"));
 
-    if (!wait) wait = AppWindows().FormWait;
+    if (!wait) wait = SharedWindows().Wait;
     TGenerationResult result;
     if (wait) {
         wait->PrepareWait(true, QString());

@@ -1,8 +1,8 @@
 #include "exchange/ui/PickFromList.h"
 
-#include "app/ui/AppWindows.h"
-#include "plots/DialogFields.h"
-#include "plots/ui/TFormDialog.h"
+#include "common/ui/ShellPorts.h"
+#include "common/DialogFields.h"
+#include "common/ui/TFormDialog.h"
 
 #include <memory>
 
@@ -27,7 +27,7 @@ bool PickFromList(QWidget* parent, const QString& title, const QString& caption,
     }
     // The program's data-entry dialog; without it (tests of other windows) a dialog of its own kind.
     std::unique_ptr<TFormDialog> own;
-    TFormDialog* dialog = AppWindows().FormDialog;
+    TFormDialog* dialog = SharedWindows().DataDialog;
     if (!dialog) {
         own = std::make_unique<TFormDialog>(parent);
         dialog = own.get();

@@ -1,5 +1,5 @@
 #include "exchange/ui/TFormEditXML.h"
-#include "app/Settings.h"
+#include "common/Settings.h"
 
 #include "common/Messages.h"
 #include "data/ReferenceCache.h"
@@ -8,7 +8,7 @@
 #include "exchange/NodeLibrary.h"
 #include "exchange/OpenExchangeFile.h"
 #include "exchange/ui/PickFromList.h"
-#include "shell/TFormXMLMain.h"
+#include "common/ui/ShellPorts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -416,7 +416,7 @@ void TFormEditXML::changeEvent(QEvent* e) {
     // Minimising the editor minimises the program; restoring brings both back.
     QWidget* main = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<TFormXMLMain*>(w)) main = w;
+        if (dynamic_cast<TMainWindowPort*>(w)) main = w;
     if (!main || main == this) return;
     if (isMinimized() && !main->isMinimized())
         main->showMinimized();
@@ -753,7 +753,7 @@ void OpenFileSimpleCommand(QWidget* parent) {
     if (!file.isEmpty()) OpenViewOnlyEditor(file);
 }
 
-void RegisterEditorCommands(TFormXMLMain& main, TFormEditXML& editor) {
+void RegisterEditorCommands(TMainWindowPort& main, TFormEditXML& editor) {
     main.SetEditorPort(&editor);
-    main.SetCommandHandler(QStringLiteral("ACT_OPEN_FILE_SIMPLE"), [&main] { OpenFileSimpleCommand(&main); });
+    main.SetCommandHandler(QStringLiteral("ACT_OPEN_FILE_SIMPLE"), [&main] { OpenFileSimpleCommand(main.MainWidget()); });
 }

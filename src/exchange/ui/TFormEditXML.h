@@ -7,7 +7,7 @@
 // TXmlEditorPort); "Відкрити ще XML" makes further view-only instances (OpenViewOnlyEditor).
 #include "exchange/ExchangeDocument.h"
 #include "exchange/XmlEditorRows.h"
-#include "shell/ShellPorts.h"
+#include "common/ui/ShellPorts.h"
 
 #include <QComboBox>
 #include <QMainWindow>
@@ -19,7 +19,7 @@ class QMenu;
 class QPushButton;
 class QTreeView;
 class TReferenceCache;
-class TFormXMLMain;
+class TMainWindowPort;
 
 // The drop-down of reference values: the items are the codes, the list and the closed box show each as
 // "code - title".
@@ -143,4 +143,4 @@ void OpenFileSimpleCommand(QWidget* parent);
 // A new view-only editor on the file (deleted when closed); null when the file could not be loaded.
 TFormEditXML* OpenViewOnlyEditor(const QString& file);
 // The start-up editor becomes the main window's editor; "Відкрити ще XML" becomes live.
-void RegisterEditorCommands(TFormXMLMain& main, TFormEditXML& editor);
+void RegisterEditorCommands(TMainWindowPort& main, TFormEditXML& editor);

@@ -1,6 +1,6 @@
 #include "map/ui/MapCoordCommands.h"
 
-#include "app/Settings.h"
+#include "common/Settings.h"
 #include "common/Messages.h"
 #include "map/CoordinateImport.h"
 #include "map/MapLayers.h"

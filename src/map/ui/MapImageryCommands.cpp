@@ -1,9 +1,9 @@
 #include "map/ui/MapImageryCommands.h"
 #include "map/ui/MapTableCommands.h"
 
-#include "app/GlobalVar.h"
-#include "app/ProgramFiles.h"
-#include "app/Settings.h"
+#include "common/GlobalVar.h"
+#include "common/ProgramFiles.h"
+#include "common/Settings.h"
 #include "common/Messages.h"
 #include "common/NumberFormat.h"
 #include "map/CoordTransform.h"

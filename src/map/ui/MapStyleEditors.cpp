@@ -1,10 +1,10 @@
 #include "map/ui/MapStyleEditors.h"
 
-#include "app/ProgramFiles.h"
+#include "common/ProgramFiles.h"
 #include "map/MapFeature.h"
 #include "map/MapRenderer.h"
 #include "map/ui/TFormSymbolPick.h"
-#include "plots/DialogFields.h"
+#include "common/DialogFields.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

@@ -1,6 +1,6 @@
 #include "map/ui/MapTableCommands.h"
 
-#include "app/Settings.h"
+#include "common/Settings.h"
 #include "common/Messages.h"
 #include "map/MapTables.h"
 

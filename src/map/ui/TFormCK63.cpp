@@ -1,7 +1,7 @@
 #include "map/ui/TFormCK63.h"
-#include "app/ProgramFiles.h"
+#include "common/ProgramFiles.h"
 
-#include "app/GlobalVar.h"
+#include "common/GlobalVar.h"
 #include "common/Messages.h"
 #include "common/NumberFormat.h"
 #include "common/ui/EditFilters.h"

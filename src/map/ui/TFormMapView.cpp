@@ -2,16 +2,15 @@
 
 #include "common/ui/EventGuard.h"
 
-#include "app/GlobalVar.h"
-#include "app/ProgramFiles.h"
-#include "app/Settings.h"
+#include "common/GlobalVar.h"
+#include "common/ProgramFiles.h"
+#include "common/Settings.h"
 #include "common/Ini.h"
 #include "common/Messages.h"
 #include "common/NumberFormat.h"
 #include "common/TextHelpers.h"
-#include "exchange/ExchangeDocument.h"
+#include "map/MapLabelLayers.h"
 #include "map/MapLayers.h"
-#include "map/MapObjectsFromExchange.h"
 #include "map/MapTables.h"
 #include "map/ViewTransform.h"
 #include "map/ProjectionCatalogue.h"
@@ -461,19 +460,6 @@ void TFormMapView::ClearStandardLayers() {
     Map1->Refresh();
 }
 
-bool TFormMapView::BuildMapObjects(ExchangeDocument& document) {
-    ClearStandardLayers();
-    const TMapObjectsResult r = BuildMapObjectsFromExchangeFile(Map(), document, [this](const QString& line) {
-        if (LogLine) LogLine(line);
-    });
-    if (isVisible()) {
-        ZoomToLayer(kLayerOcDilanka);
-        BuildLabelLayers(true);
-    }
-    RefreshMap();
-    return r.CoordinatesLoaded;
-}
-
 void TFormMapView::RefreshMap() {
     RefreshLayerList();
     Map1->Refresh();
@@ -824,4 +810,16 @@ void TFormMapView::changeEvent(QEvent* e) {
         for (const QPointer<QWidget>& w : windows)
             if (w && w->isMinimized()) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
     }
+}
+
+// ---- label layers
+
+void TFormMapView::BuildLabelLayers(bool rebuild, const QString& failurePrefix) {
+    try {
+        ::BuildLabelLayers(Map(), Map1->ScreenWidthCm(), rebuild);
+    } catch (const TMapError& e) {
+        ShowError((failurePrefix.isEmpty() ? QStringLiteral("Налагоджування вигляду мапи: ") : failurePrefix) +
+                  e.Text());
+    }
+    Map1->Refresh();
 }

@@ -6,7 +6,7 @@
 #include "map/MapTables.h"
 #include "map/ui/MapNavigation.h"
 #include "map/ui/TMapLayerList.h"
-#include "shell/ShellPorts.h"
+#include "common/ui/ShellPorts.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -58,9 +58,8 @@ public:
     // Selects the object of the layer (number counted from 1; agro groups within their
     // district) without telling the main window back.
     void SelectMapObject(const QString& layer, int number, int district) override;
-    // The geometry of the document into the standard layers (emptied first); false when the
-    // coordinates could not be read. Log lines go to LogLine.
-    bool BuildMapObjects(ExchangeDocument& document) override;
+    // BuildMapObjects: the map view of an exchange file (mapexchange/ui/TFormMapFileView.h) reads the geometry.
+    // Log lines of the reading go to LogLine.
     std::function<void(const QString&)> LogLine;
     TMapLayer* FindLayer(const QString& name) const;
     // Builds the label layers (numbering, distances, nodes) that are empty and visible;

@@ -1,9 +1,9 @@
 #include "plots/ui/TFormDilDBMain.h"
 
-#include "app/GlobalVar.h"
-#include "app/ProgramFiles.h"
-#include "app/Settings.h"
-#include "app/ui/AppWindows.h"
+#include "common/GlobalVar.h"
+#include "common/ProgramFiles.h"
+#include "common/Settings.h"
+#include "common/ui/ShellPorts.h"
 #include "common/Messages.h"
 #include "common/TextHelpers.h"
 #include "common/ui/PropertyInspector.h"
@@ -11,7 +11,6 @@
 #include "data/TableChanges.h"
 #include "plots/PlotFromWizard.h"
 #include "plots/ui/PlotWindowRows.h"
-#include "shell/TFormXMLMain.h"
 #include "valuation/RefFiles.h"
 #include "valuation/ui/NgoCommands.h"
 #include "valuation/ui/TFormNGOMain.h"
@@ -614,8 +613,7 @@ TFormDilDBMain* PlotDatabaseWindow() {
     if (!w) {
         // The window reads the wizard's lists and tables: the wizard exists first.
         TFormNGOMain* wizard = SharedNgoWizard();
-        w = new TFormDilDBMain(AppWindows().FormXMLMain);
-        AppWindows().FormDilDBMain = w;
+        w = new TFormDilDBMain(SharedWindows().MainWindow);
         w->PrepareWindow(wizard);
     }
     return w;
@@ -624,14 +622,13 @@ TFormDilDBMain* PlotDatabaseWindow() {
 void ReleasePlotDatabaseWindow() {
     delete WindowSlot();
     WindowSlot() = nullptr;
-    AppWindows().FormDilDBMain = nullptr;
 }
 
 void SetPrepareDocumentsHandler(TPrepareDocuments handler) {
     DocumentsSlot() = std::move(handler);
 }
 
-void RegisterPlotCommands(TFormXMLMain& main) {
+void RegisterPlotCommands(TMainWindowPort& main) {
     main.SetCommandHandler(QStringLiteral("ACT_DILDB"), [] {
         TFormDilDBMain* w = PlotDatabaseWindow();
         w->show();

@@ -18,7 +18,7 @@ class QPushButton;
 class QTabWidget;
 class QTableView;
 class TFormNGOMain;
-class TFormXMLMain;
+class TMainWindowPort;
 class TInspectorRow;
 class TPlotListModel;
 class TPropertyInspector;
@@ -139,4 +139,4 @@ using TPrepareDocuments = std::function<void(TFormDilDBMain&)>;
 void SetPrepareDocumentsHandler(TPrepareDocuments handler);
 
 // ACT_DILDB and the wizard's "Зберегти діл. і підготувати ТД" / "Оновити діл. у базі".
-void RegisterPlotCommands(TFormXMLMain& main);
+void RegisterPlotCommands(TMainWindowPort& main);

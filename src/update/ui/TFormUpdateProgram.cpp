@@ -1,6 +1,6 @@
 #include "update/ui/TFormUpdateProgram.h"
 
-#include "shell/TFormXMLMain.h"
+#include "common/ui/ShellPorts.h"
 #include "update/UpdateSession.h"
 #include "update/UpdateSettings.h"
 #include "update/UpdateTexts.h"
@@ -166,6 +166,6 @@ void UpdateProgramCommand(QWidget* owner) {
     open->show();
 }
 
-void RegisterUpdateCommand(TFormXMLMain& main) {
-    main.SetCommandHandler(QStringLiteral("ACT_UPDATE"), [&main] { UpdateProgramCommand(&main); });
+void RegisterUpdateCommand(TMainWindowPort& main) {
+    main.SetCommandHandler(QStringLiteral("ACT_UPDATE"), [&main] { UpdateProgramCommand(main.MainWidget()); });
 }

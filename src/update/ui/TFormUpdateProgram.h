@@ -6,7 +6,7 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class TFormXMLMain;
+class TMainWindowPort;
 class TUpdateSession;
 
 class TFormUpdateProgram : public QWidget {
@@ -46,4 +46,4 @@ private:
 // ACT_UPDATE: the update window, created on first use and shown (not modally); a second use brings the
 // open window to the front.
 void UpdateProgramCommand(QWidget* owner);
-void RegisterUpdateCommand(TFormXMLMain& main);
+void RegisterUpdateCommand(TMainWindowPort& main);

@@ -2,19 +2,20 @@
 
 #include "common/Files.h"
 #include "common/Messages.h"
-#include "exchange/ValuationFileWriter.h"
-#include "shell/ShellPorts.h"
-#include "shell/TFormLogDlg.h"
-#include "shell/TFormXMLMain.h"
+#include "mapexchange/ValuationFileWriter.h"
+#include "common/ui/ShellPorts.h"
+#include "common/ui/TFormLogDlg.h"
+#include "common/ui/ShellPorts.h"
+#include "exchange/OpenExchangeFile.h"
 #include "valuation/ui/TFormNGOMain.h"
 
 #include <QApplication>
 #include <QFileInfo>
 
-bool CreateValuationFromWizard(TFormXMLMain& main, TFormNGOMain& wizard) {
+bool CreateValuationFromWizard(TMainWindowPort& main, TFormNGOMain& wizard) {
     const QString source = wizard.Session.SourceFileName;
     const TValuationHandOver handOver = wizard.HandOver();
-    TOpenExchangeFile& file = main.File;
+    TOpenExchangeFile& file = main.OpenFile();
     TXmlEditorPort* editor = main.EditorPort();
     TMapViewPort* map = main.MapViewPort();
 

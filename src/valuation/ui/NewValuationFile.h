@@ -3,8 +3,8 @@
 // the valuation file is built from the template, the wizard's source file and its hand-over record into a
 // fresh working copy, and that copy becomes the main window's open file (navigator and map objects).
 class TFormNGOMain;
-class TFormXMLMain;
+class TMainWindowPort;
 
 // True when the working copy was written; failures are in the action log and leave no working copy. False
 // without any change when the user keeps the previous, unsaved file ("Скасувати").
-bool CreateValuationFromWizard(TFormXMLMain& main, TFormNGOMain& wizard);
+bool CreateValuationFromWizard(TMainWindowPort& main, TFormNGOMain& wizard);

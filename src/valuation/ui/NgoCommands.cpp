@@ -1,11 +1,11 @@
 #include "valuation/ui/NgoCommands.h"
 
-#include "app/Settings.h"
-#include "app/ui/AppWindows.h"
+#include "common/Settings.h"
 #include "common/Messages.h"
-#include "exchange/ObjectBlocks.h"
-#include "shell/ShellPorts.h"
-#include "shell/TFormXMLMain.h"
+#include "mapexchange/ObjectBlocks.h"
+#include "common/ui/ShellPorts.h"
+#include "common/ui/ShellPorts.h"
+#include "exchange/OpenExchangeFile.h"
 #include "valuation/ui/NewValuationFile.h"
 #include "valuation/ui/TFormNGOMain.h"
 #include "valuation/ui/TFormSelectKatottg.h"
@@ -25,6 +25,11 @@ namespace {
 TFormNGOMain*& SharedWizardSlot() {
     static TFormNGOMain* wizard = nullptr;
     return wizard;
+}
+
+TFormSelectKatottg*& KatottgPickerSlot() {
+    static TFormSelectKatottg* picker = nullptr;
+    return picker;
 }
 
 std::function<void(TFormNGOMain&)>& NewValuationHandler() {
@@ -75,9 +80,17 @@ const TReferenceTableEditor& ReferenceTableEditor() {
 
 TFormNGOMain* SharedNgoWizard() {
     TFormNGOMain*& w = SharedWizardSlot();
-    if (!w) w = new TFormNGOMain(AppWindows().FormXMLMain);
+    if (!w) w = new TFormNGOMain(SharedWindows().MainWindow);
     w->InitializeWizard();
     return w;
+}
+
+TFormSelectKatottg* KatottgPicker() {
+    return KatottgPickerSlot();
+}
+
+void SetKatottgPicker(TFormSelectKatottg* picker) {
+    KatottgPickerSlot() = picker;
 }
 
 void ReleaseSharedNgoWizard() {
@@ -108,13 +121,13 @@ int NewValuationCommand(TFormNGOMain* prepared, const QString& landManagementFil
     return result;
 }
 
-void CompareValuationCommand(TFormXMLMain& main) {
+void CompareValuationCommand(TMainWindowPort& main) {
     if (!main.HasWorkingCopy()) return;
     if (main.EditorPort() && main.EditorPort()->IsEditorVisible()) {
         ShowWarning(QStringLiteral("Треба закрити вікно редактора XML."));
         return;
     }
-    auto wizard = std::make_unique<TFormNGOMain>(&main);
+    auto wizard = std::make_unique<TFormNGOMain>(main.MainWidget());
     // A file that cannot be imported has been reported; there is nothing to check.
     if (!PrepareCompareOnOpenFile(main, *wizard)) return;
     wizard->exec();
@@ -124,7 +137,7 @@ const QString kAskSaveBeforeStore =
     QStringLiteral("Новий файл НГО ще не збережений, а ділянка в базі вказує на файл з координатами.\r"
                    "Зберегти файл кнопкою \"Зберегти як\" і зберегти ділянку?");
 
-QString PlotFileOfOpenFile(TFormXMLMain& main) {
+QString PlotFileOfOpenFile(TMainWindowPort& main) {
     const QString onDisk = main.FileOnDisk();
     if (!onDisk.isEmpty()) return onDisk;
     // The working copy goes when the program ends: a new file is saved first, or the plot is not stored.
@@ -133,19 +146,19 @@ QString PlotFileOfOpenFile(TFormXMLMain& main) {
     return main.FileOnDisk();
 }
 
-bool PrepareCompareOnOpenFile(TFormXMLMain& main, TFormNGOMain& wizard) {
+bool PrepareCompareOnOpenFile(TMainWindowPort& main, TFormNGOMain& wizard) {
     wizard.PlotFileSource = [&main] { return PlotFileOfOpenFile(main); };
-    return wizard.PrepareCompare(main.File.WorkingCopy);
+    return wizard.PrepareCompare(main.OpenFile().WorkingCopy);
 }
 
 void KatottgCommand() {
-    TFormSelectKatottg* picker = AppWindows().FormSelectKatottg;
+    TFormSelectKatottg* picker = KatottgPicker();
     if (!picker || picker->exec() != QDialog::Accepted) return;
     QApplication::clipboard()->setText(picker->ChosenId());
     ShowInfo(QStringLiteral("У буфер обміну скопійовано значення TerritorialZoneID=") + picker->ChosenId());
 }
 
-void RegisterNgoCommands(TFormXMLMain& main) {
+void RegisterNgoCommands(TMainWindowPort& main) {
     SetNewValuationHandler([&main](TFormNGOMain& wizard) { CreateValuationFromWizard(main, wizard); });
     SetUpdateFromWizardHandler([&main](TFormNGOMain& wizard) {
         auto text = [&wizard](const char* name) {
@@ -170,7 +183,7 @@ void RegisterNgoCommands(TFormXMLMain& main) {
         t.KmcH = text("EFileKmcH");
         t.KmcN = text("EFileKmcN");
         t.Kls = text("EFileKls");
-        return UpdateFromWizard(main.File, t, [&main](const ExchangeDocument& doc) { main.RebuildNavigator(doc); });
+        return UpdateFromWizard(main.OpenFile(), t, [&main](const ExchangeDocument& doc) { main.RebuildNavigator(doc); });
     });
     main.SetCommandHandler(QStringLiteral("ACT_NEW_NGO"), [] { NewValuationCommand(); });
     main.SetLandManagementHandler([](const QString& file) { NewValuationCommand(nullptr, file); });

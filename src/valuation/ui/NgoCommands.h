@@ -5,12 +5,17 @@
 #include <functional>
 
 class TFormNGOMain;
-class TFormXMLMain;
+class TFormSelectKatottg;
+class TMainWindowPort;
 
 // The wizard of new valuations: created and initialised on first use, then kept for the whole run.
 TFormNGOMain* SharedNgoWizard();
 // Destroys the shared wizard (end of the program).
 void ReleaseSharedNgoWizard();
+
+// The codifier picker the wizard and "КАТОТТГ" open: made once at start-up; null without one.
+TFormSelectKatottg* KatottgPicker();
+void SetKatottgPicker(TFormSelectKatottg* picker);
 
 // What follows a "Yes" of a new-valuation wizard: writing the valuation file from the wizard's values. The
 // writer of valuation files registers it.
@@ -49,13 +54,13 @@ int NewValuationCommand(TFormNGOMain* prepared = nullptr, const QString& landMan
 // The folder tag of the wizard's open dialog.
 inline constexpr int kWizardOpenDialogTag = 3;
 // ACT_TEST_NGO: a fresh wizard in the mode "compare" over the main window's working copy, for one showing.
-void CompareValuationCommand(TFormXMLMain& main);
+void CompareValuationCommand(TMainWindowPort& main);
 // The wizard of ACT_TEST_NGO prepared over the main window's working copy; a plot it stores points at the
 // file on disk of the open document (PlotFileOfOpenFile). False when the file could not be imported.
-bool PrepareCompareOnOpenFile(TFormXMLMain& main, TFormNGOMain& wizard);
+bool PrepareCompareOnOpenFile(TMainWindowPort& main, TFormNGOMain& wizard);
 // The file on disk of the main window's document; a new file never saved is saved through "Зберегти як"
 // after a question (kAskSaveBeforeStore). Empty when it was not saved.
-QString PlotFileOfOpenFile(TFormXMLMain& main);
+QString PlotFileOfOpenFile(TMainWindowPort& main);
 extern const QString kAskSaveBeforeStore;
 
 // ACT_KATOTTG: the codifier picker; the chosen ID goes to the clipboard.
@@ -63,4 +68,4 @@ void KatottgCommand();
 
 // Makes the commands live in the main window, and registers the writer of new valuation files
 // (CreateValuationFromWizard, valuation/ui/NewValuationFile.h) as the new-valuation handler.
-void RegisterNgoCommands(TFormXMLMain& main);
+void RegisterNgoCommands(TMainWindowPort& main);

@@ -1,15 +1,15 @@
 #include "valuation/ui/ReferenceCommands.h"
 
-#include "plots/LicenseeImport.h"
-#include "shell/TFormXMLMain.h"
+#include "valuation/LicenseeImport.h"
+#include "common/ui/ShellPorts.h"
 #include "valuation/ui/NgoCommands.h"
 #include "valuation/ui/TFormIncomeRefEdit.h"
 
 #include <QApplication>
 
-void RegisterReferenceCommands(TFormXMLMain& main) {
+void RegisterReferenceCommands(TMainWindowPort& main) {
     main.SetCommandHandler(QStringLiteral("ACT_ORGAN"), [&main] {
-        TFormIncomeRefEdit::Run(&main, kLicenseeTable, QStringLiteral("id"), kLicenseeShortColumn, QString());
+        TFormIncomeRefEdit::Run(main.MainWidget(), kLicenseeTable, QStringLiteral("id"), kLicenseeShortColumn, QString());
     });
     SetReferenceTableEditor([](const QString& table, const QString& keyColumn, const QString& resultColumn,
                                const QString& current) {

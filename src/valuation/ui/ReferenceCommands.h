@@ -1,6 +1,6 @@
 #pragma once
 // The reference-table editor's commands: ACT_ORGAN "Ліцензіати" in the main window and the wizard's "..."
 // beside the organisation list.
-class TFormXMLMain;
+class TMainWindowPort;
 
-void RegisterReferenceCommands(TFormXMLMain& main);
+void RegisterReferenceCommands(TMainWindowPort& main);

@@ -1,15 +1,15 @@
 #include "valuation/ui/TFormIncomeRefEdit.h"
-#include "app/ProgramFiles.h"
+#include "common/ProgramFiles.h"
 
-#include "app/GlobalVar.h"
-#include "app/ui/AppWindows.h"
+#include "common/GlobalVar.h"
+#include "common/ui/ShellPorts.h"
 #include "common/Messages.h"
 #include "data/SqlHelpers.h"
 #include "data/TFormMain.h"
 #include "data/TableChanges.h"
-#include "plots/LicenseeImport.h"
-#include "plots/ui/TFormDialog.h"
-#include "plots/ui/TFormEditLicensizat.h"
+#include "valuation/LicenseeImport.h"
+#include "common/ui/TFormDialog.h"
+#include "valuation/ui/TFormEditLicensizat.h"
 
 #include <QAction>
 #include <QApplication>
@@ -225,7 +225,7 @@ int TFormIncomeRefEdit::FieldWidth(int size) const {
 }
 
 TFormDialog* TFormIncomeRefEdit::EntryDialog() {
-    if (TFormDialog* shared = AppWindows().FormDialog) return shared;
+    if (TFormDialog* shared = SharedWindows().DataDialog) return shared;
     if (!ownDialog_) ownDialog_ = new TFormDialog(this);
     return ownDialog_;
 }

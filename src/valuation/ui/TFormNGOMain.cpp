@@ -2,21 +2,21 @@
 
 #include "common/ui/EventGuard.h"
 
-#include "app/Settings.h"
-#include "app/ui/AppWindows.h"
+#include "common/Settings.h"
 #include "common/Messages.h"
 #include "common/ui/PropertyInspector.h"
 #include "data/SqlHelpers.h"
 #include "data/StoredDefaults.h"
 #include "data/TFormMain.h"
 #include "map/MapLayers.h"
-#include "map/MapObjectsFromExchange.h"
+#include "mapexchange/MapObjectsFromExchange.h"
 #include "map/MapTexts.h"
 #include "map/ui/TMapCanvas.h"
 #include "map/ui/TMapLayerList.h"
 #include "valuation/TerritoryId.h"
 #include "valuation/ui/GeneralDataRows.h"
 #include "valuation/ui/TCoefPage.h"
+#include "valuation/ui/NgoCommands.h"
 #include "valuation/ui/TFormSelectKatottg.h"
 
 #include <QApplication>
@@ -169,7 +169,7 @@ TFormNGOMain::TFormNGOMain(QWidget* parent) : QDialog(parent) {
         Session.NoteZoneId(found.Id, ReadGeneralDataInput());
     });
     connect(Button(QStringLiteral("BKatottgSelect")), &QPushButton::clicked, this, [this] {
-        TFormSelectKatottg* picker = AppWindows().FormSelectKatottg;
+        TFormSelectKatottg* picker = KatottgPicker();
         if (picker && picker->exec() == QDialog::Accepted) {
             Edit(QStringLiteral("EFileTerrID"))->setText(picker->ChosenId());
             Session.NoteZoneId(picker->ChosenId(), ReadGeneralDataInput());

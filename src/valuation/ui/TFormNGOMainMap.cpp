@@ -2,8 +2,8 @@
 // tables the engineer keeps, their auto-load list and the nodes and values of the selected object.
 #include "valuation/ui/TFormNGOMain.h"
 
-#include "app/GlobalVar.h"
-#include "app/Settings.h"
+#include "common/GlobalVar.h"
+#include "common/Settings.h"
 #include "common/Messages.h"
 #include "common/NumberFormat.h"
 #include "map/MapLayers.h"

@@ -1,5 +1,5 @@
 // The program answers --help and --version and ends, even where there is no display to open a window on.
-#include "app/GlobalVar.h"
+#include "common/GlobalVar.h"
 #include "support/TestSupport.h"
 
 #include <QProcess>

@@ -1,10 +1,10 @@
 #include "app/ui/Startup.h"
 #include "app/ui/Application.h"
 #include "common/RecordingSink.h"
-#include "app/GlobalVar.h"
+#include "common/GlobalVar.h"
 #include "app/ui/AppWindows.h"
 #include "app/ui/TFormSplash.h"
-#include "shell/TFormLogDlg.h"
+#include "common/ui/TFormLogDlg.h"
 #include "shell/TFormXMLMain.h"
 #include "support/TestSupport.h"
 

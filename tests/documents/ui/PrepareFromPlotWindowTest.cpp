@@ -1,6 +1,6 @@
 // "Підготувати ТД" in the plot database window: a plot valued in the wizard and stored, its documentation
 // built from the window's rows and opened; the document holds the amount the window computed.
-#include "app/GlobalVar.h"
+#include "common/GlobalVar.h"
 #include "common/CodePage.h"
 #include "common/RecordingSink.h"
 #include "data/TFormMain.h"

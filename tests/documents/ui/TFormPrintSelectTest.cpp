@@ -1,6 +1,6 @@
 // "Вибрати" and "Підготувати ТД" in the window: the check list of sections, its buttons and messages, and
 // the documentation built under the wait window and handed to the opener.
-#include "app/GlobalVar.h"
+#include "common/GlobalVar.h"
 #include "common/RecordingSink.h"
 #include "common/ShellOpener.h"
 #include "data/SqlHelpers.h"
@@ -11,7 +11,7 @@
 #include "documents/OdfDocument.h"
 #include "documents/ui/TFormPrintSelect.h"
 #include "documents/ui/TechDocCommand.h"
-#include "shell/TFormWait.h"
+#include "common/ui/TFormWait.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // The block editor on real files: opened from the navigator, a date and a coded value changed, a variant
 // switched, a block added and one deleted, saved and read again; the structure check of its unsaved copy
 // and the jump from a finding; view-only windows for other files.
-#include "app/GlobalVar.h"
+#include "common/GlobalVar.h"
 #include "common/RecordingSink.h"
 #include "data/DataConnection.h"
 #include "data/DataQuery.h"
@@ -10,8 +10,8 @@
 #include "exchange/ExchangePaths.h"
 #include "exchange/ui/PickFromList.h"
 #include "exchange/ui/TFormEditXML.h"
-#include "plots/ui/TFormDialog.h"
-#include "shell/TFormLogDlg.h"
+#include "common/ui/TFormDialog.h"
+#include "common/ui/TFormLogDlg.h"
 #include "shell/TFormXMLMain.h"
 #include "support/TestSupport.h"
 

@@ -3,25 +3,26 @@
 // replaced by a drawn one; then "Зберегти як" and the written file read back. Tab over overlapping objects.
 #include "common/RecordingSink.h"
 #include "exchange/ExchangePaths.h"
-#include "exchange/GeometryFromMap.h"
+#include "mapexchange/GeometryFromMap.h"
 #include "exchange/StructureTester.h"
-#include "exchange/ValuationFileWriter.h"
-#include "map/BlockCommands.h"
+#include "mapexchange/ValuationFileWriter.h"
+#include "mapexchange/BlockCommands.h"
 #include "map/MapGeometry.h"
 #include "map/MapLayer.h"
 #include "map/MapLayers.h"
-#include "map/MapObjectsFromExchange.h"
-#include "map/ui/MapBlockCommands.h"
-#include "map/ui/MapSaveCommands.h"
-#include "map/ui/TFormAddObj.h"
+#include "mapexchange/MapObjectsFromExchange.h"
+#include "shell/MapBlockCommands.h"
+#include "shell/MapSaveCommands.h"
+#include "valuation/ui/TFormAddObj.h"
 #include "map/ui/TFormMapView.h"
-#include "map/ui/TFormSelectLayer.h"
-#include "map/ui/TFormSelectObj.h"
+#include "mapexchange/ui/TFormMapFileView.h"
+#include "mapexchange/ui/TFormSelectLayer.h"
+#include "mapexchange/ui/TFormSelectObj.h"
 #include "map/ui/TMapCanvas.h"
 #include "shell/TFormXMLMain.h"
 #include "support/FakeEditorPort.h"
 #include "support/TestSupport.h"
-#include "valuation/BatchValuation.h"
+#include "batch/BatchValuation.h"
 
 #include <QAction>
 #include <QApplication>
@@ -101,7 +102,7 @@ protected:
 
     TTestProgramDir dir;
     TRecordingSink sink;
-    TFormMapView view;
+    TFormMapFileView view;
     TFormXMLMain main;
 };
 
@@ -301,7 +302,7 @@ TEST(MapBlocksGenerated, CopyOfThePlotsOwnBoundaryKeepsTheAmount) {
     ASSERT_EQ(generated.Status, NgoValued) << generated.Error.toStdString();
 
     TRecordingSink sink;
-    TFormMapView view;
+    TFormMapFileView view;
     TFormXMLMain main;
     main.File.WorkingCopy = dir.File(QStringLiteral("work.xml"));
     ASSERT_TRUE(QFile::copy(generated.Written, main.File.WorkingCopy));

@@ -1,19 +1,20 @@
 #include "map/ui/MapCoordCommands.h"
 #include "map/ui/MapStyleEditors.h"
 
-#include "app/GlobalVar.h"
-#include "app/Settings.h"
+#include "common/GlobalVar.h"
+#include "common/Settings.h"
 #include "common/CodePage.h"
 #include "common/NumberFormat.h"
 #include "common/Ini.h"
 #include "common/RecordingSink.h"
 #include "map/CoordTransform.h"
 #include "map/MapLayers.h"
-#include "map/MapObjectsFromExchange.h"
+#include "mapexchange/MapObjectsFromExchange.h"
 #include "map/MapTexts.h"
 #include "map/ui/TFormCK63.h"
 #include "map/ui/TFormGeoBuildManual.h"
 #include "map/ui/TFormMapView.h"
+#include "mapexchange/ui/TFormMapFileView.h"
 #include "map/ui/TMapCanvas.h"
 #include "map/ui/MapViewFixture.h"
 #include "support/TestSupport.h"
@@ -75,7 +76,7 @@ void TypeIntoCell(QTableWidget* grid, int row, int column, const QString& text) 
 class MapCoordCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        view = std::make_unique<TFormMapView>();
+        view = std::make_unique<TFormMapFileView>();
         ASSERT_NO_FATAL_FAILURE(LoadThreeNeighbours(*view));
         view->resize(1100, 750);
         view->ShowMap();

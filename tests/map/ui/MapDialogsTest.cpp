@@ -1,10 +1,10 @@
-#include "app/GlobalVar.h"
+#include "common/GlobalVar.h"
 #include "common/NumberFormat.h"
 #include "common/RecordingSink.h"
 #include "map/FeatureStats.h"
 #include "map/Imagery.h"
 #include "map/MapLayers.h"
-#include "map/MapObjectsFromExchange.h"
+#include "mapexchange/MapObjectsFromExchange.h"
 #include "map/MapRenderer.h"
 #include "map/MapTexts.h"
 #include "map/MapTools.h"
@@ -15,6 +15,7 @@
 #include "map/ui/TFormDlgEditFile.h"
 #include "map/ui/TFormMapFeature.h"
 #include "map/ui/TFormMapView.h"
+#include "mapexchange/ui/TFormMapFileView.h"
 #include "map/ui/TFormSymbolPick.h"
 #include "map/ui/TMapCanvas.h"
 #include "map/ui/MapViewFixture.h"
@@ -101,7 +102,7 @@ QImage Render(const TMap& map) {
 class MapObjectDialogs : public ::testing::Test {
 protected:
     void SetUp() override {
-        view = std::make_unique<TFormMapView>();
+        view = std::make_unique<TFormMapFileView>();
         ASSERT_NO_FATAL_FAILURE(LoadThreeNeighbours(*view));
         RegisterObjectCommands(*view);
         view->resize(1000, 700);

@@ -1,21 +1,22 @@
 // The imagery menu of the map view against a tile service on the loopback address: loading an
 // image under the plot, shifting it by two clicks, saving it elsewhere, and the hybrid kind
 // without a service of its own.
-#include "app/GlobalVar.h"
-#include "app/ProgramFiles.h"
+#include "common/GlobalVar.h"
+#include "common/ProgramFiles.h"
 #include "common/Ini.h"
 #include "common/NumberFormat.h"
 #include "common/RecordingSink.h"
 #include "map/CoordTransform.h"
 #include "map/Imagery.h"
 #include "map/MapLayers.h"
-#include "map/MapObjectsFromExchange.h"
+#include "mapexchange/MapObjectsFromExchange.h"
 #include "map/MapTexts.h"
 #include "map/MapRaster.h"
 #include "map/TileServer.h"
 #include "map/ui/MapImageryCommands.h"
 #include "map/ui/MapTableCommands.h"
 #include "map/ui/TFormMapView.h"
+#include "mapexchange/ui/TFormMapFileView.h"
 #include "map/ui/TMapCanvas.h"
 #include "map/ui/MapViewFixture.h"
 #include "support/TestSupport.h"
@@ -41,7 +42,7 @@ protected:
         ASSERT_TRUE(WriteSk63Profile(ProgramFile(QStringLiteral("googleprofile.dat")), kProfileSaved, texts));
         params.Zone = 4;
 
-        view = std::make_unique<TFormMapView>();
+        view = std::make_unique<TFormMapFileView>();
         ASSERT_NO_FATAL_FAILURE(LoadThreeNeighbours(*view));
         view->resize(1100, 750);
         view->ShowMap();

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the map view's widget tests: a left click on a widget, and a map view showing the three
 // neighbouring parcels of tests/data/map/canvas/three-neighbours-ngo.xml.
-#include "map/MapObjectsFromExchange.h"
+#include "mapexchange/MapObjectsFromExchange.h"
 #include "map/ui/TFormMapView.h"
 #include "support/TestSupport.h"
 

@@ -1,13 +1,14 @@
 // "Зберегти як" from the map: a node moved on the map view reaches the saved file, in both parcels.
 #include "common/Files.h"
 #include "common/RecordingSink.h"
-#include "exchange/GeometryFromMap.h"
-#include "exchange/ValuationFileWriter.h"
+#include "mapexchange/GeometryFromMap.h"
+#include "mapexchange/ValuationFileWriter.h"
 #include "map/MapEditing.h"
 #include "map/MapLayers.h"
-#include "map/MapObjectsFromExchange.h"
-#include "map/ui/MapSaveCommands.h"
+#include "mapexchange/MapObjectsFromExchange.h"
+#include "shell/MapSaveCommands.h"
 #include "map/ui/TFormMapView.h"
+#include "mapexchange/ui/TFormMapFileView.h"
 #include "map/ui/TMapCanvas.h"
 #include "shell/TFormXMLMain.h"
 #include "support/TestSupport.h"
@@ -104,7 +105,7 @@ TEST(MapViewSave, DraggedSharedNodeIsSavedInBothParcels) {
     TTestProgramDir dir;
     TRecordingSink sink;
     TOpenExchangeFile file;
-    TFormMapView view;
+    TFormMapFileView view;
     OpenInView(dir, file, view);
     if (HasFatalFailure()) return;
 
@@ -128,7 +129,7 @@ TEST(MapViewSave, MainWindowSavesFromTheMap) {
     TTestProgramDir dir;
     TRecordingSink sink;
     TFormXMLMain main;
-    TFormMapView view;
+    TFormMapFileView view;
     main.SetMapViewPort(&view);
     RegisterSaveCommands(main, view);
     QAction* saveAs = main.Action(QStringLiteral("ACT_SAVE_XML_NGO"));
@@ -172,7 +173,7 @@ TEST(MapViewSave, UnattendedSaveShowsItsNotes) {
     TTestProgramDir dir;
     TRecordingSink sink;
     TFormXMLMain main;
-    TFormMapView view;
+    TFormMapFileView view;
     main.SetMapViewPort(&view);
     RegisterSaveCommands(main, view);
     OpenInView(dir, main.File, view);

@@ -1,10 +1,11 @@
 #include "map/ui/TFormMapView.h"
-#include "app/GlobalVar.h"
+#include "mapexchange/ui/TFormMapFileView.h"
+#include "common/GlobalVar.h"
 #include "common/NumberFormat.h"
 #include "common/RecordingSink.h"
 #include "map/Imagery.h"
 #include "map/MapLayers.h"
-#include "map/MapObjectsFromExchange.h"
+#include "mapexchange/MapObjectsFromExchange.h"
 #include "map/ui/MapLayerDialogs.h"
 #include "map/ui/MapStyleEditors.h"
 #include "map/ui/MapTableCommands.h"
@@ -65,7 +66,7 @@ int CountAt(const TMapFeature& f, const TMapPoint& p) {
 class MapViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        view = std::make_unique<TFormMapView>();
+        view = std::make_unique<TFormMapFileView>();
         view->PrecisionClass = [] { return 4; };
         view->NavigatorLink = [this](const QString& layer, int n, int parent) {
             navigator << QStringLiteral("%1|%2|%3").arg(layer).arg(n).arg(parent);
@@ -729,7 +730,7 @@ TEST_F(MapViewTest, TablesAreSavedUnderAnotherNameAndTheirSystemsNamed) {
     EXPECT_EQ(DescribeLayerCoordSys(*table), QStringLiteral("Невідома проекція"));
     EXPECT_EQ(sink.Texts(), QStringList{QStringLiteral("Файл MAPINFOW.PRJ не знайдено.")});
     ASSERT_TRUE(dir.CopyFromProgram(QStringLiteral("MAPINFOW.PRJ")));
-    TFormMapView named;
+    TFormMapFileView named;
     EXPECT_TRUE(DescribeLayerCoordSys(*table).contains(QStringLiteral("WGS 84")))
         << DescribeLayerCoordSys(*table).toStdString();
     EXPECT_TRUE(DescribeLayerCoordSys(*districts).endsWith(QStringLiteral(")")))

@@ -1,5 +1,5 @@
 #include "common/RecordingSink.h"
-#include "plots/ui/TFormDialog.h"
+#include "common/ui/TFormDialog.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>

@@ -14,7 +14,7 @@
 #include "data/TableChanges.h"
 #include "data/TFormMain.h"
 #include "support/TestSupport.h"
-#include "valuation/BatchValuation.h"
+#include "batch/BatchValuation.h"
 #include "valuation/Calculation.h"
 #include "valuation/CoefficientRules.h"
 #include "valuation/ui/NgoCommands.h"

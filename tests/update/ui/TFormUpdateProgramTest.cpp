@@ -1,6 +1,6 @@
 #include "update/ui/TFormUpdateProgram.h"
 
-#include "app/GlobalVar.h"
+#include "common/GlobalVar.h"
 #include "common/RecordingSink.h"
 #include "shell/TFormXMLMain.h"
 #include "support/TestSupport.h"

@@ -3,7 +3,7 @@
 // the installer replaces the program in a copy of the program folder while the user's data stay.
 #include "update/ui/TFormUpdateProgram.h"
 
-#include "app/GlobalVar.h"
+#include "common/GlobalVar.h"
 #include "common/RecordingSink.h"
 #include "support/TestSupport.h"
 #include "update/FtpTestServer.h"

@@ -4,7 +4,7 @@
 #include "valuation/ui/TFormSelectCoefKlk.h"
 #include "valuation/ui/TFormSelectKatottg.h"
 
-#include "app/ui/AppWindows.h"
+#include "valuation/ui/NgoCommands.h"
 #include "common/RecordingSink.h"
 #include "data/TFormMain.h"
 #include "support/TestSupport.h"
@@ -95,7 +95,7 @@ TEST_F(CodifierPicker, ApplyFindsTheZoneIdFromTheImportedAddressAndTheEndPageBut
     WriteBytes(file, text.toUtf8());
 
     TFormSelectKatottg picker;
-    AppWindows().FormSelectKatottg = &picker;
+    SetKatottgPicker(&picker);
     TFormNGOMain w;
     w.InitializeWizard();
     ASSERT_TRUE(w.ImportChosenFile(TSourceKind::LandManagement, file)) << sink_.LastText().toStdString();
@@ -116,7 +116,7 @@ TEST_F(CodifierPicker, ApplyFindsTheZoneIdFromTheImportedAddressAndTheEndPageBut
     QTimer::singleShot(0, &picker, [&picker] { picker.findChild<QPushButton*>("BSelect")->click(); });
     w.Button("BKatottgSelect")->click();
     EXPECT_EQ(w.Edit("EFileTerrID")->text(), "084586");
-    AppWindows().FormSelectKatottg = nullptr;
+    SetKatottgPicker(nullptr);
 }
 
 TEST_F(CodifierPicker, KyivIsInTheTreeAndAKyivPlotGetsItsId) {

@@ -6,9 +6,9 @@
 #include "common/RecordingSink.h"
 #include "data/SqlHelpers.h"
 #include "data/TFormMain.h"
-#include "plots/LicenseeImport.h"
-#include "plots/ui/TFormDialog.h"
-#include "plots/ui/TFormEditLicensizat.h"
+#include "valuation/LicenseeImport.h"
+#include "common/ui/TFormDialog.h"
+#include "valuation/ui/TFormEditLicensizat.h"
 #include "support/TestSupport.h"
 #include "valuation/ui/TFormIncomeRefEdit.h"
 

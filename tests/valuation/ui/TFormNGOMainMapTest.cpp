@@ -2,16 +2,17 @@
 // list's toolbar, the auto-load list, the view commands and the grids of the selected object.
 #include "valuation/ui/TFormNGOMain.h"
 
-#include "app/GlobalVar.h"
-#include "app/Settings.h"
+#include "common/GlobalVar.h"
+#include "common/Settings.h"
 #include "common/CodePage.h"
 #include "common/Ini.h"
 #include "common/RecordingSink.h"
 #include "map/MapLayers.h"
-#include "map/MapObjectsFromExchange.h"
+#include "mapexchange/MapObjectsFromExchange.h"
 #include "map/MapTables.h"
 #include "map/ui/MapTableCommands.h"
 #include "map/ui/TFormMapView.h"
+#include "mapexchange/ui/TFormMapFileView.h"
 #include "map/ui/TMapCanvas.h"
 #include "map/ui/TMapLayerList.h"
 #include "map/ViewTransform.h"
@@ -240,7 +241,7 @@ TEST_F(NgoWizardMap, Screenshots) {
     EXPECT_TRUE(w->grab().save(out + "/wizard-map.png"));
 
     // The map view with a table of the same kind under its plots.
-    TFormMapView view;
+    TFormMapFileView view;
     view.PrecisionClass = [] { return 4; };
     const QString file = TestDataPath("map/canvas/three-neighbours-ngo.xml");
     ASSERT_TRUE(view.PrepareMapForFile(file));

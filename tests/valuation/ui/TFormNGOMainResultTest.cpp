@@ -2,17 +2,18 @@
 // (summary, checks of the output buttons), and the hand-over of "Створити XML" to the writer.
 #include "valuation/ui/TFormNGOMain.h"
 
-#include "app/GlobalVar.h"
+#include "common/GlobalVar.h"
 #include "common/CodePage.h"
 #include "common/RecordingSink.h"
 #include "data/SqlHelpers.h"
 #include "data/TFormMain.h"
 #include "exchange/ExchangePaths.h"
 #include "exchange/OpenExchangeFile.h"
-#include "exchange/ValuationFileWriter.h"
+#include "mapexchange/ValuationFileWriter.h"
 #include "map/MapLayers.h"
 #include "map/ui/TFormMapView.h"
-#include "shell/TFormLogDlg.h"
+#include "mapexchange/ui/TFormMapFileView.h"
+#include "common/ui/TFormLogDlg.h"
 #include "shell/TFormXMLMain.h"
 #include "support/TestSupport.h"
 #include "valuation/CalculationFixtures.h"
@@ -306,7 +307,7 @@ TEST_F(NgoWizardResult, OrganisationButtonOpensTheEditorAndRefillsTheList) {
 
 TEST_F(NgoWizardResult, CreateXmlClosesWithYesAndTheMainWindowWritesAndOpensTheValuationFile) {
     TFormXMLMain main;
-    TFormMapView view;
+    TFormMapFileView view;
     view.PrecisionClass = [] { return 4; };
     main.SetMapViewPort(&view);
     RegisterNgoCommands(main);

@@ -8,8 +8,9 @@
 #include "common/RecordingSink.h"
 #include "common/TextHelpers.h"
 #include "exchange/ExchangeDocument.h"
-#include "map/ui/MapSaveCommands.h"
+#include "shell/MapSaveCommands.h"
 #include "map/ui/TFormMapView.h"
+#include "mapexchange/ui/TFormMapFileView.h"
 #include "shell/TFormXMLMain.h"
 #include "support/TestSupport.h"
 #include "valuation/CoefficientRules.h"
@@ -81,7 +82,7 @@ protected:
 
 TEST_F(WizardWalkthrough, FromTheSourceFileToTheNewValuationFile) {
     TFormXMLMain main;
-    TFormMapView view;
+    TFormMapFileView view;
     view.PrecisionClass = [] { return 4; };
     main.SetMapViewPort(&view);
     RegisterNgoCommands(main);

@@ -1,0 +1,262 @@
+#include "shell/MapBlockCommands.h"
+
+#include "common/Files.h"
+#include "common/Messages.h"
+#include "mapexchange/ObjectBlocks.h"
+#include "mapexchange/BlockCommands.h"
+#include "map/MapLayer.h"
+#include "map/MapLayers.h"
+#include "map/MapTexts.h"
+#include "map/ViewTransform.h"
+#include "valuation/ui/TFormAddObj.h"
+#include "map/ui/TFormMapView.h"
+#include "mapexchange/ui/TFormSelectLayer.h"
+#include "mapexchange/ui/TFormSelectObj.h"
+#include "map/ui/TMapCanvas.h"
+#include "common/ui/ShellPorts.h"
+#include "shell/TFormXMLMain.h"
+#include "valuation/ui/TFormSelectCoefKlk.h"
+
+#include <QCursor>
+#include <QFile>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace {
+
+bool EditorOpen(TFormXMLMain& main) {
+    if (main.EditorPort() && main.EditorPort()->IsEditorVisible()) {
+        ShowWarning(QStringLiteral("Треба закрити вікно редактора XML."));
+        return true;
+    }
+    return false;
+}
+
+// The working copy as it is now, to put back when a later step fails.
+struct TWorkingCopyBackup {
+    QString path;
+    QByteArray bytes;
+    bool valid = false;
+    explicit TWorkingCopyBackup(const QString& p) : path(p) {
+        QFile f(p);
+        valid = f.open(QIODevice::ReadOnly);
+        if (valid) bytes = f.readAll();
+    }
+    void Restore(TFormXMLMain& main) const {
+        if (!valid) return;
+        WriteFileAtomic(path, bytes);
+        ExchangeDocument doc;
+        if (doc.LoadFromFile(path)) main.RebuildNavigator(doc);
+    }
+};
+
+} // namespace
+
+TBlockDialogRunners& BlockDialogRunners() {
+    static TBlockDialogRunners runners;
+    return runners;
+}
+
+TFormAddObj& SharedAddObjDialog() {
+    static QPointer<TFormAddObj> dialog;
+    if (!dialog) dialog = new TFormAddObj;
+    return *dialog;
+}
+
+void AddBlockCommand(TFormXMLMain& main, TFormMapView& view) {
+    if (EditorOpen(main)) return;
+    if (!main.HasWorkingCopy()) return;
+    TMap& map = view.Map();
+    TFormAddObj& dialog = SharedAddObjDialog();
+    QStringList districts;
+    const TMapLayer* natural = view.FindLayer(kLayerSelhRaion);
+    for (int i = 1; natural && i <= natural->FeatureCount(); ++i)
+        districts << QString::number(i);
+    const TMapLayer* zone = view.FindLayer(kLayerTerrZone);
+    dialog.Prepare(districts, !zone || zone->FeatureCount() < 2);
+    if (!dialog.KlkPicker)
+        dialog.KlkPicker = [&main]() {
+            static QPointer<TFormSelectCoefKlk> picker;
+            if (!picker) picker = new TFormSelectCoefKlk;
+            picker->SetFilterText(main.CurrentRegionName);
+            return picker->exec() == QDialog::Accepted ? picker->Value() : QString();
+        };
+    const auto& run = BlockDialogRunners().AddObj;
+    if (!(run ? run(dialog) : dialog.exec() == QDialog::Accepted)) return;
+    const TAddBlockChoice choice = dialog.Choice();
+
+    const TBlockGeometry geometry = TakeBlockGeometry(map, dialog.Source(), view.SelectedFeature());
+    if (!geometry.Feature) {
+        ShowWarning(geometry.Error);
+        return;
+    }
+    QString layerName;
+    TNewBlockValues values;
+    int district = 0;
+    switch (choice.Section) {
+    case TAddBlockSection::District:
+        layerName = kLayerOcRaion;
+        values.Number = choice.Number;
+        values.Km4 = choice.Km4;
+        values.Klk = choice.Klk;
+        values.Area = geometry.AreaText;
+        break;
+    case TAddBlockSection::AgroGroup:
+        layerName = kLayerAgroGroup;
+        district = choice.District;
+        values.AgroCode = choice.AgroCode;
+        values.AgroArea = geometry.AreaText;
+        break;
+    case TAddBlockSection::TerrZone:
+        layerName = kLayerTerrZone;
+        break;
+    case TAddBlockSection::None:
+        return;
+    }
+    TMapLayer* layer = view.FindLayer(layerName);
+    if (!layer) return;
+    const TWorkingCopyBackup backup(main.File.WorkingCopy);
+    int number = layer->FeatureCount() + 1;
+    if (layerName != kLayerTerrZone) {
+        if (!AddObjectBlock(main.File, layerName, district, &number, values,
+                            [&main](const ExchangeDocument& doc) { main.RebuildNavigator(doc); }))
+            return;
+        if (number <= 0) return;
+    }
+    TMapFeature feature = *geometry.Feature;
+    feature.Style = LayerStyleFor(layerName, XmlStyles());
+    try {
+        const TFeatureKey key = layer->AddFeature(feature);
+        layer->Dataset().SetValue(key, QStringLiteral("uid"), QString::number(number));
+        if (layerName == kLayerAgroGroup)
+            layer->Dataset().SetValue(key, QStringLiteral("parent"), QString::number(district));
+    } catch (const TMapError& e) {
+        // No block in the file without its object on the map.
+        backup.Restore(main);
+        ShowError(CommandFailureText(kMsgCreateObject, e.Text()));
+        return;
+    }
+    main.MarkFileChanged();
+    view.BuildLabelLayers(true);
+    view.RefreshMap();
+    ShowInfo(QStringLiteral("Завершено додавання блоку."));
+}
+
+void DeleteBlockCommand(TFormXMLMain& main, TFormMapView& view) {
+    if (EditorOpen(main)) return;
+    if (!main.HasWorkingCopy()) return;
+    TFormSelectObj tree(view.Map(), QStringLiteral("del"), {}, &view);
+    const auto& run = BlockDialogRunners().SelectObj;
+    if (!(run ? run(tree) : tree.exec() == QDialog::Accepted)) return;
+    std::vector<std::pair<TObjectRef, QString>> marked;
+    for (const TObjectTreeRow& row : tree.CheckedRows())
+        if (const auto ref = ObjectOfTreeRow(row)) marked.push_back({*ref, row.Caption});
+    if (marked.empty()) return;
+    // The map's own changes go into the working copy first; the deletions are made on that.
+    if (!main.SaveWorkingCopy()) return;
+    ExchangeDocument& doc = main.File.Document();
+    doc.Clear();
+    if (!doc.LoadFromFile(main.File.WorkingCopy)) {
+        ShowError(QStringLiteral("Помилка завантаження файлу: ") + LastErrorText);
+        return;
+    }
+    // Later numbers first, agro groups before natural districts, so no deletion shifts another's number.
+    auto rank = [](const QString& layer) { return layer == kLayerAgroGroup ? 0 : layer == kLayerSelhRaion ? 1 : 2; };
+    std::sort(marked.begin(), marked.end(), [&rank](const auto& a, const auto& b) {
+        if (rank(a.first.Layer) != rank(b.first.Layer)) return rank(a.first.Layer) < rank(b.first.Layer);
+        if (a.first.District != b.first.District) return a.first.District > b.first.District;
+        return a.first.Number > b.first.Number;
+    });
+    for (const auto& [object, caption] : marked) {
+        if (!DeleteObjectBlock(main.File, object.Layer, object.Number, object.District)) {
+            // All or nothing: the working copy stays as it was saved.
+            doc.Clear();
+            ShowWarning(caption + QStringLiteral("\rНе дозвляється видаляти всі блоки групи. Один треба залишити "
+                                                 "і при необхідності оновити межу іншою."));
+            return;
+        }
+    }
+    // The document in memory is written before anything reads the file again.
+    if (!main.ReloadAfterMapEdit()) return;
+    view.BuildLabelLayers(true);
+    ShowInfo(QStringLiteral("Завершено видалення блоку."));
+}
+
+void CopyBoundaryCommand(TFormXMLMain& main, TFormMapView& view) {
+    if (EditorOpen(main)) return;
+    TMap& map = view.Map();
+    const TMapFeatureRef selected = view.SelectedFeature();
+    if (!selected.IsValid() || selected.Feature()->Type != TFeatureType::Region) {
+        ShowWarning(QStringLiteral("Відсутні підходящі виділені об'єкти."));
+        return;
+    }
+    const TMapFeature source = *selected.Feature();
+    // The file holds hectares; an area that comes out as 0.0000 ha has none.
+    const QString area = AreaHectaresText(FeatureArea(map, source));
+    if (area.isEmpty()) {
+        ShowWarning(QStringLiteral("Виділений об'єкт не має площі."));
+        return;
+    }
+    if (!main.HasWorkingCopy()) return;
+    TFormSelectObj tree(map, QStringLiteral("copy"), ObjectOfFeature(selected).value_or(TObjectRef{}), &view);
+    const auto& run = BlockDialogRunners().SelectObj;
+    if (!(run ? run(tree) : tree.exec() == QDialog::Accepted)) return;
+    const QList<TObjectTreeRow> checked = tree.CheckedRows();
+    if (checked.isEmpty()) return;
+    const TObjectTreeRow& row = checked.first();
+    const std::optional<TObjectRef> target = ObjectOfTreeRow(row);
+    const TMapFeatureRef targetFeature = target ? FindObjectFeature(map, *target) : TMapFeatureRef{};
+    const QString failure = QStringLiteral("Помилка копіювання об'єкту у \"") + row.Caption.trimmed() +
+                            QLatin1Char('"');
+    if (!targetFeature.IsValid()) {
+        ShowError(failure);
+        return;
+    }
+    const TMapFeature old = *targetFeature.Feature();
+    TMapFeature replaced = source;
+    replaced.Style = old.Style;
+    try {
+        targetFeature.Layer->UpdateFeature(targetFeature.Key, replaced);
+    } catch (const TMapError& e) {
+        ShowError(failure + QLatin1Char('\r') + e.Text());
+        return;
+    }
+    main.File.Document().Clear();
+    if (!UpdateObjectArea(main.File, target->Layer, target->Number, area, target->District)) {
+        // The map keeps the old boundary when the file did not take the new area.
+        try {
+            targetFeature.Layer->UpdateFeature(targetFeature.Key, old);
+        } catch (const TMapError&) {
+        }
+        ShowError(QStringLiteral("Не оновилась площа для об'єкта ") + target->Layer);
+        view.RefreshMap();
+        return;
+    }
+    main.MarkFileChanged();
+    view.BuildLabelLayers(true);
+    view.RefreshMap();
+    ShowInfo(QStringLiteral("Завершено копіювання об'єкту."));
+}
+
+void SelectDrillCommand(TFormMapView& view) {
+    TMap& map = view.Map();
+    const double tolerance = view.Canvas() ? MapUnitsPerScreenMm(map, view.Canvas()->ScreenWidthCm()) : 0;
+    std::vector<TFoundObject> found = ObjectsAtPoint(map, view.LastMousePoint(), tolerance);
+    if (found.empty()) return;
+    TFormSelectLayer chooser(map, std::move(found), &view);
+    chooser.PlaceAt(QCursor::pos());
+    const auto& run = BlockDialogRunners().SelectLayer;
+    if (run)
+        run(chooser);
+    else
+        chooser.exec();
+    view.RefreshMap();
+}
+
+void RegisterBlockCommands(TFormXMLMain& main, TFormMapView& view) {
+    view.SetCommandHandler(QStringLiteral("cmdObjNew"), [&main, &view] { AddBlockCommand(main, view); });
+    view.SetCommandHandler(QStringLiteral("cmdObjDel"), [&main, &view] { DeleteBlockCommand(main, view); });
+    view.SetCommandHandler(QStringLiteral("cmdObjCopyTo"), [&main, &view] { CopyBoundaryCommand(main, view); });
+    view.SetCommandHandler(QStringLiteral("POPUP_SELECTDRILL"), [&view] { SelectDrillCommand(view); });
+}
