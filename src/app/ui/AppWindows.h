@@ -1,7 +1,7 @@
 #pragma once
-// The start-up's own record of the long-lived windows it creates, in a fixed order; only app/ reads it. The
-// modules' windows get what they use through common/ui/ShellPorts.h, set by the start-up. Windows created on
-// first use start as null.
+// The long-lived windows the start-up creates, in a fixed order, held by whoever starts the program (main(),
+// a test). The modules' windows never see this list: they get what they use through common/ui/ShellPorts.h,
+// set by the start-up.
 class TFormXMLMain;
 class TFormMain;
 class TFormDialog;
@@ -11,7 +11,6 @@ class TFormEditXML;
 class TFormMapView;
 class TFormCK63;
 class TFormSelectKatottg;
-class QWidget;
 
 struct TAppWindows {
     TFormXMLMain* FormXMLMain = nullptr;
@@ -23,12 +22,4 @@ struct TAppWindows {
     TFormMapView* FormMapView = nullptr;
     TFormCK63* FormCK63 = nullptr;
     TFormSelectKatottg* FormSelectKatottg = nullptr;
-    // Created when first needed.
-    QWidget* FormGeoBuildManual = nullptr;
-    QWidget* FormAddObj = nullptr;
-    QWidget* FormSelectCoefKlk = nullptr;
-    QWidget* FormDilDBMain = nullptr;
-    QWidget* FormPrintSelect = nullptr;
 };
-
-TAppWindows& AppWindows();

@@ -45,12 +45,7 @@ namespace {
 constexpr int kSplashMinimumMs = 700;
 }
 
-TAppWindows& AppWindows() {
-    static TAppWindows w;
-    return w;
-}
-
-bool RunStartup(QApplication& app, const QString& executablePath) {
+bool RunStartup(QApplication& app, const QString& executablePath, TAppWindows& w) {
     static TMessageBoxSink sink;
     SetMessageSink(&sink);
 
@@ -79,7 +74,6 @@ bool RunStartup(QApplication& app, const QString& executablePath) {
     splash->show();
     splash->SetStatus(QStringLiteral("Ініціалізація..."));
 
-    TAppWindows& w = AppWindows();
     w.FormXMLMain = new TFormXMLMain();
     w.FormMain = new TFormMain(&app);
 
@@ -148,8 +142,7 @@ bool RunStartup(QApplication& app, const QString& executablePath) {
     return true;
 }
 
-void ShutdownWindows() {
-    TAppWindows& w = AppWindows();
+void ShutdownWindows(TAppWindows& w) {
     if (w.FormXMLMain) {
         w.FormXMLMain->SetMapViewPort(nullptr);
         w.FormXMLMain->SetEditorPort(nullptr);

@@ -53,15 +53,16 @@ int main(int argc, char** argv) {
     const QStringList args = QCoreApplication::arguments();
     for (int i = 1; i < args.size(); ++i)
         if (!args[i].startsWith('-')) files << QFileInfo(args[i]).absoluteFilePath();
-    if (!RunStartup(app, QCoreApplication::applicationFilePath())) {
-        ShutdownWindows();
+    TAppWindows windows;
+    if (!RunStartup(app, QCoreApplication::applicationFilePath(), windows)) {
+        ShutdownWindows(windows);
         return 1;
     }
     if (!files.isEmpty())
-        QTimer::singleShot(0, AppWindows().FormXMLMain, [files] {
-            GuardEvent(QString(), [&files] { AppWindows().FormXMLMain->OpenDroppedFiles(files); });
+        QTimer::singleShot(0, windows.FormXMLMain, [files, main = windows.FormXMLMain] {
+            GuardEvent(QString(), [&files, main] { main->OpenDroppedFiles(files); });
         });
     const int rc = app.exec();
-    ShutdownWindows();
+    ShutdownWindows(windows);
     return rc;
 }

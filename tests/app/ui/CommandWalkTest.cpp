@@ -90,9 +90,9 @@ TEST(Commands, NoVisibleCommandOfTheProgramDoesNothing) {
     ASSERT_TRUE(dir.CopyFromProgram("ref.db"));
     TRecordingSink sink;
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-    ASSERT_TRUE(RunStartup(*app, dir.File("zemlyar")));
+    TAppWindows w;
+    ASSERT_TRUE(RunStartup(*app, dir.File("zemlyar"), w));
     SetMessageSink(&sink); // start-up installs the box sink
-    TAppWindows& w = AppWindows();
     ASSERT_NE(w.FormXMLMain, nullptr);
     ASSERT_NE(w.FormMapView, nullptr);
     TFormNGOMain* wizard = SharedNgoWizard();
@@ -102,7 +102,7 @@ TEST(Commands, NoVisibleCommandOfTheProgramDoesNothing) {
         const QStringList silent = SilentCommands(window, sink);
         EXPECT_TRUE(silent.isEmpty()) << silent.join('\n').toStdString();
     }
-    ShutdownWindows();
+    ShutdownWindows(w);
 }
 
 TEST(Commands, ACommandWithoutItsHandlerSaysSoAndRunsOnceItIsThere) {

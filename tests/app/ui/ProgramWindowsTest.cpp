@@ -37,16 +37,16 @@ protected:
         for (const char* name : {"ref.db", "IN4XMLSchema.xml", "IN4XMLSchema.names"})
             ASSERT_TRUE(dir.CopyFromProgram(QString::fromLatin1(name))) << name;
         auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-        ASSERT_TRUE(RunStartup(*app, dir.File("zemlyar")));
+        ASSERT_TRUE(RunStartup(*app, dir.File("zemlyar"), windows));
         sink = std::make_unique<TRecordingSink>(); // after the start-up, which installs the message boxes
-        main = AppWindows().FormXMLMain;
+        main = windows.FormXMLMain;
         const QString file = dir.File("ділянка.xml");
         ASSERT_TRUE(QFile::copy(TestDataPath("shell/valuation-full.xml"), file));
         main->File.OpenedFile = file;
         ASSERT_TRUE(main->OpenChosenFile());
         // The editor with an unsaved edit, the map view and the update window.
         ASSERT_TRUE(main->ShowInEditor(QStringLiteral("InfoPart\\MetricInfo")));
-        AppWindows().FormEditXML->SetSaveEnabled(true);
+        windows.FormEditXML->SetSaveEnabled(true);
         main->MapViewPort()->ShowMap();
         main->Action(QStringLiteral("ACT_UPDATE"))->trigger();
         update = OpenUpdateWindow();
@@ -55,17 +55,18 @@ protected:
     }
     void TearDown() override {
         sink.reset();
-        ShutdownWindows();
+        ShutdownWindows(windows);
         delete update.data();
     }
 
     bool AllOpen() const {
-        return main->isVisible() && AppWindows().FormEditXML->isVisible() &&
-               AppWindows().FormMapView->isVisible() && update && update->isVisible();
+        return main->isVisible() && windows.FormEditXML->isVisible() &&
+               windows.FormMapView->isVisible() && update && update->isVisible();
     }
 
     TTestProgramDir dir;
     std::unique_ptr<TRecordingSink> sink;
+    TAppWindows windows;
     TFormXMLMain* main = nullptr;
     QPointer<TFormUpdateProgram> update;
 };
@@ -102,7 +103,7 @@ TEST_F(ProgramWindows, CancelKeepsEveryWindowOpen) {
     EXPECT_EQ(sink->questions[0], editorQuestion);
     EXPECT_TRUE(sink->questions[1].contains("є незбережені зміни")) << sink->questions[1].toStdString();
     EXPECT_TRUE(AllOpen());
-    EXPECT_TRUE(AppWindows().FormEditXML->SaveEnabled()) << "the edits are kept while the program stays open";
+    EXPECT_TRUE(windows.FormEditXML->SaveEnabled()) << "the edits are kept while the program stays open";
     EXPECT_TRUE(main->HasWorkingCopy(true));
 }
 
@@ -127,8 +128,8 @@ TEST_F(ProgramWindows, ClosingTheMainWindowEndsTheEventLoop) {
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(sink->questions.size(), 1);
     EXPECT_FALSE(main->isVisible());
-    EXPECT_FALSE(AppWindows().FormEditXML->isVisible());
-    EXPECT_FALSE(AppWindows().FormMapView->isVisible());
+    EXPECT_FALSE(windows.FormEditXML->isVisible());
+    EXPECT_FALSE(windows.FormMapView->isVisible());
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(update.isNull()) << "the update window closes with the program";
     EXPECT_FALSE(QFileInfo::exists(workingFolder));

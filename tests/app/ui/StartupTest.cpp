@@ -28,18 +28,17 @@ TEST(Startup, CreatesTheWindowsAndShowsTheMainWindow) {
     TTestProgramDir dir;
     ASSERT_TRUE(dir.CopyFromProgram("ref.db")); // the shipped reference database must be there
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-    ASSERT_TRUE(RunStartup(*app, dir.File("zemlyar")));
-    TAppWindows& w = AppWindows();
+    TAppWindows w;
+    ASSERT_TRUE(RunStartup(*app, dir.File("zemlyar"), w));
     ASSERT_NE(w.FormXMLMain, nullptr);
     EXPECT_NE(w.FormMain, nullptr);
     EXPECT_NE(w.FormWait, nullptr);
     EXPECT_NE(w.FormSelectKatottg, nullptr);
-    EXPECT_EQ(w.FormSelectCoefKlk, nullptr);
     EXPECT_TRUE(w.FormXMLMain->isVisible());
     EXPECT_TRUE(w.FormXMLMain->windowTitle().startsWith("Zemlyar"));
     EXPECT_EQ(QDir::currentPath(), GlobalVar().Settings.ProgramDir);
-    ShutdownWindows();
-    EXPECT_EQ(AppWindows().FormXMLMain, nullptr);
+    ShutdownWindows(w);
+    EXPECT_EQ(w.FormXMLMain, nullptr);
 }
 
 // Whatever still escapes an event handler is shown after the event, and the program goes on.
@@ -64,8 +63,8 @@ TEST(Startup, AFailedReferenceUpdateListIsShownInTheActionLog) {
     // A list that cannot be read: a folder under the list's name.
     ASSERT_TRUE(QDir().mkpath(dir.File("update_цільове_використання.txt")));
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-    ASSERT_TRUE(RunStartup(*app, dir.File("zemlyar")));
-    TAppWindows& w = AppWindows();
+    TAppWindows w;
+    ASSERT_TRUE(RunStartup(*app, dir.File("zemlyar"), w));
     ASSERT_NE(w.FormLogDlg, nullptr);
     const QStringList lines = w.FormLogDlg->Lines();
     ASSERT_FALSE(lines.isEmpty());
@@ -73,7 +72,7 @@ TEST(Startup, AFailedReferenceUpdateListIsShownInTheActionLog) {
         << lines.join('\n').toStdString();
     EXPECT_TRUE(lines.last().endsWith("update_цільове_використання.txt")) << lines.last().toStdString();
     EXPECT_TRUE(w.FormLogDlg->isVisible());
-    ShutdownWindows();
+    ShutdownWindows(w);
 }
 
 } // namespace
