@@ -100,8 +100,8 @@ pugi::xml_node InsertInOrder(pugi::xml_node parent, const QString& name) {
 }
 
 struct TWizardLeaf {
-    const char* path; // below the start element
-    const QString* value;
+    QString path; // below the start element
+    QString value;
     bool optional; // the schema lets the file go without it
 };
 
@@ -128,13 +128,13 @@ bool UpdateFromWizard(TOpenExchangeFile& file, const TWizardFileTexts& t, const 
     // required element that is gone stops the update.
     QStringList lost;
     auto write = [&lost](pugi::xml_node start, const TWizardLeaf& leaf) {
-        const QStringList path = SplitPath(QString::fromLatin1(leaf.path));
+        const QStringList path = SplitPath(leaf.path);
         pugi::xml_node parent = start;
         for (qsizetype i = 0; i + 1 < path.size() && parent; ++i)
             parent = parent.child(path[i].toUtf8().constData());
-        const QString& value = *leaf.value;
+        const QString& value = leaf.value;
         if (!parent) {
-            if (!leaf.optional || !value.isEmpty()) lost << QString::fromLatin1(leaf.path);
+            if (!leaf.optional || !value.isEmpty()) lost << leaf.path;
             return;
         }
         const QByteArray name = path.last().toUtf8();
@@ -145,7 +145,7 @@ bool UpdateFromWizard(TOpenExchangeFile& file, const TWizardFileTexts& t, const 
         }
         if (!element) {
             if (!leaf.optional) {
-                lost << QString::fromLatin1(leaf.path);
+                lost << leaf.path;
                 return;
             }
             element = InsertInOrder(parent, path.last());
@@ -153,28 +153,21 @@ bool UpdateFromWizard(TOpenExchangeFile& file, const TWizardFileTexts& t, const 
         SetElementText(element, value);
     };
     const TWizardLeaf zoneLeaves[] = {
-        {"TerritorialZoneNumber\\TerritorialZoneID", &t.TerrID, false},
-        {"TerritorialZoneNumber\\TerritorialZoneCode", &t.TerrCode, false},
+        {QStringLiteral("TerritorialZoneNumber\\TerritorialZoneID"), t.TerrID, false},
+        {QStringLiteral("TerritorialZoneNumber\\TerritorialZoneCode"), t.TerrCode, false},
     };
     for (const TWizardLeaf& leaf : zoneLeaves)
         write(zone, leaf);
-    const TWizardLeaf blockLeaves[] = {
-        {"DescriptionOfTerritory\\Region\\Name", &t.Obl, false},
-        {"DescriptionOfTerritory\\Region\\KOATUU", &t.Koatuu, true},
-        {"DescriptionOfTerritory\\District", &t.Raion, true},
-        {"DescriptionOfTerritory\\Rada", &t.Rada, true},
-        {"Population", &t.Popul, true},
-        {"ValuationYear", &t.Year, false},
-        {"Nrd", &t.Nrd, false},
-        {"Km1", &t.Km1, false},
-        {"Km2", &t.Km2, false},
-        {"Km3", &t.Km3, false},
-        {"Kmc1", &t.Kmc1, true},
-        {"KmcIndustry", &t.KmcI, true},
-        {"KmcHealth", &t.KmcH, true},
-        {"KmcNatureReserve", &t.KmcN, true},
-        {"Kls", &t.Kls, true},
+    QList<TWizardLeaf> blockLeaves = {
+        {QStringLiteral("DescriptionOfTerritory\\Region\\Name"), t.Obl, false},
+        {QStringLiteral("DescriptionOfTerritory\\Region\\KOATUU"), t.Koatuu, true},
+        {QStringLiteral("DescriptionOfTerritory\\District"), t.Raion, true},
+        {QStringLiteral("DescriptionOfTerritory\\Rada"), t.Rada, true},
+        {QStringLiteral("Population"), t.Popul, true},
+        {QStringLiteral("ValuationYear"), t.Year, false},
     };
+    for (const TBlockElement& e : ValuationBlockCoefficients())
+        blockLeaves.append({e.Name, t.Coefficients.value(e.Name), e.Optional});
     for (const TWizardLeaf& leaf : blockLeaves)
         write(block, leaf);
     // A half-written document is never saved: the file keeps all its old values.

@@ -6,6 +6,7 @@
 #include "exchange/ObjectBlocks.h"
 #include "shell/ShellPorts.h"
 #include "shell/TFormXMLMain.h"
+#include "valuation/Coefficients.h"
 #include "valuation/ui/NewValuationFile.h"
 #include "valuation/ui/TFormNGOMain.h"
 #include "valuation/ui/TFormSelectKatottg.h"
@@ -161,15 +162,10 @@ void RegisterNgoCommands(TFormXMLMain& main) {
         t.Rada = text("EFileRada");
         t.Popul = text("EFilePopul");
         t.Year = text("EFileYear");
-        t.Nrd = text("EFileNrd");
-        t.Km1 = text("EFileKm1");
-        t.Km2 = text("EFileKm2");
-        t.Km3 = text("EFileKm3");
-        t.Kmc1 = text("EFileKmc1");
-        t.KmcI = text("EFileKmcI");
-        t.KmcH = text("EFileKmcH");
-        t.KmcN = text("EFileKmcN");
-        t.Kls = text("EFileKls");
+        t.Coefficients = BlockCoefficientTexts([&wizard](const TCoefficientInfo& c) {
+            const QLineEdit* e = wizard.Edit(c.SummaryField);
+            return e ? e->text() : QString();
+        });
         return UpdateFromWizard(main.File, t, [&main](const ExchangeDocument& doc) { main.RebuildNavigator(doc); });
     });
     main.SetCommandHandler(QStringLiteral("ACT_NEW_NGO"), [] { NewValuationCommand(); });
