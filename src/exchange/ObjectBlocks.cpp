@@ -62,18 +62,20 @@ namespace {
 // The order of the children the wizard writes, as the exchange schema has them; an element that is created
 // goes after the last of its earlier siblings, so the file keeps the schema's sequence.
 const QStringList& ChildOrder(const QString& parent) {
-    static const QHash<QString, QStringList> orders = {
-        {QStringLiteral("NormativValuation"),
-         {QStringLiteral("Externals"), QStringLiteral("DescriptionOfTerritory"), QStringLiteral("Population"),
-          QStringLiteral("AreaTerritory"), QStringLiteral("ValuationYear"), QStringLiteral("Nrd"),
-          QStringLiteral("Km1"), QStringLiteral("Km2"), QStringLiteral("Km3"), QStringLiteral("Kmc1"),
-          QStringLiteral("KmcIndustry"), QStringLiteral("KmcHealth"), QStringLiteral("KmcNatureReserve"),
-          QStringLiteral("Kls"), QStringLiteral("ValuationDistricts"),
-          QStringLiteral("NaturalAgriculturalsDistrict")}},
-        {QStringLiteral("DescriptionOfTerritory"),
-         {QStringLiteral("Region"), QStringLiteral("District"), QStringLiteral("Rada")}},
-        {QStringLiteral("Region"), {QStringLiteral("Name"), QStringLiteral("KOATUU")}},
-    };
+    static const QHash<QString, QStringList> orders = [] {
+        QStringList block{QStringLiteral("Externals"), QStringLiteral("DescriptionOfTerritory"),
+                          QStringLiteral("Population"), QStringLiteral("AreaTerritory"),
+                          QStringLiteral("ValuationYear")};
+        for (const TBlockElement& e : ValuationBlockCoefficients())
+            block << e.Name;
+        block << QStringLiteral("ValuationDistricts") << QStringLiteral("NaturalAgriculturalsDistrict");
+        return QHash<QString, QStringList>{
+            {QStringLiteral("NormativValuation"), block},
+            {QStringLiteral("DescriptionOfTerritory"),
+             {QStringLiteral("Region"), QStringLiteral("District"), QStringLiteral("Rada")}},
+            {QStringLiteral("Region"), {QStringLiteral("Name"), QStringLiteral("KOATUU")}},
+        };
+    }();
     static const QStringList none;
     const auto it = orders.constFind(parent);
     return it == orders.constEnd() ? none : *it;

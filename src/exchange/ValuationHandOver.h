@@ -59,8 +59,9 @@ struct TBlockElement {
     QString Name;
     bool Optional; // the schema lets the block go without it
 };
-// The coefficients' elements of the valuation block itself, in the order of the schema (those of each
-// valuation district and natural-agricultural district are written with their blocks).
+// The coefficients' elements of the valuation block itself, in the order of the schema, after ValuationYear
+// and before ValuationDistricts (those of each valuation district and natural-agricultural district are
+// written with their blocks).
 const QList<TBlockElement>& ValuationBlockCoefficients();
 
 // The row of a table (rows by column) that a 1-based row text names; empty when the text is not a whole
