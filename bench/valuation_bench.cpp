@@ -2,6 +2,7 @@
 // NGO.dat). Reports plots per second.
 #include "valuation/Calculation.h"
 #include "valuation/CoefficientRules.h"
+#include "valuation/Coefficients.h"
 #include "valuation/Indexation.h"
 #include "valuation/NgoTables.h"
 #include "valuation/ReferenceStores.h"
@@ -47,11 +48,6 @@ QList<TGeneralData> Plots() {
     return plots;
 }
 
-void Put(TCoefficientBox& box, const TChoice& c) {
-    box.Value = c.Value;
-    box.Row = c.Row;
-}
-
 void BM_ChooseAndCalculate(benchmark::State& state) {
     const TNgoTables& tables = Tables();
     const QList<TGeneralData> plots = Plots();
@@ -63,21 +59,11 @@ void BM_ChooseAndCalculate(benchmark::State& state) {
         const TGeneralData& d = plots[i++ % plots.size()];
         const TAutoChoices c = ChooseAllCoefficients(tables, d, {});
         TValuationBoxes b;
-        Put(b.Nrd, c.Nrd);
+        for (const TCoefficientInfo& info : Coefficients()) {
+            (b.*info.Box).Value = (c.*info.Choice).Value;
+            if (info.HasRowBox) (b.*info.Box).Row = (c.*info.Choice).Row;
+        }
         b.NrdAppendix = c.Nrd.Appendix;
-        Put(b.Km1, c.Km1);
-        Put(b.Km2, c.Km2);
-        Put(b.Km3, c.Km3);
-        Put(b.Kcp, c.Kcp);
-        Put(b.Kmc1, c.Kmc1);
-        Put(b.KmcI, c.KmcI);
-        Put(b.KmcH, c.KmcH);
-        Put(b.KmcN, c.KmcN);
-        Put(b.Kls, c.Kls);
-        Put(b.Psr, c.Psr);
-        Put(b.Klk, c.Klk);
-        b.Km4.Value = c.Km4.Value;
-        b.DistrictNumber.Value = c.DistrictNumber.Value;
         const TKni kni = ComputeKni(years, 2020, d.YearOfValuation);
         b.KniValue = kni.Value;
         b.KniFormula = kni.Factors;

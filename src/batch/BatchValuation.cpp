@@ -15,6 +15,7 @@
 #include "mapexchange/MapObjectsFromExchange.h"
 #include "plots/PlotFromWizard.h"
 #include "valuation/Calculation.h"
+#include "valuation/Coefficients.h"
 #include "valuation/HandOver.h"
 #include "valuation/TerritoryId.h"
 #include "valuation/ValuationRecord.h"
@@ -54,42 +55,12 @@ QString OneLine(QString text) {
     return text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
-struct TCoefficientSlot {
-    const char* Name;
-    TCoefficientBox TValuationBoxes::*Box;
-    TCoefficientTable TNgoTables::*Table; // null for Km4 and District
-    TChoice TAutoChoices::*Choice;
-};
-
-const TCoefficientSlot kSlots[] = {
-    {"Nrd", &TValuationBoxes::Nrd, &TNgoTables::Nrd, &TAutoChoices::Nrd},
-    {"Km1", &TValuationBoxes::Km1, &TNgoTables::Km1, &TAutoChoices::Km1},
-    {"Km2", &TValuationBoxes::Km2, &TNgoTables::Km2, &TAutoChoices::Km2},
-    {"Km3", &TValuationBoxes::Km3, &TNgoTables::Km3, &TAutoChoices::Km3},
-    {"Km4", &TValuationBoxes::Km4, nullptr, &TAutoChoices::Km4},
-    {"Kcp", &TValuationBoxes::Kcp, &TNgoTables::Kcp, &TAutoChoices::Kcp},
-    {"Kmc1", &TValuationBoxes::Kmc1, &TNgoTables::Kmc1, &TAutoChoices::Kmc1},
-    {"KmcI", &TValuationBoxes::KmcI, &TNgoTables::KmcI, &TAutoChoices::KmcI},
-    {"KmcH", &TValuationBoxes::KmcH, &TNgoTables::KmcH, &TAutoChoices::KmcH},
-    {"KmcN", &TValuationBoxes::KmcN, &TNgoTables::KmcN, &TAutoChoices::KmcN},
-    {"Kls", &TValuationBoxes::Kls, &TNgoTables::Kls, &TAutoChoices::Kls},
-    {"Klk", &TValuationBoxes::Klk, &TNgoTables::Klk, &TAutoChoices::Klk},
-    {"PSR", &TValuationBoxes::Psr, &TNgoTables::Psr, &TAutoChoices::Psr},
-    {"District", &TValuationBoxes::DistrictNumber, nullptr, &TAutoChoices::DistrictNumber},
-};
-
-const TCoefficientSlot* SlotOf(const QString& name) {
-    for (const TCoefficientSlot& s : kSlots)
-        if (name == QLatin1String(s.Name)) return &s;
-    return nullptr;
-}
-
-// The table a coefficient is chosen from (Нрд: the table of the appendix in force).
-TCoefficientTable* TableOf(TValuationSession& session, const TCoefficientSlot& slot) {
-    if (!slot.Table) return nullptr;
-    if (slot.Table == &TNgoTables::Nrd && session.Boxes.NrdAppendix == kAppendix2)
-        return &session.Tables.Nrd2;
-    return &(session.Tables.*slot.Table);
+// The table a coefficient is chosen from (Нрд: the table of the appendix in force); nullptr for one that is
+// typed.
+TCoefficientTable* TableOf(TValuationSession& session, const TCoefficientInfo& c) {
+    if (!c.Table) return nullptr;
+    if (c.Id == TCoefficient::Nrd && session.Boxes.NrdAppendix == kAppendix2) return &session.Tables.Nrd2;
+    return &(session.Tables.*c.Table);
 }
 
 QString RowText(const TCoefficientTable& table, int row) {
@@ -263,8 +234,8 @@ bool TBatchValuation::ApplyChoices(TPlotOutcome& out) {
         return false;
     };
     for (const auto& [name, value] : options_.Rows) {
-        const TCoefficientSlot* slot = SlotOf(name);
-        TCoefficientTable* table = slot ? TableOf(session_, *slot) : nullptr;
+        const TCoefficientInfo* coefficient = CoefficientByName(name);
+        TCoefficientTable* table = coefficient ? TableOf(session_, *coefficient) : nullptr;
         if (!table) return refuse(QStringLiteral("--row: %1 не обирається з таблиці.").arg(name));
         if (table->IsCheckBoxTable()) {
             const int row = value.toInt() - 1;
@@ -288,9 +259,9 @@ bool TBatchValuation::ApplyChoices(TPlotOutcome& out) {
         }
     }
     for (const auto& [name, value] : options_.Sets) {
-        const TCoefficientSlot* slot = SlotOf(name);
-        if (!slot) continue;
-        TCoefficientBox& box = session_.Boxes.*slot->Box;
+        const TCoefficientInfo* coefficient = CoefficientByName(name);
+        if (!coefficient) continue;
+        TCoefficientBox& box = session_.Boxes.*coefficient->Box;
         box.Value = value;
         box.Row.clear();
     }
@@ -299,16 +270,16 @@ bool TBatchValuation::ApplyChoices(TPlotOutcome& out) {
 
 void TBatchValuation::Report(TPlotOutcome& out) {
     const TValuationBoxes& b = session_.Boxes;
-    for (const TCoefficientSlot& slot : kSlots) {
-        const TCoefficientBox& box = b.*slot.Box;
+    for (const TCoefficientInfo* coefficient : CommandLineCoefficients()) {
+        const TCoefficientBox& box = b.*coefficient->Box;
         TCoefficientOutcome c;
-        c.Name = QString::fromUtf8(slot.Name);
+        c.Name = coefficient->Name;
         c.Value = box.Value;
         c.Row = box.Row;
         c.Chosen = IsValueChosen(box.Value);
         if (!c.Chosen) {
-            if (TCoefficientTable* table = TableOf(session_, slot))
-                c.Candidates = Candidates(*table, (session_.Choices.*slot.Choice).FilterText);
+            if (TCoefficientTable* table = TableOf(session_, *coefficient))
+                c.Candidates = Candidates(*table, (session_.Choices.*coefficient->Choice).FilterText);
             out.Missing << c.Name;
         }
         out.Coefficients << c;

@@ -5,6 +5,7 @@
 // the two check boxes. Plain data; the wizard (or the command-line valuation) fills it, the writer only
 // reads it.
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -22,10 +23,9 @@ struct TValuationHandOver {
     // "Коеф-ти"
     QString EFileYear;
     QString EFilePopul;
-    QString EFileNrd;
-    QString EFileKm1, EFileKm2, EFileKm3;
-    QString EFileKmc1, EFileKmcI, EFileKmcH, EFileKmcN;
-    QString EFileKls;
+    // The coefficients of the valuation block by their element (ValuationBlockCoefficients); an element
+    // not given is written empty.
+    QMap<QString, QString> Coefficients;
     // "Оціночний район"
     QString EFileRaNo;
     QString EFileRaKm4;
@@ -53,6 +53,16 @@ struct TValuationHandOver {
     bool CBSrcZemXML = true;  // a land-management file
     bool CBSrcNGOXML = false; // an earlier valuation file
 };
+
+// A coefficient's element of the valuation block (NormativValuation).
+struct TBlockElement {
+    QString Name;
+    bool Optional; // the schema lets the block go without it
+};
+// The coefficients' elements of the valuation block itself, in the order of the schema, after ValuationYear
+// and before ValuationDistricts (those of each valuation district and natural-agricultural district are
+// written with their blocks).
+const QList<TBlockElement>& ValuationBlockCoefficients();
 
 // The row of a table (rows by column) that a 1-based row text names; empty when the text is not a whole
 // number or names no row.

@@ -62,18 +62,20 @@ namespace {
 // The order of the children the wizard writes, as the exchange schema has them; an element that is created
 // goes after the last of its earlier siblings, so the file keeps the schema's sequence.
 const QStringList& ChildOrder(const QString& parent) {
-    static const QHash<QString, QStringList> orders = {
-        {QStringLiteral("NormativValuation"),
-         {QStringLiteral("Externals"), QStringLiteral("DescriptionOfTerritory"), QStringLiteral("Population"),
-          QStringLiteral("AreaTerritory"), QStringLiteral("ValuationYear"), QStringLiteral("Nrd"),
-          QStringLiteral("Km1"), QStringLiteral("Km2"), QStringLiteral("Km3"), QStringLiteral("Kmc1"),
-          QStringLiteral("KmcIndustry"), QStringLiteral("KmcHealth"), QStringLiteral("KmcNatureReserve"),
-          QStringLiteral("Kls"), QStringLiteral("ValuationDistricts"),
-          QStringLiteral("NaturalAgriculturalsDistrict")}},
-        {QStringLiteral("DescriptionOfTerritory"),
-         {QStringLiteral("Region"), QStringLiteral("District"), QStringLiteral("Rada")}},
-        {QStringLiteral("Region"), {QStringLiteral("Name"), QStringLiteral("KOATUU")}},
-    };
+    static const QHash<QString, QStringList> orders = [] {
+        QStringList block{QStringLiteral("Externals"), QStringLiteral("DescriptionOfTerritory"),
+                          QStringLiteral("Population"), QStringLiteral("AreaTerritory"),
+                          QStringLiteral("ValuationYear")};
+        for (const TBlockElement& e : ValuationBlockCoefficients())
+            block << e.Name;
+        block << QStringLiteral("ValuationDistricts") << QStringLiteral("NaturalAgriculturalsDistrict");
+        return QHash<QString, QStringList>{
+            {QStringLiteral("NormativValuation"), block},
+            {QStringLiteral("DescriptionOfTerritory"),
+             {QStringLiteral("Region"), QStringLiteral("District"), QStringLiteral("Rada")}},
+            {QStringLiteral("Region"), {QStringLiteral("Name"), QStringLiteral("KOATUU")}},
+        };
+    }();
     static const QStringList none;
     const auto it = orders.constFind(parent);
     return it == orders.constEnd() ? none : *it;
@@ -100,8 +102,8 @@ pugi::xml_node InsertInOrder(pugi::xml_node parent, const QString& name) {
 }
 
 struct TWizardLeaf {
-    const char* path; // below the start element
-    const QString* value;
+    QString path; // below the start element
+    QString value;
     bool optional; // the schema lets the file go without it
 };
 
@@ -128,13 +130,13 @@ bool UpdateFromWizard(TOpenExchangeFile& file, const TWizardFileTexts& t, const 
     // required element that is gone stops the update.
     QStringList lost;
     auto write = [&lost](pugi::xml_node start, const TWizardLeaf& leaf) {
-        const QStringList path = SplitPath(QString::fromLatin1(leaf.path));
+        const QStringList path = SplitPath(leaf.path);
         pugi::xml_node parent = start;
         for (qsizetype i = 0; i + 1 < path.size() && parent; ++i)
             parent = parent.child(path[i].toUtf8().constData());
-        const QString& value = *leaf.value;
+        const QString& value = leaf.value;
         if (!parent) {
-            if (!leaf.optional || !value.isEmpty()) lost << QString::fromLatin1(leaf.path);
+            if (!leaf.optional || !value.isEmpty()) lost << leaf.path;
             return;
         }
         const QByteArray name = path.last().toUtf8();
@@ -145,7 +147,7 @@ bool UpdateFromWizard(TOpenExchangeFile& file, const TWizardFileTexts& t, const 
         }
         if (!element) {
             if (!leaf.optional) {
-                lost << QString::fromLatin1(leaf.path);
+                lost << leaf.path;
                 return;
             }
             element = InsertInOrder(parent, path.last());
@@ -153,28 +155,21 @@ bool UpdateFromWizard(TOpenExchangeFile& file, const TWizardFileTexts& t, const 
         SetElementText(element, value);
     };
     const TWizardLeaf zoneLeaves[] = {
-        {"TerritorialZoneNumber\\TerritorialZoneID", &t.TerrID, false},
-        {"TerritorialZoneNumber\\TerritorialZoneCode", &t.TerrCode, false},
+        {QStringLiteral("TerritorialZoneNumber\\TerritorialZoneID"), t.TerrID, false},
+        {QStringLiteral("TerritorialZoneNumber\\TerritorialZoneCode"), t.TerrCode, false},
     };
     for (const TWizardLeaf& leaf : zoneLeaves)
         write(zone, leaf);
-    const TWizardLeaf blockLeaves[] = {
-        {"DescriptionOfTerritory\\Region\\Name", &t.Obl, false},
-        {"DescriptionOfTerritory\\Region\\KOATUU", &t.Koatuu, true},
-        {"DescriptionOfTerritory\\District", &t.Raion, true},
-        {"DescriptionOfTerritory\\Rada", &t.Rada, true},
-        {"Population", &t.Popul, true},
-        {"ValuationYear", &t.Year, false},
-        {"Nrd", &t.Nrd, false},
-        {"Km1", &t.Km1, false},
-        {"Km2", &t.Km2, false},
-        {"Km3", &t.Km3, false},
-        {"Kmc1", &t.Kmc1, true},
-        {"KmcIndustry", &t.KmcI, true},
-        {"KmcHealth", &t.KmcH, true},
-        {"KmcNatureReserve", &t.KmcN, true},
-        {"Kls", &t.Kls, true},
+    QList<TWizardLeaf> blockLeaves = {
+        {QStringLiteral("DescriptionOfTerritory\\Region\\Name"), t.Obl, false},
+        {QStringLiteral("DescriptionOfTerritory\\Region\\KOATUU"), t.Koatuu, true},
+        {QStringLiteral("DescriptionOfTerritory\\District"), t.Raion, true},
+        {QStringLiteral("DescriptionOfTerritory\\Rada"), t.Rada, true},
+        {QStringLiteral("Population"), t.Popul, true},
+        {QStringLiteral("ValuationYear"), t.Year, false},
     };
+    for (const TBlockElement& e : ValuationBlockCoefficients())
+        blockLeaves.append({e.Name, t.Coefficients.value(e.Name), e.Optional});
     for (const TWizardLeaf& leaf : blockLeaves)
         write(block, leaf);
     // A half-written document is never saved: the file keeps all its old values.

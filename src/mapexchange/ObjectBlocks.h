@@ -5,7 +5,9 @@
 // their natural-agricultural district). Every failure is shown at once; a failed operation leaves the
 // working copy on disk as it was.
 #include "exchange/OpenExchangeFile.h"
+#include "exchange/ValuationHandOver.h"
 
+#include <QMap>
 #include <QString>
 
 #include <functional>
@@ -14,9 +16,10 @@
 struct TWizardFileTexts {
     QString TerrID, TerrCode;                  // EFileTerrID, EFileTerrCode
     QString Obl, Koatuu, Raion, Rada;          // EFileObl, EFileKoatuu, EFileRaion, EFileRada
-    QString Popul, Year, Nrd;                  // EFilePopul, EFileYear, EFileNrd
-    QString Km1, Km2, Km3;                     // EFileKm1..3
-    QString Kmc1, KmcI, KmcH, KmcN, Kls;       // EFileKmc1, EFileKmcI, EFileKmcH, EFileKmcN, EFileKls
+    QString Popul, Year;                       // EFilePopul, EFileYear
+    // The coefficients by their element of the valuation block (ValuationBlockCoefficients); one not
+    // given counts as empty.
+    QMap<QString, QString> Coefficients;
 };
 
 // What is told when the file changed: the navigator is rebuilt from the document.

@@ -268,18 +268,11 @@ bool FillValuationDocument(pugi::xml_node t, pugi::xml_node s, const TValuationH
         {"Population", &h.EFilePopul},
         {"AreaTerritory\\Size", &h.EFileSq},
         {"ValuationYear", &h.EFileYear},
-        {"Nrd", &h.EFileNrd},
-        {"Km1", &h.EFileKm1},
-        {"Km2", &h.EFileKm2},
-        {"Km3", &h.EFileKm3},
-        {"Kmc1", &h.EFileKmc1},
-        {"KmcIndustry", &h.EFileKmcI},
-        {"KmcHealth", &h.EFileKmcH},
-        {"KmcNatureReserve", &h.EFileKmcN},
-        {"Kls", &h.EFileKls},
     };
     for (const auto& [path, value] : values)
         Write(nv, QString::fromUtf8(path), *value);
+    for (const TBlockElement& e : ValuationBlockCoefficients())
+        Write(nv, e.Name, h.Coefficients.value(e.Name));
 
     // 9. Contours: every object starts with the contour of the source parcel.
     pugi::xml_node contour;
@@ -459,6 +452,17 @@ TSaveResult SaveLoadedDocument(ExchangeDocument& doc, ExchangeDocument& pass, bo
 }
 
 } // namespace
+
+const QList<TBlockElement>& ValuationBlockCoefficients() {
+    static const QList<TBlockElement> elements = {
+        {QStringLiteral("Nrd"), false},        {QStringLiteral("Km1"), false},
+        {QStringLiteral("Km2"), false},        {QStringLiteral("Km3"), false},
+        {QStringLiteral("Kmc1"), true},        {QStringLiteral("KmcIndustry"), true},
+        {QStringLiteral("KmcHealth"), true},   {QStringLiteral("KmcNatureReserve"), true},
+        {QStringLiteral("Kls"), true},
+    };
+    return elements;
+}
 
 QStringList RowByNumberText(const QList<QStringList>& rows, const QString& numberText) {
     const QString t = numberText.trimmed();

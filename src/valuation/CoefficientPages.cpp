@@ -1,5 +1,7 @@
 #include "valuation/CoefficientPages.h"
 
+#include "valuation/Coefficients.h"
+
 #include <QHash>
 
 namespace {
@@ -176,34 +178,9 @@ const TPageLayout* PageLayoutOf(TNgoPage page) {
 }
 
 const TChoice* PageChoiceOf(const TAutoChoices& c, TNgoPage page) {
-    switch (page) {
-    case TNgoPage::Nrd:
-        return &c.Nrd;
-    case TNgoPage::Km1:
-        return &c.Km1;
-    case TNgoPage::Km2:
-        return &c.Km2;
-    case TNgoPage::Km3:
-        return &c.Km3;
-    case TNgoPage::Kcp:
-        return &c.Kcp;
-    case TNgoPage::Kmc1:
-        return &c.Kmc1;
-    case TNgoPage::KmcI:
-        return &c.KmcI;
-    case TNgoPage::KmcH:
-        return &c.KmcH;
-    case TNgoPage::KmcN:
-        return &c.KmcN;
-    case TNgoPage::Kls:
-        return &c.Kls;
-    case TNgoPage::OcRa:
-        return &c.Klk;
-    case TNgoPage::Psr:
-        return &c.Psr;
-    default:
-        return nullptr;
-    }
+    // The first coefficient of the page is the one its table chooses ("Оц.р-ни": Клк).
+    const QList<const TCoefficientInfo*> onPage = CoefficientsOnPage(page);
+    return onPage.isEmpty() ? nullptr : &(c.*onPage.first()->Choice);
 }
 
 QStringList AgroGroupCodes() {

@@ -2,6 +2,7 @@
 
 #include "common/NumberFormat.h"
 #include "common/TextHelpers.h"
+#include "valuation/Coefficients.h"
 
 namespace {
 
@@ -343,20 +344,8 @@ QStringList AgroRowFor(const QString& areaText, const TCoefficientTable& psr, in
 TAutoChoices ChooseAllCoefficients(const TNgoTables& tables, const TGeneralData& data,
                                    const TChoiceOptions& options) {
     TAutoChoices c;
-    c.Nrd = ChooseNrd(tables, data);
-    c.Km1 = ChooseKm1(tables.Km1, data);
-    c.Km2 = ChooseKm2(tables.Km2, data);
-    c.Km3 = ChooseKm3(tables.Km3, data);
-    c.Kcp = ChooseKcp(tables.Kcp, data);
-    c.Kmc1 = ChooseKmc1(tables.Kmc1, data, options.KmcAlways);
-    c.KmcI = ChooseKmcI(tables.KmcI, data, options.KmcAlways);
-    c.KmcH = ChooseKmcH(tables.KmcH, data, options.KmcAlways);
-    c.KmcN = ChooseKmcN(tables.KmcN, data, options.KmcAlways);
-    c.Kls = ChooseKls(tables.Kls, data, options.KlsDefault);
-    c.Psr = ChoosePsr(tables.Psr, data);
-    c.Klk = ChooseKlk(tables.Klk, data);
-    c.Km4 = ChooseKm4();
-    c.DistrictNumber = ChooseDistrictNumber(options.PreviousDistrictNumber, options.PreviousDistrictVisible);
+    for (const TCoefficientInfo& info : Coefficients())
+        c.*info.Choice = info.Choose(tables, data, options);
     c.AgroRow = AgroRowFor(data.AreaText, tables.Psr, c.Psr.TableRow);
     return c;
 }
@@ -387,25 +376,13 @@ void MarkNrdChoice(TNgoTables& tables, const TChoice& choice) {
 
 void MarkChoices(TNgoTables& tables, const TAutoChoices& c) {
     MarkNrdChoice(tables, c.Nrd);
-    MarkChoice(tables.Km1, c.Km1);
-    MarkChoice(tables.Km2, c.Km2);
-    MarkChoice(tables.Km3, c.Km3);
-    MarkChoice(tables.Kcp, c.Kcp);
-    MarkChoice(tables.Kmc1, c.Kmc1);
-    MarkChoice(tables.KmcI, c.KmcI);
-    MarkChoice(tables.KmcH, c.KmcH);
-    MarkChoice(tables.KmcN, c.KmcN);
-    MarkChoice(tables.Kls, c.Kls);
-    MarkChoice(tables.Psr, c.Psr);
-    MarkChoice(tables.Klk, c.Klk);
+    for (const TCoefficientInfo& info : Coefficients())
+        if (info.Table && info.Id != TCoefficient::Nrd) MarkChoice(tables.*info.Table, c.*info.Choice);
 }
 
 int ValueColumn(const TCoefficientTable& table) {
-    const QString name = table.objectName();
-    if (name == QLatin1String("NextGridKm1") || name == QLatin1String("NextGridKcp") ||
-        name == QLatin1String("NextGridPSR"))
-        return 3;
-    return 2;
+    const TCoefficientInfo* c = CoefficientOfTable(table.objectName());
+    return c && c->ValueColumn >= 0 ? c->ValueColumn : kUnitValue;
 }
 
 std::optional<THandChoice> RowCheckChanged(TCoefficientTable& table, int row) {
@@ -450,15 +427,8 @@ QString AgroCodeFromChoice(const QString& text) {
 }
 
 int FilterColumn(const TCoefficientTable& table) {
-    const QString name = table.objectName();
-    if (name == QLatin1String("NextGridKm1")) return 2;
-    if (name == QLatin1String("NextGridKmc1") || name == QLatin1String("NextGridKlk")) return 0;
-    if (name == QLatin1String("NextGridPSR")) return 3;
-    if (name == QLatin1String("NextGridKm2") || name == QLatin1String("NextGridKcp") ||
-        name == QLatin1String("NextGridKmcI") || name == QLatin1String("NextGridKmcH") ||
-        name == QLatin1String("NextGridKmcN") || name == QLatin1String("NextGridKls"))
-        return 1;
-    return -1;
+    const TCoefficientInfo* c = CoefficientOfTable(table.objectName());
+    return c ? c->FilterColumn : -1;
 }
 
 QString NormaliseFilterText(const QString& text) {

@@ -1,5 +1,7 @@
 #include "valuation/HandOver.h"
 
+#include "valuation/Coefficients.h"
+
 TValuationHandOver HandOverFromSummary(const TSummary& s, const TCoefficientTable& psr,
                                        const QString& psrRowText, const TCoefficientTable& agro,
                                        bool sourceIsValuation) {
@@ -14,15 +16,7 @@ TValuationHandOver HandOverFromSummary(const TSummary& s, const TCoefficientTabl
     h.EFileCadnum = s.FileCadnum;
     h.EFileYear = s.FileYear;
     h.EFilePopul = s.FilePopul;
-    h.EFileNrd = s.FileNrd;
-    h.EFileKm1 = s.FileKm1;
-    h.EFileKm2 = s.FileKm2;
-    h.EFileKm3 = s.FileKm3;
-    h.EFileKmc1 = s.FileKmc1;
-    h.EFileKmcI = s.FileKmcI;
-    h.EFileKmcH = s.FileKmcH;
-    h.EFileKmcN = s.FileKmcN;
-    h.EFileKls = s.FileKls;
+    h.Coefficients = BlockCoefficientTexts([&s](const TCoefficientInfo& c) { return s.*c.Summary; });
     h.EFileRaNo = s.FileRaNo;
     h.EFileRaKm4 = s.FileRaKm4;
     h.EFileRaKlk = s.FileRaKlk;

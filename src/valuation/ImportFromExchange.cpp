@@ -68,19 +68,16 @@ TPreviousValues ReadPreviousValues(const pugi::xml_node& root) {
     TPreviousValues p;
     const pugi::xml_node plot = PlotNode(root, TSourceKind::Valuation);
     if (!plot) return p;
-    p.Nrd = Text(plot, QStringLiteral("Nrd"));
-    p.Km1 = Text(plot, QStringLiteral("Km1"));
-    p.Km2 = Text(plot, QStringLiteral("Km2"));
-    p.Km3 = Text(plot, QStringLiteral("Km3"));
-    p.Kmc1 = Text(plot, QStringLiteral("Kmc1"));
-    p.KmcI = Text(plot, QStringLiteral("KmcIndustry"));
-    p.KmcH = Text(plot, QStringLiteral("KmcHealth"));
-    p.KmcN = Text(plot, QStringLiteral("KmcNatureReserve"));
-    p.Kls = Text(plot, QStringLiteral("Kls"));
-    for (const pugi::xml_node& d : Children(plot.child("ValuationDistricts"), "ValuationDistrict")) {
-        Append(p.DistrictNumber, Text(d, QStringLiteral("DistrictNumber")));
-        Append(p.Km4, Text(d, QStringLiteral("Km4")));
-        Append(p.Klk, Text(d, QStringLiteral("Klk")));
+    const QList<pugi::xml_node> districts = Children(plot.child("ValuationDistricts"), "ValuationDistrict");
+    for (const TCoefficientInfo& c : Coefficients()) {
+        if (c.Element.isEmpty()) continue;
+        if (!c.InDistrict) {
+            p.Values[c.Id] = Text(plot, c.Element);
+            continue;
+        }
+        QString& joined = p.Values[c.Id];
+        for (const pugi::xml_node& d : districts)
+            Append(joined, Text(d, c.Element));
     }
     const QString regionName = Text(plot, QStringLiteral("DescriptionOfTerritory/Region/Name"));
     int count = 0;

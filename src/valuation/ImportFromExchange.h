@@ -3,10 +3,12 @@
 // exchange file gives (read by ImportPlot, valuation/PlotImport.h), adjusted to the wizard's mode, and in the
 // mode "compare" the earlier valuation's values. Nothing here touches a widget or shows a message: a
 // failure is returned as the message text.
+#include "valuation/Coefficients.h"
 #include "valuation/GeneralData.h"
 #include "valuation/PlotImport.h"
 
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -17,9 +19,10 @@ class ExchangeDocument;
 
 // The earlier valuation's values (mode "compare").
 struct TPreviousValues {
-    QString Nrd, Km1, Km2, Km3, Kmc1, KmcI, KmcH, KmcN, Kls;
-    // Of every valuation district, joined by ",".
-    QString DistrictNumber, Km4, Klk;
+    // The text of every coefficient with an element; those of the valuation districts (the number, Км4,
+    // Клк) of every district joined by ",".
+    QMap<TCoefficient, QString> Values;
+    QString Value(TCoefficient c) const { return Values.value(c); }
     // Rows of NextGridPSRPrev (each shown checked): column 0 empty (the check box), 1 to 12 as NextGridPSR.
     QList<QStringList> PsrRows;
     // Rows of NextGridAgroPrev: column 0 the district's count from 1, then code, area and four scores.

@@ -1,13 +1,18 @@
 #include "valuation/NgoCommandLine.h"
 
 #include "common/TextHelpers.h"
+#include "valuation/Coefficients.h"
 #include "valuation/GeneralData.h"
 
 #include <QRegularExpression>
 
 const QStringList& NgoCoefficientNames() {
-    static const QStringList names{"Nrd",  "Km1",  "Km2",  "Km3", "Km4", "Kcp", "Kmc1",
-                                   "KmcI", "KmcH", "KmcN", "Kls", "Klk", "PSR", "District"};
+    static const QStringList names = [] {
+        QStringList n;
+        for (const TCoefficientInfo* c : CommandLineCoefficients())
+            n << c->Name;
+        return n;
+    }();
     return names;
 }
 
@@ -23,10 +28,23 @@ namespace {
 const QStringList kFlags{"write", "store", "no-zone", "no-approval", "json", "help", "version"};
 const QStringList kValued{"kmc-always", "row", "set", "out-dir", "organisation", "zone-id", "jobs"};
 
-QString CanonicalCoefficient(const QString& name) {
-    for (const QString& n : NgoCoefficientNames())
-        if (n.compare(name, Qt::CaseInsensitive) == 0) return n;
-    return QString();
+// The names of --help: "Nrd, Km1, ..." in lines of at most 88 characters, the first after its head.
+QString NamesInLines(const QString& head) {
+    QString text = head, line = head;
+    const QStringList& names = NgoCoefficientNames();
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString word = names[i] + (i + 1 < names.size() ? QStringLiteral(",") : QString());
+        if (line != head && line.size() + 1 + word.size() > 88) {
+            text += QLatin1Char('\n');
+            line.clear();
+        } else if (line != head) {
+            text += QLatin1Char(' ');
+            line += QLatin1Char(' ');
+        }
+        text += word;
+        line += word;
+    }
+    return text;
 }
 
 bool IsPositiveInteger(const QString& text) {
@@ -37,17 +55,17 @@ bool IsPositiveInteger(const QString& text) {
 QString CheckChoice(const QString& option, const QString& text, QPair<QString, QString>* out) {
     const int eq = text.indexOf(QLatin1Char('='));
     if (eq <= 0) return QStringLiteral("--%1: очікується НАЗВА=ЗНАЧЕННЯ, отримано \"%2\".").arg(option, text);
-    const QString name = CanonicalCoefficient(text.left(eq).trimmed());
+    const TCoefficientInfo* coefficient = CoefficientByName(text.left(eq).trimmed());
+    const QString name = coefficient ? coefficient->Name : QString();
     const QString value = text.mid(eq + 1).trimmed();
     if (name.isEmpty())
         return QStringLiteral("--%1: невідомий коефіцієнт \"%2\" (можливі: %3).")
             .arg(option, text.left(eq).trimmed(), NgoCoefficientNames().join(QStringLiteral(", ")));
     if (value.isEmpty()) return QStringLiteral("--%1: для %2 не вказано значення.").arg(option, name);
     if (option == QLatin1String("row")) {
-        if (name == QLatin1String("Km4") || name == QLatin1String("District"))
+        if (!coefficient->Table)
             return QStringLiteral("--row: %1 не обирається з таблиці; вкажіть --set %1=ЗНАЧЕННЯ.").arg(name);
-        const bool cells = name == QLatin1String("Kmc1") || name == QLatin1String("Klk");
-        if (cells) {
+        if (coefficient->CellTable) {
             const QStringList parts = value.toLower().split(QLatin1Char('x'));
             if (parts.size() != 2 || !IsPositiveInteger(parts[0]) || !IsPositiveInteger(parts[1]))
                 return QStringLiteral(
@@ -58,10 +76,10 @@ QString CheckChoice(const QString& option, const QString& text, QPair<QString, Q
                 .arg(name, value);
         }
     } else {
-        if (name == QLatin1String("PSR"))
+        if (coefficient->Id == TCoefficient::Psr)
             return QStringLiteral(
                 "--set: природно-сільськогосподарський район обирається рядком: --row PSR=РЯДОК.");
-        if (name != QLatin1String("District") &&
+        if (coefficient->Id != TCoefficient::District &&
             !IsNumberText(QString(value).replace(QLatin1Char(','), QLatin1Char('.'))))
             return QStringLiteral("--set: значення %1 має бути числом, отримано \"%2\".").arg(name, value);
     }
@@ -185,8 +203,7 @@ QString NgoHelpText() {
         "  --area ГА               площа ділянки, га (через крапку)\n"
         "  --kmc-always on|off     застосовувати Кмц завжди (типово on)\n"
         "\n"
-        "Вибір коефіцієнтів (НАЗВА: Nrd, Km1, Km2, Km3, Km4, Kcp, Kmc1, KmcI, KmcH, KmcN, Kls,\n"
-        "Klk, PSR, District):\n"
+        "%1):\n"
         "  --row НАЗВА=РЯДОК       рядок таблиці (від 1); для Kmc1 і Klk РЯДОКxСТОВПЕЦЬ\n"
         "  --set НАЗВА=ЗНАЧЕННЯ    значення, введене вручну (District: номер оціночного району)\n"
         "\n"
@@ -210,5 +227,6 @@ QString NgoHelpText() {
         "\n"
         "Код завершення: 0 - усі ділянки оцінені (і записані з --write, збережені з --store); 1 - для якоїсь ділянки\n"
         "треба обрати коефіцієнт або вказати дані (повідомлення називає параметр, яким їх вказати);\n"
-        "2 - файл не вдалося прочитати або записати.\n");
+        "2 - файл не вдалося прочитати або записати.\n")
+        .arg(NamesInLines(QStringLiteral("Вибір коефіцієнтів (НАЗВА: ")));
 }

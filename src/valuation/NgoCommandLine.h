@@ -10,9 +10,8 @@
 
 #include <optional>
 
-// The coefficient names of --row and --set.
-const QStringList&
-NgoCoefficientNames(); // Nrd, Km1, Km2, Km3, Km4, Kcp, Kmc1, KmcI, KmcH, KmcN, Kls, Klk, PSR, District
+// The coefficient names of --row and --set, in the catalogue's command-line order (valuation/Coefficients.h).
+const QStringList& NgoCoefficientNames();
 
 struct TNgoCommandLine {
     QStringList Files;

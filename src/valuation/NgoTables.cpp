@@ -24,24 +24,31 @@ QStringList LandTypeCaptions(const QString& head, bool withNonAgri) {
     return c;
 }
 
-struct TKindPrefix {
+// The kinds of lines of NGO.dat: the prefix, the table the line is a row of, and the fields (1-based, after
+// the prefix) that hold a factor of the formula. "dod1=" never starts "dod10=", nor "dod12=" "dod12i=".
+struct TLineKind {
     const char* prefix;
     TCoefficientTable TNgoTables::*table;
-};
-
-// The fields (1-based, after the prefix) of each kind that hold a factor of the formula.
-struct TFactorFields {
-    const char* prefix;
     int first, last;
     const char* name;
 };
 
-const TFactorFields kFactorFields[] = {
-    {"dod1=", 2, 2, "Нрд"},  {"dod2-", 2, 2, "Нрд"},  {"dod3=", 3, 3, "Км1"},   {"dod4=", 2, 2, "Км2"},
-    {"dod5=", 2, 2, "Км3"},  {"dod8=", 3, 3, "Кцп"},  {"dod9=", 4, 8, "Кпсгр"}, {"dod10=", 2, 13, "Кмц1"},
-    {"dod11=", 2, 2, "Кмц"}, {"dod12=", 2, 2, "Кмц"}, {"dod12i=", 2, 2, "Кмц"}, {"dod14=", 2, 2, "Клс"},
-    {"dod13=", 2, 3, "Клк"},
+const TLineKind kLineKinds[] = {
+    {"dod1=", &TNgoTables::Nrd, 2, 2, "Нрд"},       {"dod2-", &TNgoTables::Nrd2, 2, 2, "Нрд"},
+    {"dod3=", &TNgoTables::Km1, 3, 3, "Км1"},       {"dod4=", &TNgoTables::Km2, 2, 2, "Км2"},
+    {"dod5=", &TNgoTables::Km3, 2, 2, "Км3"},       {"dod8=", &TNgoTables::Kcp, 3, 3, "Кцп"},
+    {"dod9=", &TNgoTables::Psr, 4, 8, "Кпсгр"},     {"dod10=", &TNgoTables::Kmc1, 2, 13, "Кмц1"},
+    {"dod11=", &TNgoTables::KmcI, 2, 2, "Кмц"},     {"dod12=", &TNgoTables::KmcH, 2, 2, "Кмц"},
+    {"dod12i=", &TNgoTables::KmcN, 2, 2, "Кмц"},    {"dod14=", &TNgoTables::Kls, 2, 2, "Клс"},
+    {"dod13=", &TNgoTables::Klk, 2, 3, "Клк"},
 };
+
+// The fields of a line of that kind, exactly as its table gets them.
+QStringList LineFields(const QString& line, const QString& prefix) {
+    QString rest = ReplaceAll(line, prefix, QString());
+    if (prefix == QLatin1String("dod2-")) rest.replace(QLatin1Char('='), QLatin1Char('.'));
+    return rest.split(QLatin1Char('\t'));
+}
 
 // A factor cell: empty (no value in this row), or a complete decimal number above 0 and finite.
 bool IsFactorCell(const QString& cell) {
@@ -139,21 +146,11 @@ void TNgoTables::Clear() {
 }
 
 void ParseNgoTables(TNgoTables& tables, const QStringList& lines) {
-    // Longer prefixes first is not needed: "dod1=" never starts "dod10=", "dod12=" never "dod12i=".
-    static const TKindPrefix kinds[] = {
-        {"dod1=", &TNgoTables::Nrd},   {"dod2-", &TNgoTables::Nrd2},   {"dod3=", &TNgoTables::Km1},
-        {"dod4=", &TNgoTables::Km2},   {"dod5=", &TNgoTables::Km3},    {"dod8=", &TNgoTables::Kcp},
-        {"dod9=", &TNgoTables::Psr},   {"dod10=", &TNgoTables::Kmc1},  {"dod11=", &TNgoTables::KmcI},
-        {"dod12=", &TNgoTables::KmcH}, {"dod12i=", &TNgoTables::KmcN}, {"dod14=", &TNgoTables::Kls},
-        {"dod13=", &TNgoTables::Klk},
-    };
     for (const QString& line : lines) {
-        for (const TKindPrefix& kind : kinds) {
+        for (const TLineKind& kind : kLineKinds) {
             const QString prefix = QString::fromLatin1(kind.prefix);
             if (!line.startsWith(prefix)) continue;
-            QString rest = ReplaceAll(line, prefix, QString());
-            if (prefix == QLatin1String("dod2-")) rest.replace(QLatin1Char('='), QLatin1Char('.'));
-            const QStringList fields = rest.split(QLatin1Char('\t'));
+            const QStringList fields = LineFields(line, prefix);
             (tables.*kind.table).AppendFields(fields);
             if (kind.table == &TNgoTables::Kcp)
                 tables.Purposes << fields.value(0) + QLatin1Char('-') + fields.value(1);
@@ -165,13 +162,10 @@ void ParseNgoTables(TNgoTables& tables, const QStringList& lines) {
 QString NgoTablesFault(const QStringList& lines, const QString& fileName, const QList<int>& numbers) {
     for (int i = 0; i < lines.size(); ++i) {
         const QString& line = lines[i];
-        for (const TFactorFields& kind : kFactorFields) {
+        for (const TLineKind& kind : kLineKinds) {
             const QString prefix = QString::fromLatin1(kind.prefix);
             if (!line.startsWith(prefix)) continue;
-            // The cells exactly as the table gets them.
-            QString rest = ReplaceAll(line, prefix, QString());
-            if (prefix == QLatin1String("dod2-")) rest.replace(QLatin1Char('='), QLatin1Char('.'));
-            const QStringList fields = rest.split(QLatin1Char('\t'));
+            const QStringList fields = LineFields(line, prefix);
             for (int f = kind.first; f <= kind.last; ++f) {
                 const QString cell = fields.value(f - 1);
                 if (IsFactorCell(cell)) continue;

@@ -5,17 +5,9 @@
 #include "common/TextHelpers.h"
 #include "data/PlotKeys.h"
 #include "valuation/Calculation.h"
+#include "valuation/Coefficients.h"
 
 #include <cmath>
-
-namespace {
-
-void Put(TCoefficientBox& box, const TChoice& choice) {
-    box.Value = choice.Value;
-    box.Row = choice.Row;
-}
-
-} // namespace
 
 TValuationSession::TValuationSession()
     : PsrPrev(QStringLiteral("NextGridPSRPrev"), TTableKind::CheckBox, PsrCaptions()),
@@ -95,22 +87,14 @@ void TValuationSession::ChooseCoefficients() {
     Choices = ChooseAllCoefficients(Tables, Data, options);
     MarkChoices(Tables, Choices);
 
-    Put(Boxes.Nrd, Choices.Nrd);
+    for (const TCoefficientInfo& c : Coefficients()) {
+        TCoefficientBox& box = Boxes.*c.Box;
+        const TChoice& choice = Choices.*c.Choice;
+        box.Value = choice.Value;
+        if (c.HasRowBox) box.Row = choice.Row;
+    }
     Boxes.NrdAppendix = Choices.Nrd.Appendix;
-    Put(Boxes.Km1, Choices.Km1);
-    Put(Boxes.Km2, Choices.Km2);
-    Put(Boxes.Km3, Choices.Km3);
-    Put(Boxes.Kcp, Choices.Kcp);
-    Put(Boxes.Kmc1, Choices.Kmc1);
-    Put(Boxes.KmcI, Choices.KmcI);
-    Put(Boxes.KmcH, Choices.KmcH);
-    Put(Boxes.KmcN, Choices.KmcN);
-    Put(Boxes.Kls, Choices.Kls);
-    Put(Boxes.Psr, Choices.Psr);
     Boxes.PsrNumber = Choices.Psr.Number;
-    Put(Boxes.Klk, Choices.Klk);
-    Boxes.Km4.Value = Choices.Km4.Value;
-    Boxes.DistrictNumber.Value = Choices.DistrictNumber.Value;
 
     Agro.Clear();
     Agro.AppendRow(Choices.AgroRow);
@@ -217,18 +201,9 @@ TGeneralDataInput TValuationSession::PrefillFromPlot(const TPlotRecord& plot) {
 }
 
 TCoefficientBox* TValuationSession::BoxOf(const TCoefficientTable& t) {
-    if (&t == &Tables.Nrd || &t == &Tables.Nrd2) return &Boxes.Nrd;
-    if (&t == &Tables.Km1) return &Boxes.Km1;
-    if (&t == &Tables.Km2) return &Boxes.Km2;
-    if (&t == &Tables.Km3) return &Boxes.Km3;
-    if (&t == &Tables.Kcp) return &Boxes.Kcp;
-    if (&t == &Tables.Kmc1) return &Boxes.Kmc1;
-    if (&t == &Tables.KmcI) return &Boxes.KmcI;
-    if (&t == &Tables.KmcH) return &Boxes.KmcH;
-    if (&t == &Tables.KmcN) return &Boxes.KmcN;
-    if (&t == &Tables.Kls) return &Boxes.Kls;
-    if (&t == &Tables.Psr) return &Boxes.Psr;
-    if (&t == &Tables.Klk) return &Boxes.Klk;
+    if (&t == &Tables.Nrd2) return &Boxes.Nrd;
+    for (const TCoefficientInfo& c : Coefficients())
+        if (c.Table && &t == &(Tables.*c.Table)) return &(Boxes.*c.Box);
     return nullptr;
 }
 

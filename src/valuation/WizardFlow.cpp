@@ -1,6 +1,7 @@
 #include "valuation/WizardFlow.h"
 
 #include "valuation/CoefficientRules.h"
+#include "valuation/Coefficients.h"
 
 const QList<TNgoPageInfo>& NgoPages() {
     static const QList<TNgoPageInfo> pages = {
@@ -74,34 +75,10 @@ QString ApplyButtonName(TApplyButton button) {
 }
 
 QStringList PageValueBoxes(TNgoPage page) {
-    switch (page) {
-    case TNgoPage::Nrd:
-        return {QStringLiteral("ENrdValue")};
-    case TNgoPage::Km1:
-        return {QStringLiteral("EKm1Value")};
-    case TNgoPage::Km2:
-        return {QStringLiteral("EKm2Value")};
-    case TNgoPage::Km3:
-        return {QStringLiteral("EKm3Value")};
-    case TNgoPage::Kcp:
-        return {QStringLiteral("EKcpValue")};
-    case TNgoPage::Kmc1:
-        return {QStringLiteral("EKmc1Value")};
-    case TNgoPage::KmcI:
-        return {QStringLiteral("EKmcIValue")};
-    case TNgoPage::KmcH:
-        return {QStringLiteral("EKmcHValue")};
-    case TNgoPage::KmcN:
-        return {QStringLiteral("EKmcNValue")};
-    case TNgoPage::Kls:
-        return {QStringLiteral("EKlsValue")};
-    case TNgoPage::OcRa:
-        return {QStringLiteral("EKlkValue"), QStringLiteral("EKm4Value"), QStringLiteral("EOcRaNoValue")};
-    case TNgoPage::Psr:
-        return {QStringLiteral("EPSRValue")};
-    default:
-        return {};
-    }
+    QStringList boxes;
+    for (const TCoefficientInfo* c : CoefficientsOnPage(page))
+        boxes << ValueBoxName(*c);
+    return boxes;
 }
 
 bool PageCaptionRed(const QStringList& values) {

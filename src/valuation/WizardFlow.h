@@ -2,33 +2,13 @@
 // The flow of the valuation wizard without its widgets: the seventeen pages in order, which of them are
 // shown in each state and mode, whether Apply may run, and which value boxes decide that a page's caption
 // is drawn red.
+#include "valuation/NgoPage.h"
 #include "valuation/ValuationSession.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVector>
-
-enum class TNgoPage {
-    Start,
-    Nrd,
-    Km1,
-    Km2,
-    Km3,
-    Kcp,
-    Kmc1,
-    KmcI,
-    KmcH,
-    KmcN,
-    Kls,
-    OcRa,
-    Psr,
-    Agro,
-    Kni,
-    Map,
-    End,
-};
-constexpr int kNgoPageCount = 17;
 
 struct TNgoPageInfo {
     QString Name;    // object name of the page (NxTabSheet01Start ...)

@@ -253,15 +253,9 @@ TEST_F(ObjectBlocks, WizardWritesEveryTextEmptyOptionalOnesLeftOut) {
     t.Rada = "Рада";
     t.Popul = "100";
     t.Year = "2024";
-    t.Nrd = "";
-    t.Km1 = "1.1";
-    t.Km2 = "1.2";
-    t.Km3 = "1.3";
-    t.Kmc1 = "2.1";
-    t.KmcI = "2.2";
-    t.KmcH = "2.3";
-    t.KmcN = "2.4";
-    t.Kls = "3";
+    t.Coefficients = {{"Nrd", ""},          {"Km1", "1.1"},       {"Km2", "1.2"},
+                      {"Km3", "1.3"},       {"Kmc1", "2.1"},      {"KmcIndustry", "2.2"},
+                      {"KmcHealth", "2.3"}, {"KmcNatureReserve", "2.4"}, {"Kls", "3"}};
     int rebuilt = 0;
     ASSERT_TRUE(UpdateFromWizard(file, t, [&](const ExchangeDocument&) { ++rebuilt; }));
     EXPECT_EQ(rebuilt, 1);
@@ -307,7 +301,7 @@ TEST_F(ObjectBlocks, WizardFailureIsReportedAndChangesNothing) {
         sink.messages.clear();
         Open(c.file);
         TWizardFileTexts t;
-        t.Kls = "NEW";
+        t.Coefficients["Kls"] = "NEW";
         EXPECT_FALSE(UpdateFromWizard(file, t, {}));
         EXPECT_TRUE(sink.LastText().startsWith(c.message)) << sink.LastText().toStdString();
         EXPECT_FALSE(sink.LastText().contains("Збереження файлу XML.")) << sink.LastText().toStdString();
@@ -344,13 +338,9 @@ TEST_F(ObjectBlocks, WizardCreatesMissingOptionalElementsInSchemaOrder) {
     t.Rada = "Борівська сільська рада";
     t.Popul = "2140";
     t.Year = "2026";
-    t.Nrd = "140";
-    t.Km1 = t.Km2 = t.Km3 = "1.0";
-    t.Kmc1 = "1.2";
-    t.KmcI = "";
-    t.KmcH = "0.5";
-    t.KmcN = "";
-    t.Kls = "1.1";
+    t.Coefficients = {{"Nrd", "140"},      {"Km1", "1.0"},       {"Km2", "1.0"},
+                      {"Km3", "1.0"},      {"Kmc1", "1.2"},      {"KmcIndustry", ""},
+                      {"KmcHealth", "0.5"}, {"KmcNatureReserve", ""}, {"Kls", "1.1"}};
     ASSERT_TRUE(UpdateFromWizard(file, t, {})) << sink.LastText().toStdString();
     auto children = [this](const QString& path) {
         ExchangeDocument doc;
@@ -374,7 +364,7 @@ TEST_F(ObjectBlocks, WizardCreatesMissingOptionalElementsInSchemaOrder) {
     EXPECT_TRUE(after.Lines.isEmpty()) << after.Lines.join("\n").toStdString();
 
     // Emptied again: the optional elements go, the file stays valid.
-    t.Koatuu = t.Popul = t.Kmc1 = t.KmcH = t.Kls = "";
+    t.Koatuu = t.Popul = t.Coefficients["Kmc1"] = t.Coefficients["KmcHealth"] = t.Coefficients["Kls"] = "";
     ASSERT_TRUE(UpdateFromWizard(file, t, {})) << sink.LastText().toStdString();
     block = children(kBlock);
     block.removeAll("NaturalAgriculturalsDistrict");

@@ -31,15 +31,9 @@ TValuationHandOver SampleHandOver() {
     h.EFileSq = "0.1079";
     h.EFileYear = "2026";
     h.EFilePopul = "1500";
-    h.EFileNrd = "1125";
-    h.EFileKm1 = "1.2";
-    h.EFileKm2 = "1.0";
-    h.EFileKm3 = "1.05";
-    h.EFileKmc1 = "1.1";
-    h.EFileKmcI = "1.0";
-    h.EFileKmcH = "1.0";
-    h.EFileKmcN = "1.0";
-    h.EFileKls = "1.0";
+    h.Coefficients = {{"Nrd", "1125"},       {"Km1", "1.2"},       {"Km2", "1.0"},
+                      {"Km3", "1.05"},       {"Kmc1", "1.1"},      {"KmcIndustry", "1.0"},
+                      {"KmcHealth", "1.0"},  {"KmcNatureReserve", "1.0"}, {"Kls", "1.0"}};
     h.EFileRaNo = "1";
     h.EFileRaKm4 = "1,0";
     h.EFileRaKlk = "1,5";

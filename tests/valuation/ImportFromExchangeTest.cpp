@@ -176,11 +176,11 @@ TEST(ImportFromExchange, ValuationFileInCompareModeReadsThePreviousValues) {
     EXPECT_EQ(r.Field("EFileApproveBy"), ""); // approval fields only for a new valuation
     ASSERT_TRUE(r.HasPrevious);
     const TPreviousValues& p = r.Previous;
-    EXPECT_EQ(p.Nrd, "27500");
-    EXPECT_EQ(p.KmcN, "1.4");
-    EXPECT_EQ(p.DistrictNumber, "1,2");
-    EXPECT_EQ(p.Km4, "1.0,1.1");
-    EXPECT_EQ(p.Klk, "1.2,1.3");
+    EXPECT_EQ(p.Value(TCoefficient::Nrd), "27500");
+    EXPECT_EQ(p.Value(TCoefficient::KmcN), "1.4");
+    EXPECT_EQ(p.Value(TCoefficient::District), "1,2");
+    EXPECT_EQ(p.Value(TCoefficient::Km4), "1.0,1.1");
+    EXPECT_EQ(p.Value(TCoefficient::Klk), "1.2,1.3");
     ASSERT_EQ(p.PsrRows.size(), 1);
     EXPECT_EQ(p.PsrRows[0], (QStringList{"", "Київська область", "7", "Лісостеп", "1.1", "1.2", "1.3", "1.4",
                                          "1.5", "50", "51", "52", "53"}));

@@ -4,8 +4,8 @@
 #include "common/Messages.h"
 #include "mapexchange/ObjectBlocks.h"
 #include "common/ui/ShellPorts.h"
-#include "common/ui/ShellPorts.h"
 #include "exchange/OpenExchangeFile.h"
+#include "valuation/Coefficients.h"
 #include "valuation/ui/NewValuationFile.h"
 #include "valuation/ui/TFormNGOMain.h"
 #include "valuation/ui/TFormSelectKatottg.h"
@@ -174,15 +174,10 @@ void RegisterNgoCommands(TMainWindowPort& main) {
         t.Rada = text("EFileRada");
         t.Popul = text("EFilePopul");
         t.Year = text("EFileYear");
-        t.Nrd = text("EFileNrd");
-        t.Km1 = text("EFileKm1");
-        t.Km2 = text("EFileKm2");
-        t.Km3 = text("EFileKm3");
-        t.Kmc1 = text("EFileKmc1");
-        t.KmcI = text("EFileKmcI");
-        t.KmcH = text("EFileKmcH");
-        t.KmcN = text("EFileKmcN");
-        t.Kls = text("EFileKls");
+        t.Coefficients = BlockCoefficientTexts([&wizard](const TCoefficientInfo& c) {
+            const QLineEdit* e = wizard.Edit(c.SummaryField);
+            return e ? e->text() : QString();
+        });
         return UpdateFromWizard(main.OpenFile(), t, [&main](const ExchangeDocument& doc) { main.RebuildNavigator(doc); });
     });
     main.SetCommandHandler(QStringLiteral("ACT_NEW_NGO"), [] { NewValuationCommand(); });

@@ -13,6 +13,7 @@
 #include "map/MapTexts.h"
 #include "map/ui/TMapCanvas.h"
 #include "map/ui/TMapLayerList.h"
+#include "valuation/Coefficients.h"
 #include "valuation/TerritoryId.h"
 #include "valuation/ui/GeneralDataRows.h"
 #include "valuation/ui/TCoefPage.h"
@@ -59,72 +60,12 @@ struct TResultBox {
 };
 
 QList<TResultBox> ResultBoxes(TNgoPage page) {
-    switch (page) {
-    case TNgoPage::Nrd:
-        return {{QStringLiteral("Нрд="), QStringLiteral("ENrdValue"), QStringLiteral("ENrdNdx"),
-                 QStringLiteral("ENrdValuePrev"), QStringLiteral("грн.")}};
-    case TNgoPage::Km1:
-        return {{QStringLiteral("Км1="),
-                 QStringLiteral("EKm1Value"),
-                 QStringLiteral("EKm1Ndx"),
-                 QStringLiteral("EKm1ValuePrev"),
-                 {}}};
-    case TNgoPage::Km2:
-        return {{QStringLiteral("Км2="),
-                 QStringLiteral("EKm2Value"),
-                 QStringLiteral("EKm2Ndx"),
-                 QStringLiteral("EKm2ValuePrev"),
-                 {}}};
-    case TNgoPage::Km3:
-        return {{QStringLiteral("Км3="),
-                 QStringLiteral("EKm3Value"),
-                 QStringLiteral("EKm3Ndx"),
-                 QStringLiteral("EKm3ValuePrev"),
-                 {}}};
-    case TNgoPage::Kcp:
-        return {{QStringLiteral("Кцп="),
-                 QStringLiteral("EKcpValue"),
-                 QStringLiteral("EKcpNdx"),
-                 {},
-                 QStringLiteral("(у файл не заноситься)")}};
-    case TNgoPage::Kmc1:
-        return {{QStringLiteral("Кмц="), QStringLiteral("EKmc1Value"), QStringLiteral("EKmc1Ndx"),
-                 QStringLiteral("EKmc1ValuePrev"), QStringLiteral("Кmc1")}};
-    case TNgoPage::KmcI:
-        return {{QStringLiteral("Кмц="), QStringLiteral("EKmcIValue"), QStringLiteral("EKmcINdx"),
-                 QStringLiteral("EKmcIValuePrev"), QStringLiteral("KmcIndustry")}};
-    case TNgoPage::KmcH:
-        return {{QStringLiteral("Кмц="), QStringLiteral("EKmcHValue"), QStringLiteral("EKmcHNdx"),
-                 QStringLiteral("EKmcHValuePrev"), QStringLiteral("KmcHealth")}};
-    case TNgoPage::KmcN:
-        return {{QStringLiteral("Кмц="), QStringLiteral("EKmcNValue"), QStringLiteral("EKmcNNdx"),
-                 QStringLiteral("EKmcNValuePrev"), QStringLiteral("KmcNatureRe")}};
-    case TNgoPage::Kls:
-        return {{QStringLiteral("Клс="),
-                 QStringLiteral("EKlsValue"),
-                 QStringLiteral("EKlsNdx"),
-                 QStringLiteral("EKlsValuePrev"),
-                 {}}};
-    case TNgoPage::OcRa:
-        return {
-            {QStringLiteral("Клк="),
-             QStringLiteral("EKlkValue"),
-             QStringLiteral("EKlkNdx"),
-             QStringLiteral("EKlkValuePrev"),
-             {}},
-            {QStringLiteral("Км4="), QStringLiteral("EKm4Value"), {}, QStringLiteral("EKm4ValuePrev"), {}},
-            {QStringLiteral("№ оц.р.="),
-             QStringLiteral("EOcRaNoValue"),
-             {},
-             QStringLiteral("EOcRaNoValuePrev"),
-             {}}};
-    case TNgoPage::Psr:
-        return {
-            {QStringLiteral("ПСГ район="), QStringLiteral("EPSRValue"), QStringLiteral("EPSRNdx"), {}, {}},
-            {QStringLiteral("№="), QStringLiteral("EPSRValue2"), {}, {}, {}}};
-    default:
-        return {};
-    }
+    QList<TResultBox> boxes;
+    for (const TCoefficientInfo* c : CoefficientsOnPage(page))
+        boxes << TResultBox{c->Label, ValueBoxName(*c), RowBoxName(*c), PrevBoxName(*c), c->After};
+    // The natural-agricultural district also shows its number.
+    if (page == TNgoPage::Psr) boxes << TResultBox{QStringLiteral("№="), QStringLiteral("EPSRValue2"), {}, {}, {}};
+    return boxes;
 }
 
 } // namespace
@@ -577,27 +518,12 @@ void TFormNGOMain::showEvent(QShowEvent* event) {
 
 QString* TFormNGOMain::SessionText(const QString& name) {
     TValuationBoxes& b = Session.Boxes;
-    static const QList<QPair<QString, TCoefficientBox TValuationBoxes::*>> coefficients = {
-        {QStringLiteral("Nrd"), &TValuationBoxes::Nrd},
-        {QStringLiteral("Km1"), &TValuationBoxes::Km1},
-        {QStringLiteral("Km2"), &TValuationBoxes::Km2},
-        {QStringLiteral("Km3"), &TValuationBoxes::Km3},
-        {QStringLiteral("Kcp"), &TValuationBoxes::Kcp},
-        {QStringLiteral("Kmc1"), &TValuationBoxes::Kmc1},
-        {QStringLiteral("KmcI"), &TValuationBoxes::KmcI},
-        {QStringLiteral("KmcH"), &TValuationBoxes::KmcH},
-        {QStringLiteral("KmcN"), &TValuationBoxes::KmcN},
-        {QStringLiteral("Kls"), &TValuationBoxes::Kls},
-        {QStringLiteral("Klk"), &TValuationBoxes::Klk},
-        {QStringLiteral("Km4"), &TValuationBoxes::Km4},
-        {QStringLiteral("OcRaNo"), &TValuationBoxes::DistrictNumber},
-        {QStringLiteral("PSR"), &TValuationBoxes::Psr},
-    };
-    for (const auto& [key, member] : coefficients) {
-        const QString stem = QStringLiteral("E") + key;
-        if (name == stem + QStringLiteral("Value")) return &(b.*member).Value;
-        if (name == stem + QStringLiteral("Ndx")) return &(b.*member).Row;
-        if (name == stem + QStringLiteral("ValuePrev")) return &(b.*member).Prev;
+    for (const TCoefficientInfo& c : Coefficients()) {
+        TCoefficientBox& box = b.*c.Box;
+        const QString stem = QStringLiteral("E") + c.BoxStem;
+        if (name == stem + QStringLiteral("Value")) return &box.Value;
+        if (name == stem + QStringLiteral("Ndx")) return &box.Row;
+        if (name == stem + QStringLiteral("ValuePrev")) return &box.Prev;
     }
     if (name == QLatin1String("ENrdDodatok")) return &b.NrdAppendix;
     if (name == QLatin1String("EPSRValue2")) return &b.PsrNumber;
@@ -609,16 +535,8 @@ QString* TFormNGOMain::SessionText(const QString& name) {
 bool TFormNGOMain::PreviousVisible(const QString& prevBoxName) const {
     const QString stem = prevBoxName.chopped(QStringLiteral("ValuePrev").size());
     const TValuationBoxes& b = Session.Boxes;
-    const QList<QPair<QString, const TCoefficientBox*>> boxes = {
-        {QStringLiteral("ENrd"), &b.Nrd},   {QStringLiteral("EKm1"), &b.Km1},
-        {QStringLiteral("EKm2"), &b.Km2},   {QStringLiteral("EKm3"), &b.Km3},
-        {QStringLiteral("EKmc1"), &b.Kmc1}, {QStringLiteral("EKmcI"), &b.KmcI},
-        {QStringLiteral("EKmcH"), &b.KmcH}, {QStringLiteral("EKmcN"), &b.KmcN},
-        {QStringLiteral("EKls"), &b.Kls},   {QStringLiteral("EKlk"), &b.Klk},
-        {QStringLiteral("EKm4"), &b.Km4},   {QStringLiteral("EOcRaNo"), &b.DistrictNumber},
-    };
-    for (const auto& [key, box] : boxes)
-        if (key == stem) return box->PrevVisible;
+    for (const TCoefficientInfo& c : Coefficients())
+        if (c.HasPrevBox && QStringLiteral("E") + c.BoxStem == stem) return (b.*c.Box).PrevVisible;
     return false;
 }
 
@@ -634,9 +552,8 @@ void TFormNGOMain::ShowSessionBoxes() {
 
 void TFormNGOMain::HidePreviousValues() {
     TValuationBoxes& b = Session.Boxes;
-    for (TCoefficientBox* box : {&b.Nrd, &b.Km1, &b.Km2, &b.Km3, &b.Kcp, &b.Kmc1, &b.KmcI, &b.KmcH, &b.KmcN,
-                                 &b.Kls, &b.Klk, &b.Km4, &b.DistrictNumber, &b.Psr})
-        box->PrevVisible = false;
+    for (const TCoefficientInfo& c : Coefficients())
+        (b.*c.Box).PrevVisible = false;
     NextGridPSRPrev->setVisible(false);
     NextGridAgroPrev->setVisible(false);
     Edit(QStringLiteral("EFileTerrIDPrev"))->setVisible(false);
@@ -728,16 +645,12 @@ void TFormNGOMain::ShowImportResult(const TImportResult& r) {
 
     const TPreviousValues& p = r.Previous;
     TValuationBoxes& b = Session.Boxes;
-    const QList<QPair<TCoefficientBox*, QString>> prev = {
-        {&b.Nrd, p.Nrd},   {&b.Km1, p.Km1},
-        {&b.Km2, p.Km2},   {&b.Km3, p.Km3},
-        {&b.Kmc1, p.Kmc1}, {&b.KmcI, p.KmcI},
-        {&b.KmcH, p.KmcH}, {&b.KmcN, p.KmcN},
-        {&b.Kls, p.Kls},   {&b.DistrictNumber, p.DistrictNumber},
-        {&b.Km4, p.Km4},   {&b.Klk, p.Klk}};
-    for (const auto& [box, value] : prev) {
-        box->Prev = value;
-        box->PrevVisible = true;
+    // Every coefficient the file holds shows the earlier valuation's value.
+    for (const TCoefficientInfo& c : Coefficients()) {
+        if (c.Element.isEmpty()) continue;
+        TCoefficientBox& box = b.*c.Box;
+        box.Prev = p.Value(c.Id);
+        box.PrevVisible = true;
     }
     Session.PsrPrev.Clear();
     for (const QStringList& cells : p.PsrRows) {

@@ -4,6 +4,7 @@
 #include "common/ui/CommandRegistry.h"
 
 #include "common/Messages.h"
+#include "valuation/Coefficients.h"
 #include "valuation/HandOver.h"
 #include "valuation/ui/NgoCommands.h"
 
@@ -42,7 +43,7 @@ struct TSummaryPanel {
 };
 
 QList<TSummaryPanel> SummaryPanels() {
-    return {
+    QList<TSummaryPanel> panels{
         {QStringLiteral("Адреса ділянки"),
          {{QStringLiteral("EFileObl"), QStringLiteral("Область"),
            QStringLiteral("DescriptionOfTerritory/Region/Name"), 99, QStringLiteral("Область"), false},
@@ -60,32 +61,8 @@ QList<TSummaryPanel> SummaryPanels() {
          {{QStringLiteral("EFileYear"), QStringLiteral("Рік оц."), QStringLiteral("ValuationYear"), 99,
            QStringLiteral("Рік оц."), false},
           {QStringLiteral("EFilePopul"), QStringLiteral("Кіл.нас."), QStringLiteral("Population"), 99,
-           QStringLiteral("Кіл.нас."), false},
-          {QStringLiteral("EFileNrd"), QStringLiteral("Нрд"), QStringLiteral("Nrd"), 99,
-           QStringLiteral("Нрд"), false},
-          {QStringLiteral("EFileKm1"), QStringLiteral("Км1"), QStringLiteral("Km1"), 99,
-           QStringLiteral("Км1"), false},
-          {QStringLiteral("EFileKm2"), QStringLiteral("Км2"), QStringLiteral("Km2"), 99,
-           QStringLiteral("Км2"), false},
-          {QStringLiteral("EFileKm3"), QStringLiteral("Км3"), QStringLiteral("Km3"), 99,
-           QStringLiteral("Км3"), false},
-          {QStringLiteral("EFileKmc1"), QStringLiteral("Кмц1"), QStringLiteral("Kmc1"), 99,
-           QStringLiteral("Кмц1"), false},
-          {QStringLiteral("EFileKmcI"), QStringLiteral("Кмц Пр."), QStringLiteral("KmcIndustry"), 99,
-           QStringLiteral("Кмц Пр."), false},
-          {QStringLiteral("EFileKmcH"), QStringLiteral("Кмц Озд."), QStringLiteral("KmcHealth"), 99,
-           QStringLiteral("Кмц Озд."), false},
-          {QStringLiteral("EFileKmcN"), QStringLiteral("Кмц Іст."), QStringLiteral("KmcNatureReserve"), 99,
-           QStringLiteral("Кмц Іст."), false},
-          {QStringLiteral("EFileKls"), QStringLiteral("Клс"), QStringLiteral("Kls"), 99,
-           QStringLiteral("Клс"), false}}},
-        {QStringLiteral("Оціночний район"),
-         {{QStringLiteral("EFileRaNo"), QStringLiteral("№"), QStringLiteral("DistrictNumber"), 98,
-           QStringLiteral("№ оц.района"), false},
-          {QStringLiteral("EFileRaKm4"), QStringLiteral("Км4"), QStringLiteral("Km4"), 98,
-           QStringLiteral("Км4"), false},
-          {QStringLiteral("EFileRaKlk"), QStringLiteral("Клк"), QStringLiteral("Klk"), 98,
-           QStringLiteral("Клк"), false}}},
+           QStringLiteral("Кіл.нас."), false}}},
+        {QStringLiteral("Оціночний район"), {}},
         {QStringLiteral("ПСГ район"),
          {{QStringLiteral("EFilePsgNo"), QStringLiteral("№"), QStringLiteral("AgrDistrictNumber"), 98,
            QStringLiteral("№ ПСГ района"), false},
@@ -95,6 +72,15 @@ QList<TSummaryPanel> SummaryPanels() {
          {{QStringLiteral("EFileAgroCod"), QStringLiteral("Код"), QStringLiteral("CodeAgroGroup"), 98,
            QStringLiteral("Код агрогрупи"), false}}},
     };
+    // The coefficients of the valuation block ("Коеф-ти") and those of its valuation district, from the
+    // catalogue.
+    constexpr int kCoefficientPanel = 1, kDistrictPanel = 2;
+    for (const TCoefficientInfo& c : Coefficients()) {
+        if (c.SummaryField.isEmpty()) continue;
+        panels[c.InDistrict ? kDistrictPanel : kCoefficientPanel].Edits << TSummaryEdit{c.SummaryField, c.SummaryCaption, c.Element,
+                                                            c.SummaryTag, c.SummaryHint, false};
+    }
+    return panels;
 }
 
 } // namespace

@@ -1,0 +1,125 @@
+#pragma once
+// The coefficients of the normative monetary valuation of a plot, in one catalogue.
+//
+// The valuation of a plot is
+//
+//     Цн = Пд х Нрд х Км1 х Км2 х Км3 х Км4 х Кцп х Кмц х Кні
+//
+// Пд is the plot's area in square metres; Нрд the norm of capitalised rent income per unit of area
+// (appendix 1 of the methodology by the population of the community, per square metre; appendix 2 by the
+// land category, per hectare); Км1, Км2 and Км3 the location of the community (zone of influence of a big
+// city, resort value, zone of radioactive contamination); Км4 the zonal factors, given by the valuation
+// district (1,0 for most categories); Кцп the purpose of the plot; Кні the product of the yearly
+// indexation factors. Кмц has no table of its own: the land category chooses which of the coefficients
+// below stands for it (calculation: KmcByCategory) - Кпсгр of the natural-agricultural district (ПСГ р-н)
+// for agricultural land, Кмц1 of the population band for land of settlements and industry, Кмц пром.,
+// Кмц озд., Кмц іст. of the region outside settlements, Клк x Клс for forests, fixed values for the rest.
+//
+// Every coefficient is chosen from a table of NGO.dat (CoefficientRules: the automatic choice on Apply,
+// a checked row or clicked cell by hand), shown on a page of the wizard in a value box and a row box,
+// written into the valuation block of the exchange file, summarised on the page "Завершення", stored
+// with its table row in the plot database and offered to zemlyar-ngo by a short Latin name. The
+// descriptors below hold everything that differs between the coefficients; the session, the wizard's
+// pages, the summary, the exchange file's import, the command line and the batch valuation loop over
+// them. A new coefficient is one descriptor here, its table in NGO.dat (NgoTables) and its rule.
+#include "valuation/CoefficientRules.h"
+#include "valuation/NgoPage.h"
+#include "valuation/Summary.h"
+#include "valuation/ValuationBoxes.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+// In the order of the valuation block of the exchange file (Кцп, which the file does not hold, after
+// Км3 as in the formula; the three values of the valuation district; the natural-agricultural district).
+enum class TCoefficient {
+    Nrd,
+    Km1,
+    Km2,
+    Km3,
+    Kcp,
+    Kmc1,
+    KmcI,
+    KmcH,
+    KmcN,
+    Kls,
+    District, // the number of the valuation district
+    Km4,
+    Klk,
+    Psr, // the natural-agricultural district (ПСГ р-н): its row gives Кпсгр and the agro group's scores
+};
+constexpr int kCoefficientCount = 14;
+
+struct TCoefficientInfo {
+    TCoefficient Id;
+    // The name zemlyar-ngo knows it by (--row, --set, the report and its JSON keys).
+    QString Name;
+    // Its place in zemlyar-ngo's list (--help, the report, the missing ones), 0 first.
+    int CommandPlace;
+
+    // --- The wizard
+    TNgoPage Page; // the page that chooses it ("Оц.р-ни" holds Клк, Км4 and the district number)
+    int PagePlace; // its place among the result boxes of that page, 0 first
+    QString Label; // the text before the value box ("Кмц=")
+    QString After; // the text after the value box (a unit, or the element it goes to)
+    // The result boxes are "E" + BoxStem + "Value", "Ndx" (the table row) and "ValuePrev" (the earlier
+    // valuation's value in the modes "compare" and "again").
+    QString BoxStem;
+    bool HasRowBox;
+    bool HasPrevBox;
+    TCoefficientBox TValuationBoxes::*Box; // the session's boxes
+
+    // --- The table it is chosen from (NGO.dat)
+    // nullptr: typed, never chosen from a table (Км4, the district number). Нрд has a second table for
+    // appendix 2 (TNgoTables::Nrd2), chosen by the category.
+    TCoefficientTable TNgoTables::*Table;
+    QString TableName; // the grid's (and the table's) object name
+    bool CellTable; // the value is a cell: row "x" column (Кмц1 by population band, Клк by forest kind)
+    int ValueColumn;               // the column a checked row's value is taken from
+    int FilterColumn;              // the column the page's filter searches; -1: no filter
+    TChoice TAutoChoices::*Choice; // the automatic choice of Apply, kept for the page and the report
+    // The rule of that choice (CoefficientRules): from the general data, the tables and the options.
+    TChoice (*Choose)(const TNgoTables& tables, const TGeneralData& data, const TChoiceOptions& options);
+
+    // --- The exchange file
+    // The element of the valuation block (NormativValuation) it is written to; empty: not written (Кцп,
+    // and the natural-agricultural district, which is a block of its own). InDistrict: the element stands
+    // in each valuation district (ValuationDistricts\ValuationDistrict) instead. Which elements the block
+    // must have is the exchange file's business (exchange/ValuationHandOver.h).
+    QString Element;
+    bool InDistrict;
+
+    // --- The page "Завершення"
+    QString SummaryField;       // the edit ("EFileKmcH"); empty: not summarised here
+    QString SummaryCaption;     // its caption on the page
+    QString SummaryHint;        // how the messages about a missing value name it
+    int SummaryTag;             // 99: required for every output; 98: not for "Оновити XML"
+    QString TSummary::*Summary; // the summary's text
+    QString SummaryPattern;     // the number pattern of the summary; empty: the value as it stands
+
+    // --- The plot database
+    QString PlotColumn; // the column of the table ділянки holding value, ", рядок в табл. № ", row
+};
+
+// Every coefficient, in the order of TCoefficient.
+const std::array<TCoefficientInfo, kCoefficientCount>& Coefficients();
+const TCoefficientInfo& CoefficientInfo(TCoefficient id);
+// The coefficient of a command-line name (case-insensitive); nullptr for another name.
+const TCoefficientInfo* CoefficientByName(const QString& name);
+// In zemlyar-ngo's order.
+QList<const TCoefficientInfo*> CommandLineCoefficients();
+// The coefficients a page chooses, in the order of their result boxes.
+QList<const TCoefficientInfo*> CoefficientsOnPage(TNgoPage page);
+// The coefficient whose table has that object name (NextGridNrd2 gives Нрд); nullptr for another table.
+const TCoefficientInfo* CoefficientOfTable(const QString& tableName);
+// The coefficients of the valuation block itself (with an element, not in the valuation district): their
+// texts by element, as the exchange file's writer and its update from the wizard take them.
+QMap<QString, QString> BlockCoefficientTexts(const std::function<QString(const TCoefficientInfo&)>& text);
+// The value box, row box and previous-value box of a coefficient ("" for a box it has not).
+QString ValueBoxName(const TCoefficientInfo& c);
+QString RowBoxName(const TCoefficientInfo& c);
+QString PrevBoxName(const TCoefficientInfo& c);

@@ -1,0 +1,141 @@
+// The catalogue of the coefficients: every descriptor complete and unique, bound to the tables and the
+// exchange file's valuation block, and every coefficient that the file holds coming back from a written
+// valuation file as it went in.
+#include "valuation/Coefficients.h"
+
+#include "common/RecordingSink.h"
+#include "exchange/ExchangeDocument.h"
+#include "mapexchange/ValuationFileWriter.h"
+#include "support/TestSupport.h"
+#include "valuation/HandOver.h"
+#include "valuation/ImportFromExchange.h"
+#include "valuation/NgoCommandLine.h"
+#include "valuation/WizardFlow.h"
+
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+TEST(Coefficients, EveryDescriptorIsCompleteAndUnique) {
+    TNgoTables tables;
+    QSet<QString> names, stems, summaryFields, columns, elements;
+    QSet<int> commandPlaces;
+    QSet<QPair<int, int>> pagePlaces;
+    int index = 0;
+    for (const TCoefficientInfo& c : Coefficients()) {
+        SCOPED_TRACE(c.Name.toStdString());
+        EXPECT_EQ(static_cast<int>(c.Id), index++) << "in the order of the enumeration";
+        EXPECT_EQ(&CoefficientInfo(c.Id), &c);
+        EXPECT_FALSE(c.Name.isEmpty());
+        EXPECT_FALSE(names.contains(c.Name.toLower())) << "names are told apart without case";
+        names.insert(c.Name.toLower());
+        EXPECT_EQ(CoefficientByName(c.Name.toUpper()), &c);
+        EXPECT_FALSE(c.BoxStem.isEmpty());
+        EXPECT_FALSE(stems.contains(c.BoxStem));
+        stems.insert(c.BoxStem);
+        EXPECT_FALSE(c.Label.isEmpty());
+        EXPECT_TRUE(c.Box != nullptr);
+        EXPECT_TRUE(c.Choice != nullptr);
+        EXPECT_FALSE(commandPlaces.contains(c.CommandPlace));
+        commandPlaces.insert(c.CommandPlace);
+        EXPECT_FALSE(pagePlaces.contains({static_cast<int>(c.Page), c.PagePlace}));
+        pagePlaces.insert({static_cast<int>(c.Page), c.PagePlace});
+        EXPECT_NE(NgoPageInfo(c.Page).Name.indexOf(QStringLiteral("NxTabSheet")), -1);
+        EXPECT_FALSE(c.PlotColumn.isEmpty());
+        EXPECT_FALSE(columns.contains(c.PlotColumn));
+        columns.insert(c.PlotColumn);
+
+        // Bound to its table: the grid's name, its kind and columns that the table has.
+        if (c.Table) {
+            const TCoefficientTable& t = tables.*c.Table;
+            EXPECT_EQ(t.objectName(), c.TableName);
+            EXPECT_EQ(CoefficientOfTable(c.TableName), &c);
+            EXPECT_EQ(t.IsCheckBoxTable(), !c.CellTable);
+            EXPECT_GT(c.ValueColumn, 0);
+            EXPECT_LT(c.ValueColumn, t.ColumnCount());
+            EXPECT_LT(c.FilterColumn, t.ColumnCount());
+            EXPECT_TRUE(c.HasRowBox) << "a row of a table is shown";
+        } else {
+            EXPECT_TRUE(c.TableName.isEmpty());
+            EXPECT_FALSE(c.HasRowBox);
+        }
+
+        // On "Завершення" exactly when the file holds it.
+        EXPECT_EQ(c.SummaryField.isEmpty(), c.Element.isEmpty());
+        EXPECT_EQ(c.Summary == nullptr, c.SummaryField.isEmpty());
+        if (!c.SummaryField.isEmpty()) {
+            EXPECT_FALSE(summaryFields.contains(c.SummaryField));
+            summaryFields.insert(c.SummaryField);
+            EXPECT_FALSE(c.SummaryCaption.isEmpty());
+            EXPECT_FALSE(c.SummaryHint.isEmpty());
+            EXPECT_TRUE(c.SummaryTag == 98 || c.SummaryTag == 99);
+            bool listed = false;
+            for (const TSummaryField& f : SummaryFields())
+                if (f.ObjectName == c.SummaryField)
+                    listed = f.Member == c.Summary && f.Hint == c.SummaryHint && f.Tag == c.SummaryTag;
+            EXPECT_TRUE(listed) << "the summary's required fields name it as the catalogue does";
+        }
+        if (!c.Element.isEmpty() && !c.InDistrict) elements.insert(c.Element);
+    }
+    EXPECT_EQ(index, kCoefficientCount);
+    for (int place = 0; place < kCoefficientCount; ++place)
+        EXPECT_TRUE(commandPlaces.contains(place)) << place;
+    // The elements of the valuation block are those the exchange file's writer writes.
+    QSet<QString> written;
+    for (const TBlockElement& e : ValuationBlockCoefficients())
+        written.insert(e.Name);
+    EXPECT_EQ(elements, written);
+    EXPECT_EQ(CoefficientByName(QStringLiteral("Kmc")), nullptr);
+    EXPECT_EQ(CoefficientOfTable(QStringLiteral("NextGridPSRPrev")), nullptr);
+}
+
+// From the wizard's value boxes through the summary and the hand-over into a new valuation file, and back
+// as the earlier valuation's values of that file: a coefficient bound to the wrong box, summary field or
+// element comes back under another name or not at all.
+TEST(Coefficients, EveryValueOfTheFileComesBackFromAWrittenValuationFile) {
+    TTestProgramDir dir;
+    ASSERT_TRUE(dir.CopyFromProgram(QStringLiteral("IN4XMLSchema.xml")));
+    TRecordingSink sink;
+    TValuationBoxes boxes;
+    QMap<TCoefficient, QString> expected;
+    int n = 0;
+    for (const TCoefficientInfo& c : Coefficients()) {
+        ++n;
+        // Numbers that every pattern writes as they are (no trailing zero), each another; the district
+        // number as typed.
+        const QString value =
+            c.SummaryPattern.isEmpty() ? QString::number(n) : QStringLiteral("1.%1").arg(2 * n + 1);
+        (boxes.*c.Box).Value = value;
+        if (!c.Element.isEmpty()) expected.insert(c.Id, value);
+    }
+    TGeneralData data;
+    data.AreaText = QStringLiteral("0.1");
+    TSummary summary;
+    TCoefficientTable agro(QStringLiteral("NextGridAgro"), TTableKind::Cell, AgroCaptions());
+    FillSummary(summary, data, boxes, agro);
+    TCoefficientTable psr(QStringLiteral("NextGridPSR"), TTableKind::CheckBox, PsrCaptions());
+    const TValuationHandOver handOver = HandOverFromSummary(summary, psr, QString(), agro, false);
+
+    TOpenExchangeFile file;
+    const QString source = TestDataPath(QStringLiteral("exchange/parcel-6-vertices.xml"));
+    const QString workingCopy = NewWorkingCopyPath(source);
+    TCreateHooks hooks;
+    hooks.BuildMapObjects = [](ExchangeDocument&) { return true; };
+    ASSERT_TRUE(CreateValuationFile(file, source, workingCopy, handOver, hooks));
+    ExchangeDocument written;
+    ASSERT_TRUE(written.LoadFromFile(workingCopy));
+    const TPreviousValues back = ReadPreviousValues(written.DocumentElement());
+    for (const TCoefficientInfo& c : Coefficients()) {
+        SCOPED_TRACE(c.Name.toStdString());
+        EXPECT_EQ(back.Value(c.Id), expected.value(c.Id));
+    }
+}
+
+TEST(Coefficients, CommandLineListsEveryCoefficientOnceInItsOrder) {
+    const QStringList names = NgoCoefficientNames();
+    EXPECT_EQ(names, (QStringList{"Nrd", "Km1", "Km2", "Km3", "Km4", "Kcp", "Kmc1", "KmcI", "KmcH", "KmcN",
+                                  "Kls", "Klk", "PSR", "District"}));
+    EXPECT_TRUE(NgoHelpText().contains(
+        "Вибір коефіцієнтів (НАЗВА: Nrd, Km1, Km2, Km3, Km4, Kcp, Kmc1, KmcI, KmcH, KmcN, Kls,\n"
+        "Klk, PSR, District):\n"));
+}
