@@ -19,10 +19,6 @@ TOdfDocument& Load(TOdfDocument& doc, const QByteArray& bytes) {
     return doc;
 }
 
-int Count(const QString& text, const QString& what) {
-    return static_cast<int>(text.count(what));
-}
-
 } // namespace
 
 // A template saved by LibreOffice after its placeholders were typed letter by letter: each letter run is a

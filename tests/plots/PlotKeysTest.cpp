@@ -102,7 +102,9 @@ TEST(PlotKeys, AddrDatOfEarlierVersionsReadsIntoTheSameFields) {
     history.Load(path);
     for (const TFieldValue& l : lists) {
         const QString key = PlotKeyOf(l.Field);
-        if (TAddressHistory::RowNames().contains(key)) EXPECT_EQ(history.List(key), QStringList{S(l.Value)}) << l.Value;
+        if (TAddressHistory::RowNames().contains(key)) {
+            EXPECT_EQ(history.List(key), QStringList{S(l.Value)}) << l.Value;
+        }
     }
     EXPECT_EQ(TAddressHistory::RowNames().size(), 7);
 
