@@ -412,8 +412,8 @@ TEST(CoordinateImport, FieldsBoundsAndAllOrNothing) {
         EXPECT_EQ(AddImportedObjects(plotMap, *plotTemp, objects, DefaultMapStyle(), true, &added, &error),
                   c.added)
             << c.text;
-        if (!c.added) EXPECT_EQ(error, kCoordMsgOutOfBounds);
-        if (c.added) EXPECT_EQ(plotTemp->Feature(added[0]).Parts[0][1], TMapPoint(3300050, 5500000));
+        if (!c.added) { EXPECT_EQ(error, kCoordMsgOutOfBounds); }
+        if (c.added) { EXPECT_EQ(plotTemp->Feature(added[0]).Parts[0][1], TMapPoint(3300050, 5500000)); }
     }
     EXPECT_EQ(plotTemp->FeatureCount(), 1);
 

@@ -367,7 +367,7 @@ TEST(CloseRing, ComparesAfterRoundingToFourDecimals) {
     for (auto& c : cases) {
         CloseRing(c.in);
         EXPECT_EQ(c.in.size(), c.size);
-        if (c.size == 4 && c.in.size() == 4) EXPECT_EQ(c.in.back(), c.in.front());
+        if (c.size == 4 && c.in.size() == 4) { EXPECT_EQ(c.in.back(), c.in.front()); }
     }
 }
 
