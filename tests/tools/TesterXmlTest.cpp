@@ -198,7 +198,7 @@ TEST(TesterXml, PrintsTheCountAndTheLogPath) {
             EXPECT_EQ(r.err, QString());
         // The log itself stays as it was: findings only, or the one line of why there are none.
         EXPECT_EQ(r.log.isEmpty(), c.status == 0);
-        if (c.status == 2) EXPECT_TRUE(r.log.value(0).startsWith("0: Перевірку не виконано: "));
+        if (c.status == 2) { EXPECT_TRUE(r.log.value(0).startsWith("0: Перевірку не виконано: ")); }
     }
 }
 

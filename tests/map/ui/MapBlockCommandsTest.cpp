@@ -346,7 +346,7 @@ TEST(MapBlocksGenerated, CopyOfThePlotsOwnBoundaryKeepsTheAmount) {
 }
 
 // Pictures of the three dialogs for the documentation:
-//     ZEMLYAR_SCREENSHOT_DIR=docs/screenshots QT_QPA_PLATFORM=offscreen \
+//     ZEMLYAR_SCREENSHOT_DIR=docs/screenshots QT_QPA_PLATFORM=offscreen
 //     build/tests/zemlyar_ui_tests --gtest_filter='MapBlocks.Screenshots'
 TEST_F(MapBlocks, Screenshots) {
     const QString out = qEnvironmentVariable("ZEMLYAR_SCREENSHOT_DIR");

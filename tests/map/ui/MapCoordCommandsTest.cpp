@@ -455,7 +455,7 @@ TEST_F(MapCoordCommands, ClipboardAndJsonExportsReadBackByTheImports) {
 }
 
 // Pictures of the two dialogs:
-//   QT_QPA_PLATFORM=xcb ZEMLYAR_SCREENSHOT_DIR=docs/screenshots xvfb-run -a \
+//   QT_QPA_PLATFORM=xcb ZEMLYAR_SCREENSHOT_DIR=docs/screenshots xvfb-run -a
 //     build/tests/zemlyar_ui_tests --gtest_filter='MapCoordCommands.Screenshots'
 TEST_F(MapCoordCommands, Screenshots) {
     const QString out = qEnvironmentVariable("ZEMLYAR_SCREENSHOT_DIR");

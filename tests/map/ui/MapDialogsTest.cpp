@@ -755,7 +755,7 @@ TEST(TextViewer, ShowsLinesAndPrintsToPdf) {
 }
 
 // Pictures of the dialogs:
-//   QT_QPA_PLATFORM=xcb ZEMLYAR_SCREENSHOT_DIR=docs/screenshots xvfb-run -a \
+//   QT_QPA_PLATFORM=xcb ZEMLYAR_SCREENSHOT_DIR=docs/screenshots xvfb-run -a
 //     build/tests/zemlyar_ui_tests --gtest_filter='MapLayerDialogs.Screenshots'
 TEST_F(MapLayerDialogs, Screenshots) {
     const QString out = qEnvironmentVariable("ZEMLYAR_SCREENSHOT_DIR");

@@ -225,7 +225,7 @@ TEST_F(MapImageryTest, TheZoneComesFromTheCoordinates) {
 }
 
 // How to run it:
-//   QT_QPA_PLATFORM=xcb ZEMLYAR_SCREENSHOT_DIR=docs/screenshots xvfb-run -a \
+//   QT_QPA_PLATFORM=xcb ZEMLYAR_SCREENSHOT_DIR=docs/screenshots xvfb-run -a
 //     build/tests/zemlyar_ui_tests --gtest_filter='MapImageryTest.Screenshots'
 TEST_F(MapImageryTest, Screenshots) {
     const QString out = qEnvironmentVariable("ZEMLYAR_SCREENSHOT_DIR");

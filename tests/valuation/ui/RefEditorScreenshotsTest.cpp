@@ -1,7 +1,7 @@
 // Pictures of the data-entry dialog, the reference-table editor and the organisation form for
 // docs/screenshots: run only when ZEMLYAR_SCREENSHOT_DIR names a folder and the tests run on a real (virtual)
 // X display:
-//   QT_QPA_PLATFORM=xcb ZEMLYAR_SCREENSHOT_DIR=docs/screenshots xvfb-run -a build/tests/zemlyar_ui_tests \
+//   QT_QPA_PLATFORM=xcb ZEMLYAR_SCREENSHOT_DIR=docs/screenshots xvfb-run -a build/tests/zemlyar_ui_tests
 //       --gtest_filter='RefEditorScreenshots*'
 #include "common/RecordingSink.h"
 #include "data/SqlHelpers.h"

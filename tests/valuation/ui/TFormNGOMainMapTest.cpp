@@ -218,7 +218,7 @@ TEST_F(NgoWizardMap, ViewCommandsStatusAndTheSelectedObject) {
 }
 
 // Pictures for docs/screenshots, under a real display:
-//   QT_QPA_PLATFORM=xcb ZEMLYAR_SCREENSHOT_DIR=docs/screenshots xvfb-run -a -s "-screen 0 1600x1000x24" \
+//   QT_QPA_PLATFORM=xcb ZEMLYAR_SCREENSHOT_DIR=docs/screenshots xvfb-run -a -s "-screen 0 1600x1000x24"
 //     build/tests/zemlyar_ui_tests --gtest_filter='NgoWizardMap.Screenshots'
 TEST_F(NgoWizardMap, Screenshots) {
     const QString out = qEnvironmentVariable("ZEMLYAR_SCREENSHOT_DIR");
