@@ -29,6 +29,7 @@
 #include <QStyledItemDelegate>
 #include <QStylePainter>
 #include <QTreeView>
+#include <QUndoStack>
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
 
@@ -94,9 +95,12 @@ TFormEditXML::TFormEditXML(QWidget* parent, bool viewOnly) : QMainWindow(parent)
     resize(760, 820);
     if (DataModule()) refs_ = &DataModule()->ReferenceCache;
     model_ = new TXmlEditorModel(this);
+    undo_ = new QUndoStack(this);
     BuildWidgets();
     BuildMenus();
     HideValueControls();
+    // "Зберегти" follows the changes: undone back to the state last saved, there is nothing to save.
+    connect(undo_, &QUndoStack::cleanChanged, this, [this](bool clean) { saveButton_->setEnabled(!clean && !ViewOnly); });
 }
 
 TFormEditXML::~TFormEditXML() = default;
@@ -169,6 +173,7 @@ void TFormEditXML::BuildWidgets() {
     valueRow->addWidget(valueCombo_, 1);
     layout->addLayout(valueRow);
     connect(valueEdit_, &QLineEdit::textChanged, this, &TFormEditXML::ValueEdited);
+    valueEdit_->installEventFilter(this);
     connect(valueCombo_, &QComboBox::activated, this, &TFormEditXML::ComboChosen);
     connect(valueCombo_, &QComboBox::currentIndexChanged, this, &TFormEditXML::ComboChosen);
     connect(valueCombo_, &QComboBox::customContextMenuRequested, this,
@@ -192,6 +197,7 @@ void TFormEditXML::BuildWidgets() {
         if (on) {
             connect(valueCombo_->lineEdit(), &QLineEdit::textEdited, this, &TFormEditXML::ComboTyped,
                     Qt::UniqueConnection);
+            valueCombo_->lineEdit()->installEventFilter(this);
             if (bound_.isValid()) valueCombo_->setEditText(model_->Caption(bound_));
         }
         SuppressEvents = was;
@@ -218,6 +224,21 @@ void TFormEditXML::BuildWidgets() {
 void TFormEditXML::BuildMenus() {
     treeMenu_ = new QMenu(this);
     treeMenu_->setObjectName(QStringLiteral("PopupMenuTree"));
+    if (!ViewOnly) {
+        // The entries name the change they undo or redo; the keys work anywhere in the window.
+        undoAction_ = undo_->createUndoAction(this, QStringLiteral("Скасувати"));
+        undoAction_->setObjectName(QStringLiteral("ACT_UNDO"));
+        undoAction_->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
+        redoAction_ = undo_->createRedoAction(this, QStringLiteral("Повторити"));
+        redoAction_->setObjectName(QStringLiteral("ACT_REDO"));
+        redoAction_->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+Z")));
+        for (QAction* a : {undoAction_, redoAction_}) {
+            a->setShortcutContext(Qt::WindowShortcut);
+            addAction(a);
+            treeMenu_->addAction(a);
+        }
+        treeMenu_->addSeparator();
+    }
     auto add = [this](QMenu* menu, const char* name, const QString& caption, const QKeySequence& key,
                       QWidget* scope, void (TFormEditXML::*slot)()) {
         auto* a = new QAction(caption, menu);
@@ -301,6 +322,16 @@ void TFormEditXML::UpdateMenuState() {
 }
 
 bool TFormEditXML::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::ShortcutOverride && undoAction_ &&
+        (watched == valueEdit_ || (valueCombo_->lineEdit() && watched == valueCombo_->lineEdit()))) {
+        // The value box's own undo would only type the text back; the window's undo takes the keys.
+        const auto* ke = static_cast<QKeyEvent*>(e);
+        const QKeySequence key(ke->keyCombination());
+        if (key == undoAction_->shortcut() || key == redoAction_->shortcut()) {
+            e->ignore();
+            return true;
+        }
+    }
     if (watched == tree_->viewport()) {
         // Any button selects the row under the pointer; the value panel follows when it is released.
         if (e->type() == QEvent::MouseButtonPress) {
@@ -333,6 +364,8 @@ bool TFormEditXML::LoadEditorDocument(const QString& namesFile, const QString& f
     HideValueControls();
     bound_ = QPersistentModelIndex();
     model_->Clear();
+    // The changes undone and redone are those of the document read last.
+    undo_->clear();
     if (!doc_.LoadFromFile(file)) {
         ShowError(QStringLiteral("Завантаження файлу XML.\rПомилка: ") + LastErrorText);
         return false;
@@ -545,8 +578,42 @@ void TFormEditXML::StoreValue(const QString& text) {
         RefreshValuePanel();
         return;
     }
+    const TRowRef ref = model_->RefOf(bound_);
+    const pugi::xml_node element = ref.EmptyValue ? ref.Node : ref.Node.parent();
+    const QByteArray before = ElementContent(element);
     model_->SetValue(bound_, text);
-    if (!ViewOnly) saveButton_->setEnabled(true);
+    if (ViewOnly) return;
+    PushEdit(TXmlEditKind::Value, element, before, XmlEditText(TXmlEditKind::Value, ElementName(element)));
+}
+
+void TFormEditXML::PushEdit(TXmlEditKind kind, pugi::xml_node element, const QByteArray& before,
+                            const QString& text) {
+    auto* command = new TXmlEditCommand(kind, element, before, text,
+                                        [this](pugi::xml_node at, TXmlEditKind k, bool undone) {
+                                            EditApplied(at, k, undone);
+                                        });
+    if (command->Unchanged()) {
+        delete command;
+        return;
+    }
+    undo_->push(command);
+}
+
+// An undone or redone change: the rows of the element are built again and the element (a value: its
+// value row) is selected.
+void TFormEditXML::EditApplied(pugi::xml_node element, TXmlEditKind kind, bool /*undone*/) {
+    bound_ = QPersistentModelIndex();
+    const QModelIndex at = model_->IndexOf(ElementRowRef(element));
+    if (!at.isValid()) return;
+    model_->RebuildChildren(at);
+    if (kind == TXmlEditKind::Value) {
+        SelectIndex(model_->index(0, 0, at), false);
+        return;
+    }
+    tree_->expand(at);
+    ExpandByDefault(at, kExpandBudgetOnOpen);
+    SelectIndex(at, false);
+    structureChanged_ = true;
 }
 
 // ---- Saving ------------------------------------------------------------------------------------------------
@@ -556,6 +623,8 @@ bool TFormEditXML::SaveEnabled() const {
 }
 
 void TFormEditXML::SetSaveEnabled(bool on) {
+    // Saved elsewhere or dropped: the state now is the one "Зберегти" has nothing to add to.
+    if (!on) undo_->setClean();
     saveButton_->setEnabled(on && !ViewOnly);
 }
 
@@ -582,7 +651,10 @@ bool TFormEditXML::SaveEditorDocument() {
 
 void TFormEditXML::SaveCommand() {
     if (ViewOnly) return;
-    if (SaveEditorDocument()) saveButton_->setEnabled(false);
+    if (!SaveEditorDocument()) return;
+    // The history stays: undoing after a save brings back the changes to save.
+    undo_->setClean();
+    saveButton_->setEnabled(false);
 }
 
 void TFormEditXML::closeEvent(QCloseEvent* e) {
@@ -634,7 +706,10 @@ void TFormEditXML::ChangeTypeCommand() {
             if (NodeLibrary().IsEmpty()) EnsureTemplate();
             const int position = at.row();
             const QModelIndex parentIndex = at.parent();
+            const QByteArray before = ElementContent(parent);
+            const QString oldName = ElementName(node);
             if (SwitchVariant(node, code)) {
+                PushEdit(TXmlEditKind::Variant, parent, before, XmlEditText(TXmlEditKind::Variant, oldName, code));
                 bound_ = QPersistentModelIndex();
                 model_->RebuildChildren(parentIndex);
                 tree_->expand(parentIndex);
@@ -676,8 +751,10 @@ void TFormEditXML::AddBlockCommand() {
         ShowInfo(QStringLiteral("Ці блоки додаються в карті разом з межами."));
         return;
     }
+    const QByteArray before = ElementContent(target);
     const pugi::xml_node copy = AddBlockFromTemplate(target, templ, name);
     if (!copy) return;
+    PushEdit(TXmlEditKind::AddBlock, target, before, XmlEditText(TXmlEditKind::AddBlock, name));
     int position = 0;
     for (TRowRef r = FirstChildRow(ElementRowRef(target)); !r.IsNull() && r.Node != copy; r = NextSiblingRow(r))
         ++position;
@@ -707,7 +784,11 @@ void TFormEditXML::DeleteBlockCommand() {
         break;
     }
     bound_ = QPersistentModelIndex();
+    const pugi::xml_node parent = rec->Node.parent();
+    const QString name = ElementName(rec->Node);
+    const QByteArray before = ElementContent(parent);
     model_->DeleteRow(at);
+    PushEdit(TXmlEditKind::DeleteBlock, parent, before, XmlEditText(TXmlEditKind::DeleteBlock, name));
     RefreshValuePanel();
     Changed(true);
 }
