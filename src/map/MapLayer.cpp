@@ -282,20 +282,6 @@ void TMapLayer::UpdateFeature(TFeatureKey key, const TMapFeature& feature) {
     if (!indexDirty_ && !index_.Insert(key, e->bounds)) indexDirty_ = true;
 }
 
-void TMapLayer::RestoreFeature(TFeatureKey key, const TMapFeature& feature, const TMapRow& row) {
-    if (key == kNoFeature || key >= nextKey_ || HasFeature(key))
-        throw TMapError(QStringLiteral("Об'єкт %1 не можна повернути на шар \"%2\"").arg(key).arg(Name));
-    Validate(feature);
-    Entry e{key, feature, row, feature.Bounds()};
-    for (size_t i = 0; i < e.row.size() && i < dataset_.fields_.size(); ++i)
-        if (dataset_.fields_[i].IsComputed()) e.row[i] = QVariant();
-    const auto at = std::lower_bound(entries_.begin(), entries_.end(), key,
-                                     [](const Entry& x, TFeatureKey k) { return x.key < k; });
-    const Entry& added = *entries_.insert(at, std::move(e));
-    boundsDirty_ = true;
-    if (!indexDirty_ && !index_.Insert(added.key, added.bounds)) indexDirty_ = true;
-}
-
 void TMapLayer::DeleteFeature(TFeatureKey key) {
     const int i = IndexOf(key);
     if (i < 0) throw TMapError(QStringLiteral("Об'єкт %1 відсутній на шарі \"%2\"").arg(key).arg(Name));

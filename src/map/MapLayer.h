@@ -188,9 +188,6 @@ public:
     // Replaces the geometry, style and caption in place; the row stays.
     void UpdateFeature(TFeatureKey key, const TMapFeature& feature);
     void DeleteFeature(TFeatureKey key);
-    // Puts a deleted feature back under the key it had (keys are never given twice), with its row as it
-    // was stored; TMapError when the key was never given or is in use.
-    void RestoreFeature(TFeatureKey key, const TMapFeature& feature, const TMapRow& row);
     void DeleteAllFeatures();
     TMapRect Bounds() const; // of all features; empty without features
 
