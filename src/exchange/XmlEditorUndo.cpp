@@ -17,7 +17,9 @@ pugi::xml_node DocumentElementOf(pugi::xml_node node) {
 class TBytesWriter : public pugi::xml_writer {
 public:
     explicit TBytesWriter(QByteArray* out) : out_(out) {}
-    void write(const void* data, size_t size) override { out_->append(static_cast<const char*>(data), qsizetype(size)); }
+    void write(const void* data, size_t size) override {
+        out_->append(static_cast<const char*>(data), qsizetype(size));
+    }
 
 private:
     QByteArray* out_;
@@ -59,7 +61,8 @@ QByteArray ElementContent(pugi::xml_node element) {
 bool RestoreElementContent(pugi::xml_node element, const QByteArray& content) {
     if (!element || element.type() != pugi::node_element) return false;
     pugi::xml_document parsed;
-    if (!parsed.load_buffer(content.constData(), size_t(content.size()), kContentParseFlags, pugi::encoding_utf8))
+    if (!parsed.load_buffer(content.constData(), size_t(content.size()), kContentParseFlags,
+                            pugi::encoding_utf8))
         return false;
     const pugi::xml_node from = parsed.document_element();
     if (!from || std::strcmp(from.name(), element.name()) != 0) return false;
@@ -114,7 +117,8 @@ void TXmlEditCommand::redo() {
 
 bool TXmlEditCommand::mergeWith(const QUndoCommand* other) {
     const auto* o = dynamic_cast<const TXmlEditCommand*>(other);
-    if (!o || o->kind_ != TXmlEditKind::Value || kind_ != TXmlEditKind::Value || o->path_ != path_) return false;
+    if (!o || o->kind_ != TXmlEditKind::Value || kind_ != TXmlEditKind::Value || o->path_ != path_)
+        return false;
     after_ = o->after_;
     // Typed back to what it was: the change is gone.
     setObsolete(before_ == after_);

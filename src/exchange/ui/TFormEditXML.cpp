@@ -2,13 +2,13 @@
 #include "common/Settings.h"
 
 #include "common/Messages.h"
+#include "common/ui/ShellPorts.h"
 #include "data/ReferenceCache.h"
 #include "data/TFormMain.h"
 #include "exchange/ExchangePaths.h"
 #include "exchange/NodeLibrary.h"
 #include "exchange/OpenExchangeFile.h"
 #include "exchange/ui/PickFromList.h"
-#include "common/ui/ShellPorts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,8 +26,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QQueue>
-#include <QStyledItemDelegate>
 #include <QStylePainter>
+#include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QUndoStack>
 #include <QVBoxLayout>
@@ -54,7 +54,8 @@ private:
 
 } // namespace
 
-// ---- TRefComboBox ------------------------------------------------------------------------------------------
+// ---- TRefComboBox
+// ------------------------------------------------------------------------------------------
 
 TRefComboBox::TRefComboBox(QWidget* parent) : QComboBox(parent) {
     setItemDelegate(new TRefItemDelegate(this));
@@ -86,7 +87,8 @@ void TRefComboBox::paintEvent(QPaintEvent* e) {
     painter.drawControl(QStyle::CE_ComboBoxLabel, opt);
 }
 
-// ---- TFormEditXML ------------------------------------------------------------------------------------------
+// ---- TFormEditXML
+// ------------------------------------------------------------------------------------------
 
 TFormEditXML::TFormEditXML(QWidget* parent, bool viewOnly) : QMainWindow(parent), ViewOnly(viewOnly) {
     setObjectName(QStringLiteral("TFormEditXML"));
@@ -100,7 +102,8 @@ TFormEditXML::TFormEditXML(QWidget* parent, bool viewOnly) : QMainWindow(parent)
     BuildMenus();
     HideValueControls();
     // "Зберегти" follows the changes: undone back to the state last saved, there is nothing to save.
-    connect(undo_, &QUndoStack::cleanChanged, this, [this](bool clean) { saveButton_->setEnabled(!clean && !ViewOnly); });
+    connect(undo_, &QUndoStack::cleanChanged, this,
+            [this](bool clean) { saveButton_->setEnabled(!clean && !ViewOnly); });
 }
 
 TFormEditXML::~TFormEditXML() = default;
@@ -252,14 +255,16 @@ void TFormEditXML::BuildMenus() {
         menu->addAction(a);
         return a;
     };
-    add(treeMenu_, "POPUP_COPY", QStringLiteral("Копіювати текст"), QKeySequence(QStringLiteral("Ctrl+C")), tree_,
-        &TFormEditXML::CopyRowTextCommand);
-    add(treeMenu_, "POPUP_CHANGE_TYPE", QStringLiteral("Змінити тип"), {}, tree_, &TFormEditXML::ChangeTypeCommand)
+    add(treeMenu_, "POPUP_COPY", QStringLiteral("Копіювати текст"), QKeySequence(QStringLiteral("Ctrl+C")),
+        tree_, &TFormEditXML::CopyRowTextCommand);
+    add(treeMenu_, "POPUP_CHANGE_TYPE", QStringLiteral("Змінити тип"), {}, tree_,
+        &TFormEditXML::ChangeTypeCommand)
         ->setVisible(!ViewOnly);
-    add(treeMenu_, "POPUP_ADD_BLOCK", QStringLiteral("Додати новий блок"), {}, tree_, &TFormEditXML::AddBlockCommand)
+    add(treeMenu_, "POPUP_ADD_BLOCK", QStringLiteral("Додати новий блок"), {}, tree_,
+        &TFormEditXML::AddBlockCommand)
         ->setVisible(!ViewOnly);
-    QAction* del = add(treeMenu_, "POPUP_DELETE", QStringLiteral("Видалити блок"), QKeySequence(Qt::Key_Delete), tree_,
-                       &TFormEditXML::DeleteBlockCommand);
+    QAction* del = add(treeMenu_, "POPUP_DELETE", QStringLiteral("Видалити блок"),
+                       QKeySequence(Qt::Key_Delete), tree_, &TFormEditXML::DeleteBlockCommand);
     del->setVisible(!ViewOnly);
     if (ViewOnly) tree_->removeAction(del);
 
@@ -269,7 +274,7 @@ void TFormEditXML::BuildMenus() {
     copy->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
     copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     connect(copy, &QAction::triggered, this, [this] {
-        const QString text = refEditable_->isChecked() ? valueCombo_->currentText()
+        const QString text = refEditable_->isChecked()          ? valueCombo_->currentText()
                              : valueCombo_->currentIndex() >= 0 ? valueCombo_->currentText()
                                                                 : QString();
         QApplication::clipboard()->setText(text);
@@ -345,7 +350,8 @@ bool TFormEditXML::eventFilter(QObject* watched, QEvent* e) {
                 if (me->button() == Qt::RightButton) RefreshValuePanel();
             }
         } else if (e->type() == QEvent::MouseButtonRelease) {
-            QMetaObject::invokeMethod(this, [this] { RefreshValuePanel(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { RefreshValuePanel(); }, Qt::QueuedConnection);
         }
     }
     return QMainWindow::eventFilter(watched, e);
@@ -373,7 +379,8 @@ bool TFormEditXML::LoadEditorDocument(const QString& namesFile, const QString& f
     if (!descLoaded_) {
         const QString names = ChooseDescriptionFile(namesFile, doc_);
         if (!QFileInfo::exists(names)) {
-            ShowError(QStringLiteral("Завантаження бібліотеки XML.Помилка: Відсутній шаблон \"") + names + QStringLiteral("\"."));
+            ShowError(QStringLiteral("Завантаження бібліотеки XML.Помилка: Відсутній шаблон \"") + names +
+                      QStringLiteral("\"."));
             doc_.Clear();
             return false;
         }
@@ -457,7 +464,8 @@ void TFormEditXML::changeEvent(QEvent* e) {
         main->showNormal();
 }
 
-// ---- Selection ---------------------------------------------------------------------------------------------
+// ---- Selection
+// ---------------------------------------------------------------------------------------------
 
 QModelIndex TFormEditXML::SelectedIndex() const {
     return tree_->currentIndex();
@@ -507,11 +515,12 @@ bool TFormEditXML::SelectLine(int line) {
     return true;
 }
 
-// ---- Value panel -------------------------------------------------------------------------------------------
+// ---- Value panel
+// -------------------------------------------------------------------------------------------
 
 void TFormEditXML::HideValueControls() {
-    for (QWidget* w : std::initializer_list<QWidget*>{valueLabel_, valueEdit_, valueCombo_, typeLabel_, typeText_,
-                                                      refEditable_})
+    for (QWidget* w : std::initializer_list<QWidget*>{valueLabel_, valueEdit_, valueCombo_, typeLabel_,
+                                                      typeText_, refEditable_})
         w->hide();
 }
 
@@ -588,10 +597,9 @@ void TFormEditXML::StoreValue(const QString& text) {
 
 void TFormEditXML::PushEdit(TXmlEditKind kind, pugi::xml_node element, const QByteArray& before,
                             const QString& text) {
-    auto* command = new TXmlEditCommand(kind, element, before, text,
-                                        [this](pugi::xml_node at, TXmlEditKind k, bool undone) {
-                                            EditApplied(at, k, undone);
-                                        });
+    auto* command = new TXmlEditCommand(
+        kind, element, before, text,
+        [this](pugi::xml_node at, TXmlEditKind k, bool undone) { EditApplied(at, k, undone); });
     if (command->Unchanged()) {
         delete command;
         return;
@@ -616,7 +624,8 @@ void TFormEditXML::EditApplied(pugi::xml_node element, TXmlEditKind kind, bool /
     structureChanged_ = true;
 }
 
-// ---- Saving ------------------------------------------------------------------------------------------------
+// ---- Saving
+// ------------------------------------------------------------------------------------------------
 
 bool TFormEditXML::SaveEnabled() const {
     return saveButton_->isEnabled();
@@ -659,8 +668,8 @@ void TFormEditXML::SaveCommand() {
 
 void TFormEditXML::closeEvent(QCloseEvent* e) {
     if (!ViewOnly && saveButton_->isEnabled()) {
-        const TMsgButton answer =
-            AskConfirm(QStringLiteral("Зберегти зміни?"), {TMsgButton::Yes, TMsgButton::No, TMsgButton::Cancel});
+        const TMsgButton answer = AskConfirm(QStringLiteral("Зберегти зміни?"),
+                                             {TMsgButton::Yes, TMsgButton::No, TMsgButton::Cancel});
         if (answer == TMsgButton::Cancel || answer == TMsgButton::None) {
             e->ignore();
             return;
@@ -675,7 +684,8 @@ void TFormEditXML::closeEvent(QCloseEvent* e) {
     QMainWindow::closeEvent(e);
 }
 
-// ---- Commands ----------------------------------------------------------------------------------------------
+// ---- Commands
+// ----------------------------------------------------------------------------------------------
 
 void TFormEditXML::Changed(bool structural) {
     if (ViewOnly) return;
@@ -698,8 +708,8 @@ void TFormEditXML::ChangeTypeCommand() {
     const QStringList variants = VariantsFor(ElementName(parent), ElementName(node));
     if (!variants.isEmpty()) {
         QString chosen;
-        if (!PickFromList(this, QStringLiteral("Вибір"), QStringLiteral("Значення"), 350, variants, VariantIndexOf(variants, ElementName(node)),
-                          &chosen))
+        if (!PickFromList(this, QStringLiteral("Вибір"), QStringLiteral("Значення"), 350, variants,
+                          VariantIndexOf(variants, ElementName(node)), &chosen))
             return;
         const QString code = VariantCode(chosen);
         if (code != ElementName(node)) {
@@ -709,7 +719,8 @@ void TFormEditXML::ChangeTypeCommand() {
             const QByteArray before = ElementContent(parent);
             const QString oldName = ElementName(node);
             if (SwitchVariant(node, code)) {
-                PushEdit(TXmlEditKind::Variant, parent, before, XmlEditText(TXmlEditKind::Variant, oldName, code));
+                PushEdit(TXmlEditKind::Variant, parent, before,
+                         XmlEditText(TXmlEditKind::Variant, oldName, code));
                 bound_ = QPersistentModelIndex();
                 model_->RebuildChildren(parentIndex);
                 tree_->expand(parentIndex);
@@ -733,8 +744,9 @@ void TFormEditXML::AddBlockCommand() {
     if (ViewOnly || !rec || !rec->IsElement) return;
     const pugi::xml_node target = rec->Node;
     EnsureTemplate();
-    const pugi::xml_node templ =
-        templ_.IsActive() ? FindNodeAtPath(templ_.DocumentElement(), {}, ElementPathOf(target)) : pugi::xml_node();
+    const pugi::xml_node templ = templ_.IsActive()
+                                     ? FindNodeAtPath(templ_.DocumentElement(), {}, ElementPathOf(target))
+                                     : pugi::xml_node();
     if (!templ) {
         ShowError(QStringLiteral("Не знайдено шаблон вузла!"));
         return;
@@ -745,7 +757,9 @@ void TFormEditXML::AddBlockCommand() {
         return;
     }
     QString chosen;
-    if (!PickFromList(this, QStringLiteral("Додавання блоку"), QStringLiteral("Блок"), 450, candidates, -1, &chosen)) return;
+    if (!PickFromList(this, QStringLiteral("Додавання блоку"), QStringLiteral("Блок"), 450, candidates, -1,
+                      &chosen))
+        return;
     const QString name = CaptionName(chosen);
     if (AddedOnMapOnly(name)) {
         ShowInfo(QStringLiteral("Ці блоки додаються в карті разом з межами."));
@@ -756,7 +770,8 @@ void TFormEditXML::AddBlockCommand() {
     if (!copy) return;
     PushEdit(TXmlEditKind::AddBlock, target, before, XmlEditText(TXmlEditKind::AddBlock, name));
     int position = 0;
-    for (TRowRef r = FirstChildRow(ElementRowRef(target)); !r.IsNull() && r.Node != copy; r = NextSiblingRow(r))
+    for (TRowRef r = FirstChildRow(ElementRowRef(target)); !r.IsNull() && r.Node != copy;
+         r = NextSiblingRow(r))
         ++position;
     bound_ = QPersistentModelIndex();
     model_->RebuildChildren(at);
@@ -778,7 +793,8 @@ void TFormEditXML::DeleteBlockCommand() {
         ShowWarning(DeleteRuleText(rule));
         return;
     case TDeleteRule::AskMandatory:
-        if (AskConfirm(DeleteRuleText(rule), {TMsgButton::Yes, TMsgButton::Cancel}) != TMsgButton::Yes) return;
+        if (AskConfirm(DeleteRuleText(rule), {TMsgButton::Yes, TMsgButton::Cancel}) != TMsgButton::Yes)
+            return;
         break;
     case TDeleteRule::Delete:
         break;
@@ -806,8 +822,8 @@ void TFormEditXML::SearchCommand() {
     TRowRef found = SearchRows(model_->DescriptionRoot(), first, model_->RefOf(SelectedIndex()), text);
     QApplication::restoreOverrideCursor();
     if (found.IsNull()) {
-        if (AskConfirm(QStringLiteral("\"") + text + QStringLiteral("\" не знайдено. Почати з початку?"), {TMsgButton::Yes, TMsgButton::Cancel}) !=
-            TMsgButton::Yes)
+        if (AskConfirm(QStringLiteral("\"") + text + QStringLiteral("\" не знайдено. Почати з початку?"),
+                       {TMsgButton::Yes, TMsgButton::Cancel}) != TMsgButton::Yes)
             return;
         found = SearchRows(model_->DescriptionRoot(), first, TRowRef{}, text);
         if (found.IsNull()) return; // nowhere in the file
@@ -815,7 +831,8 @@ void TFormEditXML::SearchCommand() {
     SelectRef(found);
 }
 
-// ---- Commands of the main window ---------------------------------------------------------------------------
+// ---- Commands of the main window
+// ---------------------------------------------------------------------------
 
 TFormEditXML* OpenViewOnlyEditor(const QString& file) {
     auto* editor = new TFormEditXML(nullptr, true);
@@ -836,5 +853,6 @@ void OpenFileSimpleCommand(QWidget* parent) {
 
 void RegisterEditorCommands(TMainWindowPort& main, TFormEditXML& editor) {
     main.SetEditorPort(&editor);
-    main.SetCommandHandler(QStringLiteral("ACT_OPEN_FILE_SIMPLE"), [&main] { OpenFileSimpleCommand(main.MainWidget()); });
+    main.SetCommandHandler(QStringLiteral("ACT_OPEN_FILE_SIMPLE"),
+                           [&main] { OpenFileSimpleCommand(main.MainWidget()); });
 }

@@ -5,10 +5,10 @@
 //
 // One instance is created at start-up and edits the main window's working copy (it is the main window's
 // TXmlEditorPort); "Відкрити ще XML" makes further view-only instances (OpenViewOnlyEditor).
+#include "common/ui/ShellPorts.h"
 #include "exchange/ExchangeDocument.h"
 #include "exchange/XmlEditorRows.h"
 #include "exchange/XmlEditorUndo.h"
-#include "common/ui/ShellPorts.h"
 
 #include <QComboBox>
 #include <QMainWindow>

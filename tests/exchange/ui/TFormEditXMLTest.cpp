@@ -1,17 +1,17 @@
 // The block editor on real files: opened from the navigator, a date and a coded value changed, a variant
 // switched, a block added and one deleted, saved and read again; the structure check of its unsaved copy
 // and the jump from a finding; view-only windows for other files.
+#include "exchange/ui/TFormEditXML.h"
 #include "common/GlobalVar.h"
 #include "common/RecordingSink.h"
+#include "common/ui/TFormDialog.h"
+#include "common/ui/TFormLogDlg.h"
 #include "data/DataConnection.h"
 #include "data/DataQuery.h"
 #include "data/ReferenceCache.h"
 #include "exchange/ExchangeDocument.h"
 #include "exchange/ExchangePaths.h"
 #include "exchange/ui/PickFromList.h"
-#include "exchange/ui/TFormEditXML.h"
-#include "common/ui/TFormDialog.h"
-#include "common/ui/TFormLogDlg.h"
 #include "shell/TFormXMLMain.h"
 #include "support/TestSupport.h"
 
@@ -41,10 +41,11 @@ namespace {
 class EditorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : {"IN4XMLSchema.xml", "IN4XMLSchema.xsd", "IN4XMLSchema.names", "IN4XMLSchemaD.names",
-                                 "testerxml", "ref.db"})
+        for (const char* name : {"IN4XMLSchema.xml", "IN4XMLSchema.xsd", "IN4XMLSchema.names",
+                                 "IN4XMLSchemaD.names", "testerxml", "ref.db"})
             ASSERT_TRUE(dir.CopyFromProgram(QString::fromLatin1(name))) << name;
-        QFile::setPermissions(dir.File("testerxml"), QFile::permissions(dir.File("testerxml")) | QFile::ExeOwner);
+        QFile::setPermissions(dir.File("testerxml"),
+                              QFile::permissions(dir.File("testerxml")) | QFile::ExeOwner);
         ASSERT_TRUE(connection.Open(QStringLiteral("Provider=QSQLITE;Data Source=ref.db"), true))
             << LastErrorText.toStdString();
         TDataQuery query(connection);
@@ -147,9 +148,8 @@ TEST_F(EditorTest, EditSaveReopenAndJumpToAFinding) {
     ASSERT_GT(editor.ValueCombo()->count(), 2);
     EXPECT_EQ(editor.ValueCombo()->currentIndex(), -1);
     EXPECT_EQ(editor.ValueCombo()->ItemDisplayText(1),
-              editor.ValueCombo()->itemText(1) + " - " + refs.ReferenceTitleOf("техдокументація",
-                                                                               editor.ValueCombo()->itemText(1), true,
-                                                                               false));
+              editor.ValueCombo()->itemText(1) + " - " +
+                  refs.ReferenceTitleOf("техдокументація", editor.ValueCombo()->itemText(1), true, false));
     const QString code = editor.ValueCombo()->itemText(1);
     editor.ValueCombo()->setCurrentIndex(1);
     EXPECT_EQ(editor.Model()->Caption(editor.SelectedIndex()), code);
@@ -197,11 +197,13 @@ TEST_F(EditorTest, EditSaveReopenAndJumpToAFinding) {
     ExchangeDocument saved;
     ASSERT_TRUE(saved.LoadFromFile(main.File.WorkingCopy));
     const pugi::xml_node root = saved.DocumentElement();
-    EXPECT_EQ(ElementText(FindNodeAtPath(root, {}, SplitPath("AdditionalPart\\ServiceInfo\\FileID\\FileDate"))),
-              QStringLiteral("2024-03-08"));
-    EXPECT_EQ(ElementText(FindNodeAtPath(
-                  root, {}, SplitPath("InfoPart\\TerritorialZoneInfo\\TechDocumentation\\DocumentationType"))),
-              code);
+    EXPECT_EQ(
+        ElementText(FindNodeAtPath(root, {}, SplitPath("AdditionalPart\\ServiceInfo\\FileID\\FileDate"))),
+        QStringLiteral("2024-03-08"));
+    EXPECT_EQ(
+        ElementText(FindNodeAtPath(
+            root, {}, SplitPath("InfoPart\\TerritorialZoneInfo\\TechDocumentation\\DocumentationType"))),
+        code);
     const pugi::xml_node cs = FindNodeAtPath(root, {}, SplitPath("InfoPart\\MetricInfo\\CoordinateSystem"));
     EXPECT_FALSE(cs.child("SC42"));
     EXPECT_TRUE(cs.child("SC63").child("T"));
@@ -262,7 +264,8 @@ TEST_F(EditorTest, OtherFilesOpenInViewOnlyWindowsWithTheirOwnDescriptions) {
     EXPECT_TRUE(view->EditorNamesPath.isEmpty());
     ASSERT_TRUE(view->SelectElementPath({"InfoPart", "CadastralZoneInfo"}));
     // The land-management description file: CadastralZoneInfo is described there.
-    EXPECT_TRUE(view->Model()->Caption(view->SelectedIndex()).startsWith(QStringLiteral("CadastralZoneInfo /")));
+    EXPECT_TRUE(
+        view->Model()->Caption(view->SelectedIndex()).startsWith(QStringLiteral("CadastralZoneInfo /")));
     EXPECT_FALSE(view->TreeAction(QStringLiteral("POPUP_DELETE"))->isVisible());
     EXPECT_FALSE(view->TreeAction(QStringLiteral("POPUP_ADD_BLOCK"))->isVisible());
     EXPECT_FALSE(view->TreeAction(QStringLiteral("POPUP_CHANGE_TYPE"))->isVisible());
@@ -386,7 +389,9 @@ TEST_F(EditorTest, TheValuePanelFollowsTheRowARightClickHighlights) {
         EXPECT_FALSE(editor.TreeMenu()->isVisible());
         EXPECT_EQ(editor.SelectedIndex(), target);
         EXPECT_EQ(editor.ValueEdit()->isVisible(), c.editVisible);
-        if (c.editVisible) { EXPECT_EQ(editor.ValueEdit()->text(), QStringLiteral("Zemlyar")); }
+        if (c.editVisible) {
+            EXPECT_EQ(editor.ValueEdit()->text(), QStringLiteral("Zemlyar"));
+        }
         // Typing goes to the highlighted row or nowhere, never to FileDate.
         editor.ValueEdit()->setText(QStringLiteral("2030-01-01"));
         const pugi::xml_node root = editor.Document().DocumentElement();
@@ -410,8 +415,9 @@ TEST_F(EditorTest, Screenshots) {
     view->SetReferenceCache(&refs);
     view->resize(900, 760);
     QApplication::processEvents();
-    ASSERT_TRUE(view->SelectElementPath({"InfoPart", "CadastralZoneInfo", "CadastralQuarters", "CadastralQuarterInfo",
-                                         "Parcels", "ParcelInfo", "CategoryPurposeInfo", "Purpose"}));
+    ASSERT_TRUE(
+        view->SelectElementPath({"InfoPart", "CadastralZoneInfo", "CadastralQuarters", "CadastralQuarterInfo",
+                                 "Parcels", "ParcelInfo", "CategoryPurposeInfo", "Purpose"}));
     view->SelectIndex(view->Model()->index(0, 0, view->SelectedIndex()), false);
     QApplication::processEvents();
     view->Tree()->scrollTo(view->SelectedIndex(), QAbstractItemView::PositionAtCenter);
@@ -472,7 +478,8 @@ TEST_F(EditorTest, EveryChangeIsUndoneAndRedone) {
     const QByteArray original = text();
 
     const QString date = QStringLiteral("AdditionalPart\\ServiceInfo\\FileID\\FileDate");
-    const QString docType = QStringLiteral("InfoPart\\TerritorialZoneInfo\\TechDocumentation\\DocumentationType");
+    const QString docType =
+        QStringLiteral("InfoPart\\TerritorialZoneInfo\\TechDocumentation\\DocumentationType");
     const QString contact = QStringLiteral("AdditionalPart\\InfoLandWork\\Executor\\Executor\\ContactInfo");
     struct TCase {
         const char* what;
