@@ -5,9 +5,6 @@
 
 namespace {
 
-// The flags the exchange document is read with, so that a restored element is the element it was.
-constexpr unsigned kContentParseFlags = pugi::parse_default | pugi::parse_comments | pugi::parse_pi;
-
 pugi::xml_node DocumentElementOf(pugi::xml_node node) {
     for (pugi::xml_node c = node.root().first_child(); c; c = c.next_sibling())
         if (c.type() == pugi::node_element) return c;
@@ -58,13 +55,15 @@ QByteArray ElementContent(pugi::xml_node element) {
     return out;
 }
 
-bool RestoreElementContent(pugi::xml_node element, const QByteArray& content) {
-    if (!element || element.type() != pugi::node_element) return false;
-    pugi::xml_document parsed;
-    if (!parsed.load_buffer(content.constData(), size_t(content.size()), kContentParseFlags,
-                            pugi::encoding_utf8))
-        return false;
-    const pugi::xml_node from = parsed.document_element();
+TElementCopy CopyOfElement(pugi::xml_node element) {
+    auto copy = std::make_shared<pugi::xml_document>();
+    if (element) copy->append_copy(element);
+    return copy;
+}
+
+bool RestoreElement(pugi::xml_node element, const TElementCopy& copy) {
+    if (!element || element.type() != pugi::node_element || !copy) return false;
+    const pugi::xml_node from = copy->document_element();
     if (!from || std::strcmp(from.name(), element.name()) != 0) return false;
     while (element.first_attribute())
         element.remove_attribute(element.first_attribute());
@@ -91,14 +90,16 @@ QString XmlEditText(TXmlEditKind kind, const QString& name, const QString& newNa
     return {};
 }
 
-TXmlEditCommand::TXmlEditCommand(TXmlEditKind kind, pugi::xml_node element, QByteArray before,
+TXmlEditCommand::TXmlEditCommand(TXmlEditKind kind, pugi::xml_node element, TElementCopy before,
                                  const QString& text, TApplied applied)
     : QUndoCommand(text), kind_(kind), document_(element.root()), path_(NodeIndexPath(element)),
-      before_(std::move(before)), after_(ElementContent(element)), applied_(std::move(applied)) {}
+      before_(std::move(before)), after_(CopyOfElement(element)),
+      beforeText_(before_ ? ElementContent(before_->document_element()) : QByteArray()),
+      afterText_(ElementContent(element)), applied_(std::move(applied)) {}
 
-void TXmlEditCommand::Apply(const QByteArray& content, bool undone) {
+void TXmlEditCommand::Apply(const TElementCopy& copy, bool undone) {
     const pugi::xml_node element = NodeAtIndexPath(document_, path_);
-    if (!RestoreElementContent(element, content)) return;
+    if (!RestoreElement(element, copy)) return;
     if (applied_) applied_(element, kind_, undone);
 }
 
@@ -120,7 +121,8 @@ bool TXmlEditCommand::mergeWith(const QUndoCommand* other) {
     if (!o || o->kind_ != TXmlEditKind::Value || kind_ != TXmlEditKind::Value || o->path_ != path_)
         return false;
     after_ = o->after_;
+    afterText_ = o->afterText_;
     // Typed back to what it was: the change is gone.
-    setObsolete(before_ == after_);
+    setObsolete(beforeText_ == afterText_);
     return true;
 }

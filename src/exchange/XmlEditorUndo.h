@@ -11,6 +11,7 @@
 #include <pugixml.hpp>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 enum class TXmlEditKind { Value, AddBlock, DeleteBlock, Variant };
@@ -22,9 +23,12 @@ std::vector<int> NodeIndexPath(pugi::xml_node node);
 pugi::xml_node NodeAtIndexPath(pugi::xml_node anyNodeOfDocument, const std::vector<int>& path);
 // The element as text (its attributes and child nodes, unformatted, UTF-8).
 QByteArray ElementContent(pugi::xml_node element);
-// Gives the element the attributes and child nodes of the content; false (nothing changed) when the content
-// is not an element of the same name.
-bool RestoreElementContent(pugi::xml_node element, const QByteArray& content);
+// A copy of the element in a document of its own (empty text nodes included, which the text loses).
+using TElementCopy = std::shared_ptr<const pugi::xml_document>;
+TElementCopy CopyOfElement(pugi::xml_node element);
+// Gives the element the attributes and child nodes of the copy; false (nothing changed) when the copy is not
+// of an element of the same name.
+bool RestoreElement(pugi::xml_node element, const TElementCopy& copy);
 
 // The command's name in the undo and redo entries ("зміну значення FileDate", "додавання блоку Phone", ...).
 QString XmlEditText(TXmlEditKind kind, const QString& name, const QString& newName = QString());
@@ -35,7 +39,7 @@ QString XmlEditText(TXmlEditKind kind, const QString& name, const QString& newNa
 class TXmlEditCommand : public QUndoCommand {
 public:
     using TApplied = std::function<void(pugi::xml_node element, TXmlEditKind kind, bool undone)>;
-    TXmlEditCommand(TXmlEditKind kind, pugi::xml_node element, QByteArray before, const QString& text,
+    TXmlEditCommand(TXmlEditKind kind, pugi::xml_node element, TElementCopy before, const QString& text,
                     TApplied applied);
 
     void undo() override;
@@ -45,16 +49,18 @@ public:
     bool mergeWith(const QUndoCommand* other) override;
 
     TXmlEditKind Kind() const { return kind_; }
-    bool Unchanged() const { return before_ == after_; }
+    bool Unchanged() const { return beforeText_ == afterText_; }
 
 private:
-    void Apply(const QByteArray& content, bool undone);
+    void Apply(const TElementCopy& copy, bool undone);
 
     TXmlEditKind kind_;
     pugi::xml_node document_;
     std::vector<int> path_;
-    QByteArray before_;
-    QByteArray after_;
+    TElementCopy before_;
+    TElementCopy after_;
+    QByteArray beforeText_;
+    QByteArray afterText_;
     TApplied applied_;
     bool pushed_ = false;
 };

@@ -589,13 +589,13 @@ void TFormEditXML::StoreValue(const QString& text) {
     }
     const TRowRef ref = model_->RefOf(bound_);
     const pugi::xml_node element = ref.EmptyValue ? ref.Node : ref.Node.parent();
-    const QByteArray before = ElementContent(element);
+    const TElementCopy before = CopyOfElement(element);
     model_->SetValue(bound_, text);
     if (ViewOnly) return;
     PushEdit(TXmlEditKind::Value, element, before, XmlEditText(TXmlEditKind::Value, ElementName(element)));
 }
 
-void TFormEditXML::PushEdit(TXmlEditKind kind, pugi::xml_node element, const QByteArray& before,
+void TFormEditXML::PushEdit(TXmlEditKind kind, pugi::xml_node element, const TElementCopy& before,
                             const QString& text) {
     auto* command = new TXmlEditCommand(
         kind, element, before, text,
@@ -716,11 +716,11 @@ void TFormEditXML::ChangeTypeCommand() {
             if (NodeLibrary().IsEmpty()) EnsureTemplate();
             const int position = at.row();
             const QModelIndex parentIndex = at.parent();
-            const QByteArray before = ElementContent(parent);
+            const TElementCopy before = CopyOfElement(parent);
             const QString oldName = ElementName(node);
-            if (SwitchVariant(node, code)) {
+            if (const pugi::xml_node switched = SwitchVariant(node, code)) {
                 PushEdit(TXmlEditKind::Variant, parent, before,
-                         XmlEditText(TXmlEditKind::Variant, oldName, code));
+                         XmlEditText(TXmlEditKind::Variant, oldName, ElementName(switched)));
                 bound_ = QPersistentModelIndex();
                 model_->RebuildChildren(parentIndex);
                 tree_->expand(parentIndex);
@@ -765,7 +765,7 @@ void TFormEditXML::AddBlockCommand() {
         ShowInfo(QStringLiteral("Ці блоки додаються в карті разом з межами."));
         return;
     }
-    const QByteArray before = ElementContent(target);
+    const TElementCopy before = CopyOfElement(target);
     const pugi::xml_node copy = AddBlockFromTemplate(target, templ, name);
     if (!copy) return;
     PushEdit(TXmlEditKind::AddBlock, target, before, XmlEditText(TXmlEditKind::AddBlock, name));
@@ -802,7 +802,7 @@ void TFormEditXML::DeleteBlockCommand() {
     bound_ = QPersistentModelIndex();
     const pugi::xml_node parent = rec->Node.parent();
     const QString name = ElementName(rec->Node);
-    const QByteArray before = ElementContent(parent);
+    const TElementCopy before = CopyOfElement(parent);
     model_->DeleteRow(at);
     PushEdit(TXmlEditKind::DeleteBlock, parent, before, XmlEditText(TXmlEditKind::DeleteBlock, name));
     RefreshValuePanel();

@@ -116,7 +116,7 @@ private:
     void UpdateMenuState();
     bool EnsureTemplate();
     void SelectRef(const TRowRef& ref);
-    void PushEdit(TXmlEditKind kind, pugi::xml_node element, const QByteArray& before, const QString& text);
+    void PushEdit(TXmlEditKind kind, pugi::xml_node element, const TElementCopy& before, const QString& text);
     void EditApplied(pugi::xml_node element, TXmlEditKind kind, bool undone);
 
     ExchangeDocument doc_;
