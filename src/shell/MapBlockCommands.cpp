@@ -64,6 +64,10 @@ TFormAddObj& SharedAddObjDialog() {
     return *dialog;
 }
 
+// A block command writes the exchange file: the map's edits before it cannot be undone without the file.
+static const QString kBlockCommandNotUndoable =
+    QStringLiteral("Зміни блоків файлу обміну не скасовуються: скасувати попередні зміни на карті вже не можна.");
+
 void AddBlockCommand(TFormXMLMain& main, TFormMapView& view) {
     if (EditorOpen(main)) return;
     if (!main.HasWorkingCopy()) return;
@@ -116,6 +120,7 @@ void AddBlockCommand(TFormXMLMain& main, TFormMapView& view) {
     }
     TMapLayer* layer = view.FindLayer(layerName);
     if (!layer) return;
+    view.ForgetMapEdits(kBlockCommandNotUndoable);
     const TWorkingCopyBackup backup(main.File.WorkingCopy);
     int number = layer->FeatureCount() + 1;
     if (layerName != kLayerTerrZone) {
@@ -153,6 +158,7 @@ void DeleteBlockCommand(TFormXMLMain& main, TFormMapView& view) {
     for (const TObjectTreeRow& row : tree.CheckedRows())
         if (const auto ref = ObjectOfTreeRow(row)) marked.push_back({*ref, row.Caption});
     if (marked.empty()) return;
+    view.ForgetMapEdits(kBlockCommandNotUndoable);
     // The map's own changes go into the working copy first; the deletions are made on that.
     if (!main.SaveWorkingCopy()) return;
     ExchangeDocument& doc = main.File.Document();
@@ -213,6 +219,7 @@ void CopyBoundaryCommand(TFormXMLMain& main, TFormMapView& view) {
         ShowError(failure);
         return;
     }
+    view.ForgetMapEdits(kBlockCommandNotUndoable);
     const TMapFeature old = *targetFeature.Feature();
     TMapFeature replaced = source;
     replaced.Style = old.Style;

@@ -12,6 +12,7 @@
 #include "map/MapLabelLayers.h"
 #include "map/MapLayers.h"
 #include "map/MapTables.h"
+#include "map/MapUndo.h"
 #include "map/ViewTransform.h"
 #include "map/ProjectionCatalogue.h"
 #include "map/ui/MapFeatureGrids.h"
@@ -45,6 +46,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -96,9 +98,25 @@ TFormMapView::TFormMapView(QWidget* parent) : QMainWindow(parent) {
         return c >= 2 && c <= 4 ? c : 4;
     };
 
+    undo_ = new QUndoStack(this);
+    aliases_ = std::make_shared<TFeatureKeyAliases>();
     BuildActions();
     BuildToolBar();
     BuildPanels();
+    // The entries name the edit they undo or redo; the keys work anywhere in the window.
+    QAction* undo = undo_->createUndoAction(this, QStringLiteral("Скасувати"));
+    undo->setObjectName(QStringLiteral("cmdUndo"));
+    undo->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
+    QAction* redo = undo_->createRedoAction(this, QStringLiteral("Повторити"));
+    redo->setObjectName(QStringLiteral("cmdRedo"));
+    redo->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+Z")));
+    mapMenu_->addSeparator();
+    for (QAction* a : {undo, redo}) {
+        a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a);
+        mapMenu_->addAction(a);
+        actions_.insert(a->objectName(), a);
+    }
 
     connect(Map1, &TMapCanvas::OnSelectionChanged, this, &TFormMapView::SelectionChanged);
     connect(Map1, &TMapCanvas::OnToolUsed, this,
@@ -137,6 +155,30 @@ TFormMapView::TFormMapView(QWidget* parent) : QMainWindow(parent) {
 }
 
 TFormMapView::~TFormMapView() = default;
+
+void TFormMapView::RecordMapEdit(const QString& text, const QStringList& layers, const std::function<void()>& edit) {
+    TMapEditRecorder recorder(Map(), layers);
+    edit();
+    std::vector<TFeatureChange> changes = recorder.Changes(Map());
+    if (changes.empty()) return;
+    undo_->push(new TMapEditCommand(Map(), text, std::move(changes), aliases_, [this](bool ok) {
+        Map1->Tools().ClearSelectedNode();
+        AfterGeometryEdit();
+        if (!ok)
+            // Not from inside the stack's own undo: the stack is emptied once it is done.
+            QTimer::singleShot(0, this, [this] {
+                ForgetMapEdits(QStringLiteral("Карта не відповідає збереженим змінам: скасування змін на карті "
+                                              "більше недоступне."));
+            });
+    }));
+}
+
+void TFormMapView::ForgetMapEdits(const QString& reason) {
+    if (undo_->count() == 0) return;
+    undo_->clear();
+    aliases_->Clear();
+    if (!reason.isEmpty() && LogLine) LogLine(reason);
+}
 
 void TFormMapView::LoadProjectionNames() {
     QString error;
@@ -427,6 +469,8 @@ TMapLayer* TFormMapView::FindLayer(const QString& name) const {
 
 bool TFormMapView::PrepareMapForFile(const QString& file) {
     try {
+        // The objects are built again from the file: the edits of the objects that were are gone.
+        ForgetMapEdits();
         const bool ok = PrecisionClass ? ::PrepareMapForFile(Map(), file, PrecisionClass())
                                        : ::PrepareMapForFile(Map(), file);
         // The layers node editing was switched on for are gone, and so is the picked node.
@@ -449,6 +493,7 @@ bool TFormMapView::PrepareMapForFile(const QString& file) {
 }
 
 void TFormMapView::ClearStandardLayers() {
+    ForgetMapEdits();
     for (const QString& name : ClearableLayerNames()) {
         try {
             if (TMapLayer* l = FindLayer(name)) l->DeleteAllFeatures();
@@ -571,7 +616,9 @@ void TFormMapView::FinishDrawing() {
     TMapLayer* target = FindLayer(kLayerTemporary);
     if (target && !points.empty()) {
         try {
-            if (auto f = BuildFeatureFromPoints(tool, points, target->Style)) target->AddFeature(*f);
+            if (auto f = BuildFeatureFromPoints(tool, points, target->Style))
+                RecordMapEdit(QStringLiteral("створення об'єкта на шарі \"") + kLayerTemporary + QStringLiteral("\""),
+                              {kLayerTemporary}, [&] { target->AddFeature(*f); });
         } catch (const TMapError& e) {
             ShowError(QStringLiteral("MapX \"Створення об'єкта\"") + QStringLiteral("\r") + e.Text());
         }
@@ -700,7 +747,8 @@ void TFormMapView::GridCordsChanged(int row, int column) {
     if (RoundTo4(moved.x) == RoundTo4(old.x) && RoundTo4(moved.y) == RoundTo4(old.y)) return;
     QStringList layers = ThematicLayerNames();
     if (!layers.contains(selected_.Layer->Name, Qt::CaseInsensitive)) layers << selected_.Layer->Name;
-    const TNodeEditResult r = MoveSharedNode(Map(), layers, old, moved);
+    TNodeEditResult r;
+    RecordMapEdit(QStringLiteral("переміщення вузла"), layers, [&] { r = MoveSharedNode(Map(), layers, old, moved); });
     if (!r.Ok)
         ShowError(QStringLiteral("На шарі \"") + r.FailedLayer +
                   QStringLiteral("\" помилка редагування об`єкту."));

@@ -13,6 +13,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -30,6 +31,8 @@ class QTimer;
 class QToolBar;
 class TMapCanvas;
 class TMapImageryCommands;
+class QUndoStack;
+class TFeatureKeyAliases;
 
 // The map view ("Перегляд меж"): the boundaries of the open exchange file on a map, with
 // the layer list, the nodes and attributes of the selected object, node editing across the
@@ -99,6 +102,15 @@ public:
     void SnapToNode();
     void SetStandardScale(int factor);
     void ZoomToLayer(const QString& name);
+
+    // ---- undo and redo of the edits on the map ("Скасувати ..." / "Повторити ...", Ctrl+Z, Ctrl+Shift+Z)
+    QUndoStack* UndoStack() const { return undo_; }
+    // Does the edit and keeps what it changed on the layers as one command named by the text; an edit that
+    // changed nothing keeps nothing.
+    void RecordMapEdit(const QString& text, const QStringList& layers, const std::function<void()>& edit);
+    // The edits kept so far can no longer be undone (the map was built again, or the file was written by a
+    // block command); with a reason, a log line says so.
+    void ForgetMapEdits(const QString& reason = QString());
 
     // Components by their names.
     TMapCanvas* Map1 = nullptr;
@@ -185,4 +197,6 @@ private:
     double snapCircleRadius_ = 0;
     // The program's windows minimised with the map, restored with it.
     QList<QPointer<QWidget>> minimizedWithMap_;
+    QUndoStack* undo_ = nullptr;
+    std::shared_ptr<TFeatureKeyAliases> aliases_;
 };

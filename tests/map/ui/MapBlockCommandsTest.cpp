@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QUndoStack>
 
 #include <pugixml.hpp>
 
@@ -205,6 +206,36 @@ TEST_F(MapBlocks, AddDeleteReplaceThenSaveAs) {
     const TTesterResult tested = ValidateStructure(out, dir.File("IN4XMLSchema.xsd"));
     ASSERT_NE(tested.Status, TesterNotChecked) << tested.Lines.join("\n").toStdString();
     EXPECT_TRUE(tested.Lines.isEmpty()) << tested.Lines.join("\n").toStdString();
+}
+
+// A block command writes the file: the map's edits before it cannot be undone on the map alone, so they are
+// forgotten with a line in the log, and the map and the file agree.
+TEST_F(MapBlocks, ABlockCommandForgetsTheMapEditsBeforeIt) {
+    QStringList log;
+    view.LogLine = [&log](const QString& line) { log << line; };
+    const TMapFeatureRef drawn = DrawAndSelect(PlotHalfOutside());
+    TMapLayer* temp = view.FindLayer(kLayerTemporary);
+    view.RecordMapEdit(QStringLiteral("x"), {kLayerTemporary}, [&] {
+        TMapFeature moved = *drawn.Feature();
+        moved.Parts[0][1].x += 1;
+        temp->UpdateFeature(drawn.Key, moved);
+    });
+    ASSERT_EQ(view.UndoStack()->count(), 1);
+    BlockDialogRunners().SelectObj = [](TFormSelectObj& tree) {
+        for (int i = 0; i < tree.Rows().size(); ++i)
+            if (tree.Rows()[i].Caption == "Оц.район #2") tree.SetRowChecked(i, true);
+        return tree.Choose();
+    };
+    view.Action("cmdObjCopyTo")->trigger();
+    ASSERT_EQ(sink.LastText(), "Завершено копіювання об'єкту.") << sink.Texts().join("|").toStdString();
+    EXPECT_EQ(view.UndoStack()->count(), 0);
+    EXPECT_FALSE(view.Action("cmdUndo")->isEnabled());
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_EQ(log[0],
+              QStringLiteral("Зміни блоків файлу обміну не скасовуються: скасувати попередні зміни на карті вже не можна."));
+    TMapLayer* districts = view.FindLayer(kLayerOcRaion);
+    EXPECT_EQ(Text(kBlock + "ValuationDistricts\\ValuationDistrict#2\\DistrictArea\\Size"),
+              AreaHectaresText(FeatureArea(view.Map(), districts->Feature(districts->KeyAt(1)))));
 }
 
 TEST_F(MapBlocks, RefusalsChangeNothing) {
