@@ -7,7 +7,8 @@ TFeatureKey TFeatureKeyAliases::Resolve(const QString& layer, TFeatureKey key) c
     return it == keys_.end() ? key : it->second;
 }
 
-void TFeatureKeyAliases::PutBack(const QString& layer, TFeatureKey recorded, TFeatureKey was, TFeatureKey now) {
+void TFeatureKeyAliases::PutBack(const QString& layer, TFeatureKey recorded, TFeatureKey was,
+                                 TFeatureKey now) {
     const QString l = layer.toLower();
     for (auto& [from, to] : keys_)
         if (from.first == l && to == was) to = now;
@@ -86,9 +87,11 @@ bool ApplyFeatureChanges(TMap& map, const std::vector<TFeatureChange>& changes, 
 }
 
 TMapEditCommand::TMapEditCommand(TMap& map, const QString& text, std::vector<TFeatureChange> changes,
-                                 std::shared_ptr<TFeatureKeyAliases> aliases, std::function<void(bool)> applied)
+                                 std::shared_ptr<TFeatureKeyAliases> aliases,
+                                 std::function<void(bool)> applied)
     : QUndoCommand(text), map_(map), changes_(std::move(changes)),
-      aliases_(aliases ? std::move(aliases) : std::make_shared<TFeatureKeyAliases>()), applied_(std::move(applied)) {}
+      aliases_(aliases ? std::move(aliases) : std::make_shared<TFeatureKeyAliases>()),
+      applied_(std::move(applied)) {}
 
 void TMapEditCommand::undo() {
     const bool ok = ApplyFeatureChanges(map_, changes_, true, *aliases_);

@@ -51,8 +51,8 @@ void ExpectSameState(const TLayerState& a, const TLayerState& b, const char* wha
 TEST(MapUndo, EveryEditIsUndoneAndRedoneExactly) {
     TTwoSquares m;
     TMapLayer* temp = AddMemLayer(m.map, kLayerTemporary);
-    const TFeatureKey tempLine = temp->AddFeature(
-        TMapFeature::MakeLine({{kX0, kY0 - 10}, {kX0 + 50, kY0 - 10}, {kX0 + 90, kY0 - 20}}, Outline(MapRgb(0, 0, 0))));
+    const TFeatureKey tempLine = temp->AddFeature(TMapFeature::MakeLine(
+        {{kX0, kY0 - 10}, {kX0 + 50, kY0 - 10}, {kX0 + 90, kY0 - 20}}, Outline(MapRgb(0, 0, 0))));
     const QStringList layers{kLayerOcRaion, kLayerOcDilanka, kLayerTemporary};
     struct TCase {
         const char* what;
@@ -61,12 +61,22 @@ TEST(MapUndo, EveryEditIsUndoneAndRedoneExactly) {
     };
     const std::vector<TCase> cases = {
         {"a shared node moved in three objects",
-         [&] { ASSERT_TRUE(MoveSharedNode(m.map, {kLayerOcRaion, kLayerOcDilanka}, {kX0 + 100, kY0}, {kX0 + 103, kY0 + 2}).Ok); },
+         [&] {
+             ASSERT_TRUE(MoveSharedNode(m.map, {kLayerOcRaion, kLayerOcDilanka}, {kX0 + 100, kY0},
+                                        {kX0 + 103, kY0 + 2})
+                             .Ok);
+         },
          3},
         {"a node of the temporary line deleted",
-         [&] { ASSERT_TRUE(DeleteSharedNode(m.map, {kLayerTemporary}, {kX0 + 50, kY0 - 10}).Ok); }, 1},
+         [&] {
+             ASSERT_TRUE(DeleteSharedNode(m.map, {kLayerTemporary}, {kX0 + 50, kY0 - 10}).Ok);
+         },
+         1},
         {"a temporary object added",
-         [&] { temp->AddFeature(TMapFeature::MakePoint({kX0 + 5, kY0 + 5}, Outline(MapRgb(0, 0, 0)))); }, 1},
+         [&] {
+             temp->AddFeature(TMapFeature::MakePoint({kX0 + 5, kY0 + 5}, Outline(MapRgb(0, 0, 0))));
+         },
+         1},
         {"a temporary object deleted", [&] { temp->DeleteFeature(tempLine); }, 1},
         {"a region's geometry edited",
          [&] {
@@ -76,7 +86,10 @@ TEST(MapUndo, EveryEditIsUndoneAndRedoneExactly) {
          },
          1},
         {"a shared node deleted from three objects",
-         [&] { ASSERT_TRUE(DeleteSharedNode(m.map, {kLayerOcRaion, kLayerOcDilanka}, {kX0, kY0}).Ok); }, 2},
+         [&] {
+             ASSERT_TRUE(DeleteSharedNode(m.map, {kLayerOcRaion, kLayerOcDilanka}, {kX0, kY0}).Ok);
+         },
+         2},
     };
     QUndoStack stack;
     auto aliases = std::make_shared<TFeatureKeyAliases>();
@@ -89,10 +102,11 @@ TEST(MapUndo, EveryEditIsUndoneAndRedoneExactly) {
         const TLayerState after = StateOf(m.map, layers);
         auto changes = recorder.Changes(m.map);
         EXPECT_EQ(int(changes.size()), c.changed) << c.what;
-        stack.push(new TMapEditCommand(m.map, QString::fromLatin1(c.what), std::move(changes), aliases, [&](bool ok) {
-            EXPECT_TRUE(ok);
-            ++appliedCalls;
-        }));
+        stack.push(new TMapEditCommand(m.map, QString::fromLatin1(c.what), std::move(changes), aliases,
+                                       [&](bool ok) {
+                                           EXPECT_TRUE(ok);
+                                           ++appliedCalls;
+                                       }));
         ExpectSameState(StateOf(m.map, layers), after, c.what); // the push itself changes nothing
         stack.undo();
         ExpectSameState(StateOf(m.map, layers), before, c.what);

@@ -52,7 +52,7 @@ void TFormMapView::LayerClear() {
         ShowWarning(QStringLiteral("Очистити можно тільки тимчасовий шар."));
         return;
     }
-    RecordMapEdit(QStringLiteral("очищення шару \"") + kLayerTemporary + QStringLiteral("\""), {kLayerTemporary},
-                  [l] { l->DeleteAllFeatures(); });
+    RecordMapEdit(QStringLiteral("очищення шару \"") + kLayerTemporary + QStringLiteral("\""),
+                  {kLayerTemporary}, [l] { l->DeleteAllFeatures(); });
     Map1->Refresh();
 }

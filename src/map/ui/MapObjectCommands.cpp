@@ -6,8 +6,8 @@
 #include "map/ui/MapStyleEditors.h"
 #include "map/ui/TFormMapFeature.h"
 #include "map/ui/TFormMapView.h"
-#include "map/ui/TMapLayerList.h"
 #include "map/ui/TMapCanvas.h"
+#include "map/ui/TMapLayerList.h"
 
 #include <QListWidget>
 

@@ -3,22 +3,22 @@
 #include "common/ui/EventGuard.h"
 
 #include "common/GlobalVar.h"
-#include "common/ProgramFiles.h"
-#include "common/Settings.h"
 #include "common/Ini.h"
 #include "common/Messages.h"
 #include "common/NumberFormat.h"
+#include "common/ProgramFiles.h"
+#include "common/Settings.h"
 #include "common/TextHelpers.h"
 #include "map/MapLabelLayers.h"
 #include "map/MapLayers.h"
 #include "map/MapTables.h"
 #include "map/MapUndo.h"
-#include "map/ViewTransform.h"
 #include "map/ProjectionCatalogue.h"
+#include "map/ViewTransform.h"
 #include "map/ui/MapFeatureGrids.h"
+#include "map/ui/MapImageryCommands.h"
 #include "map/ui/MapLayerDialogs.h"
 #include "map/ui/MapTableCommands.h"
-#include "map/ui/MapImageryCommands.h"
 #include "map/ui/TFormMapViewShared.h"
 #include "map/ui/TMapCanvas.h"
 #include "map/ui/TMapLayerList.h"
@@ -156,7 +156,8 @@ TFormMapView::TFormMapView(QWidget* parent) : QMainWindow(parent) {
 
 TFormMapView::~TFormMapView() = default;
 
-void TFormMapView::RecordMapEdit(const QString& text, const QStringList& layers, const std::function<void()>& edit) {
+void TFormMapView::RecordMapEdit(const QString& text, const QStringList& layers,
+                                 const std::function<void()>& edit) {
     TMapEditRecorder recorder(Map(), layers);
     edit();
     std::vector<TFeatureChange> changes = recorder.Changes(Map());
@@ -167,8 +168,9 @@ void TFormMapView::RecordMapEdit(const QString& text, const QStringList& layers,
         if (!ok)
             // Not from inside the stack's own undo: the stack is emptied once it is done.
             QTimer::singleShot(0, this, [this] {
-                ForgetMapEdits(QStringLiteral("Карта не відповідає збереженим змінам: скасування змін на карті "
-                                              "більше недоступне."));
+                ForgetMapEdits(
+                    QStringLiteral("Карта не відповідає збереженим змінам: скасування змін на карті "
+                                   "більше недоступне."));
             });
     }));
 }
@@ -183,14 +185,16 @@ void TFormMapView::ForgetMapEdits(const QString& reason) {
 void TFormMapView::LoadProjectionNames() {
     QString error;
     const QString dir = QFileInfo(ProgramFile(QStringLiteral("MAPINFOW.PRJ"))).absolutePath();
-    auto catalogue = std::make_shared<std::optional<TProjectionCatalogue>>(LoadProjectionCatalogue(dir, &error));
+    auto catalogue =
+        std::make_shared<std::optional<TProjectionCatalogue>>(LoadProjectionCatalogue(dir, &error));
     // A missing catalogue costs only the names; it is said when a name is first asked for.
     auto missingSaid = std::make_shared<bool>(false);
     SetCoordSysDescriber([catalogue, missingSaid](const TMapLayer& layer) {
         if (!*catalogue) {
             if (!*missingSaid) {
                 *missingSaid = true;
-                ShowError(QStringLiteral("Завантаження MAPINFOW.PRJ"), QStringLiteral("Файл MAPINFOW.PRJ не знайдено."));
+                ShowError(QStringLiteral("Завантаження MAPINFOW.PRJ"),
+                          QStringLiteral("Файл MAPINFOW.PRJ не знайдено."));
             }
             return QStringLiteral("Невідома проекція");
         }
@@ -310,11 +314,9 @@ void TFormMapView::BuildActions() {
     connect(MakeAction(QStringLiteral("cmdLayerFull"), QStringLiteral("Показати шар повністю")),
             &QAction::triggered, this, [this] { ListMapLayers->ZoomToCurrent(); });
     connect(MakeAction(QStringLiteral("cmdLayerOnly"), QStringLiteral("Показати саме цей шар")),
-            &QAction::triggered, ListMapLayers,
-            &TMapLayerList::ShowOnlyCurrent);
+            &QAction::triggered, ListMapLayers, &TMapLayerList::ShowOnlyCurrent);
     connect(MakeAction(QStringLiteral("cmdLayerNodes"), QStringLiteral("Показати/Приховати вузли об`єктів")),
-            &QAction::triggered, ListMapLayers,
-            &TMapLayerList::ToggleNodesOfCurrent);
+            &QAction::triggered, ListMapLayers, &TMapLayerList::ToggleNodesOfCurrent);
     connect(MakeAction(QStringLiteral("cmdLayerClose"), QStringLiteral("Видалити шар")), &QAction::triggered,
             this, &TFormMapView::LayerClose);
     connect(MakeAction(QStringLiteral("cmdLayerClear"), QStringLiteral("Очистити шар")), &QAction::triggered,
@@ -386,9 +388,8 @@ void TFormMapView::BuildPanels() {
     left->addWidget(ListMapLayers, 2);
     connect(ListMapLayers, &TMapLayerList::LayerVisibilityChanged, this, &TFormMapView::LayerShown);
     layerMenu_ = new QMenu(this);
-    for (const char* n :
-         {"cmdLayerFull", "cmdLayerOnly", "cmdLayerNodes", "cmdLayerClose", "cmdLayerClear", "cmdLayerSave",
-          "cmdLayerInfo"})
+    for (const char* n : {"cmdLayerFull", "cmdLayerOnly", "cmdLayerNodes", "cmdLayerClose", "cmdLayerClear",
+                          "cmdLayerSave", "cmdLayerInfo"})
         layerMenu_->addAction(actions_.value(QString::fromUtf8(n)));
     connect(ListMapLayers, &QListWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { layerMenu_->popup(ListMapLayers->viewport()->mapToGlobal(pos)); });
@@ -617,7 +618,8 @@ void TFormMapView::FinishDrawing() {
     if (target && !points.empty()) {
         try {
             if (auto f = BuildFeatureFromPoints(tool, points, target->Style))
-                RecordMapEdit(QStringLiteral("створення об'єкта на шарі \"") + kLayerTemporary + QStringLiteral("\""),
+                RecordMapEdit(QStringLiteral("створення об'єкта на шарі \"") + kLayerTemporary +
+                                  QStringLiteral("\""),
                               {kLayerTemporary}, [&] { target->AddFeature(*f); });
         } catch (const TMapError& e) {
             ShowError(QStringLiteral("MapX \"Створення об'єкта\"") + QStringLiteral("\r") + e.Text());
@@ -748,7 +750,8 @@ void TFormMapView::GridCordsChanged(int row, int column) {
     QStringList layers = ThematicLayerNames();
     if (!layers.contains(selected_.Layer->Name, Qt::CaseInsensitive)) layers << selected_.Layer->Name;
     TNodeEditResult r;
-    RecordMapEdit(QStringLiteral("переміщення вузла"), layers, [&] { r = MoveSharedNode(Map(), layers, old, moved); });
+    RecordMapEdit(QStringLiteral("переміщення вузла"), layers,
+                  [&] { r = MoveSharedNode(Map(), layers, old, moved); });
     if (!r.Ok)
         ShowError(QStringLiteral("На шарі \"") + r.FailedLayer +
                   QStringLiteral("\" помилка редагування об`єкту."));
@@ -866,8 +869,9 @@ void TFormMapView::BuildLabelLayers(bool rebuild, const QString& failurePrefix) 
     try {
         ::BuildLabelLayers(Map(), Map1->ScreenWidthCm(), rebuild);
     } catch (const TMapError& e) {
-        ShowError((failurePrefix.isEmpty() ? QStringLiteral("Налагоджування вигляду мапи: ") : failurePrefix) +
-                  e.Text());
+        ShowError(
+            (failurePrefix.isEmpty() ? QStringLiteral("Налагоджування вигляду мапи: ") : failurePrefix) +
+            e.Text());
     }
     Map1->Refresh();
 }

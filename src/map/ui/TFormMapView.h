@@ -1,12 +1,12 @@
 #pragma once
 #include "common/ui/CommandRegistry.h"
 
+#include "common/ui/ShellPorts.h"
 #include "map/MapControl.h"
 #include "map/MapEditing.h"
 #include "map/MapTables.h"
 #include "map/ui/MapNavigation.h"
 #include "map/ui/TMapLayerList.h"
-#include "common/ui/ShellPorts.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -61,8 +61,8 @@ public:
     // Selects the object of the layer (number counted from 1; agro groups within their
     // district) without telling the main window back.
     void SelectMapObject(const QString& layer, int number, int district) override;
-    // BuildMapObjects: the map view of an exchange file (mapexchange/ui/TFormMapFileView.h) reads the geometry.
-    // Log lines of the reading go to LogLine.
+    // BuildMapObjects: the map view of an exchange file (mapexchange/ui/TFormMapFileView.h) reads the
+    // geometry. Log lines of the reading go to LogLine.
     std::function<void(const QString&)> LogLine;
     TMapLayer* FindLayer(const QString& name) const;
     // Builds the label layers (numbering, distances, nodes) that are empty and visible;

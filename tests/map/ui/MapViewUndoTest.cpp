@@ -23,7 +23,8 @@
 
 namespace {
 
-void Mouse(QWidget* w, QEvent::Type type, const QPointF& pos, Qt::MouseButton button, Qt::MouseButtons buttons) {
+void Mouse(QWidget* w, QEvent::Type type, const QPointF& pos, Qt::MouseButton button,
+           Qt::MouseButtons buttons) {
     QMouseEvent e(type, pos, w->mapToGlobal(pos), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
 }
@@ -108,7 +109,8 @@ TEST(MapViewUndo, EveryEditIsUndoneAndRedone) {
         {"a shared node deleted",
          [&] {
              view.SetNodeEditing(true);
-             const auto hit = FindNodeNear(view.Map(), SharedNode(view), 0.001, true, canvas->Tools().NodeLayersSkipped);
+             const auto hit =
+                 FindNodeNear(view.Map(), SharedNode(view), 0.001, true, canvas->Tools().NodeLayersSkipped);
              ASSERT_TRUE(hit);
              view.Canvas()->Tools().SetSelectedNode(hit);
              sink.Clear();
@@ -146,7 +148,8 @@ TEST(MapViewUndo, EveryEditIsUndoneAndRedone) {
          QStringLiteral("зміну геометрії об'єкта")},
         {"the temporary layer cleared",
          [&] {
-             const QList<QListWidgetItem*> items = view.ListMapLayers->findItems(kLayerTemporary, Qt::MatchExactly);
+             const QList<QListWidgetItem*> items =
+                 view.ListMapLayers->findItems(kLayerTemporary, Qt::MatchExactly);
              ASSERT_EQ(items.size(), 1);
              view.ListMapLayers->setCurrentItem(items[0]);
              view.Action(QStringLiteral("cmdLayerClear"))->trigger();
