@@ -2,19 +2,19 @@
 
 #include "common/Files.h"
 #include "common/Messages.h"
-#include "mapexchange/ObjectBlocks.h"
-#include "mapexchange/BlockCommands.h"
+#include "common/ui/ShellPorts.h"
 #include "map/MapLayer.h"
 #include "map/MapLayers.h"
 #include "map/MapTexts.h"
 #include "map/ViewTransform.h"
-#include "valuation/ui/TFormAddObj.h"
 #include "map/ui/TFormMapView.h"
+#include "map/ui/TMapCanvas.h"
+#include "mapexchange/BlockCommands.h"
+#include "mapexchange/ObjectBlocks.h"
 #include "mapexchange/ui/TFormSelectLayer.h"
 #include "mapexchange/ui/TFormSelectObj.h"
-#include "map/ui/TMapCanvas.h"
-#include "common/ui/ShellPorts.h"
 #include "shell/TFormXMLMain.h"
+#include "valuation/ui/TFormAddObj.h"
 #include "valuation/ui/TFormSelectCoefKlk.h"
 
 #include <QCursor>
@@ -63,6 +63,10 @@ TFormAddObj& SharedAddObjDialog() {
     if (!dialog) dialog = new TFormAddObj;
     return *dialog;
 }
+
+// A block command writes the exchange file: the map's edits before it cannot be undone without the file.
+static const QString kBlockCommandNotUndoable = QStringLiteral(
+    "Зміни блоків файлу обміну не скасовуються: скасувати попередні зміни на карті вже не можна.");
 
 void AddBlockCommand(TFormXMLMain& main, TFormMapView& view) {
     if (EditorOpen(main)) return;
@@ -116,6 +120,7 @@ void AddBlockCommand(TFormXMLMain& main, TFormMapView& view) {
     }
     TMapLayer* layer = view.FindLayer(layerName);
     if (!layer) return;
+    view.ForgetMapEdits(kBlockCommandNotUndoable);
     const TWorkingCopyBackup backup(main.File.WorkingCopy);
     int number = layer->FeatureCount() + 1;
     if (layerName != kLayerTerrZone) {
@@ -153,6 +158,7 @@ void DeleteBlockCommand(TFormXMLMain& main, TFormMapView& view) {
     for (const TObjectTreeRow& row : tree.CheckedRows())
         if (const auto ref = ObjectOfTreeRow(row)) marked.push_back({*ref, row.Caption});
     if (marked.empty()) return;
+    view.ForgetMapEdits(kBlockCommandNotUndoable);
     // The map's own changes go into the working copy first; the deletions are made on that.
     if (!main.SaveWorkingCopy()) return;
     ExchangeDocument& doc = main.File.Document();
@@ -162,7 +168,9 @@ void DeleteBlockCommand(TFormXMLMain& main, TFormMapView& view) {
         return;
     }
     // Later numbers first, agro groups before natural districts, so no deletion shifts another's number.
-    auto rank = [](const QString& layer) { return layer == kLayerAgroGroup ? 0 : layer == kLayerSelhRaion ? 1 : 2; };
+    auto rank = [](const QString& layer) {
+        return layer == kLayerAgroGroup ? 0 : layer == kLayerSelhRaion ? 1 : 2;
+    };
     std::sort(marked.begin(), marked.end(), [&rank](const auto& a, const auto& b) {
         if (rank(a.first.Layer) != rank(b.first.Layer)) return rank(a.first.Layer) < rank(b.first.Layer);
         if (a.first.District != b.first.District) return a.first.District > b.first.District;
@@ -172,8 +180,9 @@ void DeleteBlockCommand(TFormXMLMain& main, TFormMapView& view) {
         if (!DeleteObjectBlock(main.File, object.Layer, object.Number, object.District)) {
             // All or nothing: the working copy stays as it was saved.
             doc.Clear();
-            ShowWarning(caption + QStringLiteral("\rНе дозвляється видаляти всі блоки групи. Один треба залишити "
-                                                 "і при необхідності оновити межу іншою."));
+            ShowWarning(caption +
+                        QStringLiteral("\rНе дозвляється видаляти всі блоки групи. Один треба залишити "
+                                       "і при необхідності оновити межу іншою."));
             return;
         }
     }
@@ -207,12 +216,13 @@ void CopyBoundaryCommand(TFormXMLMain& main, TFormMapView& view) {
     const TObjectTreeRow& row = checked.first();
     const std::optional<TObjectRef> target = ObjectOfTreeRow(row);
     const TMapFeatureRef targetFeature = target ? FindObjectFeature(map, *target) : TMapFeatureRef{};
-    const QString failure = QStringLiteral("Помилка копіювання об'єкту у \"") + row.Caption.trimmed() +
-                            QLatin1Char('"');
+    const QString failure =
+        QStringLiteral("Помилка копіювання об'єкту у \"") + row.Caption.trimmed() + QLatin1Char('"');
     if (!targetFeature.IsValid()) {
         ShowError(failure);
         return;
     }
+    view.ForgetMapEdits(kBlockCommandNotUndoable);
     const TMapFeature old = *targetFeature.Feature();
     TMapFeature replaced = source;
     replaced.Style = old.Style;
@@ -257,6 +267,7 @@ void SelectDrillCommand(TFormMapView& view) {
 void RegisterBlockCommands(TFormXMLMain& main, TFormMapView& view) {
     view.SetCommandHandler(QStringLiteral("cmdObjNew"), [&main, &view] { AddBlockCommand(main, view); });
     view.SetCommandHandler(QStringLiteral("cmdObjDel"), [&main, &view] { DeleteBlockCommand(main, view); });
-    view.SetCommandHandler(QStringLiteral("cmdObjCopyTo"), [&main, &view] { CopyBoundaryCommand(main, view); });
+    view.SetCommandHandler(QStringLiteral("cmdObjCopyTo"),
+                           [&main, &view] { CopyBoundaryCommand(main, view); });
     view.SetCommandHandler(QStringLiteral("POPUP_SELECTDRILL"), [&view] { SelectDrillCommand(view); });
 }

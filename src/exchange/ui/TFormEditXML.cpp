@@ -2,13 +2,13 @@
 #include "common/Settings.h"
 
 #include "common/Messages.h"
+#include "common/ui/ShellPorts.h"
 #include "data/ReferenceCache.h"
 #include "data/TFormMain.h"
 #include "exchange/ExchangePaths.h"
 #include "exchange/NodeLibrary.h"
 #include "exchange/OpenExchangeFile.h"
 #include "exchange/ui/PickFromList.h"
-#include "common/ui/ShellPorts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,9 +26,10 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QQueue>
-#include <QStyledItemDelegate>
 #include <QStylePainter>
+#include <QStyledItemDelegate>
 #include <QTreeView>
+#include <QUndoStack>
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
 
@@ -53,7 +54,8 @@ private:
 
 } // namespace
 
-// ---- TRefComboBox ------------------------------------------------------------------------------------------
+// ---- TRefComboBox
+// ------------------------------------------------------------------------------------------
 
 TRefComboBox::TRefComboBox(QWidget* parent) : QComboBox(parent) {
     setItemDelegate(new TRefItemDelegate(this));
@@ -85,7 +87,8 @@ void TRefComboBox::paintEvent(QPaintEvent* e) {
     painter.drawControl(QStyle::CE_ComboBoxLabel, opt);
 }
 
-// ---- TFormEditXML ------------------------------------------------------------------------------------------
+// ---- TFormEditXML
+// ------------------------------------------------------------------------------------------
 
 TFormEditXML::TFormEditXML(QWidget* parent, bool viewOnly) : QMainWindow(parent), ViewOnly(viewOnly) {
     setObjectName(QStringLiteral("TFormEditXML"));
@@ -94,9 +97,13 @@ TFormEditXML::TFormEditXML(QWidget* parent, bool viewOnly) : QMainWindow(parent)
     resize(760, 820);
     if (DataModule()) refs_ = &DataModule()->ReferenceCache;
     model_ = new TXmlEditorModel(this);
+    undo_ = new QUndoStack(this);
     BuildWidgets();
     BuildMenus();
     HideValueControls();
+    // "Зберегти" follows the changes: undone back to the state last saved, there is nothing to save.
+    connect(undo_, &QUndoStack::cleanChanged, this,
+            [this](bool clean) { saveButton_->setEnabled(!clean && !ViewOnly); });
 }
 
 TFormEditXML::~TFormEditXML() = default;
@@ -169,6 +176,7 @@ void TFormEditXML::BuildWidgets() {
     valueRow->addWidget(valueCombo_, 1);
     layout->addLayout(valueRow);
     connect(valueEdit_, &QLineEdit::textChanged, this, &TFormEditXML::ValueEdited);
+    valueEdit_->installEventFilter(this);
     connect(valueCombo_, &QComboBox::activated, this, &TFormEditXML::ComboChosen);
     connect(valueCombo_, &QComboBox::currentIndexChanged, this, &TFormEditXML::ComboChosen);
     connect(valueCombo_, &QComboBox::customContextMenuRequested, this,
@@ -192,6 +200,7 @@ void TFormEditXML::BuildWidgets() {
         if (on) {
             connect(valueCombo_->lineEdit(), &QLineEdit::textEdited, this, &TFormEditXML::ComboTyped,
                     Qt::UniqueConnection);
+            valueCombo_->lineEdit()->installEventFilter(this);
             if (bound_.isValid()) valueCombo_->setEditText(model_->Caption(bound_));
         }
         SuppressEvents = was;
@@ -218,6 +227,21 @@ void TFormEditXML::BuildWidgets() {
 void TFormEditXML::BuildMenus() {
     treeMenu_ = new QMenu(this);
     treeMenu_->setObjectName(QStringLiteral("PopupMenuTree"));
+    if (!ViewOnly) {
+        // The entries name the change they undo or redo; the keys work anywhere in the window.
+        undoAction_ = undo_->createUndoAction(this, QStringLiteral("Скасувати"));
+        undoAction_->setObjectName(QStringLiteral("ACT_UNDO"));
+        undoAction_->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
+        redoAction_ = undo_->createRedoAction(this, QStringLiteral("Повторити"));
+        redoAction_->setObjectName(QStringLiteral("ACT_REDO"));
+        redoAction_->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+Z")));
+        for (QAction* a : {undoAction_, redoAction_}) {
+            a->setShortcutContext(Qt::WindowShortcut);
+            addAction(a);
+            treeMenu_->addAction(a);
+        }
+        treeMenu_->addSeparator();
+    }
     auto add = [this](QMenu* menu, const char* name, const QString& caption, const QKeySequence& key,
                       QWidget* scope, void (TFormEditXML::*slot)()) {
         auto* a = new QAction(caption, menu);
@@ -231,14 +255,16 @@ void TFormEditXML::BuildMenus() {
         menu->addAction(a);
         return a;
     };
-    add(treeMenu_, "POPUP_COPY", QStringLiteral("Копіювати текст"), QKeySequence(QStringLiteral("Ctrl+C")), tree_,
-        &TFormEditXML::CopyRowTextCommand);
-    add(treeMenu_, "POPUP_CHANGE_TYPE", QStringLiteral("Змінити тип"), {}, tree_, &TFormEditXML::ChangeTypeCommand)
+    add(treeMenu_, "POPUP_COPY", QStringLiteral("Копіювати текст"), QKeySequence(QStringLiteral("Ctrl+C")),
+        tree_, &TFormEditXML::CopyRowTextCommand);
+    add(treeMenu_, "POPUP_CHANGE_TYPE", QStringLiteral("Змінити тип"), {}, tree_,
+        &TFormEditXML::ChangeTypeCommand)
         ->setVisible(!ViewOnly);
-    add(treeMenu_, "POPUP_ADD_BLOCK", QStringLiteral("Додати новий блок"), {}, tree_, &TFormEditXML::AddBlockCommand)
+    add(treeMenu_, "POPUP_ADD_BLOCK", QStringLiteral("Додати новий блок"), {}, tree_,
+        &TFormEditXML::AddBlockCommand)
         ->setVisible(!ViewOnly);
-    QAction* del = add(treeMenu_, "POPUP_DELETE", QStringLiteral("Видалити блок"), QKeySequence(Qt::Key_Delete), tree_,
-                       &TFormEditXML::DeleteBlockCommand);
+    QAction* del = add(treeMenu_, "POPUP_DELETE", QStringLiteral("Видалити блок"),
+                       QKeySequence(Qt::Key_Delete), tree_, &TFormEditXML::DeleteBlockCommand);
     del->setVisible(!ViewOnly);
     if (ViewOnly) tree_->removeAction(del);
 
@@ -248,7 +274,7 @@ void TFormEditXML::BuildMenus() {
     copy->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
     copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     connect(copy, &QAction::triggered, this, [this] {
-        const QString text = refEditable_->isChecked() ? valueCombo_->currentText()
+        const QString text = refEditable_->isChecked()          ? valueCombo_->currentText()
                              : valueCombo_->currentIndex() >= 0 ? valueCombo_->currentText()
                                                                 : QString();
         QApplication::clipboard()->setText(text);
@@ -301,6 +327,16 @@ void TFormEditXML::UpdateMenuState() {
 }
 
 bool TFormEditXML::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::ShortcutOverride && undoAction_ &&
+        (watched == valueEdit_ || (valueCombo_->lineEdit() && watched == valueCombo_->lineEdit()))) {
+        // The value box's own undo would only type the text back; the window's undo takes the keys.
+        const auto* ke = static_cast<QKeyEvent*>(e);
+        const QKeySequence key(ke->keyCombination());
+        if (key == undoAction_->shortcut() || key == redoAction_->shortcut()) {
+            e->ignore();
+            return true;
+        }
+    }
     if (watched == tree_->viewport()) {
         // Any button selects the row under the pointer; the value panel follows when it is released.
         if (e->type() == QEvent::MouseButtonPress) {
@@ -314,7 +350,8 @@ bool TFormEditXML::eventFilter(QObject* watched, QEvent* e) {
                 if (me->button() == Qt::RightButton) RefreshValuePanel();
             }
         } else if (e->type() == QEvent::MouseButtonRelease) {
-            QMetaObject::invokeMethod(this, [this] { RefreshValuePanel(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { RefreshValuePanel(); }, Qt::QueuedConnection);
         }
     }
     return QMainWindow::eventFilter(watched, e);
@@ -333,6 +370,8 @@ bool TFormEditXML::LoadEditorDocument(const QString& namesFile, const QString& f
     HideValueControls();
     bound_ = QPersistentModelIndex();
     model_->Clear();
+    // The changes undone and redone are those of the document read last.
+    undo_->clear();
     if (!doc_.LoadFromFile(file)) {
         ShowError(QStringLiteral("Завантаження файлу XML.\rПомилка: ") + LastErrorText);
         return false;
@@ -340,7 +379,8 @@ bool TFormEditXML::LoadEditorDocument(const QString& namesFile, const QString& f
     if (!descLoaded_) {
         const QString names = ChooseDescriptionFile(namesFile, doc_);
         if (!QFileInfo::exists(names)) {
-            ShowError(QStringLiteral("Завантаження бібліотеки XML.Помилка: Відсутній шаблон \"") + names + QStringLiteral("\"."));
+            ShowError(QStringLiteral("Завантаження бібліотеки XML.Помилка: Відсутній шаблон \"") + names +
+                      QStringLiteral("\"."));
             doc_.Clear();
             return false;
         }
@@ -424,7 +464,8 @@ void TFormEditXML::changeEvent(QEvent* e) {
         main->showNormal();
 }
 
-// ---- Selection ---------------------------------------------------------------------------------------------
+// ---- Selection
+// ---------------------------------------------------------------------------------------------
 
 QModelIndex TFormEditXML::SelectedIndex() const {
     return tree_->currentIndex();
@@ -474,11 +515,12 @@ bool TFormEditXML::SelectLine(int line) {
     return true;
 }
 
-// ---- Value panel -------------------------------------------------------------------------------------------
+// ---- Value panel
+// -------------------------------------------------------------------------------------------
 
 void TFormEditXML::HideValueControls() {
-    for (QWidget* w : std::initializer_list<QWidget*>{valueLabel_, valueEdit_, valueCombo_, typeLabel_, typeText_,
-                                                      refEditable_})
+    for (QWidget* w : std::initializer_list<QWidget*>{valueLabel_, valueEdit_, valueCombo_, typeLabel_,
+                                                      typeText_, refEditable_})
         w->hide();
 }
 
@@ -545,17 +587,53 @@ void TFormEditXML::StoreValue(const QString& text) {
         RefreshValuePanel();
         return;
     }
+    const TRowRef ref = model_->RefOf(bound_);
+    const pugi::xml_node element = ref.EmptyValue ? ref.Node : ref.Node.parent();
+    const TElementCopy before = CopyOfElement(element);
     model_->SetValue(bound_, text);
-    if (!ViewOnly) saveButton_->setEnabled(true);
+    if (ViewOnly) return;
+    PushEdit(TXmlEditKind::Value, element, before, XmlEditText(TXmlEditKind::Value, ElementName(element)));
 }
 
-// ---- Saving ------------------------------------------------------------------------------------------------
+void TFormEditXML::PushEdit(TXmlEditKind kind, pugi::xml_node element, const TElementCopy& before,
+                            const QString& text) {
+    auto* command = new TXmlEditCommand(
+        kind, element, before, text,
+        [this](pugi::xml_node at, TXmlEditKind k, bool undone) { EditApplied(at, k, undone); });
+    if (command->Unchanged()) {
+        delete command;
+        return;
+    }
+    undo_->push(command);
+}
+
+// An undone or redone change: the rows of the element are built again and the element (a value: its
+// value row) is selected.
+void TFormEditXML::EditApplied(pugi::xml_node element, TXmlEditKind kind, bool /*undone*/) {
+    bound_ = QPersistentModelIndex();
+    const QModelIndex at = model_->IndexOf(ElementRowRef(element));
+    if (!at.isValid()) return;
+    model_->RebuildChildren(at);
+    if (kind == TXmlEditKind::Value) {
+        SelectIndex(model_->index(0, 0, at), false);
+        return;
+    }
+    tree_->expand(at);
+    ExpandByDefault(at, kExpandBudgetOnOpen);
+    SelectIndex(at, false);
+    structureChanged_ = true;
+}
+
+// ---- Saving
+// ------------------------------------------------------------------------------------------------
 
 bool TFormEditXML::SaveEnabled() const {
     return saveButton_->isEnabled();
 }
 
 void TFormEditXML::SetSaveEnabled(bool on) {
+    // Saved elsewhere or dropped: the state now is the one "Зберегти" has nothing to add to.
+    if (!on) undo_->setClean();
     saveButton_->setEnabled(on && !ViewOnly);
 }
 
@@ -582,13 +660,16 @@ bool TFormEditXML::SaveEditorDocument() {
 
 void TFormEditXML::SaveCommand() {
     if (ViewOnly) return;
-    if (SaveEditorDocument()) saveButton_->setEnabled(false);
+    if (!SaveEditorDocument()) return;
+    // The history stays: undoing after a save brings back the changes to save.
+    undo_->setClean();
+    saveButton_->setEnabled(false);
 }
 
 void TFormEditXML::closeEvent(QCloseEvent* e) {
     if (!ViewOnly && saveButton_->isEnabled()) {
-        const TMsgButton answer =
-            AskConfirm(QStringLiteral("Зберегти зміни?"), {TMsgButton::Yes, TMsgButton::No, TMsgButton::Cancel});
+        const TMsgButton answer = AskConfirm(QStringLiteral("Зберегти зміни?"),
+                                             {TMsgButton::Yes, TMsgButton::No, TMsgButton::Cancel});
         if (answer == TMsgButton::Cancel || answer == TMsgButton::None) {
             e->ignore();
             return;
@@ -603,7 +684,8 @@ void TFormEditXML::closeEvent(QCloseEvent* e) {
     QMainWindow::closeEvent(e);
 }
 
-// ---- Commands ----------------------------------------------------------------------------------------------
+// ---- Commands
+// ----------------------------------------------------------------------------------------------
 
 void TFormEditXML::Changed(bool structural) {
     if (ViewOnly) return;
@@ -626,15 +708,19 @@ void TFormEditXML::ChangeTypeCommand() {
     const QStringList variants = VariantsFor(ElementName(parent), ElementName(node));
     if (!variants.isEmpty()) {
         QString chosen;
-        if (!PickFromList(this, QStringLiteral("Вибір"), QStringLiteral("Значення"), 350, variants, VariantIndexOf(variants, ElementName(node)),
-                          &chosen))
+        if (!PickFromList(this, QStringLiteral("Вибір"), QStringLiteral("Значення"), 350, variants,
+                          VariantIndexOf(variants, ElementName(node)), &chosen))
             return;
         const QString code = VariantCode(chosen);
         if (code != ElementName(node)) {
             if (NodeLibrary().IsEmpty()) EnsureTemplate();
             const int position = at.row();
             const QModelIndex parentIndex = at.parent();
-            if (SwitchVariant(node, code)) {
+            const TElementCopy before = CopyOfElement(parent);
+            const QString oldName = ElementName(node);
+            if (const pugi::xml_node switched = SwitchVariant(node, code)) {
+                PushEdit(TXmlEditKind::Variant, parent, before,
+                         XmlEditText(TXmlEditKind::Variant, oldName, ElementName(switched)));
                 bound_ = QPersistentModelIndex();
                 model_->RebuildChildren(parentIndex);
                 tree_->expand(parentIndex);
@@ -658,8 +744,9 @@ void TFormEditXML::AddBlockCommand() {
     if (ViewOnly || !rec || !rec->IsElement) return;
     const pugi::xml_node target = rec->Node;
     EnsureTemplate();
-    const pugi::xml_node templ =
-        templ_.IsActive() ? FindNodeAtPath(templ_.DocumentElement(), {}, ElementPathOf(target)) : pugi::xml_node();
+    const pugi::xml_node templ = templ_.IsActive()
+                                     ? FindNodeAtPath(templ_.DocumentElement(), {}, ElementPathOf(target))
+                                     : pugi::xml_node();
     if (!templ) {
         ShowError(QStringLiteral("Не знайдено шаблон вузла!"));
         return;
@@ -670,16 +757,21 @@ void TFormEditXML::AddBlockCommand() {
         return;
     }
     QString chosen;
-    if (!PickFromList(this, QStringLiteral("Додавання блоку"), QStringLiteral("Блок"), 450, candidates, -1, &chosen)) return;
+    if (!PickFromList(this, QStringLiteral("Додавання блоку"), QStringLiteral("Блок"), 450, candidates, -1,
+                      &chosen))
+        return;
     const QString name = CaptionName(chosen);
     if (AddedOnMapOnly(name)) {
         ShowInfo(QStringLiteral("Ці блоки додаються в карті разом з межами."));
         return;
     }
+    const TElementCopy before = CopyOfElement(target);
     const pugi::xml_node copy = AddBlockFromTemplate(target, templ, name);
     if (!copy) return;
+    PushEdit(TXmlEditKind::AddBlock, target, before, XmlEditText(TXmlEditKind::AddBlock, name));
     int position = 0;
-    for (TRowRef r = FirstChildRow(ElementRowRef(target)); !r.IsNull() && r.Node != copy; r = NextSiblingRow(r))
+    for (TRowRef r = FirstChildRow(ElementRowRef(target)); !r.IsNull() && r.Node != copy;
+         r = NextSiblingRow(r))
         ++position;
     bound_ = QPersistentModelIndex();
     model_->RebuildChildren(at);
@@ -701,13 +793,18 @@ void TFormEditXML::DeleteBlockCommand() {
         ShowWarning(DeleteRuleText(rule));
         return;
     case TDeleteRule::AskMandatory:
-        if (AskConfirm(DeleteRuleText(rule), {TMsgButton::Yes, TMsgButton::Cancel}) != TMsgButton::Yes) return;
+        if (AskConfirm(DeleteRuleText(rule), {TMsgButton::Yes, TMsgButton::Cancel}) != TMsgButton::Yes)
+            return;
         break;
     case TDeleteRule::Delete:
         break;
     }
     bound_ = QPersistentModelIndex();
+    const pugi::xml_node parent = rec->Node.parent();
+    const QString name = ElementName(rec->Node);
+    const TElementCopy before = CopyOfElement(parent);
     model_->DeleteRow(at);
+    PushEdit(TXmlEditKind::DeleteBlock, parent, before, XmlEditText(TXmlEditKind::DeleteBlock, name));
     RefreshValuePanel();
     Changed(true);
 }
@@ -725,8 +822,8 @@ void TFormEditXML::SearchCommand() {
     TRowRef found = SearchRows(model_->DescriptionRoot(), first, model_->RefOf(SelectedIndex()), text);
     QApplication::restoreOverrideCursor();
     if (found.IsNull()) {
-        if (AskConfirm(QStringLiteral("\"") + text + QStringLiteral("\" не знайдено. Почати з початку?"), {TMsgButton::Yes, TMsgButton::Cancel}) !=
-            TMsgButton::Yes)
+        if (AskConfirm(QStringLiteral("\"") + text + QStringLiteral("\" не знайдено. Почати з початку?"),
+                       {TMsgButton::Yes, TMsgButton::Cancel}) != TMsgButton::Yes)
             return;
         found = SearchRows(model_->DescriptionRoot(), first, TRowRef{}, text);
         if (found.IsNull()) return; // nowhere in the file
@@ -734,7 +831,8 @@ void TFormEditXML::SearchCommand() {
     SelectRef(found);
 }
 
-// ---- Commands of the main window ---------------------------------------------------------------------------
+// ---- Commands of the main window
+// ---------------------------------------------------------------------------
 
 TFormEditXML* OpenViewOnlyEditor(const QString& file) {
     auto* editor = new TFormEditXML(nullptr, true);
@@ -755,5 +853,6 @@ void OpenFileSimpleCommand(QWidget* parent) {
 
 void RegisterEditorCommands(TMainWindowPort& main, TFormEditXML& editor) {
     main.SetEditorPort(&editor);
-    main.SetCommandHandler(QStringLiteral("ACT_OPEN_FILE_SIMPLE"), [&main] { OpenFileSimpleCommand(main.MainWidget()); });
+    main.SetCommandHandler(QStringLiteral("ACT_OPEN_FILE_SIMPLE"),
+                           [&main] { OpenFileSimpleCommand(main.MainWidget()); });
 }

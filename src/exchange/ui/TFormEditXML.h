@@ -5,9 +5,10 @@
 //
 // One instance is created at start-up and edits the main window's working copy (it is the main window's
 // TXmlEditorPort); "Відкрити ще XML" makes further view-only instances (OpenViewOnlyEditor).
+#include "common/ui/ShellPorts.h"
 #include "exchange/ExchangeDocument.h"
 #include "exchange/XmlEditorRows.h"
-#include "common/ui/ShellPorts.h"
+#include "exchange/XmlEditorUndo.h"
 
 #include <QComboBox>
 #include <QMainWindow>
@@ -18,6 +19,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTreeView;
+class QUndoStack;
 class TReferenceCache;
 class TMainWindowPort;
 
@@ -89,6 +91,10 @@ public:
     QMenu* TreeMenu() const { return treeMenu_; }
     QMenu* ComboMenu() const { return comboMenu_; }
     QAction* TreeAction(const QString& name) const;
+    // Undo and redo: the stack of the document's changes and its entries ("Скасувати ..." / "Повторити ...").
+    QUndoStack* UndoStack() const { return undo_; }
+    QAction* UndoAction() const { return undoAction_; }
+    QAction* RedoAction() const { return redoAction_; }
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -110,6 +116,8 @@ private:
     void UpdateMenuState();
     bool EnsureTemplate();
     void SelectRef(const TRowRef& ref);
+    void PushEdit(TXmlEditKind kind, pugi::xml_node element, const TElementCopy& before, const QString& text);
+    void EditApplied(pugi::xml_node element, TXmlEditKind kind, bool undone);
 
     ExchangeDocument doc_;
     ExchangeDocument desc_;
@@ -136,6 +144,9 @@ private:
     QMenu* treeMenu_ = nullptr;
     QMenu* comboMenu_ = nullptr;
     QPersistentModelIndex bound_; // the value row the controls edit
+    QUndoStack* undo_ = nullptr;
+    QAction* undoAction_ = nullptr;
+    QAction* redoAction_ = nullptr;
 };
 
 // "Відкрити ще XML": the open dialog, then a new view-only editor on the chosen file.

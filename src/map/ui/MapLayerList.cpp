@@ -52,6 +52,7 @@ void TFormMapView::LayerClear() {
         ShowWarning(QStringLiteral("Очистити можно тільки тимчасовий шар."));
         return;
     }
-    l->DeleteAllFeatures();
+    RecordMapEdit(QStringLiteral("очищення шару \"") + kLayerTemporary + QStringLiteral("\""),
+                  {kLayerTemporary}, [l] { l->DeleteAllFeatures(); });
     Map1->Refresh();
 }

@@ -99,25 +99,29 @@ void TFormMapView::NodeDragged(const TNodeHit& node, const TMapPoint& moved) {
     const TMapPoint to(RoundTo4(moved.x), RoundTo4(moved.y));
     QStringList layers = ThematicLayerNames();
     const bool thematic = layers.contains(node.Feature.Layer->Name, Qt::CaseInsensitive);
-    if (!thematic) {
-        // A node of an auxiliary object moves alone.
-        TMapFeature f = *node.Feature.Feature();
-        f.Parts.at(static_cast<size_t>(node.Part)).at(static_cast<size_t>(node.Node)) = to;
-        TMapPoints& part = f.Parts[static_cast<size_t>(node.Part)];
-        if (f.Type == TFeatureType::Region && node.Node == 0 && part.size() > 1 && part.back() == node.Point)
-            part.back() = to;
-        try {
-            node.Feature.Layer->UpdateFeature(node.Feature.Key, f);
-        } catch (const TMapError&) {
-            ShowError(QStringLiteral("На шарі \"") + node.Feature.Layer->Name +
-                      QStringLiteral("\" помилка редагування об`єкту."));
-        }
-    } else {
-        const TNodeEditResult r = MoveSharedNode(Map(), layers, node.Point, to);
-        if (!r.Ok)
-            ShowError(QStringLiteral("На шарі \"") + r.FailedLayer +
-                      QStringLiteral("\" помилка редагування об`єкту."));
-    }
+    RecordMapEdit(QStringLiteral("переміщення вузла"),
+                  thematic ? layers : QStringList{node.Feature.Layer->Name}, [&] {
+                      if (!thematic) {
+                          // A node of an auxiliary object moves alone.
+                          TMapFeature f = *node.Feature.Feature();
+                          f.Parts.at(static_cast<size_t>(node.Part)).at(static_cast<size_t>(node.Node)) = to;
+                          TMapPoints& part = f.Parts[static_cast<size_t>(node.Part)];
+                          if (f.Type == TFeatureType::Region && node.Node == 0 && part.size() > 1 &&
+                              part.back() == node.Point)
+                              part.back() = to;
+                          try {
+                              node.Feature.Layer->UpdateFeature(node.Feature.Key, f);
+                          } catch (const TMapError&) {
+                              ShowError(QStringLiteral("На шарі \"") + node.Feature.Layer->Name +
+                                        QStringLiteral("\" помилка редагування об`єкту."));
+                          }
+                      } else {
+                          const TNodeEditResult r = MoveSharedNode(Map(), layers, node.Point, to);
+                          if (!r.Ok)
+                              ShowError(QStringLiteral("На шарі \"") + r.FailedLayer +
+                                        QStringLiteral("\" помилка редагування об`єкту."));
+                      }
+                  });
     // The node stays picked where it now is.
     TNodeHit picked = node;
     picked.Point = to;
@@ -126,12 +130,15 @@ void TFormMapView::NodeDragged(const TNodeHit& node, const TMapPoint& moved) {
 }
 
 void TFormMapView::NodeAddRequested(const TNodeHit& side, const TMapPoint& at) {
-    try {
-        InsertNodeAfter(side, TMapPoint(RoundTo4(at.x), RoundTo4(at.y)));
-    } catch (const TMapError&) {
-        ShowError(QStringLiteral("На шарі \"") + side.Feature.Layer->Name +
-                  QStringLiteral("\" помилка редагування об`єкту."));
-    }
+    if (!side.Feature.IsValid()) return;
+    RecordMapEdit(QStringLiteral("додавання вузла"), {side.Feature.Layer->Name}, [&] {
+        try {
+            InsertNodeAfter(side, TMapPoint(RoundTo4(at.x), RoundTo4(at.y)));
+        } catch (const TMapError&) {
+            ShowError(QStringLiteral("На шарі \"") + side.Feature.Layer->Name +
+                      QStringLiteral("\" помилка редагування об`єкту."));
+        }
+    });
     AfterGeometryEdit();
 }
 
@@ -147,7 +154,10 @@ void TFormMapView::DeleteSelectedNode() {
     const bool own = node->Feature.IsValid() &&
                      !ThematicLayerNames().contains(node->Feature.Layer->Name, Qt::CaseInsensitive);
     const QStringList layers = own ? QStringList{node->Feature.Layer->Name} : ThematicLayerNames();
-    const TNodeEditResult r = DeleteSharedNode(Map(), layers, node->Point);
+    const TMapPoint point = node->Point;
+    TNodeEditResult r;
+    RecordMapEdit(QStringLiteral("видалення вузла"), layers,
+                  [&] { r = DeleteSharedNode(Map(), layers, point); });
     if (!r.Ok) {
         ShowError(QStringLiteral("На шарі \"") + r.FailedLayer +
                   QStringLiteral("\" помилка видалення вузлів (2-3 повинно залишиться)."));

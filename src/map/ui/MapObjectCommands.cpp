@@ -6,8 +6,8 @@
 #include "map/ui/MapStyleEditors.h"
 #include "map/ui/TFormMapFeature.h"
 #include "map/ui/TFormMapView.h"
-#include "map/ui/TMapLayerList.h"
 #include "map/ui/TMapCanvas.h"
+#include "map/ui/TMapLayerList.h"
 
 #include <QListWidget>
 
@@ -23,7 +23,7 @@ TMapFeatureRef FirstSelectedFeature(const TMap& map) {
     return {};
 }
 
-bool ShowFeatureDialog(QWidget* parent, TMap& map, const TMapFeatureRef& ref) {
+bool ShowFeatureDialog(QWidget* parent, TMap& map, const TMapFeatureRef& ref, TFormMapView* undoView) {
     const TMapFeature* feature = ref.Feature();
     if (!feature) return false;
     std::unique_ptr<TFormMapFeatureBase> dialog(CreateFeatureDialog(feature->Type, parent));
@@ -34,12 +34,20 @@ bool ShowFeatureDialog(QWidget* parent, TMap& map, const TMapFeatureRef& ref) {
     dialog->Fill(*feature, ref.Layer->Name);
     dialog->SetReadOnly(!ref.Layer->Editable);
     if (RunMapDialog(*dialog) != QDialog::Accepted || dialog->ReadOnly()) return false;
-    try {
-        ref.Layer->UpdateFeature(ref.Key, dialog->Feature);
-    } catch (const TMapError& e) {
-        ShowError(QStringLiteral("MapX \"Зміна об'єкта\""), e.Text());
-        return false;
-    }
+    bool ok = true;
+    auto update = [&] {
+        try {
+            ref.Layer->UpdateFeature(ref.Key, dialog->Feature);
+        } catch (const TMapError& e) {
+            ShowError(QStringLiteral("MapX \"Зміна об'єкта\""), e.Text());
+            ok = false;
+        }
+    };
+    if (undoView)
+        undoView->RecordMapEdit(QStringLiteral("зміну геометрії об'єкта"), {ref.Layer->Name}, update);
+    else
+        update();
+    if (!ok) return false;
     emit map.RefreshRequested();
     return true;
 }
@@ -52,7 +60,7 @@ bool ShowLayerSettings(QWidget* parent, TMap& map, TMapLayer& layer) {
 void ObjectGeometryCommand(TFormMapView& view) {
     const TMapFeatureRef ref = FirstSelectedFeature(view.Map());
     if (!ref.IsValid()) return;
-    if (!ShowFeatureDialog(&view, view.Map(), ref)) return;
+    if (!ShowFeatureDialog(&view, view.Map(), ref, &view)) return;
     // The view's node list and label layers follow the changed object.
     view.BuildLabelLayers(true);
     emit view.Map().SelectionChanged(); // the selection is the same, its nodes are not

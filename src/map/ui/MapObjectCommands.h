@@ -11,8 +11,9 @@ class TFormMapView;
 TMapFeatureRef FirstSelectedFeature(const TMap& map);
 // Shows the dialog of the feature (read-only on a layer that cannot be edited) and writes its
 // changes to the map object; the types without a dialog only get their warning. True when the
-// feature changed.
-bool ShowFeatureDialog(QWidget* parent, TMap& map, const TMapFeatureRef& feature);
+// feature changed. With a view, the change is one of its undoable edits.
+bool ShowFeatureDialog(QWidget* parent, TMap& map, const TMapFeatureRef& feature,
+                       TFormMapView* undoView = nullptr);
 // The layer settings of the layer; true when saved.
 bool ShowLayerSettings(QWidget* parent, TMap& map, TMapLayer& layer);
 

@@ -3,21 +3,22 @@
 #include "common/ui/EventGuard.h"
 
 #include "common/GlobalVar.h"
-#include "common/ProgramFiles.h"
-#include "common/Settings.h"
 #include "common/Ini.h"
 #include "common/Messages.h"
 #include "common/NumberFormat.h"
+#include "common/ProgramFiles.h"
+#include "common/Settings.h"
 #include "common/TextHelpers.h"
 #include "map/MapLabelLayers.h"
 #include "map/MapLayers.h"
 #include "map/MapTables.h"
-#include "map/ViewTransform.h"
+#include "map/MapUndo.h"
 #include "map/ProjectionCatalogue.h"
+#include "map/ViewTransform.h"
 #include "map/ui/MapFeatureGrids.h"
+#include "map/ui/MapImageryCommands.h"
 #include "map/ui/MapLayerDialogs.h"
 #include "map/ui/MapTableCommands.h"
-#include "map/ui/MapImageryCommands.h"
 #include "map/ui/TFormMapViewShared.h"
 #include "map/ui/TMapCanvas.h"
 #include "map/ui/TMapLayerList.h"
@@ -45,6 +46,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -96,9 +98,25 @@ TFormMapView::TFormMapView(QWidget* parent) : QMainWindow(parent) {
         return c >= 2 && c <= 4 ? c : 4;
     };
 
+    undo_ = new QUndoStack(this);
+    aliases_ = std::make_shared<TFeatureKeyAliases>();
     BuildActions();
     BuildToolBar();
     BuildPanels();
+    // The entries name the edit they undo or redo; the keys work anywhere in the window.
+    QAction* undo = undo_->createUndoAction(this, QStringLiteral("Скасувати"));
+    undo->setObjectName(QStringLiteral("cmdUndo"));
+    undo->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
+    QAction* redo = undo_->createRedoAction(this, QStringLiteral("Повторити"));
+    redo->setObjectName(QStringLiteral("cmdRedo"));
+    redo->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+Z")));
+    mapMenu_->addSeparator();
+    for (QAction* a : {undo, redo}) {
+        a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a);
+        mapMenu_->addAction(a);
+        actions_.insert(a->objectName(), a);
+    }
 
     connect(Map1, &TMapCanvas::OnSelectionChanged, this, &TFormMapView::SelectionChanged);
     connect(Map1, &TMapCanvas::OnToolUsed, this,
@@ -138,17 +156,45 @@ TFormMapView::TFormMapView(QWidget* parent) : QMainWindow(parent) {
 
 TFormMapView::~TFormMapView() = default;
 
+void TFormMapView::RecordMapEdit(const QString& text, const QStringList& layers,
+                                 const std::function<void()>& edit) {
+    TMapEditRecorder recorder(Map(), layers);
+    edit();
+    std::vector<TFeatureChange> changes = recorder.Changes(Map());
+    if (changes.empty()) return;
+    undo_->push(new TMapEditCommand(Map(), text, std::move(changes), aliases_, [this](bool ok) {
+        Map1->Tools().ClearSelectedNode();
+        AfterGeometryEdit();
+        if (!ok)
+            // Not from inside the stack's own undo: the stack is emptied once it is done.
+            QTimer::singleShot(0, this, [this] {
+                ForgetMapEdits(
+                    QStringLiteral("Карта не відповідає збереженим змінам: скасування змін на карті "
+                                   "більше недоступне."));
+            });
+    }));
+}
+
+void TFormMapView::ForgetMapEdits(const QString& reason) {
+    if (undo_->count() == 0) return;
+    undo_->clear();
+    aliases_->Clear();
+    if (!reason.isEmpty() && LogLine) LogLine(reason);
+}
+
 void TFormMapView::LoadProjectionNames() {
     QString error;
     const QString dir = QFileInfo(ProgramFile(QStringLiteral("MAPINFOW.PRJ"))).absolutePath();
-    auto catalogue = std::make_shared<std::optional<TProjectionCatalogue>>(LoadProjectionCatalogue(dir, &error));
+    auto catalogue =
+        std::make_shared<std::optional<TProjectionCatalogue>>(LoadProjectionCatalogue(dir, &error));
     // A missing catalogue costs only the names; it is said when a name is first asked for.
     auto missingSaid = std::make_shared<bool>(false);
     SetCoordSysDescriber([catalogue, missingSaid](const TMapLayer& layer) {
         if (!*catalogue) {
             if (!*missingSaid) {
                 *missingSaid = true;
-                ShowError(QStringLiteral("Завантаження MAPINFOW.PRJ"), QStringLiteral("Файл MAPINFOW.PRJ не знайдено."));
+                ShowError(QStringLiteral("Завантаження MAPINFOW.PRJ"),
+                          QStringLiteral("Файл MAPINFOW.PRJ не знайдено."));
             }
             return QStringLiteral("Невідома проекція");
         }
@@ -268,11 +314,9 @@ void TFormMapView::BuildActions() {
     connect(MakeAction(QStringLiteral("cmdLayerFull"), QStringLiteral("Показати шар повністю")),
             &QAction::triggered, this, [this] { ListMapLayers->ZoomToCurrent(); });
     connect(MakeAction(QStringLiteral("cmdLayerOnly"), QStringLiteral("Показати саме цей шар")),
-            &QAction::triggered, ListMapLayers,
-            &TMapLayerList::ShowOnlyCurrent);
+            &QAction::triggered, ListMapLayers, &TMapLayerList::ShowOnlyCurrent);
     connect(MakeAction(QStringLiteral("cmdLayerNodes"), QStringLiteral("Показати/Приховати вузли об`єктів")),
-            &QAction::triggered, ListMapLayers,
-            &TMapLayerList::ToggleNodesOfCurrent);
+            &QAction::triggered, ListMapLayers, &TMapLayerList::ToggleNodesOfCurrent);
     connect(MakeAction(QStringLiteral("cmdLayerClose"), QStringLiteral("Видалити шар")), &QAction::triggered,
             this, &TFormMapView::LayerClose);
     connect(MakeAction(QStringLiteral("cmdLayerClear"), QStringLiteral("Очистити шар")), &QAction::triggered,
@@ -344,9 +388,8 @@ void TFormMapView::BuildPanels() {
     left->addWidget(ListMapLayers, 2);
     connect(ListMapLayers, &TMapLayerList::LayerVisibilityChanged, this, &TFormMapView::LayerShown);
     layerMenu_ = new QMenu(this);
-    for (const char* n :
-         {"cmdLayerFull", "cmdLayerOnly", "cmdLayerNodes", "cmdLayerClose", "cmdLayerClear", "cmdLayerSave",
-          "cmdLayerInfo"})
+    for (const char* n : {"cmdLayerFull", "cmdLayerOnly", "cmdLayerNodes", "cmdLayerClose", "cmdLayerClear",
+                          "cmdLayerSave", "cmdLayerInfo"})
         layerMenu_->addAction(actions_.value(QString::fromUtf8(n)));
     connect(ListMapLayers, &QListWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { layerMenu_->popup(ListMapLayers->viewport()->mapToGlobal(pos)); });
@@ -427,6 +470,8 @@ TMapLayer* TFormMapView::FindLayer(const QString& name) const {
 
 bool TFormMapView::PrepareMapForFile(const QString& file) {
     try {
+        // The objects are built again from the file: the edits of the objects that were are gone.
+        ForgetMapEdits();
         const bool ok = PrecisionClass ? ::PrepareMapForFile(Map(), file, PrecisionClass())
                                        : ::PrepareMapForFile(Map(), file);
         // The layers node editing was switched on for are gone, and so is the picked node.
@@ -449,6 +494,7 @@ bool TFormMapView::PrepareMapForFile(const QString& file) {
 }
 
 void TFormMapView::ClearStandardLayers() {
+    ForgetMapEdits();
     for (const QString& name : ClearableLayerNames()) {
         try {
             if (TMapLayer* l = FindLayer(name)) l->DeleteAllFeatures();
@@ -571,7 +617,10 @@ void TFormMapView::FinishDrawing() {
     TMapLayer* target = FindLayer(kLayerTemporary);
     if (target && !points.empty()) {
         try {
-            if (auto f = BuildFeatureFromPoints(tool, points, target->Style)) target->AddFeature(*f);
+            if (auto f = BuildFeatureFromPoints(tool, points, target->Style))
+                RecordMapEdit(QStringLiteral("створення об'єкта на шарі \"") + kLayerTemporary +
+                                  QStringLiteral("\""),
+                              {kLayerTemporary}, [&] { target->AddFeature(*f); });
         } catch (const TMapError& e) {
             ShowError(QStringLiteral("MapX \"Створення об'єкта\"") + QStringLiteral("\r") + e.Text());
         }
@@ -700,7 +749,9 @@ void TFormMapView::GridCordsChanged(int row, int column) {
     if (RoundTo4(moved.x) == RoundTo4(old.x) && RoundTo4(moved.y) == RoundTo4(old.y)) return;
     QStringList layers = ThematicLayerNames();
     if (!layers.contains(selected_.Layer->Name, Qt::CaseInsensitive)) layers << selected_.Layer->Name;
-    const TNodeEditResult r = MoveSharedNode(Map(), layers, old, moved);
+    TNodeEditResult r;
+    RecordMapEdit(QStringLiteral("переміщення вузла"), layers,
+                  [&] { r = MoveSharedNode(Map(), layers, old, moved); });
     if (!r.Ok)
         ShowError(QStringLiteral("На шарі \"") + r.FailedLayer +
                   QStringLiteral("\" помилка редагування об`єкту."));
@@ -818,8 +869,9 @@ void TFormMapView::BuildLabelLayers(bool rebuild, const QString& failurePrefix) 
     try {
         ::BuildLabelLayers(Map(), Map1->ScreenWidthCm(), rebuild);
     } catch (const TMapError& e) {
-        ShowError((failurePrefix.isEmpty() ? QStringLiteral("Налагоджування вигляду мапи: ") : failurePrefix) +
-                  e.Text());
+        ShowError(
+            (failurePrefix.isEmpty() ? QStringLiteral("Налагоджування вигляду мапи: ") : failurePrefix) +
+            e.Text());
     }
     Map1->Refresh();
 }

@@ -1,18 +1,19 @@
 #pragma once
 #include "common/ui/CommandRegistry.h"
 
+#include "common/ui/ShellPorts.h"
 #include "map/MapControl.h"
 #include "map/MapEditing.h"
 #include "map/MapTables.h"
 #include "map/ui/MapNavigation.h"
 #include "map/ui/TMapLayerList.h"
-#include "common/ui/ShellPorts.h"
 
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -30,6 +31,8 @@ class QTimer;
 class QToolBar;
 class TMapCanvas;
 class TMapImageryCommands;
+class QUndoStack;
+class TFeatureKeyAliases;
 
 // The map view ("Перегляд меж"): the boundaries of the open exchange file on a map, with
 // the layer list, the nodes and attributes of the selected object, node editing across the
@@ -58,8 +61,8 @@ public:
     // Selects the object of the layer (number counted from 1; agro groups within their
     // district) without telling the main window back.
     void SelectMapObject(const QString& layer, int number, int district) override;
-    // BuildMapObjects: the map view of an exchange file (mapexchange/ui/TFormMapFileView.h) reads the geometry.
-    // Log lines of the reading go to LogLine.
+    // BuildMapObjects: the map view of an exchange file (mapexchange/ui/TFormMapFileView.h) reads the
+    // geometry. Log lines of the reading go to LogLine.
     std::function<void(const QString&)> LogLine;
     TMapLayer* FindLayer(const QString& name) const;
     // Builds the label layers (numbering, distances, nodes) that are empty and visible;
@@ -99,6 +102,15 @@ public:
     void SnapToNode();
     void SetStandardScale(int factor);
     void ZoomToLayer(const QString& name);
+
+    // ---- undo and redo of the edits on the map ("Скасувати ..." / "Повторити ...", Ctrl+Z, Ctrl+Shift+Z)
+    QUndoStack* UndoStack() const { return undo_; }
+    // Does the edit and keeps what it changed on the layers as one command named by the text; an edit that
+    // changed nothing keeps nothing.
+    void RecordMapEdit(const QString& text, const QStringList& layers, const std::function<void()>& edit);
+    // The edits kept so far can no longer be undone (the map was built again, or the file was written by a
+    // block command); with a reason, a log line says so.
+    void ForgetMapEdits(const QString& reason = QString());
 
     // Components by their names.
     TMapCanvas* Map1 = nullptr;
@@ -185,4 +197,6 @@ private:
     double snapCircleRadius_ = 0;
     // The program's windows minimised with the map, restored with it.
     QList<QPointer<QWidget>> minimizedWithMap_;
+    QUndoStack* undo_ = nullptr;
+    std::shared_ptr<TFeatureKeyAliases> aliases_;
 };

@@ -1,17 +1,17 @@
 // The block editor on real files: opened from the navigator, a date and a coded value changed, a variant
 // switched, a block added and one deleted, saved and read again; the structure check of its unsaved copy
 // and the jump from a finding; view-only windows for other files.
+#include "exchange/ui/TFormEditXML.h"
 #include "common/GlobalVar.h"
 #include "common/RecordingSink.h"
+#include "common/ui/TFormDialog.h"
+#include "common/ui/TFormLogDlg.h"
 #include "data/DataConnection.h"
 #include "data/DataQuery.h"
 #include "data/ReferenceCache.h"
 #include "exchange/ExchangeDocument.h"
 #include "exchange/ExchangePaths.h"
 #include "exchange/ui/PickFromList.h"
-#include "exchange/ui/TFormEditXML.h"
-#include "common/ui/TFormDialog.h"
-#include "common/ui/TFormLogDlg.h"
 #include "shell/TFormXMLMain.h"
 #include "support/TestSupport.h"
 
@@ -29,19 +29,23 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QUndoStack>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
 class EditorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : {"IN4XMLSchema.xml", "IN4XMLSchema.xsd", "IN4XMLSchema.names", "IN4XMLSchemaD.names",
-                                 "testerxml", "ref.db"})
+        for (const char* name : {"IN4XMLSchema.xml", "IN4XMLSchema.xsd", "IN4XMLSchema.names",
+                                 "IN4XMLSchemaD.names", "testerxml", "ref.db"})
             ASSERT_TRUE(dir.CopyFromProgram(QString::fromLatin1(name))) << name;
-        QFile::setPermissions(dir.File("testerxml"), QFile::permissions(dir.File("testerxml")) | QFile::ExeOwner);
+        QFile::setPermissions(dir.File("testerxml"),
+                              QFile::permissions(dir.File("testerxml")) | QFile::ExeOwner);
         ASSERT_TRUE(connection.Open(QStringLiteral("Provider=QSQLITE;Data Source=ref.db"), true))
             << LastErrorText.toStdString();
         TDataQuery query(connection);
@@ -80,6 +84,24 @@ protected:
         const QModelIndex element = editor.SelectedIndex();
         editor.SelectIndex(editor.Model()->index(0, 0, element), false);
         ASSERT_FALSE(editor.Model()->Record(editor.SelectedIndex())->IsElement);
+    }
+
+    // Every row's caption from the top, all rows built: the tree as the user would find it opened out.
+    static void AllCaptions(TXmlEditorModel* model, const QModelIndex& at, int depth, QStringList& out) {
+        for (int r = 0; r < model->rowCount(at); ++r) {
+            const QModelIndex c = model->index(r, 0, at);
+            out << QString(depth, QLatin1Char(' ')) + model->Caption(c);
+            AllCaptions(model, c, depth + 1, out);
+        }
+    }
+    // The rows the editor shows against rows built afresh over its document.
+    void ExpectRowsFollowTheDocument() {
+        QStringList shown, fresh;
+        AllCaptions(editor.Model(), {}, 0, shown);
+        TXmlEditorModel rebuilt;
+        rebuilt.Reset(editor.Document().DocumentElement(), editor.Model()->DescriptionRoot());
+        AllCaptions(&rebuilt, {}, 0, fresh);
+        EXPECT_EQ(shown, fresh);
     }
 
     TTestProgramDir dir;
@@ -126,9 +148,8 @@ TEST_F(EditorTest, EditSaveReopenAndJumpToAFinding) {
     ASSERT_GT(editor.ValueCombo()->count(), 2);
     EXPECT_EQ(editor.ValueCombo()->currentIndex(), -1);
     EXPECT_EQ(editor.ValueCombo()->ItemDisplayText(1),
-              editor.ValueCombo()->itemText(1) + " - " + refs.ReferenceTitleOf("техдокументація",
-                                                                               editor.ValueCombo()->itemText(1), true,
-                                                                               false));
+              editor.ValueCombo()->itemText(1) + " - " +
+                  refs.ReferenceTitleOf("техдокументація", editor.ValueCombo()->itemText(1), true, false));
     const QString code = editor.ValueCombo()->itemText(1);
     editor.ValueCombo()->setCurrentIndex(1);
     EXPECT_EQ(editor.Model()->Caption(editor.SelectedIndex()), code);
@@ -176,11 +197,13 @@ TEST_F(EditorTest, EditSaveReopenAndJumpToAFinding) {
     ExchangeDocument saved;
     ASSERT_TRUE(saved.LoadFromFile(main.File.WorkingCopy));
     const pugi::xml_node root = saved.DocumentElement();
-    EXPECT_EQ(ElementText(FindNodeAtPath(root, {}, SplitPath("AdditionalPart\\ServiceInfo\\FileID\\FileDate"))),
-              QStringLiteral("2024-03-08"));
-    EXPECT_EQ(ElementText(FindNodeAtPath(
-                  root, {}, SplitPath("InfoPart\\TerritorialZoneInfo\\TechDocumentation\\DocumentationType"))),
-              code);
+    EXPECT_EQ(
+        ElementText(FindNodeAtPath(root, {}, SplitPath("AdditionalPart\\ServiceInfo\\FileID\\FileDate"))),
+        QStringLiteral("2024-03-08"));
+    EXPECT_EQ(
+        ElementText(FindNodeAtPath(
+            root, {}, SplitPath("InfoPart\\TerritorialZoneInfo\\TechDocumentation\\DocumentationType"))),
+        code);
     const pugi::xml_node cs = FindNodeAtPath(root, {}, SplitPath("InfoPart\\MetricInfo\\CoordinateSystem"));
     EXPECT_FALSE(cs.child("SC42"));
     EXPECT_TRUE(cs.child("SC63").child("T"));
@@ -241,7 +264,8 @@ TEST_F(EditorTest, OtherFilesOpenInViewOnlyWindowsWithTheirOwnDescriptions) {
     EXPECT_TRUE(view->EditorNamesPath.isEmpty());
     ASSERT_TRUE(view->SelectElementPath({"InfoPart", "CadastralZoneInfo"}));
     // The land-management description file: CadastralZoneInfo is described there.
-    EXPECT_TRUE(view->Model()->Caption(view->SelectedIndex()).startsWith(QStringLiteral("CadastralZoneInfo /")));
+    EXPECT_TRUE(
+        view->Model()->Caption(view->SelectedIndex()).startsWith(QStringLiteral("CadastralZoneInfo /")));
     EXPECT_FALSE(view->TreeAction(QStringLiteral("POPUP_DELETE"))->isVisible());
     EXPECT_FALSE(view->TreeAction(QStringLiteral("POPUP_ADD_BLOCK"))->isVisible());
     EXPECT_FALSE(view->TreeAction(QStringLiteral("POPUP_CHANGE_TYPE"))->isVisible());
@@ -365,7 +389,9 @@ TEST_F(EditorTest, TheValuePanelFollowsTheRowARightClickHighlights) {
         EXPECT_FALSE(editor.TreeMenu()->isVisible());
         EXPECT_EQ(editor.SelectedIndex(), target);
         EXPECT_EQ(editor.ValueEdit()->isVisible(), c.editVisible);
-        if (c.editVisible) { EXPECT_EQ(editor.ValueEdit()->text(), QStringLiteral("Zemlyar")); }
+        if (c.editVisible) {
+            EXPECT_EQ(editor.ValueEdit()->text(), QStringLiteral("Zemlyar"));
+        }
         // Typing goes to the highlighted row or nowhere, never to FileDate.
         editor.ValueEdit()->setText(QStringLiteral("2030-01-01"));
         const pugi::xml_node root = editor.Document().DocumentElement();
@@ -389,8 +415,9 @@ TEST_F(EditorTest, Screenshots) {
     view->SetReferenceCache(&refs);
     view->resize(900, 760);
     QApplication::processEvents();
-    ASSERT_TRUE(view->SelectElementPath({"InfoPart", "CadastralZoneInfo", "CadastralQuarters", "CadastralQuarterInfo",
-                                         "Parcels", "ParcelInfo", "CategoryPurposeInfo", "Purpose"}));
+    ASSERT_TRUE(
+        view->SelectElementPath({"InfoPart", "CadastralZoneInfo", "CadastralQuarters", "CadastralQuarterInfo",
+                                 "Parcels", "ParcelInfo", "CategoryPurposeInfo", "Purpose"}));
     view->SelectIndex(view->Model()->index(0, 0, view->SelectedIndex()), false);
     QApplication::processEvents();
     view->Tree()->scrollTo(view->SelectedIndex(), QAbstractItemView::PositionAtCenter);
@@ -435,4 +462,146 @@ TEST_F(EditorTest, TheVariantIsChosenInTheDataEntryDialog) {
     const TNodeRec* rec = editor.Model()->Record(editor.SelectedIndex());
     ASSERT_TRUE(rec);
     EXPECT_EQ(ElementText(rec->Node), QStringLiteral("0000000000")); // the TaxNumber's value carried over
+}
+
+// Each kind of change undone and redone: the document text is exactly what it was, the rows follow, the
+// entries name the change, and "Зберегти" follows the way back to the state last saved.
+TEST_F(EditorTest, EveryChangeIsUndoneAndRedone) {
+    main.File.OpenedFile = TestDataPath("shell/valuation-full.xml");
+    ASSERT_TRUE(main.OpenChosenFile());
+    DoubleClickNavigator(QStringLiteral("Редактор XML файлу"));
+    ASSERT_TRUE(editor.isVisible());
+    QUndoStack* stack = editor.UndoStack();
+    ASSERT_TRUE(stack && editor.UndoAction() && editor.RedoAction());
+    EXPECT_FALSE(editor.UndoAction()->isEnabled());
+    auto text = [this] { return editor.Document().SaveToBytes(); };
+    const QByteArray original = text();
+
+    const QString date = QStringLiteral("AdditionalPart\\ServiceInfo\\FileID\\FileDate");
+    const QString docType =
+        QStringLiteral("InfoPart\\TerritorialZoneInfo\\TechDocumentation\\DocumentationType");
+    const QString contact = QStringLiteral("AdditionalPart\\InfoLandWork\\Executor\\Executor\\ContactInfo");
+    struct TCase {
+        const char* what;
+        std::function<void()> change;
+        QString entry;
+    };
+    // Two changes of one value in a row would be one command: the cases alternate.
+    const std::vector<TCase> cases = {
+        {"a date typed",
+         [&] {
+             SelectValueOf(date);
+             editor.ValueEdit()->setText(QStringLiteral("08.03.2024"));
+         },
+         QStringLiteral("зміну значення FileDate")},
+        {"a coded value chosen",
+         [&] {
+             SelectValueOf(docType);
+             editor.ValueCombo()->setCurrentIndex(1);
+         },
+         QStringLiteral("зміну значення DocumentationType")},
+        {"a variant switched",
+         [&] {
+             ASSERT_TRUE(editor.SelectElementPath({"InfoPart", "MetricInfo", "CoordinateSystem", "SC42"}));
+             answers << QStringLiteral("SC63 \"T\" - Система координат 1963 року");
+             editor.ChangeTypeCommand();
+         },
+         QStringLiteral("зміну типу SC42 на SC63")},
+        {"a value typed key by key is one change",
+         [&] {
+             SelectValueOf(date);
+             for (const char* typed : {"1", "12.", "12.12.2012"})
+                 editor.ValueEdit()->setText(QString::fromLatin1(typed));
+         },
+         QStringLiteral("зміну значення FileDate")},
+        {"a block added",
+         [&] {
+             ASSERT_TRUE(editor.SelectElementPath(SplitPath(contact)));
+             answers << QStringLiteral("Phone");
+             editor.AddBlockCommand();
+         },
+         QStringLiteral("додавання блоку Phone")},
+        {"a block deleted",
+         [&] {
+             ASSERT_TRUE(editor.SelectElementPath(SplitPath(contact + "\\Fax")));
+             sink.answers << TMsgButton::Yes; // the Fax may be marked mandatory
+             editor.DeleteBlockCommand();
+         },
+         QStringLiteral("видалення блоку Fax")},
+        {"a coded value cleared",
+         [&] {
+             SelectValueOf(docType);
+             editor.ComboMenu()->actions().at(2)->trigger(); // "Очистити"
+         },
+         QStringLiteral("зміну значення DocumentationType")},
+    };
+    std::vector<QByteArray> states{original};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray before = text();
+        const int count = stack->count();
+        c.change();
+        const QByteArray after = text();
+        ASSERT_NE(after, before);
+        EXPECT_EQ(stack->count(), count + 1);
+        EXPECT_EQ(editor.UndoAction()->text(), QStringLiteral("Скасувати ") + c.entry);
+        EXPECT_TRUE(editor.SaveEnabled());
+
+        editor.UndoAction()->trigger();
+        EXPECT_EQ(text(), before);
+        EXPECT_EQ(editor.RedoAction()->text(), QStringLiteral("Повторити ") + c.entry);
+        EXPECT_EQ(editor.SaveEnabled(), before != original);
+        ExpectRowsFollowTheDocument();
+
+        editor.RedoAction()->trigger();
+        EXPECT_EQ(text(), after);
+        EXPECT_TRUE(editor.SaveEnabled());
+        ExpectRowsFollowTheDocument();
+        states.push_back(after);
+    }
+
+    // All the way back, then forward again; the value panel shows the value undone.
+    for (size_t i = states.size() - 1; i > 0; --i)
+        stack->undo();
+    EXPECT_EQ(text(), original);
+    EXPECT_FALSE(editor.SaveEnabled());
+    SelectValueOf(date);
+    EXPECT_EQ(editor.ValueEdit()->text(), QStringLiteral("01.01.2000"));
+    for (size_t i = 1; i < states.size(); ++i) {
+        stack->redo();
+        EXPECT_EQ(text(), states[i]) << cases[i - 1].what;
+    }
+
+    // Saving keeps the history; undone after the save there is something to save again, redone there is not.
+    editor.SaveCommand();
+    EXPECT_FALSE(editor.SaveEnabled());
+    const QByteArray saved = ReadBytes(main.File.WorkingCopy);
+    EXPECT_TRUE(editor.UndoAction()->isEnabled());
+    stack->undo();
+    EXPECT_TRUE(editor.SaveEnabled());
+    EXPECT_EQ(ReadBytes(main.File.WorkingCopy), saved);
+    stack->redo();
+    EXPECT_FALSE(editor.SaveEnabled());
+
+    // Ctrl+Z in the value box undoes the document's change, not the box's typing.
+    SelectValueOf(date);
+    editor.activateWindow();
+    editor.ValueEdit()->setFocus();
+    QApplication::processEvents();
+    editor.ValueEdit()->setText(QStringLiteral("05.05.2005"));
+    EXPECT_EQ(editor.UndoAction()->text(), QStringLiteral("Скасувати зміну значення FileDate"));
+    QTest::keyClick(editor.ValueEdit(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(editor.ValueEdit()->text(), QStringLiteral("12.12.2012"));
+    EXPECT_FALSE(editor.SaveEnabled());
+    QTest::keyClick(editor.ValueEdit(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(editor.ValueEdit()->text(), QStringLiteral("05.05.2005"));
+    stack->undo();
+
+    // The file read again starts a new history.
+    editor.close();
+    DoubleClickNavigator(QStringLiteral("Редактор XML файлу"));
+    ASSERT_TRUE(editor.isVisible());
+    EXPECT_EQ(stack->count(), 0);
+    EXPECT_FALSE(editor.UndoAction()->isEnabled());
+    EXPECT_FALSE(editor.SaveEnabled());
 }

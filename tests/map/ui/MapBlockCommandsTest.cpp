@@ -1,28 +1,28 @@
 // The map view's block commands driven as an engineer would: a district added from a drawn polygon clipped
 // to the plot, an agro group added and another deleted through the object tree, a district's boundary
 // replaced by a drawn one; then "Зберегти як" and the written file read back. Tab over overlapping objects.
+#include "shell/MapBlockCommands.h"
+#include "batch/BatchValuation.h"
 #include "common/RecordingSink.h"
 #include "exchange/ExchangePaths.h"
-#include "mapexchange/GeometryFromMap.h"
 #include "exchange/StructureTester.h"
-#include "mapexchange/ValuationFileWriter.h"
-#include "mapexchange/BlockCommands.h"
 #include "map/MapGeometry.h"
 #include "map/MapLayer.h"
 #include "map/MapLayers.h"
-#include "mapexchange/MapObjectsFromExchange.h"
-#include "shell/MapBlockCommands.h"
-#include "shell/MapSaveCommands.h"
-#include "valuation/ui/TFormAddObj.h"
 #include "map/ui/TFormMapView.h"
+#include "map/ui/TMapCanvas.h"
+#include "mapexchange/BlockCommands.h"
+#include "mapexchange/GeometryFromMap.h"
+#include "mapexchange/MapObjectsFromExchange.h"
+#include "mapexchange/ValuationFileWriter.h"
 #include "mapexchange/ui/TFormMapFileView.h"
 #include "mapexchange/ui/TFormSelectLayer.h"
 #include "mapexchange/ui/TFormSelectObj.h"
-#include "map/ui/TMapCanvas.h"
+#include "shell/MapSaveCommands.h"
 #include "shell/TFormXMLMain.h"
 #include "support/FakeEditorPort.h"
 #include "support/TestSupport.h"
-#include "batch/BatchValuation.h"
+#include "valuation/ui/TFormAddObj.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QUndoStack>
 
 #include <pugixml.hpp>
 
@@ -90,14 +91,16 @@ protected:
         return {temp, k};
     }
     TMapPoints PlotHalfOutside() {
-        const TMapFeature& plot = view.FindLayer(kLayerOcDilanka)->Feature(view.FindLayer(kLayerOcDilanka)->KeyAt(0));
+        const TMapFeature& plot =
+            view.FindLayer(kLayerOcDilanka)->Feature(view.FindLayer(kLayerOcDilanka)->KeyAt(0));
         double minX = 1e12, minY = 1e12, maxX = -1e12, maxY = -1e12;
         for (const TMapPoint& p : plot.Parts[0]) {
             minX = std::min(minX, p.x), minY = std::min(minY, p.y);
             maxX = std::max(maxX, p.x), maxY = std::max(maxY, p.y);
         }
         const double midX = (minX + maxX) / 2, h = maxY - minY;
-        return {{midX, minY - h}, {maxX + h, minY - h}, {maxX + h, maxY + h}, {midX, maxY + h}, {midX, minY - h}};
+        return {
+            {midX, minY - h}, {maxX + h, minY - h}, {maxX + h, maxY + h}, {midX, maxY + h}, {midX, minY - h}};
     }
 
     TTestProgramDir dir;
@@ -154,7 +157,8 @@ TEST_F(MapBlocks, AddDeleteReplaceThenSaveAs) {
     BlockDialogRunners().SelectObj = [](TFormSelectObj& tree) {
         EXPECT_EQ(tree.Mode(), "del");
         for (int i = 0; i < tree.Rows().size(); ++i)
-            if (tree.Rows()[i].Caption == " - Агрогрупа #1" && tree.Rows()[i].District == 1) tree.SetRowChecked(i, true);
+            if (tree.Rows()[i].Caption == " - Агрогрупа #1" && tree.Rows()[i].District == 1)
+                tree.SetRowChecked(i, true);
         return tree.Choose();
     };
     view.Action("cmdObjDel")->trigger();
@@ -196,8 +200,10 @@ TEST_F(MapBlocks, AddDeleteReplaceThenSaveAs) {
     BuildMapObjectsFromExchangeFile(reread, doc, [](const QString&) {});
     ASSERT_EQ(reread.FindLayer(kLayerOcRaion)->FeatureCount(), 4);
     for (int i = 0; i < 4; ++i)
-        EXPECT_NEAR(FeatureArea(reread, reread.FindLayer(kLayerOcRaion)->Feature(reread.FindLayer(kLayerOcRaion)->KeyAt(i))),
-                    FeatureArea(view.Map(), districts->Feature(districts->KeyAt(i))), 0.01)
+        EXPECT_NEAR(
+            FeatureArea(reread,
+                        reread.FindLayer(kLayerOcRaion)->Feature(reread.FindLayer(kLayerOcRaion)->KeyAt(i))),
+            FeatureArea(view.Map(), districts->Feature(districts->KeyAt(i))), 0.01)
             << i;
     EXPECT_EQ(reread.FindLayer(kLayerAgroGroup)->FeatureCount(), 1);
 
@@ -205,6 +211,38 @@ TEST_F(MapBlocks, AddDeleteReplaceThenSaveAs) {
     const TTesterResult tested = ValidateStructure(out, dir.File("IN4XMLSchema.xsd"));
     ASSERT_NE(tested.Status, TesterNotChecked) << tested.Lines.join("\n").toStdString();
     EXPECT_TRUE(tested.Lines.isEmpty()) << tested.Lines.join("\n").toStdString();
+}
+
+// A block command writes the file: the map's edits before it cannot be undone on the map alone, so they are
+// forgotten with a line in the log, and the map and the file agree.
+TEST_F(MapBlocks, ABlockCommandForgetsTheMapEditsBeforeIt) {
+    QStringList log;
+    view.LogLine = [&log](const QString& line) { log << line; };
+    const TMapFeatureRef drawn = DrawAndSelect(PlotHalfOutside());
+    TMapLayer* temp = view.FindLayer(kLayerTemporary);
+    view.RecordMapEdit(QStringLiteral("x"), {kLayerTemporary}, [&] {
+        TMapFeature moved = *drawn.Feature();
+        moved.Parts[0][1].x += 1;
+        temp->UpdateFeature(drawn.Key, moved);
+    });
+    ASSERT_EQ(view.UndoStack()->count(), 1);
+    BlockDialogRunners().SelectObj = [](TFormSelectObj& tree) {
+        for (int i = 0; i < tree.Rows().size(); ++i)
+            if (tree.Rows()[i].Caption == "Оц.район #2") tree.SetRowChecked(i, true);
+        return tree.Choose();
+    };
+    view.Action("cmdObjCopyTo")->trigger();
+    ASSERT_EQ(sink.LastText(), "Завершено копіювання об'єкту.") << sink.Texts().join("|").toStdString();
+    EXPECT_EQ(view.UndoStack()->count(), 0);
+    EXPECT_FALSE(view.Action("cmdUndo")->isEnabled());
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_EQ(
+        log[0],
+        QStringLiteral(
+            "Зміни блоків файлу обміну не скасовуються: скасувати попередні зміни на карті вже не можна."));
+    TMapLayer* districts = view.FindLayer(kLayerOcRaion);
+    EXPECT_EQ(Text(kBlock + "ValuationDistricts\\ValuationDistrict#2\\DistrictArea\\Size"),
+              AreaHectaresText(FeatureArea(view.Map(), districts->Feature(districts->KeyAt(1)))));
 }
 
 TEST_F(MapBlocks, RefusalsChangeNothing) {
