@@ -1,4 +1,5 @@
 #include "mapexchange/CoordTool.h"
+#include "mapexchange/PlotPlan.h"
 
 #include "common/GlobalVar.h"
 #include "common/CodePage.h"
@@ -285,6 +286,13 @@ QString CoordToolHelpText() {
         "\n"
         "  zemlyar-coord [--from ФОРМАТ] [--to ВИГЛЯД] [-o ФАЙЛ] ФАЙЛ|-\n"
         "  zemlyar-coord --to-wgs84 [--profile НАЗВА] [--zone N] [--profiles ФАЙЛ] ФАЙЛ|-\n"
+        "  zemlyar-coord --plan ФАЙЛ.xml --out ПЛАН.svg|.pdf|.png [--scale N]\n"
+        "\n"
+        "--plan: план ділянки з обмінного файлу XML (межа з номерами вузлів і довжинами\n"
+        "сторін, суміжники, оціночні райони, агрогрупи і зона, масштабна лінійка, напрям на\n"
+        "північ, система координат) у SVG, PDF або PNG (300 dpi) на аркуші A4; масштаб\n"
+        "1:N (--scale N) або найбільший з 1:500, 1:1000, 1:2000, 1:5000 ..., у якому\n"
+        "ділянка вміщується.\n"
         "\n"
         "Вхідні формати (--from; без нього - за розширенням файлу):\n"
         "  auto   текст, формат визначається за першим рядком (типово)\n"
@@ -314,7 +322,48 @@ QString CoordToolHelpText() {
         "точки й лінії у файлі GeoJSON з полігонами), названо у потоці помилок.\n");
 }
 
+bool IsPlanCommand(const QStringList& arguments) {
+    return arguments.contains(QStringLiteral("--plan"));
+}
+
+int RunPlanCommand(const QStringList& arguments, TCoordToolIo& io) {
+    QString file, out;
+    int scale = 0;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        const bool hasValue = i + 1 < arguments.size();
+        if (a == QLatin1String("--plan") && hasValue) {
+            file = arguments[++i];
+        } else if ((a == QLatin1String("--out") || a == QLatin1String("-o")) && hasValue) {
+            out = arguments[++i];
+        } else if (a == QLatin1String("--scale") && hasValue) {
+            bool ok = false;
+            scale = arguments[++i].toInt(&ok);
+            if (!ok || scale <= 0 || scale > 10000000) {
+                io.Error = QStringLiteral("Масштаб --scale має бути цілим числом від 1 до 10000000: %1.").arg(arguments[i]);
+                return CoordToolFileError;
+            }
+        } else {
+            io.Error = QStringLiteral("Невідомий параметр: %1\rzemlyar-coord --plan ФАЙЛ.xml --out ПЛАН.svg|.pdf|.png [--scale N]").arg(a);
+            return CoordToolFileError;
+        }
+    }
+    if (file.isEmpty() || out.isEmpty()) {
+        io.Error = QStringLiteral("Потрібні --plan ФАЙЛ.xml і --out ПЛАН.svg|.pdf|.png.");
+        return CoordToolFileError;
+    }
+    QString why;
+    TPlanSheet sheet;
+    if (!WritePlotPlan(file, out, scale, &why, &sheet)) {
+        io.Error = why;
+        return CoordToolFileError;
+    }
+    io.Out = QStringLiteral("План записано: %1 (масштаб 1:%2)\n").arg(out).arg(sheet.Scale).toUtf8();
+    return CoordToolOk;
+}
+
 int RunCoordTool(const QStringList& arguments, TCoordToolIo& io) {
+    if (IsPlanCommand(arguments)) return RunPlanCommand(arguments, io);
     TOptions o;
     const QString problem = ParseOptions(arguments, &o);
     if (!problem.isEmpty()) {

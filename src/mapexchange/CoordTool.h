@@ -23,3 +23,5 @@ struct TCoordToolIo {
 // Runs the tool with the arguments (without the program name). Relative paths are taken
 // from the current folder.
 int RunCoordTool(const QStringList& arguments, TCoordToolIo& io);
+// The plan of an exchange file (--plan): drawing needs a QGuiApplication (the offscreen platform will do).
+bool IsPlanCommand(const QStringList& arguments);

@@ -5,11 +5,14 @@
 #include "common/ProgramFiles.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFile>
 #include <QLocale>
 
 #include <clocale>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -21,7 +24,14 @@ void Print(std::FILE* stream, const QByteArray& bytes) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The plan is drawn with fonts, which need the GUI application; no display is used.
+    bool plan = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--plan") == 0) plan = true;
+    if (plan && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> application =
+        plan ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication& app = *application;
     SetProcessDecimalSeparator();
 
     TCoordToolIo io;
