@@ -1,9 +1,9 @@
 #include "mapexchange/CoordTool.h"
 #include "mapexchange/PlotPlan.h"
 
-#include "common/GlobalVar.h"
 #include "common/CodePage.h"
 #include "common/Files.h"
+#include "common/GlobalVar.h"
 #include "common/Messages.h"
 #include "common/NumberFormat.h"
 #include "exchange/ExchangeDocument.h"
@@ -21,7 +21,7 @@
 namespace {
 
 struct TOptions {
-    QString From;   // auto, xy, nxy, x_y, n_x_y, json, in4, xml
+    QString From; // auto, xy, nxy, x_y, n_x_y, json, in4, xml
     QString To = QStringLiteral("xy");
     QString Output; // empty: the standard output
     bool ToWgs84 = false;
@@ -80,7 +80,8 @@ QString ParseOptions(const QStringList& args, TOptions* o) {
             if (!value(&z)) return QStringLiteral("Після --zone потрібен номер зони.");
             bool ok = false;
             o->Zone = z.toInt(&ok);
-            if (!ok || o->Zone < 1 || o->Zone > 7) return QStringLiteral("Номер зони має бути від 1 до 7: \"%1\".").arg(z);
+            if (!ok || o->Zone < 1 || o->Zone > 7)
+                return QStringLiteral("Номер зони має бути від 1 до 7: \"%1\".").arg(z);
         } else if (a.startsWith(QLatin1Char('-')) && a != QLatin1String("-")) {
             return QStringLiteral("Невідомий параметр \"%1\". Довідка: zemlyar-coord --help").arg(a);
         } else {
@@ -89,7 +90,8 @@ QString ParseOptions(const QStringList& args, TOptions* o) {
         }
     }
     if (o->Help || o->Version) return QString();
-    if (o->Input.isEmpty()) return QStringLiteral("Не вказано вхідний файл (або \"-\"). Довідка: zemlyar-coord --help");
+    if (o->Input.isEmpty())
+        return QStringLiteral("Не вказано вхідний файл (або \"-\"). Довідка: zemlyar-coord --help");
     return QString();
 }
 
@@ -120,7 +122,8 @@ bool ReadExchangePoints(const QByteArray& bytes, const QString& name, TInput* in
         *error = LastErrorText.isEmpty() ? QStringLiteral("Файл не є обмінним файлом XML.") : LastErrorText;
         return false;
     }
-    const pugi::xml_node info = FindNodeAtPath(doc.DocumentElement(), {}, SplitPath(QStringLiteral("InfoPart\\MetricInfo\\PointInfo")));
+    const pugi::xml_node info = FindNodeAtPath(doc.DocumentElement(), {},
+                                               SplitPath(QStringLiteral("InfoPart\\MetricInfo\\PointInfo")));
     TImportedObject all;
     all.Type = TFeatureType::Point;
     TMapPoints nodes;
@@ -158,8 +161,9 @@ int ReadInput(const TOptions& o, TCoordToolIo& io, TInput* in) {
     else
         bytes = ReadFileBytes(o.Input, &ok);
     if (!ok) {
-        io.Error = (FormatOf(o) == QLatin1String("in4") ? kCoordMsgNoAccess + o.Input + QLatin1Char('"')
-                                                        : kCoordMsgCannotOpen + o.Input + QStringLiteral("\"."));
+        io.Error =
+            (FormatOf(o) == QLatin1String("in4") ? kCoordMsgNoAccess + o.Input + QLatin1Char('"')
+                                                 : kCoordMsgCannotOpen + o.Input + QStringLiteral("\"."));
         return CoordToolFileError;
     }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -172,7 +176,8 @@ int ReadInput(const TOptions& o, TCoordToolIo& io, TInput* in) {
     bool read = false;
     if (format == QLatin1String("json")) {
         read = ReadGeoJsonText(text, &in->Objects, &error, &in->Note);
-        error.replace(kCoordMsgCannotOpen + QStringLiteral("\""), kCoordMsgCannotOpen + o.Input + QLatin1Char('"'));
+        error.replace(kCoordMsgCannotOpen + QStringLiteral("\""),
+                      kCoordMsgCannotOpen + o.Input + QLatin1Char('"'));
     } else if (format == QLatin1String("in4")) {
         read = ReadIn4Text(text, &in->Objects, &error, nullptr, &in->Note);
     } else if (format == QLatin1String("xml")) {
@@ -340,11 +345,14 @@ int RunPlanCommand(const QStringList& arguments, TCoordToolIo& io) {
             bool ok = false;
             scale = arguments[++i].toInt(&ok);
             if (!ok || scale <= 0 || scale > 10000000) {
-                io.Error = QStringLiteral("Масштаб --scale має бути цілим числом від 1 до 10000000: %1.").arg(arguments[i]);
+                io.Error = QStringLiteral("Масштаб --scale має бути цілим числом від 1 до 10000000: %1.")
+                               .arg(arguments[i]);
                 return CoordToolFileError;
             }
         } else {
-            io.Error = QStringLiteral("Невідомий параметр: %1\rzemlyar-coord --plan ФАЙЛ.xml --out ПЛАН.svg|.pdf|.png [--scale N]").arg(a);
+            io.Error = QStringLiteral("Невідомий параметр: %1\rzemlyar-coord --plan ФАЙЛ.xml --out "
+                                      "ПЛАН.svg|.pdf|.png [--scale N]")
+                           .arg(a);
             return CoordToolFileError;
         }
     }
@@ -396,8 +404,9 @@ int RunCoordTool(const QStringList& arguments, TCoordToolIo& io) {
         for (const TNamedNode& n : in.Nodes) {
             const int zone = o.Zone > 0 ? o.Zone : static_cast<int>(std::floor(n.Point.x / 1000000.0));
             if (zone < 1 || zone > 7) {
-                io.Error = QStringLiteral("Координата Y %1 не має номера зони СК-63 (1-7) попереду; вкажіть --zone.")
-                               .arg(FormatGeneral(n.Point.x));
+                io.Error =
+                    QStringLiteral("Координата Y %1 не має номера зони СК-63 (1-7) попереду; вкажіть --zone.")
+                        .arg(FormatGeneral(n.Point.x));
                 return CoordToolNotUnderstood;
             }
             TSk63Params params;

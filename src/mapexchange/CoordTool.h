@@ -15,8 +15,8 @@ QString CoordToolHelpText();
 struct TCoordToolIo {
     // Reads the standard input ("-" as the file); false when it cannot be read.
     std::function<bool(QByteArray*)> ReadInput;
-    QByteArray Out;    // what goes to the standard output
-    QString Error;     // the message for the standard error stream ("\r" is a line break)
+    QByteArray Out;      // what goes to the standard output
+    QString Error;       // the message for the standard error stream ("\r" is a line break)
     QString ProfileFile; // googleprofile.dat of the program folder
 };
 

@@ -69,7 +69,7 @@ QString CoordSystemName(const pugi::xml_node& root) {
 
 // The points and polylines of the metric block, for the neighbours' boundaries.
 struct TMetric {
-    QHash<QString, TMapPoint> Points; // by UIDP, map coordinates
+    QHash<QString, TMapPoint> Points;  // by UIDP, map coordinates
     QHash<QString, QStringList> Lines; // by ULID, the UIDPs of its nodes
 };
 
@@ -154,14 +154,16 @@ QString ScaleText(int scale) {
 
 } // namespace
 
-bool BuildPlanMap(TMap& map, const pugi::xml_node& root, int parcelIndex, TPlotPlanData* data, QString* error) {
+bool BuildPlanMap(TMap& map, const pugi::xml_node& root, int parcelIndex, TPlotPlanData* data,
+                  QString* error) {
     auto fail = [&](const QString& text) {
         if (error) *error = text;
         return false;
     };
     TPlotPlanData d;
     if (!root || !Named(root, "UkrainianCadastralExchangeFile"))
-        return fail(QStringLiteral("Файл не є файлом обміну кадастровими даними (немає UkrainianCadastralExchangeFile)."));
+        return fail(QStringLiteral(
+            "Файл не є файлом обміну кадастровими даними (немає UkrainianCadastralExchangeFile)."));
     d.CoordSystemName = CoordSystemName(root);
 
     // The plot: the valuation block of a valuation file, else a parcel of a land-management file.
@@ -181,14 +183,16 @@ bool BuildPlanMap(TMap& map, const pugi::xml_node& root, int parcelIndex, TPlotP
                 d.CadastralNumber = zone + QLatin1Char(':') + q + QLatin1Char(':') + id;
             const pugi::xml_node area = p.child("ParcelMetricInfo").child("Area");
             if (!Text(area.child("Size")).isEmpty())
-                d.AreaText = Text(area.child("Size")) + QLatin1Char(' ') +
-                             (Text(area.child("MeasurementUnit")).isEmpty() ? QStringLiteral("га")
-                                                                            : Text(area.child("MeasurementUnit")));
+                d.AreaText =
+                    Text(area.child("Size")) + QLatin1Char(' ') +
+                    (Text(area.child("MeasurementUnit")).isEmpty() ? QStringLiteral("га")
+                                                                   : Text(area.child("MeasurementUnit")));
         }
     }
     if (!externals) externals = parcel.child("ParcelMetricInfo").child("Externals");
     if (!externals) return fail(QStringLiteral("У файлі немає меж ділянки (Externals)."));
-    if (plot && !Text(plot.child("CadastralNumber")).isEmpty()) d.CadastralNumber = Text(plot.child("CadastralNumber"));
+    if (plot && !Text(plot.child("CadastralNumber")).isEmpty())
+        d.CadastralNumber = Text(plot.child("CadastralNumber"));
 
     try {
         PrepareMapForFile(map, QString(), 2);
@@ -207,7 +211,8 @@ bool BuildPlanMap(TMap& map, const pugi::xml_node& root, int parcelIndex, TPlotP
         if (!built.Built || plotLayer->FeatureCount() == 0) return fail(texts.Outer);
         const TMapFeature& feature = plotLayer->FeatureAt(0);
         int outerCount = 0;
-        for (pugi::xml_node b : externals.children("Boundary")) (void)b, ++outerCount;
+        for (pugi::xml_node b : externals.children("Boundary"))
+            (void)b, ++outerCount;
         for (const TMapPoints& part : feature.Parts) {
             d.RingInner.push_back(static_cast<int>(d.Rings.size()) >= outerCount);
             d.Rings.push_back(OpenRing(part));
@@ -271,7 +276,8 @@ const std::vector<int>& RoundPlanScales() {
 
 int ChoosePlanScale(double widthM, double heightM, const QSizeF& spaceMm) {
     for (int scale : RoundPlanScales())
-        if (widthM * 1000.0 / scale <= spaceMm.width() + 1e-9 && heightM * 1000.0 / scale <= spaceMm.height() + 1e-9)
+        if (widthM * 1000.0 / scale <= spaceMm.width() + 1e-9 &&
+            heightM * 1000.0 / scale <= spaceMm.height() + 1e-9)
             return scale;
     return 0;
 }
@@ -300,7 +306,9 @@ bool LayOutPlan(const TPlotPlanData& data, int scale, TPlanSheet* sheet, QString
         (b.y2 - b.y1) * 1000.0 / chosen > space.height() + 1e-9) {
         if (error) {
             *error = QStringLiteral("У масштабі %1 ділянка не вміщується на аркуші.").arg(ScaleText(chosen));
-            if (fitted) *error += QStringLiteral(" Найбільший масштаб, у якому вона вміщується: %1.").arg(ScaleText(fitted));
+            if (fitted)
+                *error += QStringLiteral(" Найбільший масштаб, у якому вона вміщується: %1.")
+                              .arg(ScaleText(fitted));
         }
         return false;
     }
@@ -316,10 +324,14 @@ bool LayOutPlan(const TPlotPlanData& data, int scale, TPlanSheet* sheet, QString
 
 bool PlanFormatFor(const QString& path, TPlanFormat* format) {
     const QString ext = QFileInfo(path).suffix().toLower();
-    if (ext == QLatin1String("svg")) *format = TPlanFormat::Svg;
-    else if (ext == QLatin1String("pdf")) *format = TPlanFormat::Pdf;
-    else if (ext == QLatin1String("png")) *format = TPlanFormat::Png;
-    else return false;
+    if (ext == QLatin1String("svg"))
+        *format = TPlanFormat::Svg;
+    else if (ext == QLatin1String("pdf"))
+        *format = TPlanFormat::Pdf;
+    else if (ext == QLatin1String("png"))
+        *format = TPlanFormat::Png;
+    else
+        return false;
     return true;
 }
 
@@ -360,7 +372,8 @@ void AddNeighbourLabels(TMap& map, const TPlotPlanData& data, double metresPerMm
             }
         if (best < 0) continue;
         const double probe = metresPerMm * 2;
-        if (plot.ContainsPoint(TMapPoint(at.x + dir.x * probe, at.y + dir.y * probe))) dir = TMapPoint(-dir.x, -dir.y);
+        if (plot.ContainsPoint(TMapPoint(at.x + dir.x * probe, at.y + dir.y * probe)))
+            dir = TMapPoint(-dir.x, -dir.y);
         // Along the boundary, upright, 4 mm outside it.
         if (angle > 90) angle -= 180;
         if (angle <= -90) angle += 180;
@@ -388,7 +401,8 @@ void DrawNorthArrow(QPainter& p, const QPointF& tipPx) {
     p.setBrush(Qt::white);
     p.drawPath(right);
     p.setFont(PlanFont(9, true));
-    p.drawText(QRectF(tipPx.x() - 6 * mm, tipPx.y() - 6 * mm, 12 * mm, 5 * mm), Qt::AlignCenter, QStringLiteral("Пн"));
+    p.drawText(QRectF(tipPx.x() - 6 * mm, tipPx.y() - 6 * mm, 12 * mm, 5 * mm), Qt::AlignCenter,
+               QStringLiteral("Пн"));
 }
 
 // A bar of two cells of half its length each, as long as fits into 50 mm of paper.
@@ -424,7 +438,8 @@ void DrawPlan(QPainter& p, TMap& map, const TPlotPlanData& data, const TPlanShee
     p.setRenderHint(QPainter::TextAntialiasing, true);
     p.fillRect(QRectF(0, 0, s.PageMm.width() * mm, s.PageMm.height() * mm), Qt::white);
 
-    const QRectF frame(s.FrameMm.x() * mm, s.FrameMm.y() * mm, s.FrameMm.width() * mm, s.FrameMm.height() * mm);
+    const QRectF frame(s.FrameMm.x() * mm, s.FrameMm.y() * mm, s.FrameMm.width() * mm,
+                       s.FrameMm.height() * mm);
     p.save();
     p.translate(frame.topLeft());
     p.setClipRect(QRectF(0, 0, frame.width(), frame.height()));
@@ -444,8 +459,9 @@ void DrawPlan(QPainter& p, TMap& map, const TPlotPlanData& data, const TPlanShee
                QStringLiteral("План земельної ділянки"));
     p.setFont(PlanFont(11));
     p.drawText(QRectF(0, 16 * mm, s.PageMm.width() * mm, 7 * mm), Qt::AlignCenter,
-               data.CadastralNumber.isEmpty() ? QStringLiteral("Кадастровий номер не вказано")
-                                              : QStringLiteral("Кадастровий номер %1").arg(data.CadastralNumber));
+               data.CadastralNumber.isEmpty()
+                   ? QStringLiteral("Кадастровий номер не вказано")
+                   : QStringLiteral("Кадастровий номер %1").arg(data.CadastralNumber));
 
     DrawNorthArrow(p, QPointF(frame.right() - 10 * mm, frame.top() + 8 * mm));
 
@@ -464,8 +480,8 @@ void DrawPlan(QPainter& p, TMap& map, const TPlotPlanData& data, const TPlanShee
     DrawScaleBar(p, QPointF(x0 + 125 * mm, y0 + 8 * mm), s.Scale);
 }
 
-bool RenderTo(const QString& path, TPlanFormat format, TMap& map, const TPlotPlanData& data, const TPlanSheet& s,
-              QString* error) {
+bool RenderTo(const QString& path, TPlanFormat format, TMap& map, const TPlotPlanData& data,
+              const TPlanSheet& s, QString* error) {
     const double mm = kPxPerMm;
     switch (format) {
     case TPlanFormat::Svg: {
@@ -512,14 +528,15 @@ bool RenderTo(const QString& path, TPlanFormat format, TMap& map, const TPlotPla
         return true;
     }
     }
-    if (error) *error = QStringLiteral("Не вдалося записати план у файл %1.").arg(QDir::toNativeSeparators(path));
+    if (error)
+        *error = QStringLiteral("Не вдалося записати план у файл %1.").arg(QDir::toNativeSeparators(path));
     return false;
 }
 
 } // namespace
 
-bool WritePlotPlan(const pugi::xml_node& root, const QString& out, int scale, QString* error, TPlanSheet* sheetOut,
-                   TPlotPlanData* dataOut) {
+bool WritePlotPlan(const pugi::xml_node& root, const QString& out, int scale, QString* error,
+                   TPlanSheet* sheetOut, TPlotPlanData* dataOut) {
     TPlanFormat format;
     if (!PlanFormatFor(out, &format)) {
         if (error) *error = QStringLiteral("План записується лише у файл .svg, .pdf або .png.");
@@ -552,7 +569,8 @@ bool WritePlotPlan(const pugi::xml_node& root, const QString& out, int scale, QS
         t.setAutoRemove(false);
         if (!t.open()) {
             if (error)
-                *error = QStringLiteral("Не вдалося створити файл у теці %1.").arg(QDir::toNativeSeparators(target.absolutePath()));
+                *error = QStringLiteral("Не вдалося створити файл у теці %1.")
+                             .arg(QDir::toNativeSeparators(target.absolutePath()));
             return false;
         }
         temp = t.fileName();
@@ -566,7 +584,8 @@ bool WritePlotPlan(const pugi::xml_node& root, const QString& out, int scale, QS
     // rename() replaces an earlier plan in one step: it stays whole until the new one is in place.
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(out).constData()) != 0) {
         QFile::remove(temp);
-        if (error) *error = QStringLiteral("Не вдалося записати план у файл %1.").arg(QDir::toNativeSeparators(out));
+        if (error)
+            *error = QStringLiteral("Не вдалося записати план у файл %1.").arg(QDir::toNativeSeparators(out));
         return false;
     }
     QFile::setPermissions(out, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
@@ -575,8 +594,8 @@ bool WritePlotPlan(const pugi::xml_node& root, const QString& out, int scale, QS
     return true;
 }
 
-bool WritePlotPlan(const QString& exchangeFile, const QString& out, int scale, QString* error, TPlanSheet* sheet,
-                   TPlotPlanData* data) {
+bool WritePlotPlan(const QString& exchangeFile, const QString& out, int scale, QString* error,
+                   TPlanSheet* sheet, TPlotPlanData* data) {
     ExchangeDocument doc;
     if (!doc.LoadFromFile(exchangeFile)) {
         if (error)

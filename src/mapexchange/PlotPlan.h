@@ -35,8 +35,8 @@ struct TPlanNeighbour {
 // What the plan shows, read from an exchange file.
 struct TPlotPlanData {
     QString CadastralNumber;
-    QString AreaText;         // "0.1079 га"
-    QString CoordSystemName;  // "СК-63, зона X"
+    QString AreaText;              // "0.1079 га"
+    QString CoordSystemName;       // "СК-63, зона X"
     std::vector<TMapPoints> Rings; // map coordinates (x easting, y northing), open, first ring outer
     std::vector<bool> RingInner;
     std::vector<TPlanNeighbour> Neighbours;
@@ -45,7 +45,8 @@ struct TPlotPlanData {
 // The map of the plan: the standard layers filled from the file (the plot from the valuation block, or the
 // parcel `parcelIndex` (0-based) of a land-management file). False with the reason (Ukrainian) when the
 // plot's boundary cannot be built from the file.
-bool BuildPlanMap(TMap& map, const pugi::xml_node& root, int parcelIndex, TPlotPlanData* data, QString* error);
+bool BuildPlanMap(TMap& map, const pugi::xml_node& root, int parcelIndex, TPlotPlanData* data,
+                  QString* error);
 
 // Node numbers as the plan writes them (one number per distinct point, running over the rings), and the
 // sides to the next node.

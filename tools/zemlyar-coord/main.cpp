@@ -1,12 +1,12 @@
 // zemlyar-coord: coordinate files converted without a screen (see CoordToolHelpText).
-#include "mapexchange/CoordTool.h"
-#include "common/ProcessLocale.h"
 #include "common/GlobalVar.h"
+#include "common/ProcessLocale.h"
 #include "common/ProgramFiles.h"
+#include "mapexchange/CoordTool.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLocale>
 
 #include <clocale>
@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
     };
     const int status = RunCoordTool(app.arguments().mid(1), io);
     Print(stdout, io.Out);
-    if (!io.Error.isEmpty()) Print(stderr, QString(io.Error).replace(QLatin1Char('\r'), QLatin1Char('\n')).toUtf8() + '\n');
+    if (!io.Error.isEmpty())
+        Print(stderr, QString(io.Error).replace(QLatin1Char('\r'), QLatin1Char('\n')).toUtf8() + '\n');
     return status;
 }
