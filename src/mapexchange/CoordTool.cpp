@@ -1,8 +1,9 @@
 #include "mapexchange/CoordTool.h"
+#include "mapexchange/PlotPlan.h"
 
-#include "common/GlobalVar.h"
 #include "common/CodePage.h"
 #include "common/Files.h"
+#include "common/GlobalVar.h"
 #include "common/Messages.h"
 #include "common/NumberFormat.h"
 #include "exchange/ExchangeDocument.h"
@@ -20,7 +21,7 @@
 namespace {
 
 struct TOptions {
-    QString From;   // auto, xy, nxy, x_y, n_x_y, json, in4, xml
+    QString From; // auto, xy, nxy, x_y, n_x_y, json, in4, xml
     QString To = QStringLiteral("xy");
     QString Output; // empty: the standard output
     bool ToWgs84 = false;
@@ -79,7 +80,8 @@ QString ParseOptions(const QStringList& args, TOptions* o) {
             if (!value(&z)) return QStringLiteral("Після --zone потрібен номер зони.");
             bool ok = false;
             o->Zone = z.toInt(&ok);
-            if (!ok || o->Zone < 1 || o->Zone > 7) return QStringLiteral("Номер зони має бути від 1 до 7: \"%1\".").arg(z);
+            if (!ok || o->Zone < 1 || o->Zone > 7)
+                return QStringLiteral("Номер зони має бути від 1 до 7: \"%1\".").arg(z);
         } else if (a.startsWith(QLatin1Char('-')) && a != QLatin1String("-")) {
             return QStringLiteral("Невідомий параметр \"%1\". Довідка: zemlyar-coord --help").arg(a);
         } else {
@@ -88,7 +90,8 @@ QString ParseOptions(const QStringList& args, TOptions* o) {
         }
     }
     if (o->Help || o->Version) return QString();
-    if (o->Input.isEmpty()) return QStringLiteral("Не вказано вхідний файл (або \"-\"). Довідка: zemlyar-coord --help");
+    if (o->Input.isEmpty())
+        return QStringLiteral("Не вказано вхідний файл (або \"-\"). Довідка: zemlyar-coord --help");
     return QString();
 }
 
@@ -119,7 +122,8 @@ bool ReadExchangePoints(const QByteArray& bytes, const QString& name, TInput* in
         *error = LastErrorText.isEmpty() ? QStringLiteral("Файл не є обмінним файлом XML.") : LastErrorText;
         return false;
     }
-    const pugi::xml_node info = FindNodeAtPath(doc.DocumentElement(), {}, SplitPath(QStringLiteral("InfoPart\\MetricInfo\\PointInfo")));
+    const pugi::xml_node info = FindNodeAtPath(doc.DocumentElement(), {},
+                                               SplitPath(QStringLiteral("InfoPart\\MetricInfo\\PointInfo")));
     TImportedObject all;
     all.Type = TFeatureType::Point;
     TMapPoints nodes;
@@ -157,8 +161,9 @@ int ReadInput(const TOptions& o, TCoordToolIo& io, TInput* in) {
     else
         bytes = ReadFileBytes(o.Input, &ok);
     if (!ok) {
-        io.Error = (FormatOf(o) == QLatin1String("in4") ? kCoordMsgNoAccess + o.Input + QLatin1Char('"')
-                                                        : kCoordMsgCannotOpen + o.Input + QStringLiteral("\"."));
+        io.Error =
+            (FormatOf(o) == QLatin1String("in4") ? kCoordMsgNoAccess + o.Input + QLatin1Char('"')
+                                                 : kCoordMsgCannotOpen + o.Input + QStringLiteral("\"."));
         return CoordToolFileError;
     }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -171,7 +176,8 @@ int ReadInput(const TOptions& o, TCoordToolIo& io, TInput* in) {
     bool read = false;
     if (format == QLatin1String("json")) {
         read = ReadGeoJsonText(text, &in->Objects, &error, &in->Note);
-        error.replace(kCoordMsgCannotOpen + QStringLiteral("\""), kCoordMsgCannotOpen + o.Input + QLatin1Char('"'));
+        error.replace(kCoordMsgCannotOpen + QStringLiteral("\""),
+                      kCoordMsgCannotOpen + o.Input + QLatin1Char('"'));
     } else if (format == QLatin1String("in4")) {
         read = ReadIn4Text(text, &in->Objects, &error, nullptr, &in->Note);
     } else if (format == QLatin1String("xml")) {
@@ -285,6 +291,13 @@ QString CoordToolHelpText() {
         "\n"
         "  zemlyar-coord [--from ФОРМАТ] [--to ВИГЛЯД] [-o ФАЙЛ] ФАЙЛ|-\n"
         "  zemlyar-coord --to-wgs84 [--profile НАЗВА] [--zone N] [--profiles ФАЙЛ] ФАЙЛ|-\n"
+        "  zemlyar-coord --plan ФАЙЛ.xml --out ПЛАН.svg|.pdf|.png [--scale N]\n"
+        "\n"
+        "--plan: план ділянки з обмінного файлу XML (межа з номерами вузлів і довжинами\n"
+        "сторін, суміжники, оціночні райони, агрогрупи і зона, масштабна лінійка, напрям на\n"
+        "північ, система координат) у SVG, PDF або PNG (300 dpi) на аркуші A4; масштаб\n"
+        "1:N (--scale N) або найбільший з 1:500, 1:1000, 1:2000, 1:5000 ..., у якому\n"
+        "ділянка вміщується.\n"
         "\n"
         "Вхідні формати (--from; без нього - за розширенням файлу):\n"
         "  auto   текст, формат визначається за першим рядком (типово)\n"
@@ -314,7 +327,51 @@ QString CoordToolHelpText() {
         "точки й лінії у файлі GeoJSON з полігонами), названо у потоці помилок.\n");
 }
 
+bool IsPlanCommand(const QStringList& arguments) {
+    return arguments.contains(QStringLiteral("--plan"));
+}
+
+int RunPlanCommand(const QStringList& arguments, TCoordToolIo& io) {
+    QString file, out;
+    int scale = 0;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        const bool hasValue = i + 1 < arguments.size();
+        if (a == QLatin1String("--plan") && hasValue) {
+            file = arguments[++i];
+        } else if ((a == QLatin1String("--out") || a == QLatin1String("-o")) && hasValue) {
+            out = arguments[++i];
+        } else if (a == QLatin1String("--scale") && hasValue) {
+            bool ok = false;
+            scale = arguments[++i].toInt(&ok);
+            if (!ok || scale <= 0 || scale > 10000000) {
+                io.Error = QStringLiteral("Масштаб --scale має бути цілим числом від 1 до 10000000: %1.")
+                               .arg(arguments[i]);
+                return CoordToolFileError;
+            }
+        } else {
+            io.Error = QStringLiteral("Невідомий параметр: %1\rzemlyar-coord --plan ФАЙЛ.xml --out "
+                                      "ПЛАН.svg|.pdf|.png [--scale N]")
+                           .arg(a);
+            return CoordToolFileError;
+        }
+    }
+    if (file.isEmpty() || out.isEmpty()) {
+        io.Error = QStringLiteral("Потрібні --plan ФАЙЛ.xml і --out ПЛАН.svg|.pdf|.png.");
+        return CoordToolFileError;
+    }
+    QString why;
+    TPlanSheet sheet;
+    if (!WritePlotPlan(file, out, scale, &why, &sheet)) {
+        io.Error = why;
+        return CoordToolFileError;
+    }
+    io.Out = QStringLiteral("План записано: %1 (масштаб 1:%2)\n").arg(out).arg(sheet.Scale).toUtf8();
+    return CoordToolOk;
+}
+
 int RunCoordTool(const QStringList& arguments, TCoordToolIo& io) {
+    if (IsPlanCommand(arguments)) return RunPlanCommand(arguments, io);
     TOptions o;
     const QString problem = ParseOptions(arguments, &o);
     if (!problem.isEmpty()) {
@@ -347,8 +404,9 @@ int RunCoordTool(const QStringList& arguments, TCoordToolIo& io) {
         for (const TNamedNode& n : in.Nodes) {
             const int zone = o.Zone > 0 ? o.Zone : static_cast<int>(std::floor(n.Point.x / 1000000.0));
             if (zone < 1 || zone > 7) {
-                io.Error = QStringLiteral("Координата Y %1 не має номера зони СК-63 (1-7) попереду; вкажіть --zone.")
-                               .arg(FormatGeneral(n.Point.x));
+                io.Error =
+                    QStringLiteral("Координата Y %1 не має номера зони СК-63 (1-7) попереду; вкажіть --zone.")
+                        .arg(FormatGeneral(n.Point.x));
                 return CoordToolNotUnderstood;
             }
             TSk63Params params;

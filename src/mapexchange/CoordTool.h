@@ -15,11 +15,13 @@ QString CoordToolHelpText();
 struct TCoordToolIo {
     // Reads the standard input ("-" as the file); false when it cannot be read.
     std::function<bool(QByteArray*)> ReadInput;
-    QByteArray Out;    // what goes to the standard output
-    QString Error;     // the message for the standard error stream ("\r" is a line break)
+    QByteArray Out;      // what goes to the standard output
+    QString Error;       // the message for the standard error stream ("\r" is a line break)
     QString ProfileFile; // googleprofile.dat of the program folder
 };
 
 // Runs the tool with the arguments (without the program name). Relative paths are taken
 // from the current folder.
 int RunCoordTool(const QStringList& arguments, TCoordToolIo& io);
+// The plan of an exchange file (--plan): drawing needs a QGuiApplication (the offscreen platform will do).
+bool IsPlanCommand(const QStringList& arguments);

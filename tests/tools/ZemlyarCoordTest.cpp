@@ -6,6 +6,7 @@
 #include "map/ProjReference.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -62,7 +63,11 @@ TEST(ZemlyarCoord, ToWgs84AgreesWithProjInEveryZone) {
             const double easting = zone * 1000000.0 + 300000.0 + o.dy;
             plane[zone].push_back({o.northing, easting});
             // name, Y (easting with the zone), X (northing), as the text import reads them
-            text += QStringLiteral("т%1 %2 %3\r\n").arg(++n).arg(easting, 0, 'f', 2).arg(o.northing, 0, 'f', 2).toUtf8();
+            text += QStringLiteral("т%1 %2 %3\r\n")
+                        .arg(++n)
+                        .arg(easting, 0, 'f', 2)
+                        .arg(o.northing, 0, 'f', 2)
+                        .toUtf8();
         }
     const QString input = dir.path() + "/points.txt";
     WriteBytes(input, ToCp1251(QString::fromUtf8(text)));
@@ -96,7 +101,8 @@ TEST(ZemlyarCoord, ToWgs84AgreesWithProjInEveryZone) {
                 EXPECT_EQ(f[0], QString("т%1").arg(line + 1));
                 EXPECT_EQ(f[1].section('.', 1).size(), 9) << "nine decimals";
                 const TGeoPoint ours{f[1].toDouble(), f[2].toDouble()};
-                EXPECT_LT(Metres(ours, ref[i]), 0.01) << run.profile << " zone " << zone << " " << lines[line].toStdString();
+                EXPECT_LT(Metres(ours, ref[i]), 0.01)
+                    << run.profile << " zone " << zone << " " << lines[line].toStdString();
             }
         }
     }
@@ -105,7 +111,8 @@ TEST(ZemlyarCoord, ToWgs84AgreesWithProjInEveryZone) {
     const TRun z = RunTool({"--to-wgs84", "--zone", "5", "--profiles", profiles, "-"}, "5300000,5500000\n");
     ASSERT_EQ(z.Status, 0) << z.Err.toStdString();
     const TGeoPoint g = Sk63ToWgs84(5300000, 5500000, TSk63Params{});
-    EXPECT_EQ(z.Out, QStringLiteral("%1\t%2\n").arg(g.Latitude, 0, 'f', 9).arg(g.Longitude, 0, 'f', 9).toUtf8());
+    EXPECT_EQ(z.Out,
+              QStringLiteral("%1\t%2\n").arg(g.Latitude, 0, 'f', 9).arg(g.Longitude, 0, 'f', 9).toUtf8());
 }
 
 TEST(ZemlyarCoord, FormatsAndFailures) {
@@ -150,7 +157,10 @@ TEST(ZemlyarCoord, FormatsAndFailures) {
         {{"-"}, "1,1\n2,2\n1e400,3\n", 1, "Операція: Створення нового об'єкту\nПомилка: Рядок 3:"},
         {{"-"}, "abc\n", 1, "Неможливо визначити формат файлу. Оберіть тип зі списку."},
         {{"--to-wgs84", "-"}, "300000,5500000\n", 1, "Координата Y 300000 не має номера зони"},
-        {{"--to-wgs84", "--profiles", text, "--profile", "Немає", "-"}, "5300000,5500000\n", 1, "Профіль \"Немає\""},
+        {{"--to-wgs84", "--profiles", text, "--profile", "Немає", "-"},
+         "5300000,5500000\n",
+         1,
+         "Профіль \"Немає\""},
         {{dir.path() + "/missing.txt"}, {}, 2, "Помилка відкриття файлу \""},
         {{dir.path() + "/missing.in4"}, {}, 2, "Помилка доступу до файлу: \""},
         {{"-o", dir.path() + "/no/dir/out.txt", text}, {}, 2, "Помилка доступу до файлу: \""},
@@ -228,3 +238,48 @@ TEST(ZemlyarCoord, SurveyFilesSkippedNodesAndNamesWithControlCharacters) {
 }
 
 } // namespace
+
+// --plan draws without a display: each format is written; a broken file, a wrong format or a scale too small
+// for the sheet is refused with a non-zero status and leaves no file.
+TEST(ZemlyarCoord, PlanWritesEachFormatOrRefusesWithoutAFile) {
+    QTemporaryDir dir;
+    const QString hole = TestDataPath("exchange/parcel-with-hole-cp1251.xml");
+    const struct {
+        const char* ext;
+        QByteArray head;
+    } formats[] = {{"svg", "<?xml"}, {"pdf", "%PDF-"}, {"png", "\x89PNG"}};
+    for (const auto& f : formats) {
+        SCOPED_TRACE(f.ext);
+        const QString out = dir.path() + "/plan." + f.ext;
+        const TRun r = RunTool({"--plan", hole, "--out", out});
+        EXPECT_EQ(r.Status, 0) << r.Err.toStdString();
+        EXPECT_TRUE(ReadBytes(out).startsWith(f.head));
+        EXPECT_TRUE(QString::fromUtf8(r.Out).contains("1:5000")) << r.Out.toStdString();
+    }
+    const TRun scaled = RunTool({"--plan", hole, "--out", dir.path() + "/scaled.svg", "--scale", "10000"});
+    EXPECT_EQ(scaled.Status, 0) << scaled.Err.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(ReadBytes(dir.path() + "/scaled.svg")).contains("1:10000"));
+
+    const QString broken = dir.path() + "/broken.xml";
+    QByteArray text = ReadBytes(TestDataPath("exchange/parcel-6-vertices.xml"));
+    WriteBytes(broken, text.left(text.size() / 2));
+    const struct {
+        const char* why;
+        QStringList args;
+    } refusals[] = {
+        {"broken file", {"--plan", broken, "--out", dir.path() + "/r1.png"}},
+        {"missing file", {"--plan", dir.path() + "/none.xml", "--out", dir.path() + "/r2.svg"}},
+        {"unknown format", {"--plan", hole, "--out", dir.path() + "/r3.bmp"}},
+        {"scale too small", {"--plan", hole, "--out", dir.path() + "/r4.pdf", "--scale", "500"}},
+        {"scale not a number", {"--plan", hole, "--out", dir.path() + "/r5.pdf", "--scale", "abc"}},
+        {"no output", {"--plan", hole}},
+    };
+    for (const auto& c : refusals) {
+        SCOPED_TRACE(c.why);
+        const TRun r = RunTool(c.args);
+        EXPECT_NE(r.Status, 0);
+        EXPECT_FALSE(r.Err.trimmed().isEmpty());
+        EXPECT_EQ(QDir(dir.path()).entryList({"r*"}, QDir::Files | QDir::Hidden).size(), 0);
+        EXPECT_EQ(QDir(dir.path()).entryList({".plan-*"}, QDir::Files | QDir::Hidden).size(), 0);
+    }
+}

@@ -1,15 +1,18 @@
 // zemlyar-coord: coordinate files converted without a screen (see CoordToolHelpText).
-#include "mapexchange/CoordTool.h"
-#include "common/ProcessLocale.h"
 #include "common/GlobalVar.h"
+#include "common/ProcessLocale.h"
 #include "common/ProgramFiles.h"
+#include "mapexchange/CoordTool.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLocale>
 
 #include <clocale>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -21,7 +24,14 @@ void Print(std::FILE* stream, const QByteArray& bytes) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The plan is drawn with fonts, which need the GUI application; no display is used.
+    bool plan = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--plan") == 0) plan = true;
+    if (plan && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> application =
+        plan ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication& app = *application;
     SetProcessDecimalSeparator();
 
     TCoordToolIo io;
@@ -36,6 +46,7 @@ int main(int argc, char** argv) {
     };
     const int status = RunCoordTool(app.arguments().mid(1), io);
     Print(stdout, io.Out);
-    if (!io.Error.isEmpty()) Print(stderr, QString(io.Error).replace(QLatin1Char('\r'), QLatin1Char('\n')).toUtf8() + '\n');
+    if (!io.Error.isEmpty())
+        Print(stderr, QString(io.Error).replace(QLatin1Char('\r'), QLatin1Char('\n')).toUtf8() + '\n');
     return status;
 }

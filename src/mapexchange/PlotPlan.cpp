@@ -1,0 +1,607 @@
+#include "mapexchange/PlotPlan.h"
+
+#include "common/Messages.h"
+#include "exchange/ExchangeDocument.h"
+#include "exchange/ExchangePaths.h"
+#include "map/MapControl.h"
+#include "map/MapFeature.h"
+#include "map/MapLabelLayers.h"
+#include "map/MapLayers.h"
+#include "map/MapRenderer.h"
+#include "map/MapTexts.h"
+#include "mapexchange/MapObjectsFromExchange.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+#include <QSvgGenerator>
+#include <QTemporaryFile>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+namespace {
+
+constexpr double kPxPerMm = 96.0 / 25.4; // the renderer's logical pixels
+
+QString Text(const pugi::xml_node& n) {
+    return ElementText(n).trimmed();
+}
+
+pugi::xml_node Find(const pugi::xml_node& start, const char* path) {
+    return FindNodeAtPath(start, {}, SplitPath(QString::fromUtf8(path)));
+}
+
+bool Named(const pugi::xml_node& n, const char* name) {
+    return n.type() == pugi::node_element && std::strcmp(n.name(), name) == 0;
+}
+
+QString CoordSystemName(const pugi::xml_node& root) {
+    const pugi::xml_node cs = Find(root, "InfoPart\\MetricInfo\\CoordinateSystem");
+    const pugi::xml_node sys = cs.first_child();
+    if (!sys || sys.type() != pugi::node_element) return QStringLiteral("не вказана");
+    const QString name = QString::fromUtf8(sys.name());
+    if (name == QLatin1String("SC63")) {
+        const pugi::xml_node zone = sys.first_child();
+        if (zone && zone.type() == pugi::node_element)
+            return QStringLiteral("СК-63, зона %1").arg(QString::fromUtf8(zone.name()));
+        return QStringLiteral("СК-63");
+    }
+    if (name == QLatin1String("SC42")) return QStringLiteral("СК-42 (6-градусна зона)");
+    if (name == QLatin1String("SC42_3")) return QStringLiteral("СК-42 (3-градусна зона)");
+    if (name == QLatin1String("USC2000")) return QStringLiteral("УСК-2000");
+    if (name == QLatin1String("WGS84")) return QStringLiteral("WGS-84");
+    if (name == QLatin1String("Local")) {
+        const QString local = Text(sys);
+        return local.isEmpty() ? QStringLiteral("місцева") : QStringLiteral("місцева (%1)").arg(local);
+    }
+    return name;
+}
+
+// The points and polylines of the metric block, for the neighbours' boundaries.
+struct TMetric {
+    QHash<QString, TMapPoint> Points;  // by UIDP, map coordinates
+    QHash<QString, QStringList> Lines; // by ULID, the UIDPs of its nodes
+};
+
+TMetric ReadMetric(const pugi::xml_node& root) {
+    TMetric m;
+    for (pugi::xml_node p : Find(root, "InfoPart\\MetricInfo\\PointInfo").children("Point")) {
+        bool okX = false, okY = false;
+        const double x = Text(p.child("X")).toDouble(&okX), y = Text(p.child("Y")).toDouble(&okY);
+        const QString uidp = Text(p.child("UIDP"));
+        if (okX && okY && !m.Points.contains(uidp)) m.Points.insert(uidp, TMapPoint(y, x));
+    }
+    for (pugi::xml_node pl : Find(root, "InfoPart\\MetricInfo\\Polyline").children("PL")) {
+        const QString ulid = Text(pl.child("ULID"));
+        if (m.Lines.contains(ulid)) continue;
+        QStringList nodes;
+        for (pugi::xml_node p : pl.child("Points").children())
+            if (p.type() == pugi::node_element) nodes << Text(p);
+        m.Lines.insert(ulid, nodes);
+    }
+    return m;
+}
+
+// The nodes of the Lines of a neighbour's boundary, each line walked from its FP.
+TMapPoints ResolveOpenLine(const TMetric& m, const pugi::xml_node& lines) {
+    TMapPoints out;
+    for (pugi::xml_node line : lines.children("Line")) {
+        const auto it = m.Lines.constFind(Text(line.child("ULID")));
+        if (it == m.Lines.cend() || it->isEmpty()) return {};
+        QStringList nodes = *it;
+        const QString fp = Text(line.child("FP"));
+        if (!fp.isEmpty() && nodes.first() != fp) std::reverse(nodes.begin(), nodes.end());
+        for (int i = 0; i < nodes.size(); ++i) {
+            if (i == 0 && !out.empty()) continue;
+            const auto p = m.Points.constFind(nodes[i]);
+            if (p == m.Points.cend()) return {};
+            out.push_back(*p);
+        }
+    }
+    return out;
+}
+
+QString NeighbourName(const pugi::xml_node& unit, int ordinal) {
+    const QString number = Text(unit.child("CadastralNumber"));
+    if (!number.isEmpty()) return number;
+    const pugi::xpath_node full = unit.select_node(".//FullName");
+    if (full) {
+        const QString last = Text(full.node().child("LastName"));
+        const QString first = Text(full.node().child("FirstName"));
+        const QString middle = Text(full.node().child("MiddleName"));
+        QString name = last;
+        if (!first.isEmpty()) name += QLatin1Char(' ') + first.left(1) + QLatin1Char('.');
+        if (!middle.isEmpty()) name += middle.left(1) + QLatin1Char('.');
+        if (!name.trimmed().isEmpty()) return name.trimmed();
+    }
+    const pugi::xpath_node legal = unit.select_node(".//LegalEntity/Name");
+    if (legal && !Text(legal.node()).isEmpty()) return Text(legal.node());
+    return QStringLiteral("Суміжник %1").arg(ordinal);
+}
+
+TMapPoints OpenRing(TMapPoints ring) {
+    if (ring.size() > 1 && RoundTo4(ring.front().x) == RoundTo4(ring.back().x) &&
+        RoundTo4(ring.front().y) == RoundTo4(ring.back().y))
+        ring.pop_back();
+    return ring;
+}
+
+TMapRect RingsBounds(const TPlotPlanData& data) {
+    TMapRect r(1e300, 1e300, -1e300, -1e300);
+    for (const TMapPoints& ring : data.Rings)
+        for (const TMapPoint& p : ring) {
+            r.x1 = std::min(r.x1, p.x);
+            r.y1 = std::min(r.y1, p.y);
+            r.x2 = std::max(r.x2, p.x);
+            r.y2 = std::max(r.y2, p.y);
+        }
+    return r;
+}
+
+QString ScaleText(int scale) {
+    return QStringLiteral("1:%1").arg(scale);
+}
+
+} // namespace
+
+bool BuildPlanMap(TMap& map, const pugi::xml_node& root, int parcelIndex, TPlotPlanData* data,
+                  QString* error) {
+    auto fail = [&](const QString& text) {
+        if (error) *error = text;
+        return false;
+    };
+    TPlotPlanData d;
+    if (!root || !Named(root, "UkrainianCadastralExchangeFile"))
+        return fail(QStringLiteral(
+            "Файл не є файлом обміну кадастровими даними (немає UkrainianCadastralExchangeFile)."));
+    d.CoordSystemName = CoordSystemName(root);
+
+    // The plot: the valuation block of a valuation file, else a parcel of a land-management file.
+    pugi::xml_node plot = Find(root, "InfoPart\\TerritorialZoneInfo\\Objects\\Lands\\NormativValuation");
+    pugi::xml_node externals = plot.child("Externals");
+    pugi::xml_node parcel;
+    int index = 0;
+    for (pugi::xml_node quarter :
+         Find(root, "InfoPart\\CadastralZoneInfo\\CadastralQuarters").children("CadastralQuarterInfo")) {
+        for (pugi::xml_node p : quarter.child("Parcels").children("ParcelInfo")) {
+            if (index++ != parcelIndex) continue;
+            parcel = p;
+            const QString zone = Text(Find(root, "InfoPart\\CadastralZoneInfo\\CadastralZoneNumber"));
+            const QString id = Text(p.child("ParcelMetricInfo").child("ParcelID"));
+            const QString q = Text(quarter.child("CadastralQuarterNumber"));
+            if (!zone.isEmpty() && !q.isEmpty() && !id.isEmpty())
+                d.CadastralNumber = zone + QLatin1Char(':') + q + QLatin1Char(':') + id;
+            const pugi::xml_node area = p.child("ParcelMetricInfo").child("Area");
+            if (!Text(area.child("Size")).isEmpty())
+                d.AreaText =
+                    Text(area.child("Size")) + QLatin1Char(' ') +
+                    (Text(area.child("MeasurementUnit")).isEmpty() ? QStringLiteral("га")
+                                                                   : Text(area.child("MeasurementUnit")));
+        }
+    }
+    if (!externals) externals = parcel.child("ParcelMetricInfo").child("Externals");
+    if (!externals) return fail(QStringLiteral("У файлі немає меж ділянки (Externals)."));
+    if (plot && !Text(plot.child("CadastralNumber")).isEmpty())
+        d.CadastralNumber = Text(plot.child("CadastralNumber"));
+
+    try {
+        PrepareMapForFile(map, QString(), 2);
+        if (TMapLayer* distances = map.FindLayer(kLayerInfoDistances)) distances->Visible = true;
+        BuildMapObjectsFromExchangeFile(map, root, TMapLog());
+        TMapLayer* plotLayer = map.FindLayer(kLayerOcDilanka);
+        if (!plotLayer) return fail(QStringLiteral("Немає шару ділянки."));
+        plotLayer->DeleteAllFeatures();
+        TPlotContourTexts texts;
+        texts.NoCoordinates = QStringLiteral("У файлі немає координат точок або ліній.");
+        texts.NoLines = QStringLiteral("Межа ділянки без ліній (Lines).");
+        texts.Outer = QStringLiteral("Неможливо побудувати зовнішню межу ділянки.");
+        texts.Inner = QStringLiteral("Неможливо побудувати внутрішню межу ділянки.");
+        const TPlotContourResult built = BuildPlotContour(*plotLayer, map, root, externals, texts);
+        if (!built.Failure.isEmpty()) return fail(built.Failure);
+        if (!built.Built || plotLayer->FeatureCount() == 0) return fail(texts.Outer);
+        const TMapFeature& feature = plotLayer->FeatureAt(0);
+        int outerCount = 0;
+        for (pugi::xml_node b : externals.children("Boundary"))
+            (void)b, ++outerCount;
+        for (const TMapPoints& part : feature.Parts) {
+            d.RingInner.push_back(static_cast<int>(d.Rings.size()) >= outerCount);
+            d.Rings.push_back(OpenRing(part));
+        }
+        if (d.AreaText.isEmpty())
+            d.AreaText = QString::number(feature.Area() / 10000.0, 'f', 4) + QStringLiteral(" га");
+
+        const TMetric metric = ReadMetric(root);
+        int ordinal = 0;
+        for (pugi::xml_node unit : parcel.child("AdjacentUnits").children("AdjacentUnitInfo")) {
+            TPlanNeighbour n;
+            n.Name = NeighbourName(unit, ++ordinal);
+            for (pugi::xml_node b : unit.children("AdjacentBoundary")) {
+                TMapPoints line = ResolveOpenLine(metric, b.child("Lines"));
+                if (line.size() >= 2) n.Lines.push_back(std::move(line));
+            }
+            if (!n.Lines.empty()) d.Neighbours.push_back(std::move(n));
+        }
+    } catch (const TMapError& e) {
+        return fail(e.Text());
+    }
+    if (data) *data = std::move(d);
+    return true;
+}
+
+std::vector<TCatalogueRow> CoordinateCatalogue(const TPlotPlanData& data) {
+    std::vector<TCatalogueRow> rows;
+    std::map<std::pair<double, double>, int> seen;
+    int next = 1;
+    for (size_t r = 0; r < data.Rings.size(); ++r) {
+        const TMapPoints& ring = data.Rings[r];
+        for (size_t i = 0; i < ring.size(); ++i) {
+            const TMapPoint& p = ring[i];
+            const TMapPoint& q = ring[(i + 1) % ring.size()];
+            const std::pair<double, double> key{RoundTo4(p.x), RoundTo4(p.y)};
+            auto it = seen.find(key);
+            if (it == seen.end()) it = seen.emplace(key, next++).first;
+            TCatalogueRow row;
+            row.Ring = static_cast<int>(r);
+            row.Inner = r < data.RingInner.size() && data.RingInner[r];
+            row.Node = it->second;
+            row.X = p.y;
+            row.Y = p.x;
+            row.Side = std::hypot(q.x - p.x, q.y - p.y);
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
+const std::vector<int>& RoundPlanScales() {
+    static const std::vector<int> scales = [] {
+        std::vector<int> s;
+        for (int decade = 100; decade <= 100000; decade *= 10)
+            for (int m : {5, 10, 20})
+                if (decade * m <= 1000000) s.push_back(decade * m);
+        return s;
+    }();
+    return scales;
+}
+
+int ChoosePlanScale(double widthM, double heightM, const QSizeF& spaceMm) {
+    for (int scale : RoundPlanScales())
+        if (widthM * 1000.0 / scale <= spaceMm.width() + 1e-9 &&
+            heightM * 1000.0 / scale <= spaceMm.height() + 1e-9)
+            return scale;
+    return 0;
+}
+
+bool LayOutPlan(const TPlotPlanData& data, int scale, TPlanSheet* sheet, QString* error) {
+    TPlanSheet s = sheet ? *sheet : TPlanSheet();
+    const TMapRect b = RingsBounds(data);
+    if (data.Rings.empty() || b.x1 > b.x2) {
+        if (error) *error = QStringLiteral("Ділянка не має меж.");
+        return false;
+    }
+    const QSizeF space(s.FrameMm.width() - 2 * s.LabelRoomMm, s.FrameMm.height() - 2 * s.LabelRoomMm);
+    const int fitted = ChoosePlanScale(b.x2 - b.x1, b.y2 - b.y1, space);
+    if (scale < 0 || scale > 10000000) {
+        if (error) *error = QStringLiteral("Масштаб має бути від 1 до 10000000.");
+        return false;
+    }
+    if (scale == 0 && fitted == 0) {
+        if (error)
+            *error = QStringLiteral("Ділянка не вміщується на аркуші навіть у масштабі %1.")
+                         .arg(ScaleText(RoundPlanScales().back()));
+        return false;
+    }
+    const int chosen = scale > 0 ? scale : fitted;
+    if ((b.x2 - b.x1) * 1000.0 / chosen > space.width() + 1e-9 ||
+        (b.y2 - b.y1) * 1000.0 / chosen > space.height() + 1e-9) {
+        if (error) {
+            *error = QStringLiteral("У масштабі %1 ділянка не вміщується на аркуші.").arg(ScaleText(chosen));
+            if (fitted)
+                *error += QStringLiteral(" Найбільший масштаб, у якому вона вміщується: %1.")
+                              .arg(ScaleText(fitted));
+        }
+        return false;
+    }
+    s.Scale = chosen;
+    s.View.OriginX = (b.x1 + b.x2) / 2;
+    s.View.OriginY = (b.y1 + b.y2) / 2;
+    s.View.Scale = 1000.0 / chosen; // millimetres of paper per metre
+    s.View.HalfWidth = s.FrameMm.width() / 2;
+    s.View.HalfHeight = s.FrameMm.height() / 2;
+    if (sheet) *sheet = s;
+    return true;
+}
+
+bool PlanFormatFor(const QString& path, TPlanFormat* format) {
+    const QString ext = QFileInfo(path).suffix().toLower();
+    if (ext == QLatin1String("svg"))
+        *format = TPlanFormat::Svg;
+    else if (ext == QLatin1String("pdf"))
+        *format = TPlanFormat::Pdf;
+    else if (ext == QLatin1String("png"))
+        *format = TPlanFormat::Png;
+    else
+        return false;
+    return true;
+}
+
+namespace {
+
+QFont PlanFont(double points, bool bold = false, bool italic = false) {
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(points * 96.0 / 72.0))));
+    f.setBold(bold);
+    f.setItalic(italic);
+    return f;
+}
+
+// Adds the neighbours' names outside the plot, at the middle of each one's longest piece of boundary.
+void AddNeighbourLabels(TMap& map, const TPlotPlanData& data, double metresPerMm) {
+    TMapLayer* layer = map.FindLayer(kLayerCosmetic);
+    TMapLayer* plotLayer = map.FindLayer(kLayerOcDilanka);
+    if (!layer || !plotLayer || plotLayer->FeatureCount() == 0) return;
+    const TMapFeature& plot = plotLayer->FeatureAt(0);
+    TMapStyle style = DefaultMapStyle();
+    style.TextFontName = QStringLiteral("DejaVu Sans");
+    style.TextFontSize = 7;
+    style.TextFontItalic = true;
+    style.TextFontColor = MapRgb(60, 60, 60);
+    for (const TPlanNeighbour& n : data.Neighbours) {
+        double best = -1;
+        TMapPoint at, dir;
+        double angle = 0;
+        for (const TMapPoints& line : n.Lines)
+            for (size_t i = 0; i + 1 < line.size(); ++i) {
+                const double dx = line[i + 1].x - line[i].x, dy = line[i + 1].y - line[i].y;
+                const double len = std::hypot(dx, dy);
+                if (len <= best || len < 1e-9) continue;
+                best = len;
+                at = TMapPoint((line[i].x + line[i + 1].x) / 2, (line[i].y + line[i + 1].y) / 2);
+                dir = TMapPoint(dy / len, -dx / len);
+                angle = std::atan2(dy, dx) * 180.0 / M_PI;
+            }
+        if (best < 0) continue;
+        const double probe = metresPerMm * 2;
+        if (plot.ContainsPoint(TMapPoint(at.x + dir.x * probe, at.y + dir.y * probe)))
+            dir = TMapPoint(-dir.x, -dir.y);
+        // Along the boundary, upright, 4 mm outside it.
+        if (angle > 90) angle -= 180;
+        if (angle <= -90) angle += 180;
+        const double off = metresPerMm * 4;
+        layer->AddFeature(
+            TMapFeature::MakeText(TMapPoint(at.x + dir.x * off, at.y + dir.y * off), n.Name, style, angle));
+    }
+}
+
+void DrawNorthArrow(QPainter& p, const QPointF& tipPx) {
+    const double mm = kPxPerMm;
+    QPainterPath left, right;
+    const QPointF base(tipPx.x(), tipPx.y() + 12 * mm), notch(tipPx.x(), tipPx.y() + 9 * mm);
+    left.moveTo(tipPx);
+    left.lineTo(tipPx.x() - 3 * mm, base.y());
+    left.lineTo(notch);
+    left.closeSubpath();
+    right.moveTo(tipPx);
+    right.lineTo(tipPx.x() + 3 * mm, base.y());
+    right.lineTo(notch);
+    right.closeSubpath();
+    p.setPen(QPen(Qt::black, 0.8));
+    p.setBrush(Qt::black);
+    p.drawPath(left);
+    p.setBrush(Qt::white);
+    p.drawPath(right);
+    p.setFont(PlanFont(9, true));
+    p.drawText(QRectF(tipPx.x() - 6 * mm, tipPx.y() - 6 * mm, 12 * mm, 5 * mm), Qt::AlignCenter,
+               QStringLiteral("Пн"));
+}
+
+// A bar of two cells of half its length each, as long as fits into 50 mm of paper.
+void DrawScaleBar(QPainter& p, const QPointF& leftPx, int scale) {
+    const double mm = kPxPerMm;
+    double metres = 1;
+    for (double decade = 0.1; decade <= 1e6; decade *= 10)
+        for (double m : {1.0, 2.0, 5.0})
+            if (decade * m * 1000.0 / scale <= 50.0) metres = decade * m;
+    const double lengthMm = metres * 1000.0 / scale;
+    const double h = 1.6 * mm;
+    p.setPen(QPen(Qt::black, 0.8));
+    p.setBrush(Qt::black);
+    p.drawRect(QRectF(leftPx.x(), leftPx.y(), lengthMm / 2 * mm, h));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(leftPx.x() + lengthMm / 2 * mm, leftPx.y(), lengthMm / 2 * mm, h));
+    p.setFont(PlanFont(7));
+    auto label = [&](double atMm, double value) {
+        p.drawText(QRectF(leftPx.x() + atMm * mm - 10 * mm, leftPx.y() + h + 0.5 * mm, 20 * mm, 4 * mm),
+                   Qt::AlignHCenter | Qt::AlignTop, QString::number(value, 'g', 6));
+    };
+    label(0, 0);
+    label(lengthMm / 2, metres / 2);
+    label(lengthMm, metres);
+    p.drawText(QRectF(leftPx.x() + lengthMm * mm + 4 * mm, leftPx.y() - 1 * mm, 10 * mm, 4 * mm),
+               Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("м"));
+}
+
+// Draws the whole sheet; the painter works in the renderer's logical pixels (96 per inch).
+void DrawPlan(QPainter& p, TMap& map, const TPlotPlanData& data, const TPlanSheet& s) {
+    const double mm = kPxPerMm;
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.fillRect(QRectF(0, 0, s.PageMm.width() * mm, s.PageMm.height() * mm), Qt::white);
+
+    const QRectF frame(s.FrameMm.x() * mm, s.FrameMm.y() * mm, s.FrameMm.width() * mm,
+                       s.FrameMm.height() * mm);
+    p.save();
+    p.translate(frame.topLeft());
+    p.setClipRect(QRectF(0, 0, frame.width(), frame.height()));
+    TRenderOptions options;
+    options.LogicalDpi = 96;
+    options.DrawSelection = false;
+    TMapRenderer::Render(p, map, options);
+    p.restore();
+
+    p.setPen(QPen(Qt::black, 1.2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(frame);
+
+    p.setPen(Qt::black);
+    p.setFont(PlanFont(14, true));
+    p.drawText(QRectF(0, 8 * mm, s.PageMm.width() * mm, 8 * mm), Qt::AlignCenter,
+               QStringLiteral("План земельної ділянки"));
+    p.setFont(PlanFont(11));
+    p.drawText(QRectF(0, 16 * mm, s.PageMm.width() * mm, 7 * mm), Qt::AlignCenter,
+               data.CadastralNumber.isEmpty()
+                   ? QStringLiteral("Кадастровий номер не вказано")
+                   : QStringLiteral("Кадастровий номер %1").arg(data.CadastralNumber));
+
+    DrawNorthArrow(p, QPointF(frame.right() - 10 * mm, frame.top() + 8 * mm));
+
+    const double y0 = frame.bottom() + 5 * mm;
+    const double x0 = frame.left();
+    p.setPen(Qt::black);
+    p.setFont(PlanFont(10));
+    const QStringList lines{
+        QStringLiteral("Площа: %1").arg(data.AreaText),
+        QStringLiteral("Масштаб %1").arg(ScaleText(s.Scale)),
+        QStringLiteral("Система координат: %1").arg(data.CoordSystemName),
+        QStringLiteral("Довжини сторін — у метрах."),
+    };
+    for (int i = 0; i < lines.size(); ++i)
+        p.drawText(QRectF(x0, y0 + i * 6 * mm, 120 * mm, 6 * mm), Qt::AlignLeft | Qt::AlignVCenter, lines[i]);
+    DrawScaleBar(p, QPointF(x0 + 125 * mm, y0 + 8 * mm), s.Scale);
+}
+
+bool RenderTo(const QString& path, TPlanFormat format, TMap& map, const TPlotPlanData& data,
+              const TPlanSheet& s, QString* error) {
+    const double mm = kPxPerMm;
+    switch (format) {
+    case TPlanFormat::Svg: {
+        QSvgGenerator svg;
+        svg.setFileName(path);
+        svg.setSize(QSize(static_cast<int>(std::lround(s.PageMm.width() * mm)),
+                          static_cast<int>(std::lround(s.PageMm.height() * mm))));
+        svg.setViewBox(QRectF(0, 0, s.PageMm.width() * mm, s.PageMm.height() * mm));
+        svg.setResolution(96);
+        svg.setTitle(QStringLiteral("План земельної ділянки %1").arg(data.CadastralNumber));
+        QPainter p;
+        if (!p.begin(&svg)) break;
+        DrawPlan(p, map, data, s);
+        if (!p.end()) break;
+        return true;
+    }
+    case TPlanFormat::Pdf: {
+        QPdfWriter pdf(path);
+        pdf.setPageSize(QPageSize(s.PageMm, QPageSize::Millimeter));
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+        pdf.setResolution(1200);
+        pdf.setTitle(QStringLiteral("План земельної ділянки %1").arg(data.CadastralNumber));
+        pdf.setCreator(QStringLiteral("Zemlyar"));
+        QPainter p;
+        if (!p.begin(&pdf)) break;
+        p.scale(pdf.resolution() / 96.0, pdf.resolution() / 96.0);
+        DrawPlan(p, map, data, s);
+        if (!p.end()) break;
+        return true;
+    }
+    case TPlanFormat::Png: {
+        const double dpi = kPlanPngDpi;
+        QImage image(static_cast<int>(std::lround(s.PageMm.width() / 25.4 * dpi)),
+                     static_cast<int>(std::lround(s.PageMm.height() / 25.4 * dpi)), QImage::Format_RGB32);
+        image.setDotsPerMeterX(static_cast<int>(std::lround(dpi / 0.0254)));
+        image.setDotsPerMeterY(static_cast<int>(std::lround(dpi / 0.0254)));
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            p.scale(dpi / 96.0, dpi / 96.0);
+            DrawPlan(p, map, data, s);
+        }
+        if (!image.save(path, "PNG")) break;
+        return true;
+    }
+    }
+    if (error)
+        *error = QStringLiteral("Не вдалося записати план у файл %1.").arg(QDir::toNativeSeparators(path));
+    return false;
+}
+
+} // namespace
+
+bool WritePlotPlan(const pugi::xml_node& root, const QString& out, int scale, QString* error,
+                   TPlanSheet* sheetOut, TPlotPlanData* dataOut) {
+    TPlanFormat format;
+    if (!PlanFormatFor(out, &format)) {
+        if (error) *error = QStringLiteral("План записується лише у файл .svg, .pdf або .png.");
+        return false;
+    }
+    TMap map;
+    TPlotPlanData data;
+    if (!BuildPlanMap(map, root, 0, &data, error)) return false;
+    TPlanSheet sheet;
+    if (!LayOutPlan(data, scale, &sheet, error)) return false;
+
+    // The map's view is the frame; labels are offset in millimetres of paper.
+    const double mm = kPxPerMm;
+    map.SetScreenSize(static_cast<int>(std::lround(sheet.FrameMm.width() * mm)),
+                      static_cast<int>(std::lround(sheet.FrameMm.height() * mm)));
+    map.ZoomTo(sheet.FrameMm.width() * sheet.Scale / 1000.0, sheet.View.OriginX, sheet.View.OriginY);
+    try {
+        BuildLabelLayers(map, sheet.FrameMm.width() / 10.0, true);
+        AddNeighbourLabels(map, data, sheet.Scale / 1000.0);
+    } catch (const TMapError& e) {
+        if (error) *error = e.Text();
+        return false;
+    }
+
+    // Drawn into a temporary file beside the target, renamed over it once complete.
+    const QFileInfo target(out);
+    QString temp;
+    {
+        QTemporaryFile t(target.absolutePath() + QStringLiteral("/.plan-XXXXXX.") + target.suffix());
+        t.setAutoRemove(false);
+        if (!t.open()) {
+            if (error)
+                *error = QStringLiteral("Не вдалося створити файл у теці %1.")
+                             .arg(QDir::toNativeSeparators(target.absolutePath()));
+            return false;
+        }
+        temp = t.fileName();
+    }
+    if (!RenderTo(temp, format, map, data, sheet, error) || QFileInfo(temp).size() == 0) {
+        QFile::remove(temp);
+        if (error && error->isEmpty())
+            *error = QStringLiteral("Не вдалося записати план у файл %1.").arg(QDir::toNativeSeparators(out));
+        return false;
+    }
+    // rename() replaces an earlier plan in one step: it stays whole until the new one is in place.
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(out).constData()) != 0) {
+        QFile::remove(temp);
+        if (error)
+            *error = QStringLiteral("Не вдалося записати план у файл %1.").arg(QDir::toNativeSeparators(out));
+        return false;
+    }
+    QFile::setPermissions(out, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    if (sheetOut) *sheetOut = sheet;
+    if (dataOut) *dataOut = std::move(data);
+    return true;
+}
+
+bool WritePlotPlan(const QString& exchangeFile, const QString& out, int scale, QString* error,
+                   TPlanSheet* sheet, TPlotPlanData* data) {
+    ExchangeDocument doc;
+    if (!doc.LoadFromFile(exchangeFile)) {
+        if (error)
+            *error = QStringLiteral("Не вдалося прочитати файл обміну %1: %2")
+                         .arg(QDir::toNativeSeparators(exchangeFile), LastErrorText);
+        return false;
+    }
+    return WritePlotPlan(doc.DocumentElement(), out, scale, error, sheet, data);
+}

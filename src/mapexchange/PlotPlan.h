@@ -1,0 +1,87 @@
+#pragma once
+// The plan of a plot drawn from its exchange file by the map's own renderer: the boundary with node
+// numbers and side lengths, the neighbours, the valuation districts, agro groups and zone the file holds,
+// the cadastral number and area, a scale bar, a north arrow and the coordinate system; written to SVG,
+// PDF or PNG. The coordinate catalogue (node, X, Y, side length) comes from the same geometry.
+#include "map/MapTypes.h"
+#include "map/ViewTransform.h"
+
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+
+#include <pugixml.hpp>
+
+#include <vector>
+
+class TMap;
+
+// One row of the coordinate catalogue. X is the northing and Y the easting, as in the exchange file.
+struct TCatalogueRow {
+    int Ring = 0; // 0 = the first outer ring, then the further rings in the order of the file
+    bool Inner = false;
+    int Node = 0; // the number the plan writes beside the node
+    double X = 0, Y = 0;
+    double Side = 0; // to the next node of the ring (the last node: to the first)
+};
+
+// A neighbour and the pieces of its common boundary (map coordinates).
+struct TPlanNeighbour {
+    QString Name; // the cadastral number, else the proprietor, else "Суміжник N"
+    std::vector<TMapPoints> Lines;
+};
+
+// What the plan shows, read from an exchange file.
+struct TPlotPlanData {
+    QString CadastralNumber;
+    QString AreaText;              // "0.1079 га"
+    QString CoordSystemName;       // "СК-63, зона X"
+    std::vector<TMapPoints> Rings; // map coordinates (x easting, y northing), open, first ring outer
+    std::vector<bool> RingInner;
+    std::vector<TPlanNeighbour> Neighbours;
+};
+
+// The map of the plan: the standard layers filled from the file (the plot from the valuation block, or the
+// parcel `parcelIndex` (0-based) of a land-management file). False with the reason (Ukrainian) when the
+// plot's boundary cannot be built from the file.
+bool BuildPlanMap(TMap& map, const pugi::xml_node& root, int parcelIndex, TPlotPlanData* data,
+                  QString* error);
+
+// Node numbers as the plan writes them (one number per distinct point, running over the rings), and the
+// sides to the next node.
+std::vector<TCatalogueRow> CoordinateCatalogue(const TPlotPlanData& data);
+
+// Round scales, smallest first: 500, 1000, 2000, 5000, 10000, 20000, ... up to 1:1 000 000.
+const std::vector<int>& RoundPlanScales();
+// The smallest round scale at which a width and height in metres fit into the space in millimetres; 0 when
+// none does.
+int ChoosePlanScale(double widthM, double heightM, const QSizeF& spaceMm);
+
+// The sheet: A4 upright, everything in millimetres.
+struct TPlanSheet {
+    QSizeF PageMm{210, 297};
+    QRectF FrameMm{15, 27, 185, 218}; // the map frame
+    double LabelRoomMm = 12;          // kept free around the plot inside the frame for its labels
+    int Scale = 0;                    // 1:Scale
+    TViewTransform View;              // map to frame, in millimetres from the frame's top left corner
+    QPointF ToPageMm(const TMapPoint& p) const { return View.ToScreen(p) + FrameMm.topLeft(); }
+};
+
+// Lays the plot out on the sheet at the scale (0: the fitted one). False with the reason when the plot does
+// not fit at that scale (or at any).
+bool LayOutPlan(const TPlotPlanData& data, int scale, TPlanSheet* sheet, QString* error);
+
+enum class TPlanFormat { Svg, Pdf, Png };
+// The format by the file's extension (.svg, .pdf, .png, any case); false for another one.
+bool PlanFormatFor(const QString& path, TPlanFormat* format);
+constexpr int kPlanPngDpi = 300;
+
+// Draws the plan of an exchange file and writes it (through a temporary file renamed at the end). False with
+// the Ukrainian reason, leaving no file and an earlier file of that name as it was, when the file cannot be
+// read, has no plot boundary, the plot does not fit at the scale or the output cannot be written.
+bool WritePlotPlan(const QString& exchangeFile, const QString& out, int scale, QString* error,
+                   TPlanSheet* sheet = nullptr, TPlotPlanData* data = nullptr);
+// The same for a parsed document.
+bool WritePlotPlan(const pugi::xml_node& root, const QString& out, int scale, QString* error,
+                   TPlanSheet* sheet = nullptr, TPlotPlanData* data = nullptr);

@@ -1,0 +1,221 @@
+// The plot plan: its coordinate catalogue against the generators' manifests, the scale chosen for the sheet,
+// every ring on the drawing, and refusals that leave no file.
+#include "mapexchange/PlotPlan.h"
+#include "exchange/ExchangeDocument.h"
+#include "map/MapControl.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+QJsonObject FirstParcel(const QString& manifest) {
+    return QJsonDocument::fromJson(ReadBytes(TestDataPath("exchange/" + manifest)))
+        .object()["parcels"]
+        .toArray()[0]
+        .toObject();
+}
+
+// The rings of a manifest parcel: the outer one, then the holes; vertices [X northing, Y easting].
+std::vector<std::vector<std::pair<double, double>>> ManifestRings(const QJsonObject& parcel) {
+    auto ring = [](const QJsonArray& vertices) {
+        std::vector<std::pair<double, double>> r;
+        for (const QJsonValue& v : vertices)
+            r.emplace_back(v.toArray()[0].toDouble(), v.toArray()[1].toDouble());
+        return r;
+    };
+    std::vector<std::vector<std::pair<double, double>>> rings{ring(parcel["vertices"].toArray())};
+    for (const QJsonValue& h : parcel["holes"].toArray())
+        rings.push_back(ring(h.toObject()["vertices"].toArray()));
+    return rings;
+}
+
+const char* const kFixtures[] = {"parcel-6-vertices", "parcel-with-hole-cp1251", "three-neighbours"};
+
+} // namespace
+
+TEST(PlotPlan, CatalogueAgreesWithTheManifestToTheCentimetre) {
+    for (const char* name : kFixtures) {
+        SCOPED_TRACE(name);
+        ExchangeDocument doc;
+        ASSERT_TRUE(doc.LoadFromFile(TestDataPath(QStringLiteral("exchange/%1.xml").arg(name))));
+        TMap map;
+        TPlotPlanData data;
+        QString why;
+        ASSERT_TRUE(BuildPlanMap(map, doc.DocumentElement(), 0, &data, &why)) << why.toStdString();
+        const QJsonObject parcel = FirstParcel(QStringLiteral("%1.json").arg(name));
+        const auto rings = ManifestRings(parcel);
+        const std::vector<TCatalogueRow> rows = CoordinateCatalogue(data);
+
+        ASSERT_EQ(data.Rings.size(), rings.size());
+        size_t k = 0;
+        double outerPerimeter = 0;
+        int expectedNode = 1;
+        for (size_t r = 0; r < rings.size(); ++r) {
+            const auto& ring = rings[r];
+            for (size_t i = 0; i < ring.size(); ++i, ++k) {
+                ASSERT_LT(k, rows.size());
+                const TCatalogueRow& row = rows[k];
+                EXPECT_EQ(row.Ring, static_cast<int>(r));
+                EXPECT_EQ(row.Inner, r > 0);
+                EXPECT_EQ(row.Node, expectedNode++);
+                EXPECT_NEAR(row.X, ring[i].first, 0.005);
+                EXPECT_NEAR(row.Y, ring[i].second, 0.005);
+                const auto& next = ring[(i + 1) % ring.size()];
+                const double side = std::hypot(next.first - ring[i].first, next.second - ring[i].second);
+                EXPECT_NEAR(row.Side, side, 0.005) << "node " << row.Node;
+                if (r == 0) outerPerimeter += row.Side;
+            }
+        }
+        EXPECT_EQ(k, rows.size());
+        EXPECT_NEAR(outerPerimeter, parcel["perimeter_m"].toDouble(), 0.01);
+        EXPECT_EQ(data.CadastralNumber, parcel["cadastral_number"].toString());
+        EXPECT_TRUE(data.AreaText.startsWith(parcel["area_ha"].toString())) << data.AreaText.toStdString();
+    }
+}
+
+TEST(PlotPlan, ChoosesTheLargestRoundScaleThatFits) {
+    const struct {
+        double width, height;
+        int scale;
+    } cases[] = {
+        {10, 10, 500},    {50, 50, 500},     {50.01, 10, 1000},    {10, 50.01, 1000},
+        {100, 100, 1000}, {100.5, 20, 2000}, {200, 200, 2000},     {450, 120, 5000},
+        {999, 10, 10000}, {1001, 10, 20000}, {99000, 10, 1000000}, {100001, 10, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        EXPECT_EQ(ChoosePlanScale(c.width, c.height, QSizeF(100, 100)), c.scale);
+    }
+}
+
+TEST(PlotPlan, AGivenScaleTooSmallForTheSheetIsRefused) {
+    TPlotPlanData data;
+    data.Rings = {{{0, 0}, {400, 0}, {400, 100}, {0, 100}}}; // 400 m wide
+    data.RingInner = {false};
+    TPlanSheet sheet;
+    QString why;
+    ASSERT_TRUE(LayOutPlan(data, 0, &sheet, &why));
+    EXPECT_EQ(sheet.Scale, 5000); // 400 m is 80 mm at 1:5000, 200 mm at 1:2000
+    EXPECT_TRUE(LayOutPlan(data, 2500, &sheet, &why));
+    EXPECT_EQ(sheet.Scale, 2500);
+    EXPECT_FALSE(LayOutPlan(data, 2000, &sheet, &why));
+    EXPECT_TRUE(why.contains("1:2000") && why.contains("1:5000")) << why.toStdString();
+}
+
+// The PNG at 300 dpi has the boundary colour along every side of every ring, the hole's included.
+TEST(PlotPlan, EveryRingIsDrawnOnThePng) {
+    QTemporaryDir dir;
+    for (const char* name : kFixtures) {
+        SCOPED_TRACE(name);
+        const QString out = dir.path() + QStringLiteral("/%1.png").arg(name);
+        TPlanSheet sheet;
+        TPlotPlanData data;
+        QString why;
+        ASSERT_TRUE(WritePlotPlan(TestDataPath(QStringLiteral("exchange/%1.xml").arg(name)), out, 0, &why,
+                                  &sheet, &data))
+            << why.toStdString();
+        QImage image(out);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), QSize(2480, 3508)); // A4 at 300 dpi
+        EXPECT_NEAR(image.dotsPerMeterX() * 0.0254, kPlanPngDpi, 0.5);
+        auto red = [&](QPointF mm) {
+            const QPoint at = (mm * kPlanPngDpi / 25.4).toPoint();
+            for (int dy = -4; dy <= 4; ++dy)
+                for (int dx = -4; dx <= 4; ++dx) {
+                    const QColor c = image.pixelColor(at + QPoint(dx, dy));
+                    if (c.red() > 200 && c.green() < 80 && c.blue() < 80) return true;
+                }
+            return false;
+        };
+        for (size_t r = 0; r < data.Rings.size(); ++r) {
+            const TMapPoints& ring = data.Rings[r];
+            for (size_t i = 0; i < ring.size(); ++i) {
+                const TMapPoint& a = ring[i];
+                const TMapPoint& b = ring[(i + 1) % ring.size()];
+                // Along the side (a label may cover a piece of it).
+                bool drawn = false;
+                for (double t : {0.25, 0.5, 0.75})
+                    drawn = drawn || red(sheet.ToPageMm(a) * (1 - t) + sheet.ToPageMm(b) * t);
+                EXPECT_TRUE(drawn) << "ring " << r << " side " << i;
+            }
+        }
+        // Inside the hole, away from its sides, nothing of the boundary.
+        if (data.Rings.size() > 1) {
+            const TMapPoints& hole = data.Rings[1];
+            QPointF centre;
+            for (const TMapPoint& p : hole)
+                centre += sheet.ToPageMm(p);
+            centre /= static_cast<double>(hole.size());
+            const QColor c = image.pixelColor((centre * kPlanPngDpi / 25.4).toPoint());
+            EXPECT_FALSE(c.red() > 200 && c.green() < 80 && c.blue() < 80);
+        }
+    }
+}
+
+TEST(PlotPlan, WritesEachFormat) {
+    QTemporaryDir dir;
+    const struct {
+        const char* ext;
+        QByteArray head;
+    } cases[] = {{"svg", "<?xml"}, {"pdf", "%PDF-"}, {"png", "\x89PNG"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ext);
+        const QString out = dir.path() + "/plan." + c.ext;
+        QString why;
+        ASSERT_TRUE(WritePlotPlan(TestDataPath("exchange/parcel-with-hole-cp1251.xml"), out, 0, &why))
+            << why.toStdString();
+        const QByteArray bytes = ReadBytes(out);
+        EXPECT_TRUE(bytes.startsWith(c.head));
+        if (QByteArray(c.ext) == "svg") {
+            const QString svg = QString::fromUtf8(bytes);
+            EXPECT_TRUE(svg.contains("4624280900:01:020:0017"));
+            EXPECT_TRUE(svg.contains(QStringLiteral("1:5000")));
+            EXPECT_TRUE(svg.contains(QStringLiteral("СК-63, зона")));
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1)
+            << "no temporary file left";
+        QFile::remove(out);
+    }
+}
+
+TEST(PlotPlan, RefusesAndLeavesTheEarlierFile) {
+    QTemporaryDir dir;
+    const QByteArray good = ReadBytes(TestDataPath("exchange/parcel-6-vertices.xml"));
+    QByteArray noLine = good;
+    noLine.replace("<PL><ULID>1</ULID>",
+                   "<PL><ULID>77</ULID>"); // the plot names a line the metric block lacks
+    const struct {
+        const char* why;
+        QByteArray file;
+        const char* out;
+        int scale;
+    } cases[] = {
+        {"not XML", "<UkrainianCadastralExchangeFile><InfoPart>", "plan.svg", 0},
+        {"missing line", noLine, "plan.png", 0},
+        {"another root", "<?xml version=\"1.0\"?><Other/>", "plan.pdf", 0},
+        {"unknown format", good, "plan.jpg", 0},
+        {"scale too small", good, "plan.svg", 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const QString in = dir.path() + "/in.xml", out = dir.path() + "/" + c.out;
+        WriteBytes(in, c.file);
+        WriteBytes(out, "earlier");
+        QString why;
+        EXPECT_FALSE(WritePlotPlan(in, out, c.scale, &why));
+        EXPECT_FALSE(why.isEmpty());
+        EXPECT_EQ(ReadBytes(out), QByteArray("earlier"));
+        EXPECT_TRUE(QDir(dir.path()).entryList({".plan-*"}, QDir::Files | QDir::Hidden).isEmpty());
+    }
+}
