@@ -1,7 +1,7 @@
 // Reading a large GeoJSON file: 50,000 polygon features with their properties (about 10 MB),
 // by the reader alone and by zemlyar-coord's whole run (read, then write every node).
-#include "mapexchange/CoordTool.h"
 #include "map/CoordinateFormats.h"
+#include "mapexchange/CoordTool.h"
 
 #include <QFile>
 #include <QTemporaryDir>

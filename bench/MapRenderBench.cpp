@@ -4,9 +4,9 @@
 // which makes every parcel a valuation district), so nothing outside the project is read.
 #include "map/MapEditing.h"
 #include "map/MapLayers.h"
-#include "mapexchange/MapObjectsFromExchange.h"
 #include "map/MapRenderer.h"
 #include "map/ViewTransform.h"
+#include "mapexchange/MapObjectsFromExchange.h"
 
 #include <QGuiApplication>
 #include <QImage>

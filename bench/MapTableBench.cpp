@@ -34,7 +34,8 @@ namespace {
 constexpr int kPolygons = 100000;
 constexpr int kWidth = 1280, kHeight = 900;
 // The plane of the tables: SK-63 zone 4 as PROJ writes it.
-const char* kPlane = "+proj=tmerc +lat_0=0 +lon_0=32.5 +k=1 +x_0=4300057 +y_0=-9209.69 +ellps=krass +units=m +no_defs";
+const char* kPlane =
+    "+proj=tmerc +lat_0=0 +lon_0=32.5 +k=1 +x_0=4300057 +y_0=-9209.69 +ellps=krass +units=m +no_defs";
 
 QString g_folder;
 std::map<std::string, double> g_ogrinfoSeconds, g_ogrReadSeconds;
@@ -56,14 +57,16 @@ bool WriteGeoJson(const QString& path) {
     for (int i = 0; i < kPolygons; ++i) {
         const double cx = 4366000.0 + (i % columns) * 40.0 + 20, cy = 5490000.0 + (i / columns) * 40.0 + 20;
         const int n = sides(rng);
-        line = "{\"type\":\"Feature\",\"properties\":{\"id\":" + QByteArray::number(i + 1) + ",\"name\":\"Ділянка " +
-               QByteArray::number(i + 1) + "\"},\"geometry\":{\"type\":\"Polygon\",\"coordinates\":[[";
+        line = "{\"type\":\"Feature\",\"properties\":{\"id\":" + QByteArray::number(i + 1) +
+               ",\"name\":\"Ділянка " + QByteArray::number(i + 1) +
+               "\"},\"geometry\":{\"type\":\"Polygon\",\"coordinates\":[[";
         QByteArray first;
         for (int k = 0; k < n; ++k) {
             const double a = 2 * M_PI * k / n;
             const double r = 17 + jitter(rng) / 2;
-            const QByteArray pt = "[" + QByteArray::number(cx + r * std::cos(a) + jitter(rng) / 3, 'f', 2) + "," +
-                                  QByteArray::number(cy + r * std::sin(a) + jitter(rng) / 3, 'f', 2) + "]";
+            const QByteArray pt = "[" + QByteArray::number(cx + r * std::cos(a) + jitter(rng) / 3, 'f', 2) +
+                                  "," + QByteArray::number(cy + r * std::sin(a) + jitter(rng) / 3, 'f', 2) +
+                                  "]";
             if (k == 0) first = pt;
             line += pt + ",";
         }
@@ -77,8 +80,8 @@ bool WriteGeoJson(const QString& path) {
 
 bool Ogr2Ogr(const QString& driver, const QString& target, const QString& source) {
     return QProcess::execute(QStringLiteral("ogr2ogr"),
-                             {QStringLiteral("-f"), driver, QStringLiteral("-a_srs"), QString::fromLatin1(kPlane),
-                              target, source}) == 0;
+                             {QStringLiteral("-f"), driver, QStringLiteral("-a_srs"),
+                              QString::fromLatin1(kPlane), target, source}) == 0;
 }
 
 bool Prepare() {

@@ -19,7 +19,8 @@ namespace {
 struct TBenchData {
     TBenchData() {
         InitGlobalVar(dir.path() + QStringLiteral("/zemlyar"), true);
-        ok = QFile::copy(QStringLiteral(ZEMLYAR_PROGRAM_DIR) + QStringLiteral("/ref.db"), dir.path() + "/ref.db");
+        ok = QFile::copy(QStringLiteral(ZEMLYAR_PROGRAM_DIR) + QStringLiteral("/ref.db"),
+                         dir.path() + "/ref.db");
         if (!ok) {
             std::fprintf(stderr, "ref.db missing in %s: build the program first\n", ZEMLYAR_PROGRAM_DIR);
             return;

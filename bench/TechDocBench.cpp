@@ -1,8 +1,8 @@
 // The technical documentation of a plot: every shipped section and all eight calculation parts, built in
 // this process (CPU per plot, the document written to a file), and by zemlyar-td for 100 stored plots
 // (the tool's own CPU per plot). No LibreOffice is involved.
-#include "common/GlobalVar.h"
 #include "common/Files.h"
+#include "common/GlobalVar.h"
 #include "data/PlotRows.h"
 #include "data/TFormMain.h"
 #include "documents/Generation.h"
@@ -35,7 +35,8 @@ struct TBenchFolder {
         const QDir program(S(ZEMLYAR_PROGRAM_DIR));
         for (const char* name : {"zemlyar-td", "NGO.dat", "YEARS.dat", "YEARS_SH.dat"})
             QFile::copy(program.filePath(S(name)), File(S(name)));
-        QFile::setPermissions(File(S("zemlyar-td")), QFile::permissions(File(S("zemlyar-td"))) | QFileDevice::ExeOwner);
+        QFile::setPermissions(File(S("zemlyar-td")),
+                              QFile::permissions(File(S("zemlyar-td"))) | QFileDevice::ExeOwner);
         QDir().mkpath(File(S("Templ")));
         const QDir templates(program.filePath(S("Templ")));
         for (const QString& name : templates.entryList(QDir::Files))
@@ -88,13 +89,20 @@ void BM_TechDocOnePlot(benchmark::State& state) {
     TNgoTables tables;
     LoadNgoTables(tables, folder.File(S("NGO.dat")));
     TGenerationJob job;
-    job.Plot = {{&TPlotRecord::Cadnum, S("0521010100:01:001:0123")}, {&TPlotRecord::Area, S("0.25")},
-                {&TPlotRecord::Category, S("200")}, {&TPlotRecord::Purpose, S("02.01")},
-                {&TPlotRecord::Location, S("В межах")}, {&TPlotRecord::ValuationYear, S("2026")},
-                {&TPlotRecord::Nrd, S("550, рядок в табл. № 12 (дод.1)")}, {&TPlotRecord::Km1, S("1.15, рядок в табл. № 2")},
-                {&TPlotRecord::Km2, S("1.20, рядок в табл. № 2")}, {&TPlotRecord::Km3, S("1.0, рядок в табл. № 0")},
-                {&TPlotRecord::Kcp, S("1.0, рядок в табл. № 6")}, {&TPlotRecord::Kmc1, S("2.28, рядок в табл. № 1x12")},
-                {&TPlotRecord::Km4, S("1.05")}, {&TPlotRecord::Organisation, S("ТОВ \"Земпроект\"")}};
+    job.Plot = {{&TPlotRecord::Cadnum, S("0521010100:01:001:0123")},
+                {&TPlotRecord::Area, S("0.25")},
+                {&TPlotRecord::Category, S("200")},
+                {&TPlotRecord::Purpose, S("02.01")},
+                {&TPlotRecord::Location, S("В межах")},
+                {&TPlotRecord::ValuationYear, S("2026")},
+                {&TPlotRecord::Nrd, S("550, рядок в табл. № 12 (дод.1)")},
+                {&TPlotRecord::Km1, S("1.15, рядок в табл. № 2")},
+                {&TPlotRecord::Km2, S("1.20, рядок в табл. № 2")},
+                {&TPlotRecord::Km3, S("1.0, рядок в табл. № 0")},
+                {&TPlotRecord::Kcp, S("1.0, рядок в табл. № 6")},
+                {&TPlotRecord::Kmc1, S("2.28, рядок в табл. № 1x12")},
+                {&TPlotRecord::Km4, S("1.05")},
+                {&TPlotRecord::Organisation, S("ТОВ \"Земпроект\"")}};
     job.Lists = DefaultDocumentLists();
     job.Tables = &tables;
     job.TemplatesDir = folder.File(S("Templ"));
@@ -104,7 +112,8 @@ void BM_TechDocOnePlot(benchmark::State& state) {
     for (auto _ : state) {
         TSilentProgress progress;
         const TGenerationResult r = BuildTechnicalDocumentation(job, out, progress);
-        if (r.kind != TGenerationResult::Done || r.Parts.size() != 8) state.SkipWithError("the documentation was not built");
+        if (r.kind != TGenerationResult::Done || r.Parts.size() != 8)
+            state.SkipWithError("the documentation was not built");
     }
     state.SetItemsProcessed(state.iterations());
 }

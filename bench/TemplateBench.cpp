@@ -9,12 +9,13 @@
 namespace {
 
 QByteArray FlatDocument(const QString& paragraph) {
-    return (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-                           "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-                           "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
-                           "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
-                           "office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.text\">"
-                           "<office:body><office:text><text:p>") +
+    return (QStringLiteral(
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+                "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+                "office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.text\">"
+                "<office:body><office:text><text:p>") +
             paragraph + QStringLiteral("</text:p></office:text></office:body></office:document>"))
         .toUtf8();
 }
@@ -29,11 +30,16 @@ void RepeatedPlaceholder(benchmark::State& state) {
         TOdfDocument doc;
         doc.LoadBytes(bytes);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(doc.ReplaceAll(QStringLiteral("{КАДНОМЕР}"), QStringLiteral("0521010100:01:001:0123")));
+        benchmark::DoNotOptimize(
+            doc.ReplaceAll(QStringLiteral("{КАДНОМЕР}"), QStringLiteral("0521010100:01:001:0123")));
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(RepeatedPlaceholder)->RangeMultiplier(2)->Range(1000, 8000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(RepeatedPlaceholder)
+    ->RangeMultiplier(2)
+    ->Range(1000, 8000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 void HugeSpaceCounts(benchmark::State& state) {
     QString paragraph;

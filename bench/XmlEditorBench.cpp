@@ -9,12 +9,12 @@
 // The ratios editor / program of wall time and of peak resident memory are printed (targets <= 1.5).
 #include "common/GlobalVar.h"
 #include "exchange/ExchangeDocument.h"
-#include "mapexchange/NavigatorLines.h"
 #include "exchange/OpenExchangeFile.h"
 #include "exchange/ui/TFormEditXML.h"
 #include "map/MapControl.h"
 #include "map/MapLayers.h"
 #include "mapexchange/MapObjectsFromExchange.h"
+#include "mapexchange/NavigatorLines.h"
 
 #include <QApplication>
 #include <QDir>
@@ -89,10 +89,18 @@ void Measure(benchmark::State& state, const std::string& file, const std::string
     state.counters["peak_MB"] = sum.peakMb;
 }
 
-void BM_ProgramOpensLand(benchmark::State& s) { Measure(s, "land", "program"); }
-void BM_EditorOpensLand(benchmark::State& s) { Measure(s, "land", "editor"); }
-void BM_ProgramOpensValuation(benchmark::State& s) { Measure(s, "valuation", "program"); }
-void BM_EditorOpensValuation(benchmark::State& s) { Measure(s, "valuation", "editor"); }
+void BM_ProgramOpensLand(benchmark::State& s) {
+    Measure(s, "land", "program");
+}
+void BM_EditorOpensLand(benchmark::State& s) {
+    Measure(s, "land", "editor");
+}
+void BM_ProgramOpensValuation(benchmark::State& s) {
+    Measure(s, "valuation", "program");
+}
+void BM_EditorOpensValuation(benchmark::State& s) {
+    Measure(s, "valuation", "editor");
+}
 BENCHMARK(BM_ProgramOpensLand)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 BENCHMARK(BM_EditorOpensLand)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 BENCHMARK(BM_ProgramOpensValuation)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
@@ -116,7 +124,9 @@ int ProgramChild(const QString& file, const QString& work) {
         return BuildMapObjectsFromExchangeFile(map, doc, [](const QString&) {}).CoordinatesLoaded;
     };
     int lines = 0;
-    hooks.RebuildNavigator = [&](ExchangeDocument& doc) { lines = int(BuildNavigatorLines(doc).Lines.size()); };
+    hooks.RebuildNavigator = [&](ExchangeDocument& doc) {
+        lines = int(BuildNavigatorLines(doc).Lines.size());
+    };
     const bool ok = OpenValuationFile(opened, file, copy, hooks);
     opened.CloseWorkingFolder();
     return ok && lines > 0 ? 0 : 3;
@@ -140,7 +150,8 @@ bool Generate(const QString& folder) {
                           {tools + "gen_exchange.py", "--parcels", "5000", "--vertices", "20", "--seed", "7",
                            "--no-manifest", "--no-verify", "--out", land}) != 0)
         return false;
-    if (QProcess::execute(QStringLiteral("python3"), {tools + "to_valuation.py", land, ngo}) != 0) return false;
+    if (QProcess::execute(QStringLiteral("python3"), {tools + "to_valuation.py", land, ngo}) != 0)
+        return false;
     g_files["land"] = land.toStdString();
     g_files["valuation"] = ngo.toStdString();
     return true;
@@ -176,11 +187,13 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     for (const char* kind : {"land", "valuation"}) {
-        const TMeasure p = g_results[std::string(kind) + "/program"], e = g_results[std::string(kind) + "/editor"];
+        const TMeasure p = g_results[std::string(kind) + "/program"],
+                       e = g_results[std::string(kind) + "/editor"];
         if (p.seconds <= 0 || e.seconds <= 0) continue;
-        std::printf("%s file, editor / program: time %.2f s / %.2f s = %.2f (target <= 1.50); peak memory %.0f / "
-                    "%.0f MB = %.2f (target <= 1.50)\n",
-                    kind, e.seconds, p.seconds, e.seconds / p.seconds, e.peakMb, p.peakMb, e.peakMb / p.peakMb);
+        std::printf(
+            "%s file, editor / program: time %.2f s / %.2f s = %.2f (target <= 1.50); peak memory %.0f / "
+            "%.0f MB = %.2f (target <= 1.50)\n",
+            kind, e.seconds, p.seconds, e.seconds / p.seconds, e.peakMb, p.peakMb, e.peakMb / p.peakMb);
     }
     return 0;
 }

@@ -3,9 +3,9 @@
 //
 // The plots are generated once into build-bench/bench-data/ngo/ by bench/tools/gen_exchange.py (sixteen
 // different parcels: vertices, holes, places, encodings), each written under 1000 / 16 names.
-#include "common/GlobalVar.h"
-#include "common/Files.h"
 #include "batch/BatchValuation.h"
+#include "common/Files.h"
+#include "common/GlobalVar.h"
 
 #include <QCoreApplication>
 #include <QDir>

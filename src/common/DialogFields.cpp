@@ -21,7 +21,17 @@ constexpr int kMultiLineHeight = 100;
 
 std::optional<TDialogFieldKind> DialogFieldKindOf(int code) {
     switch (code) {
-    case -1: case 0: case 1: case 2: case 3: case 4: case 7: case 14: case 15: case 16: case 17:
+    case -1:
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 7:
+    case 14:
+    case 15:
+    case 16:
+    case 17:
         return static_cast<TDialogFieldKind>(code);
     default:
         return std::nullopt;
@@ -30,15 +40,22 @@ std::optional<TDialogFieldKind> DialogFieldKindOf(int code) {
 
 QSize DialogControlSize(TDialogFieldKind kind, int width) {
     switch (kind) {
-    case TDialogFieldKind::Caption: return {0, 0};
-    case TDialogFieldKind::YesNo: return {20, 17};
-    case TDialogFieldKind::Colour: return {130, kEditHeight};
-    case TDialogFieldKind::Font: return {200, kEditHeight};
+    case TDialogFieldKind::Caption:
+        return {0, 0};
+    case TDialogFieldKind::YesNo:
+        return {20, 17};
+    case TDialogFieldKind::Colour:
+        return {130, kEditHeight};
+    case TDialogFieldKind::Font:
+        return {200, kEditHeight};
     case TDialogFieldKind::OpenFile:
-    case TDialogFieldKind::SaveFile: return {qMax(width, 200), kEditHeight};
+    case TDialogFieldKind::SaveFile:
+        return {qMax(width, 200), kEditHeight};
     case TDialogFieldKind::LongText:
-    case TDialogFieldKind::List: return {width, kMultiLineHeight};
-    default: return {width, kEditHeight};
+    case TDialogFieldKind::List:
+        return {width, kMultiLineHeight};
+    default:
+        return {width, kEditHeight};
     }
 }
 
@@ -61,8 +78,8 @@ void TDialogLayout::Clear() {
     Fields.clear();
 }
 
-const TFieldGeometry& TDialogLayout::Add(TDialogFieldKind kind, QSize labelSize, QSize controlSize, bool sameRow,
-                                         int workAreaHeight) {
+const TFieldGeometry& TDialogLayout::Add(TDialogFieldKind kind, QSize labelSize, QSize controlSize,
+                                         bool sameRow, int workAreaHeight) {
     TFieldGeometry g;
     g.SameRow = sameRow && !Fields.isEmpty();
     if (g.SameRow) {
@@ -138,7 +155,8 @@ std::optional<TFieldFailure> CheckRequiredFields(const QList<TFieldCheck>& field
             if (!f.Items.contains(f.Text)) return TFieldFailure{i, kFieldNeedsChoiceText};
             break;
         case TDialogFieldKind::List:
-            if (f.CurrentRow < 0 || f.CurrentRow >= f.Items.size()) return TFieldFailure{i, kFieldNeedsChoiceText};
+            if (f.CurrentRow < 0 || f.CurrentRow >= f.Items.size())
+                return TFieldFailure{i, kFieldNeedsChoiceText};
             break;
         default:
             break;

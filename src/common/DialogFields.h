@@ -28,14 +28,14 @@ enum class TDialogFieldKind : int {
 std::optional<TDialogFieldKind> DialogFieldKindOf(int code);
 
 constexpr int kMaxDialogFields = 51;
-extern const QString kDialogCreateCaption;  // "Создание диалога"
-extern const QString kDialogTooManyText;    // "Количество создаваемых объектов перевышено."
-extern const QString kDialogNoMemoryText;   // "Недостаточно памяти для создания объекта."
-extern const QString kFieldNeedsValueText;  // "Поле повинно мати значення."
+extern const QString kDialogCreateCaption; // "Создание диалога"
+extern const QString kDialogTooManyText; // "Количество создаваемых объектов перевышено."
+extern const QString kDialogNoMemoryText; // "Недостаточно памяти для создания объекта."
+extern const QString kFieldNeedsValueText; // "Поле повинно мати значення."
 extern const QString kFieldNeedsChoiceText; // "Значення поля повинно бути вибрано з списку."
-extern const QString kFieldCheckTitle;      // "Попереждення"
-extern const QString kFontSampleText;       // "Приклад тексту"
-extern const QString kAllFilesFilter;       // "Усі файли|*.*"
+extern const QString kFieldCheckTitle; // "Попереждення"
+extern const QString kFontSampleText;  // "Приклад тексту"
+extern const QString kAllFilesFilter;  // "Усі файли|*.*"
 
 // The control's size for a kind and the width the caller asked for (0 x 0 for a caption-only field).
 QSize DialogControlSize(TDialogFieldKind kind, int width);
@@ -82,8 +82,8 @@ struct TFieldCheck {
     TDialogFieldKind Kind = TDialogFieldKind::Text;
     bool Required = false;
     bool Enabled = true;
-    QString Text;       // what the control shows (drop-down: its edit text)
-    QStringList Items;  // drop-down and list items
+    QString Text;        // what the control shows (drop-down: its edit text)
+    QStringList Items;   // drop-down and list items
     int CurrentRow = -1; // list: the selected row
 };
 

@@ -1,9 +1,9 @@
 #include "common/Ini.h"
 #include "common/ProgramFiles.h"
 
-#include "common/GlobalVar.h"
 #include "common/CodePage.h"
 #include "common/Files.h"
+#include "common/GlobalVar.h"
 
 #include <QFile>
 #include <QFileInfo>

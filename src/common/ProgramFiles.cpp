@@ -21,12 +21,18 @@ QString Join(const QString& folder, const QString& relative) {
 // Names that the program writes or that the user is expected to change.
 bool IsUserName(const QString& name) {
     static const QStringList exact = {
-        QStringLiteral("data.db"),          QStringLiteral("ref.db"),
-        QStringLiteral("ADDR.dat"),         QStringLiteral("POPUL.dat"),
-        QStringLiteral("NGO.dat"),          QStringLiteral("YEARS.dat"),
-        QStringLiteral("YEARS_SH.dat"),     QStringLiteral("googleprofile.dat"),
-        QStringLiteral("usercolors.dat"),   QStringLiteral("connection_db.string"),
-        QStringLiteral("connection_ref.string"), QStringLiteral("проекция.ini"),
+        QStringLiteral("data.db"),
+        QStringLiteral("ref.db"),
+        QStringLiteral("ADDR.dat"),
+        QStringLiteral("POPUL.dat"),
+        QStringLiteral("NGO.dat"),
+        QStringLiteral("YEARS.dat"),
+        QStringLiteral("YEARS_SH.dat"),
+        QStringLiteral("googleprofile.dat"),
+        QStringLiteral("usercolors.dat"),
+        QStringLiteral("connection_db.string"),
+        QStringLiteral("connection_ref.string"),
+        QStringLiteral("проекция.ini"),
     };
     if (exact.contains(name)) return true;
     if (name.endsWith(QLatin1String(".ini"), Qt::CaseInsensitive)) return true;
@@ -39,8 +45,8 @@ bool IsUserName(const QString& name) {
 
 // Folders whose whole content belongs to the user.
 bool IsUserFolder(const QString& first) {
-    static const QStringList folders = {QStringLiteral("Temp"), QStringLiteral("Cashe"), QStringLiteral("Templ"),
-                                        QStringLiteral("Карти")};
+    static const QStringList folders = {QStringLiteral("Temp"), QStringLiteral("Cashe"),
+                                        QStringLiteral("Templ"), QStringLiteral("Карти")};
     return folders.contains(first);
 }
 
@@ -67,7 +73,8 @@ QString WritableProgramDir() {
 QString ProgramFile(const QString& relativePath) {
     const TSettings& s = GlobalVar().Settings;
     const QString relative = QDir::fromNativeSeparators(relativePath);
-    if (!s.UserDir.isEmpty() && (relative.isEmpty() || relative == QLatin1String(".") || IsUserFile(relative)))
+    if (!s.UserDir.isEmpty() &&
+        (relative.isEmpty() || relative == QLatin1String(".") || IsUserFile(relative)))
         return Join(s.UserDir, relative);
     return Join(s.ProgramDir, relative);
 }
@@ -80,12 +87,14 @@ bool PrepareUserFolder() {
         return false;
     }
     const QDir install(s.ProgramDir);
-    QDirIterator it(s.ProgramDir, QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator it(s.ProgramDir, QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString source = it.next();
         const QString relative = install.relativeFilePath(source);
         if (!IsUserFile(relative)) continue;
-        if (relative.startsWith(QLatin1String("Temp/")) || relative.startsWith(QLatin1String("Cashe/"))) continue;
+        if (relative.startsWith(QLatin1String("Temp/")) || relative.startsWith(QLatin1String("Cashe/")))
+            continue;
         const QString target = Join(s.UserDir, relative);
         if (QFileInfo::exists(target)) continue;
         QDir().mkpath(QFileInfo(target).absolutePath());

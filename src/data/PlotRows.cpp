@@ -191,7 +191,8 @@ qint64 FindPlotByFile(TDataQuery& query, const QString& file) {
     return id;
 }
 
-TPlotUpdate UpdatePlotRow(TDataQuery& query, qint64 id, const TFieldValues& values, const TFieldValues& expected) {
+TPlotUpdate UpdatePlotRow(TDataQuery& query, qint64 id, const TFieldValues& values,
+                          const TFieldValues& expected) {
     LastErrorText.clear();
     for (const TFieldValues* list : {&values, &expected})
         for (const auto& [column, value] : *list)
@@ -212,7 +213,8 @@ TPlotUpdate UpdatePlotRow(TDataQuery& query, qint64 id, const TFieldValues& valu
         sql += QStringLiteral(" AND COALESCE(") + column + QStringLiteral(",'')=?");
         bound << (value.isNull() ? QStringLiteral("") : value);
     }
-    const bool ran = bound.isEmpty() ? RunSql(query, sql, false, false) : RunSql(query, sql, bound, false, false);
+    const bool ran =
+        bound.isEmpty() ? RunSql(query, sql, false, false) : RunSql(query, sql, bound, false, false);
     if (!ran) return TPlotUpdate::Failed;
     const int affected = query.RowsAffected();
     if (affected > 0) return TPlotUpdate::Written;

@@ -134,9 +134,12 @@ QString AdaptStatement(TSqlDialect dialect, const QString& statement) {
     while (i < statement.size()) {
         const QChar c = statement[i];
         QChar close;
-        if (c == '\'') close = '\'';
-        else if (c == '"') close = '"';
-        else if (c == '[') close = ']';
+        if (c == '\'')
+            close = '\'';
+        else if (c == '"')
+            close = '"';
+        else if (c == '[')
+            close = ']';
         if (close.isNull()) {
             ++i;
             continue;

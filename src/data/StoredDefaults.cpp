@@ -1,6 +1,5 @@
 #include "data/StoredDefaults.h"
 
-
 #include "common/Messages.h"
 #include "data/DataQuery.h"
 #include "data/PlotKeys.h"
@@ -37,7 +36,10 @@ QString ReadStoredDefault(TDataQuery& query, const QString& code, bool* found) {
 
 QList<QPair<QString, QString>> ReadInspectorDefaults(TDataQuery& query) {
     QList<QPair<QString, QString>> out;
-    if (!RunSql(query, QStringLiteral("SELECT * FROM умолчания WHERE code LIKE '") + kPlotKeyPrefix + QStringLiteral("%'"), true, false))
+    if (!RunSql(query,
+                QStringLiteral("SELECT * FROM умолчания WHERE code LIKE '") + kPlotKeyPrefix +
+                    QStringLiteral("%'"),
+                true, false))
         return out;
     for (bool row = !query.Eof(); row; row = query.Next())
         out.append({query.FieldText(QStringLiteral("code")), query.FieldText(QStringLiteral("title"))});

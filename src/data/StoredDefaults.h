@@ -12,5 +12,6 @@ extern const QString kDefaultExecutorCode; // "InfoLandWork-Executor"
 bool WriteStoredDefault(TDataQuery& query, const QString& code, const QString& text);
 // The title stored for the code; "" (and *found false) when there is none.
 QString ReadStoredDefault(TDataQuery& query, const QString& code, bool* found = nullptr);
-// Every row whose code is a plot key (begins kPlotKeyPrefix): code and title, in the order the engine returns them.
+// Every row whose code is a plot key (begins kPlotKeyPrefix): code and title, in the order the engine returns
+// them.
 QList<QPair<QString, QString>> ReadInspectorDefaults(TDataQuery& query);

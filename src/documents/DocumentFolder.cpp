@@ -1,8 +1,8 @@
 #include "documents/DocumentFolder.h"
 
 #include "common/GlobalVar.h"
-#include "common/Settings.h"
 #include "common/Ini.h"
+#include "common/Settings.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -66,10 +66,12 @@ QString RightPhrase(const TPlotRecord& plot, bool withThat) {
     const QString user = plot.UsedBy.trimmed();
     const QString owner = plot.OwnedBy.trimmed();
     const QString head = withThat ? QStringLiteral(", що перебуває ") : QStringLiteral(", перебуває ");
-    if (right == QStringLiteral("Оренди") && !user.isEmpty()) return head + QStringLiteral("в оренді ") + user;
+    if (right == QStringLiteral("Оренди") && !user.isEmpty())
+        return head + QStringLiteral("в оренді ") + user;
     if (right == QStringLiteral("Постійного користування") && !user.isEmpty())
         return head + QStringLiteral("в користуванні ") + user;
-    if (right == QStringLiteral("Приватна") && !owner.isEmpty()) return head + QStringLiteral("у власності ") + owner;
+    if (right == QStringLiteral("Приватна") && !owner.isEmpty())
+        return head + QStringLiteral("у власності ") + owner;
     return {};
 }
 
@@ -106,8 +108,10 @@ QString AreaSquareMetres(const QString& hectares) {
 
 QString LocationSuffix(const QString& category, const QString& location) {
     if (category.trimmed() != QStringLiteral("400")) return {};
-    if (location.trimmed() == QStringLiteral("В межах")) return QStringLiteral(" (в межах населених пунктів)");
-    if (location.trimmed() == QStringLiteral("За межами")) return QStringLiteral(" (за межами населених пунктів)");
+    if (location.trimmed() == QStringLiteral("В межах"))
+        return QStringLiteral(" (в межах населених пунктів)");
+    if (location.trimmed() == QStringLiteral("За межами"))
+        return QStringLiteral(" (за межами населених пунктів)");
     return {};
 }
 
@@ -165,8 +169,9 @@ TReplacements CommonPlaceholders(const TPlotRecord& plot, const TDocumentLists& 
         {QStringLiteral("{ОРГАНІЗ_РЕКВІЗИТИ}"), row(&TPlotRecord::OrganisationDetails)},
         {QStringLiteral("{ВЛАСНОСТІ}"), OwnershipForm(row(&TPlotRecord::Ownership), QStringLiteral("ної"))},
         {QStringLiteral("{ПЛОЩА}"), WithComma(row(&TPlotRecord::Area))},
-        {QStringLiteral("{ПРИЗНАЧЕННЯ}"), category == QStringLiteral("100") ? QStringLiteral("сільськогосподарського")
-                                                                          : QStringLiteral("несільськогосподарського")},
+        {QStringLiteral("{ПРИЗНАЧЕННЯ}"), category == QStringLiteral("100")
+                                              ? QStringLiteral("сільськогосподарського")
+                                              : QStringLiteral("несільськогосподарського")},
         {QStringLiteral("{ЦІЛЬОВЕ}"), row(&TPlotRecord::Function).toLower()},
         {QStringLiteral("{КАДНОМЕР}"), row(&TPlotRecord::Cadnum)},
         {QStringLiteral("{ЩО_В_ОР_АБО_КОР}"), RightPhrase(plot, true)},

@@ -90,17 +90,19 @@ TGenerationResult GenerateDocuments(TOdfDocument& main, const TGenerationJob& jo
         progress.StepProgress();
 
         if (!path.contains(kExplanatoryMark)) continue;
-        const QList<TCalcStep> steps = job.Tables ? CalculationSteps(job.Plot, *job.Tables, common)
-                                                  : QList<TCalcStep>();
+        const QList<TCalcStep> steps =
+            job.Tables ? CalculationSteps(job.Plot, *job.Tables, common) : QList<TCalcStep>();
         for (const TCalcStep& step : steps) {
             if (!step.PartFile.isEmpty()) {
-                progress.SetWaitStatus(QStringLiteral("Заповнення ") + Quoted(step.PartFile) + QStringLiteral("..."));
+                progress.SetWaitStatus(QStringLiteral("Заповнення ") + Quoted(step.PartFile) +
+                                       QStringLiteral("..."));
                 TOdfDocument part;
                 if (!part.Load(QDir(job.TemplatesDir).filePath(step.PartFile)))
                     return Failure(step.PartFile, LastErrorText);
                 part.ReplaceAll(step.Placeholders);
                 for (const TPartCell& cell : step.Cells)
-                    part.SetCell(cell.Row, cell.Column, cell.Text); // a part without that cell keeps its table
+                    part.SetCell(cell.Row, cell.Column,
+                                 cell.Text); // a part without that cell keeps its table
                 if (main.InsertPartAtMarker(part, step.Marker))
                     result.Parts << step.PartFile;
                 else
@@ -141,7 +143,8 @@ TGenerationResult BuildTechnicalDocumentation(const TGenerationJob& job, const Q
         r.kind = TGenerationResult::Failed;
         r.FailedName = kMainTemplateName;
         r.Error = QFileInfo::exists(mainPath) ? LastErrorText : mainPath;
-        r.Message = (QFileInfo::exists(mainPath) ? kMainTemplateBroken : kMainTemplateMissing) + QStringLiteral("\r") + r.Error;
+        r.Message = (QFileInfo::exists(mainPath) ? kMainTemplateBroken : kMainTemplateMissing) +
+                    QStringLiteral("\r") + r.Error;
         return r;
     }
     TGenerationResult result = GenerateDocuments(main, job, progress);

@@ -8,38 +8,38 @@
 
 #include <QStringList>
 
-extern const QString kMainTemplateName;   // "ТД.ott"
-extern const QString kSectionMask;        // "Розділ*.odt"
-extern const QString kExplanatoryMark;    // "Пояснювальна"
-extern const QString kExplanatoryFlag;    // "HavePojasnuvalna"
-extern const QString kDocumentFont;       // "Times New Roman"
-extern const QString kGenerationDone;     // "Завершено підготовку."
-extern const QString kGenerationStopped;  // "Перервано користувачем."
-extern const QString kSectionFailedHead;  // "Помилка заповнення розділу "
+extern const QString kMainTemplateName;  // "ТД.ott"
+extern const QString kSectionMask;       // "Розділ*.odt"
+extern const QString kExplanatoryMark;   // "Пояснювальна"
+extern const QString kExplanatoryFlag;   // "HavePojasnuvalna"
+extern const QString kDocumentFont;      // "Times New Roman"
+extern const QString kGenerationDone;    // "Завершено підготовку."
+extern const QString kGenerationStopped; // "Перервано користувачем."
+extern const QString kSectionFailedHead; // "Помилка заповнення розділу "
 // A calculation part the explanatory note has no marker for: "Не вставлено \"%1\": у пояснювальній записці
 // немає позначки %2." (%1 the part file, %2 the marker).
 extern const QString kPartWithoutMarker;
 extern const QString kMainTemplateMissing; // "Файл не знайдено."
-extern const QString kMainTemplateBroken;  // "Файл має неправильний формат або не існує. ..."
+extern const QString kMainTemplateBroken; // "Файл має неправильний формат або не існує. ..."
 
 struct TGenerationJob {
-    TPlotRecord Plot;       // after the indexation step and the recalculation
+    TPlotRecord Plot; // after the indexation step and the recalculation
     TDocumentLists Lists;
     const TNgoTables* Tables = nullptr; // the valuation tables (NGO.dat)
     QString TemplatesDir;
-    QStringList Sections;   // full paths, in the order chosen
-    QString JobParameter;   // kExplanatoryFlag when the explanatory note is among the sections
+    QStringList Sections; // full paths, in the order chosen
+    QString JobParameter; // kExplanatoryFlag when the explanatory note is among the sections
 };
 
 struct TGenerationResult {
     enum Kind { Done, Stopped, Failed } kind = Done;
-    QString Message;  // the final message, as shown
+    QString Message;    // the final message, as shown
     QString FailedName; // file name of the section or part that failed ("ЗГІДНО" for the basis texts)
     QString Error;      // the reason
     QStringList Parts;  // the calculation parts put into the note, in order
     // (part file, marker) of the parts left out because the note lacks their marker; the message names them.
     QList<QPair<QString, QString>> Unplaced;
-    QString Path;  // the file written (Done only)
+    QString Path; // the file written (Done only)
 };
 
 // The line of the final message for a calculation part left out because the note lacks its marker.

@@ -22,16 +22,12 @@ const QString kContract = QStringLiteral("договір");
 
 QStringList MissingParticulars(const TPlotRecord& plot, const QStringList& engineerChoices) {
     QStringList out;
-    if (plot.Organisation.trimmed().isEmpty() &&
-        plot.OrganisationShort.trimmed().isEmpty())
-        out << kExecutor;
+    if (plot.Organisation.trimmed().isEmpty() && plot.OrganisationShort.trimmed().isEmpty()) out << kExecutor;
     const QString engineer = EngineerName(plot);
     if (engineer.isEmpty()) out << kEngineer;
     if (CertificateText(engineerChoices, engineer).isEmpty()) out << kCertificate;
     if (plot.Customer.trimmed().isEmpty()) out << kCustomer;
-    if (plot.ContractNumber.trimmed().isEmpty() ||
-        plot.ContractDate.trimmed().isEmpty())
-        out << kContract;
+    if (plot.ContractNumber.trimmed().isEmpty() || plot.ContractDate.trimmed().isEmpty()) out << kContract;
     return out;
 }
 

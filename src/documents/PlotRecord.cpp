@@ -23,13 +23,12 @@ QStringList ExecutorLines(TDataQuery& refQuery) {
     QStringList lines;
     if (!RunSql(refQuery, QStringLiteral("SELECT * FROM ліцензіати ORDER BY id"), true, true)) return lines;
     while (!refQuery.Eof()) {
-        const QString line = refQuery.FieldText(QStringLiteral("виконавець_прізвище")) + QLatin1Char(' ') +
-                             refQuery.FieldText(QStringLiteral("виконавець_імя")) + QLatin1Char(' ') +
-                             refQuery.FieldText(QStringLiteral("виконавець_побатькові")) +
-                             QStringLiteral("/ сертифікат №") +
-                             refQuery.FieldText(QStringLiteral("виконавець_сертиф_номер")) + QStringLiteral(" від ") +
-                             IsoDateToUa(refQuery.FieldText(QStringLiteral("виконавець_сертиф_дата"))) +
-                             QStringLiteral("р.");
+        const QString line =
+            refQuery.FieldText(QStringLiteral("виконавець_прізвище")) + QLatin1Char(' ') +
+            refQuery.FieldText(QStringLiteral("виконавець_імя")) + QLatin1Char(' ') +
+            refQuery.FieldText(QStringLiteral("виконавець_побатькові")) + QStringLiteral("/ сертифікат №") +
+            refQuery.FieldText(QStringLiteral("виконавець_сертиф_номер")) + QStringLiteral(" від ") +
+            IsoDateToUa(refQuery.FieldText(QStringLiteral("виконавець_сертиф_дата"))) + QStringLiteral("р.");
         if (!lines.contains(line)) lines << line;
         refQuery.Next();
     }

@@ -1,8 +1,8 @@
 #include "exchange/OpenExchangeFile.h"
 #include "common/ProgramFiles.h"
 
-#include "common/GlobalVar.h"
 #include "common/Files.h"
+#include "common/GlobalVar.h"
 #include "common/Messages.h"
 #include "common/TextHelpers.h"
 #include "exchange/ExchangePaths.h"

@@ -1,7 +1,7 @@
 #include "exchange/StructureCheck.h"
 
-#include "common/GlobalVar.h"
 #include "common/CodePage.h"
+#include "common/GlobalVar.h"
 #include "common/Messages.h"
 #include "common/TextHelpers.h"
 #include "exchange/StructureTester.h"

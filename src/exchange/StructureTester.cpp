@@ -1,8 +1,8 @@
 #include "exchange/StructureTester.h"
 
-#include "common/GlobalVar.h"
 #include "common/CodePage.h"
 #include "common/Files.h"
+#include "common/GlobalVar.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "exchange/XmlEditorRows.h"
 
-#include "common/ProgramFiles.h"
 #include "common/Dates.h"
+#include "common/ProgramFiles.h"
 #include "common/TextHelpers.h"
 #include "exchange/ExchangeDocument.h"
 #include "exchange/ExchangePaths.h"
@@ -54,7 +54,8 @@ bool InsideAttachments(pugi::xml_node node) {
 
 } // namespace
 
-// ---- Descriptions ------------------------------------------------------------------------------------------
+// ---- Descriptions
+// ------------------------------------------------------------------------------------------
 
 TDescription FindDescription(pugi::xml_node descriptionRoot, pugi::xml_node element) {
     TDescription d;
@@ -95,7 +96,8 @@ QString ChooseDescriptionFile(const QString& given, const ExchangeDocument& docu
     return ProgramFile(land ? kNamesFileLandName : kNamesFileName);
 }
 
-// ---- Row identity ------------------------------------------------------------------------------------------
+// ---- Row identity
+// ------------------------------------------------------------------------------------------
 
 bool GivesRow(pugi::xml_node node) {
     if (node.type() == pugi::node_element) return !NameIs(node, "Attachments");
@@ -170,8 +172,8 @@ QString CaptionName(const QString& caption) {
 
 bool ExpandedWhenBuilt(const TRowRef& row, const TDescription& description) {
     if (!row.IsElementRow() || !HasChildRows(row) || description.Empty) return false;
-    return !NameIn(row.Node.name(), {"PointInfo", "Polyline", "ControlPoint", "Externals", "Internals", "Actions",
-                                     "Kpsgr", "Bpsgr", "Bagr", "AdjacentUnitInfo"});
+    return !NameIn(row.Node.name(), {"PointInfo", "Polyline", "ControlPoint", "Externals", "Internals",
+                                     "Actions", "Kpsgr", "Bpsgr", "Bagr", "AdjacentUnitInfo"});
 }
 
 TRowRef RowAtWrittenLine(const TRowRef& first, int line) {
@@ -271,7 +273,8 @@ TRowRef RowAtPath(const TRowRef& first, const QStringList& path) {
     return at;
 }
 
-TRowRef SearchRows(pugi::xml_node descriptionRoot, const TRowRef& first, const TRowRef& after, const QString& text) {
+TRowRef SearchRows(pugi::xml_node descriptionRoot, const TRowRef& first, const TRowRef& after,
+                   const QString& text) {
     const QString wanted = text.toLower();
     for (TRowRef r = after.IsNull() ? first : NextRowInOrder(after); !r.IsNull(); r = NextRowInOrder(r))
         if (RowCaption(descriptionRoot, r).toLower().contains(wanted)) return r;
@@ -293,7 +296,8 @@ TRowRef RowAtPosition(const TRowRef& first, int position) {
     return r;
 }
 
-// ---- Values ------------------------------------------------------------------------------------------------
+// ---- Values
+// ------------------------------------------------------------------------------------------------
 
 bool IsReferenceType(const QString& typeText) {
     return typeText.contains(QStringLiteral("Довідник"));
@@ -317,7 +321,8 @@ QString ValueToStore(const QString& typeText, const QString& typed) {
     return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : typed;
 }
 
-// ---- Commands ----------------------------------------------------------------------------------------------
+// ---- Commands
+// ----------------------------------------------------------------------------------------------
 
 TDeleteRule DeleteRuleFor(pugi::xml_node node, bool mandatory) {
     const pugi::xml_node parent = node.parent();
@@ -335,11 +340,16 @@ TDeleteRule DeleteRuleFor(pugi::xml_node node, bool mandatory) {
 
 QString DeleteRuleText(TDeleteRule rule) {
     switch (rule) {
-    case TDeleteRule::NotInEditor: return QStringLiteral("Ці блоки не видаляються у редакторі.");
-    case TDeleteRule::OnlyChangeType: return QStringLiteral("Ці блоки є обов'язковими для ХМЛ. Ви можете тільки змінити їх тип.");
-    case TDeleteRule::Required: return QStringLiteral("Ці блоки є обов'язковими для ХМЛ.");
-    case TDeleteRule::AskMandatory: return QStringLiteral("Ви намагаєтесь видалити обов'язковий блок. Ви впевнені?");
-    case TDeleteRule::Delete: break;
+    case TDeleteRule::NotInEditor:
+        return QStringLiteral("Ці блоки не видаляються у редакторі.");
+    case TDeleteRule::OnlyChangeType:
+        return QStringLiteral("Ці блоки є обов'язковими для ХМЛ. Ви можете тільки змінити їх тип.");
+    case TDeleteRule::Required:
+        return QStringLiteral("Ці блоки є обов'язковими для ХМЛ.");
+    case TDeleteRule::AskMandatory:
+        return QStringLiteral("Ви намагаєтесь видалити обов'язковий блок. Ви впевнені?");
+    case TDeleteRule::Delete:
+        break;
     }
     return {};
 }
@@ -348,15 +358,38 @@ QStringList VariantsFor(const QString& parentName, const QString& nodeName) {
     if (parentName == QLatin1String("Executor") &&
         (nodeName == QLatin1String("TaxNumber") || nodeName == QLatin1String("EDRPOU") ||
          nodeName == QLatin1String("EDDRNumber")))
-        return {QStringLiteral("TaxNumber - Ідентифікаційний номер"), QStringLiteral("EDRPOU - Ідентифікаційний код згідно з ЄДРПОУ"), QStringLiteral("EDDRNumber - Унікальний номер запису в ЄДДР")};
-    if (parentName == QLatin1String("CoordinateSystem")) return {QStringLiteral("SC42 - Система координат “СК-42” (6 град – зона)"), QStringLiteral("SC42_3 - Система координат “СК-42” (3 град – зона)"), QStringLiteral("Local - Місцева система координат"), QStringLiteral("USC2000 - Система координат УСК2000"), QStringLiteral("WGS84 - Система координат WGS84"), QStringLiteral("SC63 \"X\" - Система координат 1963 року"), QStringLiteral("SC63 \"C\" - Система координат 1963 року"), QStringLiteral("SC63 \"P\" - Система координат 1963 року"), QStringLiteral("SC63 \"T\" - Система координат 1963 року")};
-    if (parentName == QLatin1String("HeightSystem")) return {QStringLiteral("EVRS -  Європейська вертикальна референцна система"), QStringLiteral("Baltic -  Балтійська система"), QStringLiteral("Baltic77 - Балтійська 77 система висот"), QStringLiteral("Other - Інша система висот")};
-    if (parentName == QLatin1String("MeasurementUnit")) return {QStringLiteral("M - Метри"), QStringLiteral("Km - Кілометри"), QStringLiteral("Other - Інші виміри (га)")};
+        return {QStringLiteral("TaxNumber - Ідентифікаційний номер"),
+                QStringLiteral("EDRPOU - Ідентифікаційний код згідно з ЄДРПОУ"),
+                QStringLiteral("EDDRNumber - Унікальний номер запису в ЄДДР")};
+    if (parentName == QLatin1String("CoordinateSystem"))
+        return {QStringLiteral("SC42 - Система координат “СК-42” (6 град – зона)"),
+                QStringLiteral("SC42_3 - Система координат “СК-42” (3 град – зона)"),
+                QStringLiteral("Local - Місцева система координат"),
+                QStringLiteral("USC2000 - Система координат УСК2000"),
+                QStringLiteral("WGS84 - Система координат WGS84"),
+                QStringLiteral("SC63 \"X\" - Система координат 1963 року"),
+                QStringLiteral("SC63 \"C\" - Система координат 1963 року"),
+                QStringLiteral("SC63 \"P\" - Система координат 1963 року"),
+                QStringLiteral("SC63 \"T\" - Система координат 1963 року")};
+    if (parentName == QLatin1String("HeightSystem"))
+        return {QStringLiteral("EVRS -  Європейська вертикальна референцна система"),
+                QStringLiteral("Baltic -  Балтійська система"),
+                QStringLiteral("Baltic77 - Балтійська 77 система висот"),
+                QStringLiteral("Other - Інша система висот")};
+    if (parentName == QLatin1String("MeasurementUnit"))
+        return {QStringLiteral("M - Метри"), QStringLiteral("Km - Кілометри"),
+                QStringLiteral("Other - Інші виміри (га)")};
     if (parentName == QLatin1String("DeterminationMethod")) {
         for (const char* n : {"Survey", "GPS", "Digitization", "Photogrammetry"})
-            if (nodeName == QLatin1String(n)) return {QStringLiteral("Survey - Геодезичні виміри"), QStringLiteral("GPS - GPS зйомка"), QStringLiteral("Digitization - Дигіталізація картографічних матеріалів"), QStringLiteral("Photogrammetry - Фотограмметричні виміри")};
+            if (nodeName == QLatin1String(n))
+                return {QStringLiteral("Survey - Геодезичні виміри"), QStringLiteral("GPS - GPS зйомка"),
+                        QStringLiteral("Digitization - Дигіталізація картографічних матеріалів"),
+                        QStringLiteral("Photogrammetry - Фотограмметричні виміри")};
         for (const char* n : {"ExhangeFileCoordinates", "DocExch", "Calculation"})
-            if (nodeName == QLatin1String(n)) return {QStringLiteral("ExhangeFileCoordinates - За координатами"), QStringLiteral("DocExch - За документом"), QStringLiteral("Calculation - Переобчислення")};
+            if (nodeName == QLatin1String(n))
+                return {QStringLiteral("ExhangeFileCoordinates - За координатами"),
+                        QStringLiteral("DocExch - За документом"),
+                        QStringLiteral("Calculation - Переобчислення")};
     }
     return {};
 }
@@ -390,15 +423,22 @@ bool Repeatable(const char* child, const char* parent) {
         const char* child;
         const char* parent; // null: any parent
     };
-    static const Pair pairs[] = {{"License", "Executor"},         {"Chief", "Executor"},
-                                 {"Executor", "Executor"},        {"Phone", "ContactInfo"},
-                                 {"Fax", "ContactInfo"},          {"Email", "ContactInfo"},
-                                 {"TypeAction", "Actions"},       {"Action", "TypeAction"},
-                                 {"DocumentList", nullptr},       {"Chief", "TerritorialZoneInfo"},
-                                 {"Executor", "TerritorialZoneInfo"}, {"ValuationDistrict", "ValuationDistricts"},
+    static const Pair pairs[] = {{"License", "Executor"},
+                                 {"Chief", "Executor"},
+                                 {"Executor", "Executor"},
+                                 {"Phone", "ContactInfo"},
+                                 {"Fax", "ContactInfo"},
+                                 {"Email", "ContactInfo"},
+                                 {"TypeAction", "Actions"},
+                                 {"Action", "TypeAction"},
+                                 {"DocumentList", nullptr},
+                                 {"Chief", "TerritorialZoneInfo"},
+                                 {"Executor", "TerritorialZoneInfo"},
+                                 {"ValuationDistrict", "ValuationDistricts"},
                                  {"AgroGroup", "AgroGroups"}};
     for (const Pair& p : pairs)
-        if (std::strcmp(child, p.child) == 0 && (!p.parent || std::strcmp(parent, p.parent) == 0)) return true;
+        if (std::strcmp(child, p.child) == 0 && (!p.parent || std::strcmp(parent, p.parent) == 0))
+            return true;
     return false;
 }
 
@@ -457,7 +497,8 @@ bool PruneChoiceCopy(pugi::xml_node copy) {
     return ok;
 }
 
-QStringList AddCandidates(pugi::xml_node target, pugi::xml_node templateElement, pugi::xml_node descriptionRoot) {
+QStringList AddCandidates(pugi::xml_node target, pugi::xml_node templateElement,
+                          pugi::xml_node descriptionRoot) {
     QStringList out;
     for (pugi::xml_node c : ElementChildren(templateElement)) {
         if (target.child(c.name()) && !Repeatable(c.name(), target.name())) continue;
@@ -473,7 +514,8 @@ bool AddedOnMapOnly(const QString& name) {
     return name == QLatin1String("ValuationDistrict") || name == QLatin1String("AgroGroup");
 }
 
-pugi::xml_node AddBlockFromTemplate(pugi::xml_node target, pugi::xml_node templateElement, const QString& name) {
+pugi::xml_node AddBlockFromTemplate(pugi::xml_node target, pugi::xml_node templateElement,
+                                    const QString& name) {
     const std::vector<pugi::xml_node> templ = ElementChildren(templateElement);
     const QByteArray wanted = name.toUtf8();
     int p = -1;
@@ -492,7 +534,8 @@ pugi::xml_node AddBlockFromTemplate(pugi::xml_node target, pugi::xml_node templa
     return copy;
 }
 
-// ---- The row model -----------------------------------------------------------------------------------------
+// ---- The row model
+// -----------------------------------------------------------------------------------------
 
 struct TXmlEditorModel::TRow {
     TNodeRec Rec;

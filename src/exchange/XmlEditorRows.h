@@ -18,7 +18,8 @@
 
 class ExchangeDocument;
 
-// ---- Descriptions ------------------------------------------------------------------------------------------
+// ---- Descriptions
+// ------------------------------------------------------------------------------------------
 
 struct TDescription {
     pugi::xml_node Node; // null when the element has no description
@@ -43,7 +44,8 @@ extern const QString kNamesFileLandName;    // "IN4XMLSchemaD.names"
 // program folder when the document has InfoPart\CadastralZoneInfo, else the ordinary one.
 QString ChooseDescriptionFile(const QString& given, const ExchangeDocument& document);
 
-// ---- Row identity ------------------------------------------------------------------------------------------
+// ---- Row identity
+// ------------------------------------------------------------------------------------------
 
 // A row as the document sees it: the node and whether it is the empty value row of an element without
 // child nodes. A null node is "no row".
@@ -99,7 +101,8 @@ TRowRef SearchRows(pugi::xml_node descriptionRoot, const TRowRef& first, const T
 int RowPosition(const TRowRef& first, const TRowRef& row);
 TRowRef RowAtPosition(const TRowRef& first, int position);
 
-// ---- Values ------------------------------------------------------------------------------------------------
+// ---- Values
+// ------------------------------------------------------------------------------------------------
 
 extern const QString kDateType; // "Дата гггг-мм-дд"
 bool IsReferenceType(const QString& typeText);
@@ -110,7 +113,8 @@ QString ValueForDisplay(const QString& typeText, const QString& value);
 // The text to store for what was typed: "dd.mm.yyyy" of the date type as "yyyy-mm-dd"; the rest as typed.
 QString ValueToStore(const QString& typeText, const QString& typed);
 
-// ---- Commands ----------------------------------------------------------------------------------------------
+// ---- Commands
+// ----------------------------------------------------------------------------------------------
 
 enum class TDeleteRule { NotInEditor, OnlyChangeType, Required, AskMandatory, Delete };
 // The rule for deleting an element; the document element is always required.
@@ -129,17 +133,21 @@ int VariantIndexOf(const QStringList& variants, const QString& nodeName);
 pugi::xml_node SwitchVariant(pugi::xml_node node, const QString& code);
 
 // The texts "Додати новий блок" offers for a target element, from its template element.
-QStringList AddCandidates(pugi::xml_node target, pugi::xml_node templateElement, pugi::xml_node descriptionRoot);
-// Whether a chosen block is refused because the map creates it ("Ці блоки додаються в карті разом з межами.").
+QStringList AddCandidates(pugi::xml_node target, pugi::xml_node templateElement,
+                          pugi::xml_node descriptionRoot);
+// Whether a chosen block is refused because the map creates it ("Ці блоки додаються в карті разом з
+// межами.").
 bool AddedOnMapOnly(const QString& name);
 // Inserts a pruned deep copy of the template child named `name` into the target at its place; returns it
 // (null when the template has no such child).
-pugi::xml_node AddBlockFromTemplate(pugi::xml_node target, pugi::xml_node templateElement, const QString& name);
+pugi::xml_node AddBlockFromTemplate(pugi::xml_node target, pugi::xml_node templateElement,
+                                    const QString& name);
 // Keeps one variant in a copied choice element; false when a position or name to remove did not exist (the
 // pruning stopped there).
 bool PruneChoiceCopy(pugi::xml_node copy);
 
-// ---- The row model -----------------------------------------------------------------------------------------
+// ---- The row model
+// -----------------------------------------------------------------------------------------
 
 struct TNodeRec {
     pugi::xml_node Node; // the text node of a value row, or the element (element rows, empty value rows)

@@ -100,9 +100,10 @@ TSk63PlanePoint Sk63GeodeticToPlane(const TGeoPoint& g, int zone) {
     const double l = (g.Longitude - Sk63CentralMeridian(zone)) / kDegPerRadZone;
     const double a = kAK, e2 = kE2Projection, ep2 = kEp2Projection;
     const double e4 = e2 * e2, e6 = e4 * e2;
-    const double arc = a * ((1 - e2 / 4 - 3 * e4 / 64 - 5 * e6 / 256) * B -
-                            (3 * e2 / 8 + 3 * e4 / 32 + 45 * e6 / 1024) * std::sin(2 * B) +
-                            (15 * e4 / 256 + 45 * e6 / 1024) * std::sin(4 * B) - (35 * e6 / 3072) * std::sin(6 * B));
+    const double arc =
+        a * ((1 - e2 / 4 - 3 * e4 / 64 - 5 * e6 / 256) * B -
+             (3 * e2 / 8 + 3 * e4 / 32 + 45 * e6 / 1024) * std::sin(2 * B) +
+             (15 * e4 / 256 + 45 * e6 / 1024) * std::sin(4 * B) - (35 * e6 / 3072) * std::sin(6 * B));
     const double sB = std::sin(B), cB = std::cos(B), t = std::tan(B), t2 = t * t;
     const double eta2 = ep2 * cB * cB;
     const double N = a / std::sqrt(1 - e2 * sB * sB);
@@ -110,7 +111,9 @@ TSk63PlanePoint Sk63GeodeticToPlane(const TGeoPoint& g, int zone) {
     const double x = arc + N * t * L2 *
                                (0.5 + L2 * (5 - t2 + 9 * eta2 + 4 * eta2 * eta2) / 24 +
                                 L2 * L2 * (61 - 58 * t2 + t2 * t2) / 720);
-    const double y = N * L * (1 + L2 * (1 - t2 + eta2) / 6 + L2 * L2 * (5 - 18 * t2 + t2 * t2 + 14 * eta2 - 58 * t2 * eta2) / 120);
+    const double y =
+        N * L *
+        (1 + L2 * (1 - t2 + eta2) / 6 + L2 * L2 * (5 - 18 * t2 + t2 * t2 + 14 * eta2 - 58 * t2 * eta2) / 120);
     return {y + zone * 1000000.0 + 300057.0, x - 9209.69};
 }
 

@@ -59,11 +59,10 @@ bool ParseCoordinateValue(const QString& text, double* value, QString* error, bo
 // ---- coordinate text lines
 
 const QStringList& CoordLayoutNames() {
-    static const QStringList names{QStringLiteral("Текстовий файл (Х,  У)"),
-                                   QStringLiteral("Текстовий файл (Ім'я,  Х,  У)"),
-                                   QStringLiteral("Текстовий файл (Х  У)"),
-                                   QStringLiteral("Текстовий файл (Ім'я  Х  У)"),
-                                   QStringLiteral("Автоматично")};
+    static const QStringList names{
+        QStringLiteral("Текстовий файл (Х,  У)"), QStringLiteral("Текстовий файл (Ім'я,  Х,  У)"),
+        QStringLiteral("Текстовий файл (Х  У)"), QStringLiteral("Текстовий файл (Ім'я  Х  У)"),
+        QStringLiteral("Автоматично")};
     return names;
 }
 
@@ -84,8 +83,10 @@ QString NormaliseCoordinateLine(const QString& line) {
 }
 
 int DetectCoordinateLayout(const QString& s) {
-    if (s.contains(QLatin1Char(' '))) return s.count(QLatin1Char(' ')) == 1 ? CoordLayoutXSpaceY : CoordLayoutNameXSpaceY;
-    if (s.contains(QLatin1Char(','))) return s.count(QLatin1Char(',')) == 1 ? CoordLayoutXY : CoordLayoutNameXY;
+    if (s.contains(QLatin1Char(' ')))
+        return s.count(QLatin1Char(' ')) == 1 ? CoordLayoutXSpaceY : CoordLayoutNameXSpaceY;
+    if (s.contains(QLatin1Char(',')))
+        return s.count(QLatin1Char(',')) == 1 ? CoordLayoutXY : CoordLayoutNameXY;
     return 0;
 }
 
@@ -116,7 +117,8 @@ bool CoordinateTextLine(const QString& line, int layout, TCoordTextPair* pair, Q
         p.XText.replace(QLatin1Char(','), QLatin1Char('.'));
         p.YText.replace(QLatin1Char(','), QLatin1Char('.'));
     }
-    if (!ParseCoordinateValue(p.XText, &p.Point.x, error) || !ParseCoordinateValue(p.YText, &p.Point.y, error))
+    if (!ParseCoordinateValue(p.XText, &p.Point.x, error) ||
+        !ParseCoordinateValue(p.YText, &p.Point.y, error))
         return false;
     *pair = p;
     return true;
@@ -176,7 +178,8 @@ bool ReadCoordinateTextFile(const QString& path, QString* text) {
 
 // ---- rings of pairs
 
-bool BuildRingsFromPairs(const std::vector<TMapPoint>& pairs, std::vector<TMapPoints>* rings, QString* error) {
+bool BuildRingsFromPairs(const std::vector<TMapPoint>& pairs, std::vector<TMapPoints>* rings,
+                         QString* error) {
     rings->clear();
     TMapPoints current;
     for (const TMapPoint& p : pairs) {
@@ -208,7 +211,8 @@ bool ReadTextCoordinateFile(const QString& path, int layout, std::vector<TImport
         return false;
     }
     std::vector<TCoordTextPair> pairs;
-    if (!ReadCoordinateLines(SplitTextLines(text), layout, TCoordTextSource::File, &pairs, error)) return false;
+    if (!ReadCoordinateLines(SplitTextLines(text), layout, TCoordTextSource::File, &pairs, error))
+        return false;
     if (pairs.empty()) return true;
     std::vector<TMapPoint> points;
     for (const TCoordTextPair& p : pairs)
@@ -270,7 +274,8 @@ private:
         while (pos_ < s_.size()) {
             const QChar c = s_[pos_];
             if (c == QLatin1Char('\n')) ++line_;
-            if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+            if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n') &&
+                c != QLatin1Char('\r'))
                 break;
             ++pos_;
         }
@@ -300,7 +305,8 @@ private:
             for (;;) {
                 SkipBlanks();
                 QString key;
-                if (pos_ >= s_.size() || s_[pos_] != QLatin1Char('"')) return Fail(QStringLiteral("очікується назва члена"));
+                if (pos_ >= s_.size() || s_[pos_] != QLatin1Char('"'))
+                    return Fail(QStringLiteral("очікується назва члена"));
                 if (!StringText(&key) || !Expect(QLatin1Char(':'))) return false;
                 TJson member;
                 if (!Value(&member, depth + 1)) return false;
@@ -416,14 +422,30 @@ private:
             if (pos_ >= s_.size()) break;
             const QChar e = s_[pos_++];
             switch (e.unicode()) {
-            case '"': t += QLatin1Char('"'); break;
-            case '\\': t += QLatin1Char('\\'); break;
-            case '/': t += QLatin1Char('/'); break;
-            case 'b': t += QLatin1Char('\b'); break;
-            case 'f': t += QLatin1Char('\f'); break;
-            case 'n': t += QLatin1Char('\n'); break;
-            case 'r': t += QLatin1Char('\r'); break;
-            case 't': t += QLatin1Char('\t'); break;
+            case '"':
+                t += QLatin1Char('"');
+                break;
+            case '\\':
+                t += QLatin1Char('\\');
+                break;
+            case '/':
+                t += QLatin1Char('/');
+                break;
+            case 'b':
+                t += QLatin1Char('\b');
+                break;
+            case 'f':
+                t += QLatin1Char('\f');
+                break;
+            case 'n':
+                t += QLatin1Char('\n');
+                break;
+            case 'r':
+                t += QLatin1Char('\r');
+                break;
+            case 't':
+                t += QLatin1Char('\t');
+                break;
             case 'u': {
                 bool ok = false;
                 const uint code = s_.mid(pos_, 4).toUInt(&ok, 16);
@@ -478,7 +500,8 @@ bool PositionPoint(const TJson& v, TMapPoint* p, QString* error) {
 
 QString CompactJson(const TJson& v) {
     switch (v.kind) {
-    case TJson::String: return QLatin1Char('"') + v.text + QLatin1Char('"');
+    case TJson::String:
+        return QLatin1Char('"') + v.text + QLatin1Char('"');
     case TJson::Array: {
         QStringList items;
         for (const TJson& i : v.items)
@@ -491,7 +514,8 @@ QString CompactJson(const TJson& v) {
             members << QLatin1Char('"') + m.first + QStringLiteral("\":") + CompactJson(m.second);
         return QLatin1Char('{') + members.join(QLatin1Char(',')) + QLatin1Char('}');
     }
-    default: return v.text;
+    default:
+        return v.text;
     }
 }
 
@@ -577,7 +601,8 @@ struct TGeoJsonWalk {
         if (type == QLatin1String("Feature")) {
             own = std::make_unique<TImportedObject>();
             feature = own.get();
-            if (const TJson* props = v.Member(QStringLiteral("properties")); props && props->kind == TJson::Object)
+            if (const TJson* props = v.Member(QStringLiteral("properties"));
+                props && props->kind == TJson::Object)
                 for (const auto& m : props->members) {
                     QString value = m.second.kind == TJson::Null ? QString()
                                     : m.second.kind == TJson::Array || m.second.kind == TJson::Object
@@ -635,8 +660,8 @@ bool ReadGeoJson(const QString& text, const QString& path, std::vector<TImported
         return false;
     }
     TGeoJsonWalk walk{objects, error};
-    const bool ok = AnyStringIs(root, QStringLiteral("MultiPolygon")) ? walk.Polygons(root, nullptr)
-                                                                      : walk.Points(root);
+    const bool ok =
+        AnyStringIs(root, QStringLiteral("MultiPolygon")) ? walk.Polygons(root, nullptr) : walk.Points(root);
     if (!ok) objects->clear();
     if (ok && note) *note = walk.SkippedNote();
     return ok;
@@ -679,11 +704,13 @@ bool SplitIn4Items(const QString& line, QList<TIn4Item>* items, QString* error) 
     const qsizetype n = line.size();
     while (i < n) {
         TIn4Item item;
-        while (i < n && line[i] != QLatin1Char('=') && line[i] != QLatin1Char(',')) item.key += line[i++];
+        while (i < n && line[i] != QLatin1Char('=') && line[i] != QLatin1Char(','))
+            item.key += line[i++];
         item.key = item.key.trimmed().toUpper();
         if (i < n && line[i] == QLatin1Char('=')) {
             ++i;
-            while (i < n && line[i] == QLatin1Char(' ')) ++i;
+            while (i < n && line[i] == QLatin1Char(' '))
+                ++i;
             if (i < n && line[i] == QLatin1Char('"')) {
                 ++i;
                 bool closed = false;
@@ -703,9 +730,11 @@ bool SplitIn4Items(const QString& line, QList<TIn4Item>* items, QString* error) 
                     *error = QStringLiteral("значення \"%1\" не закрито лапками").arg(item.key);
                     return false;
                 }
-                while (i < n && line[i] != QLatin1Char(',')) item.value += line[i++];
+                while (i < n && line[i] != QLatin1Char(','))
+                    item.value += line[i++];
             } else {
-                while (i < n && line[i] != QLatin1Char(',')) item.value += line[i++];
+                while (i < n && line[i] != QLatin1Char(','))
+                    item.value += line[i++];
                 item.value = item.value.trimmed();
             }
         }
@@ -890,11 +919,16 @@ bool ReadIn4File(const QString& path, std::vector<TImportedObject>* objects, QSt
 
 QString CoordExportMenuText(TCoordExport layout) {
     switch (layout) {
-    case TCoordExport::XSemicolonY: return QStringLiteral("Координати в буфер обміну (X;Y)");
-    case TCoordExport::NumberXY: return QStringLiteral("Координати в буфер обміну (№,X,Y)");
-    case TCoordExport::YSemicolonX: return QStringLiteral("Координати в буфер обміну (Y,X) як у ХМЛ");
-    case TCoordExport::ZNumberYX: return QStringLiteral("Координати у буфер обміну (№ Y X Z)");
-    case TCoordExport::PartsNumberXY: return QStringLiteral("Координати в буфер обміну (№,Y,X) + частини");
+    case TCoordExport::XSemicolonY:
+        return QStringLiteral("Координати в буфер обміну (X;Y)");
+    case TCoordExport::NumberXY:
+        return QStringLiteral("Координати в буфер обміну (№,X,Y)");
+    case TCoordExport::YSemicolonX:
+        return QStringLiteral("Координати в буфер обміну (Y,X) як у ХМЛ");
+    case TCoordExport::ZNumberYX:
+        return QStringLiteral("Координати у буфер обміну (№ Y X Z)");
+    case TCoordExport::PartsNumberXY:
+        return QStringLiteral("Координати в буфер обміну (№,Y,X) + частини");
     }
     return QString();
 }
@@ -915,14 +949,18 @@ QString CoordinatesClipboardText(const std::vector<TMapPoints>& parts, TCoordExp
             ++running;
             const QString x = Coord(parts[r][n].x), y = Coord(parts[r][n].y);
             switch (layout) {
-            case TCoordExport::XSemicolonY: lines << x + QStringLiteral("; ") + y; break;
+            case TCoordExport::XSemicolonY:
+                lines << x + QStringLiteral("; ") + y;
+                break;
             case TCoordExport::NumberXY:
                 lines << QString::number(running) + QLatin1Char(',') + x + QLatin1Char(',') + y;
                 break;
-            case TCoordExport::YSemicolonX: lines << y + QStringLiteral("; ") + x; break;
+            case TCoordExport::YSemicolonX:
+                lines << y + QStringLiteral("; ") + x;
+                break;
             case TCoordExport::ZNumberYX:
-                lines << QLatin1Char('z') + QString::number(running) + QLatin1Char(' ') + y + QLatin1Char(' ') + x +
-                             QStringLiteral(" 0");
+                lines << QLatin1Char('z') + QString::number(running) + QLatin1Char(' ') + y +
+                             QLatin1Char(' ') + x + QStringLiteral(" 0");
                 break;
             case TCoordExport::PartsNumberXY:
                 if (r > 0 && n == 0) lines << QStringLiteral("nextpart");
@@ -940,7 +978,8 @@ QByteArray CoordinatesGeoJson(const std::vector<TMapPoints>& parts) {
         for (size_t n = 0; n < parts[r].size(); ++n) {
             if (!first) t += r > 0 && n == 0 ? QStringLiteral("],[") : QStringLiteral(",");
             first = false;
-            t += QLatin1Char('[') + Coord(parts[r][n].x) + QLatin1Char(',') + Coord(parts[r][n].y) + QLatin1Char(']');
+            t += QLatin1Char('[') + Coord(parts[r][n].x) + QLatin1Char(',') + Coord(parts[r][n].y) +
+                 QLatin1Char(']');
         }
     t += QStringLiteral("]]],\"properties\":{\"coordSys\":\"SC63\"}}");
     return t.toUtf8();

@@ -48,11 +48,11 @@ bool ParseCoordinateValue(const QString& text, double* value, QString* error, bo
 // ---- coordinate text lines
 
 enum TCoordLayout : int {
-    CoordLayoutXY = 1,         // x,y
-    CoordLayoutNameXY = 2,     // name,x,y
-    CoordLayoutXSpaceY = 3,    // x y
+    CoordLayoutXY = 1,          // x,y
+    CoordLayoutNameXY = 2,      // name,x,y
+    CoordLayoutXSpaceY = 3,     // x y
     CoordLayoutNameXSpaceY = 4, // name x y
-    CoordLayoutAuto = 5        // detected on the first non-empty line
+    CoordLayoutAuto = 5         // detected on the first non-empty line
 };
 // The open-dialog texts of the five choices, in their order.
 const QStringList& CoordLayoutNames();
@@ -66,7 +66,7 @@ QString NormaliseCoordinateLine(const QString& line);
 int DetectCoordinateLayout(const QString& normalisedLine);
 
 struct TCoordTextPair {
-    QString Name;       // the name field of layouts 2 and 4, else empty
+    QString Name;         // the name field of layouts 2 and 4, else empty
     QString XText, YText; // the fields as read ("," made "." in layouts 3 and 4)
     TMapPoint Point;
 };
@@ -136,11 +136,11 @@ bool ReadIn4File(const QString& path, std::vector<TImportedObject>* objects, QSt
 // ---- exports
 
 enum class TCoordExport : int {
-    XSemicolonY = 1,   // "Координати в буфер обміну (X;Y)"
-    NumberXY = 2,      // "Координати в буфер обміну (№,X,Y)"
-    YSemicolonX = 3,   // "Координати в буфер обміну (Y,X) як у ХМЛ"
-    ZNumberYX = 4,     // "Координати у буфер обміну (№ Y X Z)"
-    PartsNumberXY = 5  // "Координати в буфер обміну (№,Y,X) + частини"
+    XSemicolonY = 1,  // "Координати в буфер обміну (X;Y)"
+    NumberXY = 2,     // "Координати в буфер обміну (№,X,Y)"
+    YSemicolonX = 3,  // "Координати в буфер обміну (Y,X) як у ХМЛ"
+    ZNumberYX = 4,    // "Координати у буфер обміну (№ Y X Z)"
+    PartsNumberXY = 5 // "Координати в буфер обміну (№,Y,X) + частини"
 };
 QString CoordExportMenuText(TCoordExport layout);
 inline const QString kCoordMenuJsonExport = QStringLiteral("Координати у файл JSON");

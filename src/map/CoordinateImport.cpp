@@ -4,7 +4,8 @@
 #include "map/MapLayer.h"
 
 bool FirstPointInsideBounds(const TMap& map, const std::vector<TImportedObject>& objects) {
-    if (objects.empty() || objects.front().Parts.empty() || objects.front().Parts.front().empty()) return true;
+    if (objects.empty() || objects.front().Parts.empty() || objects.front().Parts.front().empty())
+        return true;
     const TMapCoordSys& cs = map.NumericCoordSys;
     if (!cs.HasBounds) return true;
     const TMapRect b = cs.Bounds.Normalised();
@@ -38,14 +39,17 @@ bool AddImportedObjects(TMap& map, TMapLayer& layer, const std::vector<TImported
             const TFeatureKey key = layer.AddFeature(FeatureOf(o, style));
             added->push_back(key);
             if (!o.Values.isEmpty()) {
-                const int count = static_cast<int>(o.Values.size()) <= data.FieldCount() ? o.Values.size() : 1;
-                for (int i = 0; i < count && i < data.FieldCount(); ++i) data.SetValue(key, i, o.Values[i]);
+                const int count =
+                    static_cast<int>(o.Values.size()) <= data.FieldCount() ? o.Values.size() : 1;
+                for (int i = 0; i < count && i < data.FieldCount(); ++i)
+                    data.SetValue(key, i, o.Values[i]);
             }
             for (const auto& v : o.NamedValues)
                 if (data.FieldIndex(v.first) >= 0) data.SetValue(key, v.first, v.second);
         }
     } catch (const TMapError& e) {
-        for (TFeatureKey key : *added) layer.DeleteFeature(key);
+        for (TFeatureKey key : *added)
+            layer.DeleteFeature(key);
         added->clear();
         *error = CommandFailureText(kCoordMsgNewObject, e.Text());
         return false;
@@ -57,6 +61,7 @@ bool AddImportedObjects(TMap& map, TMapLayer& layer, const std::vector<TImported
 
 TMapRect SelectionBounds(const TMapLayer& layer) {
     TMapRect r = TMapRect::Empty();
-    for (TFeatureKey key : layer.Selection()) r.Extend(layer.Feature(key).Bounds());
+    for (TFeatureKey key : layer.Selection())
+        r.Extend(layer.Feature(key).Bounds());
     return r;
 }

@@ -7,7 +7,8 @@
 #include <cmath>
 
 TTravelDirection TravelDirection(const TMapFeature& feature) {
-    if (feature.Type != TFeatureType::Region && feature.Type != TFeatureType::Line) return TTravelDirection::Unknown;
+    if (feature.Type != TFeatureType::Region && feature.Type != TFeatureType::Line)
+        return TTravelDirection::Unknown;
     if (feature.Parts.empty()) return TTravelDirection::Unknown;
     const TMapPoints& part = feature.Parts.front();
     auto same = [](const TMapPoint& a, const TMapPoint& b) {
@@ -77,11 +78,12 @@ QStringList FeatureStatLines(const TMapFeature& feature, const QString& lengthUn
     auto unit = [](const QString& u) { return QStringLiteral(" (") + u + QStringLiteral(")"); };
     QStringList lines;
     lines << QStringLiteral("Межі об'єкту:");
-    lines << QStringLiteral("  Мінімум:  ") + r(std::min(s.Bounds.x1, s.Bounds.x2)) + QStringLiteral(", ") + r(std::min(s.Bounds.y1, s.Bounds.y2)) +
+    lines << QStringLiteral("  Мінімум:  ") + r(std::min(s.Bounds.x1, s.Bounds.x2)) + QStringLiteral(", ") +
+                 r(std::min(s.Bounds.y1, s.Bounds.y2)) + unit(lengthUnit);
+    lines << QStringLiteral("  Максимум: ") + r(std::max(s.Bounds.x1, s.Bounds.x2)) + QStringLiteral(", ") +
+                 r(std::max(s.Bounds.y1, s.Bounds.y2)) + unit(lengthUnit);
+    lines << QStringLiteral("Центр: ") + r(s.Centre.x) + QStringLiteral(", ") + r(s.Centre.y) +
                  unit(lengthUnit);
-    lines << QStringLiteral("  Максимум: ") + r(std::max(s.Bounds.x1, s.Bounds.x2)) + QStringLiteral(", ") + r(std::max(s.Bounds.y1, s.Bounds.y2)) +
-                 unit(lengthUnit);
-    lines << QStringLiteral("Центр: ") + r(s.Centre.x) + QStringLiteral(", ") + r(s.Centre.y) + unit(lengthUnit);
     if (feature.Type == TFeatureType::Region) {
         lines << QStringLiteral("Площа: ") + FormatGeneral(s.Area) + unit(areaUnit);
         lines << QStringLiteral("Периметр: ") + FormatGeneral(s.Perimeter) + unit(lengthUnit);
@@ -128,7 +130,8 @@ TMapPoints SmoothPolyline(const TMapPoints& pts, bool closed, int steps) {
         for (int s = 0; s < steps; ++s) {
             const double t = double(s) / steps, t2 = t * t, t3 = t2 * t;
             auto cr = [&](double a, double b, double c, double d) {
-                return 0.5 * ((2 * b) + (-a + c) * t + (2 * a - 5 * b + 4 * c - d) * t2 + (-a + 3 * b - 3 * c + d) * t3);
+                return 0.5 * ((2 * b) + (-a + c) * t + (2 * a - 5 * b + 4 * c - d) * t2 +
+                              (-a + 3 * b - 3 * c + d) * t3);
             };
             out.push_back({cr(p0.x, p1.x, p2.x, p3.x), cr(p0.y, p1.y, p2.y, p3.y)});
         }

@@ -1,7 +1,7 @@
 #include "map/Imagery.h"
 
-#include "common/ProgramFiles.h"
 #include "common/Ini.h"
+#include "common/ProgramFiles.h"
 #include "map/RasterTable.h"
 
 #include <QDir>
@@ -9,11 +9,11 @@
 #include <QImage>
 #include <QSaveFile>
 
-#include <gdal.h>
-#include <gdal_utils.h>
 #include <cpl_conv.h>
 #include <cpl_error.h>
 #include <cpl_string.h>
+#include <gdal.h>
+#include <gdal_utils.h>
 
 #include <algorithm>
 #include <cmath>
@@ -115,17 +115,21 @@ QString ImageryModuleInfoText(const QString& iniFile) {
                "«Гібрид») і масштаб у розділі «Завантажити знімок:» (від 1:100 до 1:10000).\r"
                "3. Знімок області вікна навколо її центру в обраному масштабі відкривається шаром «google» "
                "під усіма шарами карти; вид карти не змінюється.\r"
-               "Координати перераховуються у WGS-84 за параметрами «Параметри СК-WGS84»; зона СК-63 береться з "
+               "Координати перераховуються у WGS-84 за параметрами «Параметри СК-WGS84»; зона СК-63 береться "
+               "з "
                "першої цифри координати Y центру вікна (коли вона не 1-7, - із зони параметрів).\r"
-               "«Дії зі знімком:» - «Зберегти як» (таблиця растру разом із зображенням) і «Змістити знімок» (два "
+               "«Дії зі знімком:» - «Зберегти як» (таблиця растру разом із зображенням) і «Змістити знімок» "
+               "(два "
                "клацання на карті задають вектор зсуву).\r"
                "\r"
                "Відомі проблеми:\r"
                "1. Ділянки зміщені відносно знімка. Зміщення виправляється коефіцієнтами dx, dy своєї зони у "
                "«Параметри СК-WGS84».\r"
                "2. Зміщення на краях знімка. Дані знімка достовірні в межах 200 px від його центру.\r"
-               "3. Знімок не відображається. Змініть масштаб карти (збільште або зменште її) - знімок з'явиться.\r"
-               "4. Помилки завантаження: у сервісу немає карти цієї місцевості в обраному масштабі або з'єднання "
+               "3. Знімок не відображається. Змініть масштаб карти (збільште або зменште її) - знімок "
+               "з'явиться.\r"
+               "4. Помилки завантаження: у сервісу немає карти цієї місцевості в обраному масштабі або "
+               "з'єднання "
                "блокує брандмауер (firewall).\r"
                "5. Помилки відкриття знімка: повторіть спробу пізніше.\r"
                "\r"
@@ -136,7 +140,8 @@ QString ImageryModuleInfoText(const QString& iniFile) {
 int ImageryZone(double centreEasting, int mapZone, int profileZone) {
     if (std::isfinite(centreEasting)) {
         const double millions = std::floor(centreEasting / 1e6);
-        if (millions >= 1 && millions <= 7 && centreEasting - millions * 1e6 > 0) return static_cast<int>(millions);
+        if (millions >= 1 && millions <= 7 && centreEasting - millions * 1e6 > 0)
+            return static_cast<int>(millions);
     }
     if (mapZone >= 1 && mapZone <= 7) return mapZone;
     return profileZone;
@@ -144,8 +149,9 @@ int ImageryZone(double centreEasting, int mapZone, int profileZone) {
 
 QString ImageryZoneNote(int usedZone, int profileZone) {
     if (usedZone == profileZone) return QString();
-    return QStringLiteral("Знімок завантажено для %1-ї зони СК-63, яку називає перша цифра координати Y карти;\r"
-                          "у «Параметри СК-WGS84» вказано %2-у зону.")
+    return QStringLiteral(
+               "Знімок завантажено для %1-ї зони СК-63, яку називає перша цифра координати Y карти;\r"
+               "у «Параметри СК-WGS84» вказано %2-у зону.")
         .arg(usedZone)
         .arg(profileZone);
 }
@@ -158,23 +164,25 @@ QString XyzTileDescription(const QString& url, int maxZoom) {
         u.replace(dollar, plain);
         u.replace(plain, dollar);
     }
-    return QStringLiteral("<GDAL_WMS><Service name=\"TMS\"><ServerUrl>%1</ServerUrl></Service>"
-                          "<DataWindow><UpperLeftX>-20037508.342789244</UpperLeftX>"
-                          "<UpperLeftY>20037508.342789244</UpperLeftY>"
-                          "<LowerRightX>20037508.342789244</LowerRightX>"
-                          "<LowerRightY>-20037508.342789244</LowerRightY>"
-                          "<TileLevel>%2</TileLevel><TileCountX>1</TileCountX><TileCountY>1</TileCountY>"
-                          "<YOrigin>top</YOrigin></DataWindow>"
-                          "<Projection>EPSG:3857</Projection><BlockSizeX>256</BlockSizeX><BlockSizeY>256</BlockSizeY>"
-                          "<BandsCount>3</BandsCount><MaxConnections>4</MaxConnections>"
-                          "<ZeroBlockHttpCodes>204,404</ZeroBlockHttpCodes></GDAL_WMS>")
+    return QStringLiteral(
+               "<GDAL_WMS><Service name=\"TMS\"><ServerUrl>%1</ServerUrl></Service>"
+               "<DataWindow><UpperLeftX>-20037508.342789244</UpperLeftX>"
+               "<UpperLeftY>20037508.342789244</UpperLeftY>"
+               "<LowerRightX>20037508.342789244</LowerRightX>"
+               "<LowerRightY>-20037508.342789244</LowerRightY>"
+               "<TileLevel>%2</TileLevel><TileCountX>1</TileCountX><TileCountY>1</TileCountY>"
+               "<YOrigin>top</YOrigin></DataWindow>"
+               "<Projection>EPSG:3857</Projection><BlockSizeX>256</BlockSizeX><BlockSizeY>256</BlockSizeY>"
+               "<BandsCount>3</BandsCount><MaxConnections>4</MaxConnections>"
+               "<ZeroBlockHttpCodes>204,404</ZeroBlockHttpCodes></GDAL_WMS>")
         .arg(XmlEscaped(u))
         .arg(maxZoom);
 }
 
 TMapPoint WebMercatorOf(const TGeoPoint& g) {
     const double lat = std::clamp(g.Latitude, -85.05112878, 85.05112878) * kPi / 180;
-    return {kMercatorRadius * g.Longitude * kPi / 180, kMercatorRadius * std::log(std::tan(kPi / 4 + lat / 2))};
+    return {kMercatorRadius * g.Longitude * kPi / 180,
+            kMercatorRadius * std::log(std::tan(kPi / 4 + lat / 2))};
 }
 
 TGeoPoint GeoOfWebMercator(const TMapPoint& m) {
@@ -195,7 +203,8 @@ bool FetchImagery(const QString& datasetName, const TImageryRequest& request, co
     for (int i = 0; i <= kSteps; ++i)
         for (int j = 0; j <= kSteps; ++j) {
             if (i != 0 && i != kSteps && j != 0 && j != kSteps) continue;
-            const double x = extent.x1 + extent.Width() * i / kSteps, y = extent.y1 + extent.Height() * j / kSteps;
+            const double x = extent.x1 + extent.Width() * i / kSteps,
+                         y = extent.y1 + extent.Height() * j / kSteps;
             const TGeoPoint g = Sk63ToWgs84(x, y, request.Params);
             if (!std::isfinite(g.Latitude) || !std::isfinite(g.Longitude) || std::abs(g.Latitude) > 85 ||
                 std::abs(g.Longitude) > 180) {
@@ -230,9 +239,21 @@ bool FetchImagery(const QString& datasetName, const TImageryRequest& request, co
     const QByteArray w = QByteArray::number(width), h = QByteArray::number(height);
     auto num = [](double v) { return QByteArray::number(v, 'f', 6); };
     const QByteArray minx = num(merc.x1), miny = num(merc.y1), maxx = num(merc.x2), maxy = num(merc.y2);
-    const char* args[] = {"-of", "MEM", "-t_srs", "EPSG:3857", "-te", minx.constData(), miny.constData(),
-                          maxx.constData(), maxy.constData(), "-ts", w.constData(), h.constData(),
-                          "-r", "bilinear", nullptr};
+    const char* args[] = {"-of",
+                          "MEM",
+                          "-t_srs",
+                          "EPSG:3857",
+                          "-te",
+                          minx.constData(),
+                          miny.constData(),
+                          maxx.constData(),
+                          maxy.constData(),
+                          "-ts",
+                          w.constData(),
+                          h.constData(),
+                          "-r",
+                          "bilinear",
+                          nullptr};
     GDALWarpAppOptions* options = GDALWarpAppOptionsNew(const_cast<char**>(args), nullptr);
     GDALDatasetH sources[] = {source.get()};
     int usageError = 0;
@@ -262,7 +283,8 @@ bool FetchImagery(const QString& datasetName, const TImageryRequest& request, co
             return false;
         }
     }
-    GDALColorTableH palette = data.size() == 1 ? GDALGetRasterColorTable(GDALGetRasterBand(image.get(), 1)) : nullptr;
+    GDALColorTableH palette =
+        data.size() == 1 ? GDALGetRasterColorTable(GDALGetRasterBand(image.get(), 1)) : nullptr;
     QImage picture(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
@@ -270,7 +292,8 @@ bool FetchImagery(const QString& datasetName, const TImageryRequest& request, co
             const size_t i = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
             int r = data[0][i], g = r, b = r, a = 255;
             if (palette) {
-                if (const GDALColorEntry* e = GDALGetColorEntry(palette, data[0][i])) r = e->c1, g = e->c2, b = e->c3;
+                if (const GDALColorEntry* e = GDALGetColorEntry(palette, data[0][i]))
+                    r = e->c1, g = e->c2, b = e->c3;
             } else if (data.size() == 2) {
                 a = data[1][i];
             } else if (data.size() >= 3) {
@@ -292,7 +315,8 @@ bool FetchImagery(const QString& datasetName, const TImageryRequest& request, co
     r.TableFile = dir.filePath(QStringLiteral("google.tab"));
     r.Width = width;
     r.Height = height;
-    const TMapPoint mercCorners[4] = {{merc.x1, merc.y2}, {merc.x2, merc.y2}, {merc.x1, merc.y1}, {merc.x2, merc.y1}};
+    const TMapPoint mercCorners[4] = {
+        {merc.x1, merc.y2}, {merc.x2, merc.y2}, {merc.x1, merc.y1}, {merc.x2, merc.y1}};
     for (int i = 0; i < 4; ++i) {
         const TSk63PlanePoint p = Wgs84ToSk63(GeoOfWebMercator(mercCorners[i]), request.Params);
         r.Corners[i] = TMapPoint(p.Easting, p.Northing);
@@ -302,7 +326,8 @@ bool FetchImagery(const QString& datasetName, const TImageryRequest& request, co
         *error = QStringLiteral("Неможливо записати файл ") + r.ImageFile;
         return false;
     }
-    if (!WriteRasterTable(r.TableFile, QStringLiteral("google.bmp"), width, height, r.Corners, error)) return false;
+    if (!WriteRasterTable(r.TableFile, QStringLiteral("google.bmp"), width, height, r.Corners, error))
+        return false;
     *result = r;
     return true;
 }

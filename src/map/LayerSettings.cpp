@@ -40,7 +40,8 @@ std::optional<TFieldProblem> CheckLabelRanges(TLabelRangeTexts& t) {
     const double offset = Normalised(t.Offset);
     if (offset < 0) return TFieldProblem{LabelFieldOffset, kWarningTitle, kNotBelowZero};
     if (offset > 50)
-        return TFieldProblem{LabelFieldOffset, kWarningTitle, QStringLiteral("Значення не може перевищувати 50.")};
+        return TFieldProblem{LabelFieldOffset, kWarningTitle,
+                             QStringLiteral("Значення не може перевищувати 50.")};
     return std::nullopt;
 }
 
@@ -104,12 +105,23 @@ const QStringList& QueryFunctionEntries() {
 
 const QStringList& QueryOperatorEntries() {
     static const QStringList kEntries{
-        QStringLiteral("="),        QStringLiteral("<>"),           QStringLiteral("<"),
-        QStringLiteral("<="),       QStringLiteral(">"),            QStringLiteral(">="),
-        QStringLiteral("+"),        QStringLiteral("-"),            QStringLiteral("*"),
-        QStringLiteral("/"),        QStringLiteral("\\"),           QStringLiteral("^"),
-        QStringLiteral("()"),       QStringLiteral("AND - и"),      QStringLiteral("OR - или"),
-        QStringLiteral("NOT - нет"), QStringLiteral("LIKE - похоже"),
+        QStringLiteral("="),
+        QStringLiteral("<>"),
+        QStringLiteral("<"),
+        QStringLiteral("<="),
+        QStringLiteral(">"),
+        QStringLiteral(">="),
+        QStringLiteral("+"),
+        QStringLiteral("-"),
+        QStringLiteral("*"),
+        QStringLiteral("/"),
+        QStringLiteral("\\"),
+        QStringLiteral("^"),
+        QStringLiteral("()"),
+        QStringLiteral("AND - и"),
+        QStringLiteral("OR - или"),
+        QStringLiteral("NOT - нет"),
+        QStringLiteral("LIKE - похоже"),
         QStringLiteral("CONTAINS - содержит (центроид)"),
         QStringLiteral("CONTAINS ENTIRE - содержит полностью"),
         QStringLiteral("CONTAINS PART - содержит часть"),
@@ -124,16 +136,36 @@ const QStringList& QueryOperatorEntries() {
 
 const QStringList& QueryUnitEntries() {
     static const QStringList kEntries{
-        QStringLiteral("\"ch\""),      QStringLiteral("\"cm\""),     QStringLiteral("\"ft\""),
-        QStringLiteral("\"in\""),      QStringLiteral("\"km\""),     QStringLiteral("\"li\""),
-        QStringLiteral("\"m\""),       QStringLiteral("\"mi\""),     QStringLiteral("\"mm\""),
-        QStringLiteral("\"nmi\""),     QStringLiteral("\"rd\""),     QStringLiteral("\"survey ft\""),
-        QStringLiteral("\"yd\""),      QString(),                    QStringLiteral("\"acre\""),
-        QStringLiteral("\"hectare\""), QStringLiteral("\"perch\""),  QStringLiteral("\"rood\""),
-        QStringLiteral("\"sq ch\""),   QStringLiteral("\"sq cm\""),  QStringLiteral("\"sq ft\""),
-        QStringLiteral("\"sq in\""),   QStringLiteral("\"sq km\""),  QStringLiteral("\"sq li\""),
-        QStringLiteral("\"sq m\""),    QStringLiteral("\"sq mi\""),  QStringLiteral("\"sq mm\""),
-        QStringLiteral("\"sq rd\""),   QStringLiteral("\"sq survey ft\""), QStringLiteral("\"sq yd\""),
+        QStringLiteral("\"ch\""),
+        QStringLiteral("\"cm\""),
+        QStringLiteral("\"ft\""),
+        QStringLiteral("\"in\""),
+        QStringLiteral("\"km\""),
+        QStringLiteral("\"li\""),
+        QStringLiteral("\"m\""),
+        QStringLiteral("\"mi\""),
+        QStringLiteral("\"mm\""),
+        QStringLiteral("\"nmi\""),
+        QStringLiteral("\"rd\""),
+        QStringLiteral("\"survey ft\""),
+        QStringLiteral("\"yd\""),
+        QString(),
+        QStringLiteral("\"acre\""),
+        QStringLiteral("\"hectare\""),
+        QStringLiteral("\"perch\""),
+        QStringLiteral("\"rood\""),
+        QStringLiteral("\"sq ch\""),
+        QStringLiteral("\"sq cm\""),
+        QStringLiteral("\"sq ft\""),
+        QStringLiteral("\"sq in\""),
+        QStringLiteral("\"sq km\""),
+        QStringLiteral("\"sq li\""),
+        QStringLiteral("\"sq m\""),
+        QStringLiteral("\"sq mi\""),
+        QStringLiteral("\"sq mm\""),
+        QStringLiteral("\"sq rd\""),
+        QStringLiteral("\"sq survey ft\""),
+        QStringLiteral("\"sq yd\""),
     };
     return kEntries;
 }
@@ -193,6 +225,7 @@ QStringList LayerInfoLines(const TMapLayer& layer, const QString& projection) {
     lines << QStringLiteral("Проекція: ") + projection;
     if (layer.Kind == TLayerKind::Normal)
         lines << QStringLiteral("Кіл-ть об'єктів: ") + QString::number(layer.FeatureCount());
-    lines << QStringLiteral("Файл: ") + (layer.FileName.isEmpty() ? QStringLiteral("(ТИМЧАСОВИЙ)") : layer.FileName);
+    lines << QStringLiteral("Файл: ") +
+                 (layer.FileName.isEmpty() ? QStringLiteral("(ТИМЧАСОВИЙ)") : layer.FileName);
     return lines;
 }

@@ -263,8 +263,7 @@ const TMapFeature* LabelPlot(const TMapLayer* plotLayer) {
     if (plot.Type != TFeatureType::Region)
         throw TMapError(QStringLiteral("перший об'єкт шару \"%1\" не є полігоном").arg(plotLayer->Name));
     for (const TMapPoints& ring : plot.Parts)
-        if (ring.size() < 3)
-            throw TMapError(QStringLiteral("контур ділянки має менше 3 вузлів"));
+        if (ring.size() < 3) throw TMapError(QStringLiteral("контур ділянки має менше 3 вузлів"));
     return &plot;
 }
 

@@ -12,7 +12,27 @@
 #include <vector>
 
 struct TMapExpression::Node {
-    enum Kind { Number, Text, Field, Object, Selection, Spatial, Neg, Add, Sub, Mul, Div, IntDiv, Pow, Compare, And, Or, Not, Like, Call } kind = Number;
+    enum Kind {
+        Number,
+        Text,
+        Field,
+        Object,
+        Selection,
+        Spatial,
+        Neg,
+        Add,
+        Sub,
+        Mul,
+        Div,
+        IntDiv,
+        Pow,
+        Compare,
+        And,
+        Or,
+        Not,
+        Like,
+        Call
+    } kind = Number;
     double number = 0;
     QString text; // literal text or function name (lower case)
     int field = -1;
@@ -80,7 +100,9 @@ private:
         for (const char* first : {"entirely", "partly"})
             if (IsWord(first)) {
                 Next();
-                if (!IsWord("within")) Fail(QStringLiteral("після \"%1\" очікується WITHIN").arg(QString::fromLatin1(first).toUpper()));
+                if (!IsWord("within"))
+                    Fail(QStringLiteral("після \"%1\" очікується WITHIN")
+                             .arg(QString::fromLatin1(first).toUpper()));
                 Next();
                 return QString::fromLatin1(first) + QStringLiteral(" within");
             }
@@ -146,7 +168,8 @@ private:
             tok_.kind = Token::Op;
             tok_.text = QString(c);
             ++pos_;
-            if (pos_ < src_.size() && (src_[pos_] == '=' || (c == '<' && src_[pos_] == '>'))) tok_.text += src_[pos_++];
+            if (pos_ < src_.size() && (src_[pos_] == '=' || (c == '<' && src_[pos_] == '>')))
+                tok_.text += src_[pos_++];
             return;
         }
         if (QStringLiteral("+-*/\\^(),=").contains(c)) {
@@ -211,7 +234,8 @@ private:
             if (!spatial.isEmpty()) {
                 NodePtr right = ParseSum();
                 if (!IsObjectOperand(*left) || !IsObjectOperand(*right))
-                    Fail(QStringLiteral("операція %1 порівнює об'єкти (obj, Selection)").arg(spatial.toUpper()));
+                    Fail(QStringLiteral("операція %1 порівнює об'єкти (obj, Selection)")
+                             .arg(spatial.toUpper()));
                 left = Binary(Node::Spatial, left, right);
                 left->text = spatial;
                 continue;
@@ -328,21 +352,21 @@ private:
             bool geometry; // first argument is obj
         };
         static const Fn kFunctions[] = {
-            {"abs", 1, 1, false},          {"acos", 1, 1, false},        {"area", 1, 2, true},
-            {"asin", 1, 1, false},         {"atn", 1, 1, false},         {"centroidx", 1, 1, true},
-            {"centroidy", 1, 1, true},     {"chr$", 1, 1, false},        {"cos", 1, 1, false},
-            {"curdate", 0, 0, false},      {"day", 1, 1, false},         {"exp", 1, 1, false},
-            {"fix", 1, 1, false},          {"format$", 2, 2, false},     {"formatdate$", 1, 1, false},
-            {"formatnumber$", 1, 1, false}, {"instr", 3, 3, false},      {"int", 1, 1, false},
-            {"lcase$", 1, 1, false},       {"left$", 2, 2, false},       {"log", 1, 1, false},
-            {"ltrim$", 1, 1, false},       {"maximum", 2, 2, false},     {"mid$", 3, 3, false},
-            {"minimum", 2, 2, false},      {"month", 1, 1, false},       {"objectlen", 1, 2, true},
-            {"objecttype", 1, 1, true},    {"perimeter", 1, 2, true},    {"proper$", 1, 1, false},
-            {"right$", 2, 2, false},       {"round", 1, 2, false},       {"rtrim$", 1, 1, false},
-            {"sgn", 1, 1, false},          {"sin", 1, 1, false},         {"space$", 1, 1, false},
-            {"sqr", 1, 1, false},          {"stringcompare", 2, 2, false}, {"stringtodate", 1, 1, false},
-            {"str$", 1, 1, false},         {"tan", 1, 1, false},         {"ucase$", 1, 1, false},
-            {"weekday", 1, 1, false},      {"year", 1, 1, false},
+            {"abs", 1, 1, false},           {"acos", 1, 1, false},          {"area", 1, 2, true},
+            {"asin", 1, 1, false},          {"atn", 1, 1, false},           {"centroidx", 1, 1, true},
+            {"centroidy", 1, 1, true},      {"chr$", 1, 1, false},          {"cos", 1, 1, false},
+            {"curdate", 0, 0, false},       {"day", 1, 1, false},           {"exp", 1, 1, false},
+            {"fix", 1, 1, false},           {"format$", 2, 2, false},       {"formatdate$", 1, 1, false},
+            {"formatnumber$", 1, 1, false}, {"instr", 3, 3, false},         {"int", 1, 1, false},
+            {"lcase$", 1, 1, false},        {"left$", 2, 2, false},         {"log", 1, 1, false},
+            {"ltrim$", 1, 1, false},        {"maximum", 2, 2, false},       {"mid$", 3, 3, false},
+            {"minimum", 2, 2, false},       {"month", 1, 1, false},         {"objectlen", 1, 2, true},
+            {"objecttype", 1, 1, true},     {"perimeter", 1, 2, true},      {"proper$", 1, 1, false},
+            {"right$", 2, 2, false},        {"round", 1, 2, false},         {"rtrim$", 1, 1, false},
+            {"sgn", 1, 1, false},           {"sin", 1, 1, false},           {"space$", 1, 1, false},
+            {"sqr", 1, 1, false},           {"stringcompare", 2, 2, false}, {"stringtodate", 1, 1, false},
+            {"str$", 1, 1, false},          {"tan", 1, 1, false},           {"ucase$", 1, 1, false},
+            {"weekday", 1, 1, false},       {"year", 1, 1, false},
         };
         const QString lower = name.toLower();
         const Fn* fn = nullptr;
@@ -448,7 +472,8 @@ QDate ToDate(const QVariant& v) {
     QDate d;
     if (IsText(v)) {
         const QString t = v.toString().trimmed();
-        for (const char* format : {"dd.MM.yyyy", "d.M.yyyy", "yyyy-MM-dd", "yyyyMMdd", "dd/MM/yyyy", "d/M/yyyy"}) {
+        for (const char* format :
+             {"dd.MM.yyyy", "d.M.yyyy", "yyyy-MM-dd", "yyyyMMdd", "dd/MM/yyyy", "d/M/yyyy"}) {
             d = QDate::fromString(t, QLatin1String(format));
             if (d.isValid()) break;
         }
@@ -465,7 +490,8 @@ QDate ToDate(const QVariant& v) {
 }
 
 double Finite(double v, const char* fn) {
-    if (!std::isfinite(v)) EvalFail(QStringLiteral("результат функції %1 не є числом").arg(QLatin1String(fn)));
+    if (!std::isfinite(v))
+        EvalFail(QStringLiteral("результат функції %1 не є числом").arg(QLatin1String(fn)));
     return v;
 }
 
@@ -495,7 +521,8 @@ bool Like(const QString& text, const QString& pattern) {
             re += QRegularExpression::escape(QString(c));
     }
     return QRegularExpression(QRegularExpression::anchoredPattern(re),
-                              QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption)
+                              QRegularExpression::CaseInsensitiveOption |
+                                  QRegularExpression::DotMatchesEverythingOption)
         .match(text)
         .hasMatch();
 }
@@ -575,7 +602,8 @@ TSpatialRelation RelationOf(const QString& op) {
 }
 
 // The objects an operand of a spatial comparison stands for.
-std::vector<const TMapFeature*> ObjectsOf(const Node& n, const TMapFeature& f, const TSelectionSource& selection) {
+std::vector<const TMapFeature*> ObjectsOf(const Node& n, const TMapFeature& f,
+                                          const TSelectionSource& selection) {
     if (n.kind == Node::Object) return {&f};
     return selection ? selection() : std::vector<const TMapFeature*>{};
 }
@@ -734,7 +762,8 @@ QVariant Eval(const Node& n, const TMapFeature& f, const std::function<QVariant(
     if (is("atn")) return std::atan(num(0));
     if (is("asin") || is("acos")) {
         const double v = num(0);
-        if (v < -1 || v > 1) EvalFail(QStringLiteral("аргумент %1 поза межами від -1 до 1").arg(FormatGeneral(v)));
+        if (v < -1 || v > 1)
+            EvalFail(QStringLiteral("аргумент %1 поза межами від -1 до 1").arg(FormatGeneral(v)));
         return is("asin") ? std::asin(v) : std::acos(v);
     }
     if (is("maximum") || is("minimum")) {

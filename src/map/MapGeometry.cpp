@@ -117,10 +117,12 @@ Geom FeatureGeometry(const TMapFeature& f, const TMapPoint& o) {
             for (const TMapPoint& p : part)
                 points.push_back(GEOSGeom_createPointFromXY_r(h, p.x - o.x, p.y - o.y));
         if (points.empty()) return nullptr;
-        return Geom(GEOSGeom_createCollection_r(h, GEOS_MULTIPOINT, points.data(), static_cast<unsigned>(points.size())));
+        return Geom(GEOSGeom_createCollection_r(h, GEOS_MULTIPOINT, points.data(),
+                                                static_cast<unsigned>(points.size())));
     }
     default:
-        throw TMapError(QStringLiteral("Просторове порівняння не підтримує об'єкт типу %1").arg(static_cast<int>(f.Type)));
+        throw TMapError(QStringLiteral("Просторове порівняння не підтримує об'єкт типу %1")
+                            .arg(static_cast<int>(f.Type)));
     }
 }
 

@@ -103,7 +103,8 @@ void TMapDataset::CheckExpression(const QString& expression) const {
                 layer_->FeatureAt(i), [this, key](int f) { return Value(key, f); },
                 [this] { return SelectedOnMap(); });
         } catch (const TMapError& e) {
-            throw TMapError(QStringLiteral("об'єкт %1 шару \"%2\": %3").arg(i + 1).arg(layer_->Name, e.Text()));
+            throw TMapError(
+                QStringLiteral("об'єкт %1 шару \"%2\": %3").arg(i + 1).arg(layer_->Name, e.Text()));
         }
     }
 }
@@ -321,7 +322,8 @@ TMapRect TMapLayer::Bounds() const {
 // ---- labels moved by hand
 
 void TMapLayer::SetLabelPosition(TFeatureKey key, const TMapPoint& centre) {
-    if (!HasFeature(key)) throw TMapError(QStringLiteral("Об'єкт %1 відсутній на шарі \"%2\"").arg(key).arg(Name));
+    if (!HasFeature(key))
+        throw TMapError(QStringLiteral("Об'єкт %1 відсутній на шарі \"%2\"").arg(key).arg(Name));
     labelPositions_[key] = centre;
 }
 

@@ -1,8 +1,8 @@
 #include "map/MapLayers.h"
 
-#include "common/Settings.h"
 #include "common/Ini.h"
 #include "common/NumberFormat.h"
+#include "common/Settings.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -39,8 +39,8 @@ std::optional<TRasterTable> ReadRasterTable(const QString& tabPath, QString* err
     if (!why.isEmpty()) return fail(why);
     static const QRegularExpression fileRe(QStringLiteral("^\\s*File\\s+\"([^\"]+)\""),
                                            QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression pointRe(
-        QStringLiteral("^\\s*\\(\\s*([^,\\s]+)\\s*,\\s*([^)\\s]+)\\s*\\)\\s*\\(\\s*([^,\\s]+)\\s*,\\s*([^)\\s]+)\\s*\\)"));
+    static const QRegularExpression pointRe(QStringLiteral(
+        "^\\s*\\(\\s*([^,\\s]+)\\s*,\\s*([^)\\s]+)\\s*\\)\\s*\\(\\s*([^,\\s]+)\\s*,\\s*([^)\\s]+)\\s*\\)"));
     static const QRegularExpression coordRe(QStringLiteral("^\\s*CoordSys\\s+(.*)$"),
                                             QRegularExpression::CaseInsensitiveOption);
     TRasterTable t;
@@ -69,7 +69,8 @@ std::optional<TRasterTable> ReadRasterTable(const QString& tabPath, QString* err
         }
     }
     if (!raster) return fail(QStringLiteral("Таблиця не є растровою: ") + tabPath);
-    if (t.ImageFile.isEmpty()) return fail(QStringLiteral("Растрова таблиця не називає файл зображення: ") + tabPath);
+    if (t.ImageFile.isEmpty())
+        return fail(QStringLiteral("Растрова таблиця не називає файл зображення: ") + tabPath);
     if (t.ControlPoints.size() < 3 || !RasterPixelToMap(t.ControlPoints))
         return fail(QStringLiteral("Растрова таблиця має замало точок прив'язки (потрібно три, не на одній "
                                    "прямій): ") +
@@ -107,7 +108,8 @@ std::optional<QTransform> RasterPixelToMap(const std::vector<TRasterControlPoint
 }
 
 TMapRect RasterExtent(const TMapLayer& layer) {
-    if (layer.Kind != TLayerKind::Raster || !layer.RasterImage || layer.RasterImage->isNull()) return TMapRect::Empty();
+    if (layer.Kind != TLayerKind::Raster || !layer.RasterImage || layer.RasterImage->isNull())
+        return TMapRect::Empty();
     const auto toMap = RasterPixelToMap(layer.RasterControlPoints);
     if (!toMap) return TMapRect::Empty();
     const QSizeF size = layer.RasterImage->size();

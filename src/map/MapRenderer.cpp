@@ -12,8 +12,8 @@
 #include <QPolygonF>
 
 #include <algorithm>
-#include <optional>
 #include <cmath>
+#include <optional>
 #include <unordered_set>
 
 namespace {
@@ -77,7 +77,8 @@ QFont TextFont(const TMapStyle& s, double dpi) {
 QRectF TextBox(const QPointF& at, QString text, const TMapStyle& s, double dpi) {
     if (s.TextFontAllCaps) text = text.toUpper();
     const QFontMetricsF fm(TextFont(s, dpi));
-    return QRectF(-fm.horizontalAdvance(text) / 2.0, -fm.height() / 2.0, fm.horizontalAdvance(text), fm.height())
+    return QRectF(-fm.horizontalAdvance(text) / 2.0, -fm.height() / 2.0, fm.horizontalAdvance(text),
+                  fm.height())
         .translated(at);
 }
 
@@ -470,7 +471,8 @@ void TMapRenderer::RenderLayer(QPainter& painter, const TMap& map, const TMapLay
 }
 
 std::vector<TPlacedLabel> TMapRenderer::PlaceLabels(const TMap& map, const TMapLayer& layer,
-                                                    const TViewTransform& view, const TRenderOptions& options) {
+                                                    const TViewTransform& view,
+                                                    const TRenderOptions& options) {
     std::vector<TPlacedLabel> out;
     const TLabelProperties& labels = layer.Labels;
     const double zoom = map.Zoom();
@@ -562,8 +564,8 @@ std::vector<TPlacedLabel> TMapRenderer::PlaceLabels(const TMap& map, const TMapL
     return out;
 }
 
-std::optional<std::pair<TMapLayer*, TPlacedLabel>> TMapRenderer::LabelAt(const TMap& map, const QPointF& pixel,
-                                                                          const TRenderOptions& options) {
+std::optional<std::pair<TMapLayer*, TPlacedLabel>>
+TMapRenderer::LabelAt(const TMap& map, const QPointF& pixel, const TRenderOptions& options) {
     const TViewTransform view = TViewTransform::FromMap(map);
     TRenderOptions quiet = options;
     quiet.LabelFailure = nullptr;

@@ -53,8 +53,8 @@ class TMapRenderer {
 public:
     // The automatic labels of the layer in the view, in the order they are drawn (none while the
     // layer or its labels are hidden at this zoom).
-    static std::vector<TPlacedLabel> PlaceLabels(const TMap& map, const TMapLayer& layer, const TViewTransform& view,
-                                                 const TRenderOptions& options);
+    static std::vector<TPlacedLabel> PlaceLabels(const TMap& map, const TMapLayer& layer,
+                                                 const TViewTransform& view, const TRenderOptions& options);
     // The label drawn topmost at the pixel, with its layer.
     static std::optional<std::pair<TMapLayer*, TPlacedLabel>> LabelAt(const TMap& map, const QPointF& pixel,
                                                                       const TRenderOptions& options = {});

@@ -3,10 +3,10 @@
 #include "map/MapRaster.h"
 #include "map/ProjectionCatalogue.h"
 
-#include "common/ProgramFiles.h"
-#include "common/Ini.h"
 #include "common/Files.h"
+#include "common/Ini.h"
 #include "common/Messages.h"
+#include "common/ProgramFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,9 +19,9 @@
 #include <gdal.h>
 #include <gdal_utils.h>
 #include <ogr_api.h>
+#include <ogr_featurestyle.h>
 #include <ogr_srs_api.h>
 #include <ogrsf_frmts.h>
-#include <ogr_featurestyle.h>
 
 #include <cmath>
 #include <cstring>
@@ -132,27 +132,44 @@ int FillFromBrushId(const char* id) {
     const int mi = StyleIdNumber(id, "mapinfo-brush-");
     if (mi >= 0) {
         switch (mi) {
-        case 1: return FillNone;
-        case 2: return FillSolid;
-        case 3: return FillHorizontal;
-        case 4: return FillVertical;
-        case 5: return FillBackwardDiagonal;
-        case 6: return FillForwardDiagonal;
-        case 7: return FillCross;
-        case 8: return FillDiagonalCross;
-        default: return mi < 1 ? FillNone : FillDiagonalCross;
+        case 1:
+            return FillNone;
+        case 2:
+            return FillSolid;
+        case 3:
+            return FillHorizontal;
+        case 4:
+            return FillVertical;
+        case 5:
+            return FillBackwardDiagonal;
+        case 6:
+            return FillForwardDiagonal;
+        case 7:
+            return FillCross;
+        case 8:
+            return FillDiagonalCross;
+        default:
+            return mi < 1 ? FillNone : FillDiagonalCross;
         }
     }
     const int ogr = StyleIdNumber(id, "ogr-brush-");
     switch (ogr) {
-    case 1: return FillNone;
-    case 2: return FillHorizontal;
-    case 3: return FillVertical;
-    case 4: return FillForwardDiagonal;
-    case 5: return FillBackwardDiagonal;
-    case 6: return FillCross;
-    case 7: return FillDiagonalCross;
-    default: return FillSolid;
+    case 1:
+        return FillNone;
+    case 2:
+        return FillHorizontal;
+    case 3:
+        return FillVertical;
+    case 4:
+        return FillForwardDiagonal;
+    case 5:
+        return FillBackwardDiagonal;
+    case 6:
+        return FillCross;
+    case 7:
+        return FillDiagonalCross;
+    default:
+        return FillSolid;
     }
 }
 
@@ -167,24 +184,36 @@ int LineFromPenId(const char* id) {
         return LineDashDotDot;
     }
     switch (StyleIdNumber(id, "ogr-pen-")) {
-    case 1: return LineNone;
-    case 2: return LineDash;
-    case 3: return LineDash;
-    case 4: return LineDot;
-    case 5: return LineDashDot;
-    case 6: return LineDashDotDot;
-    default: return LineSolid;
+    case 1:
+        return LineNone;
+    case 2:
+        return LineDash;
+    case 3:
+        return LineDash;
+    case 4:
+        return LineDot;
+    case 5:
+        return LineDashDot;
+    case 6:
+        return LineDashDotDot;
+    default:
+        return LineSolid;
     }
 }
 
 int PixelsOf(OGRStyleTool* tool, double value) {
     // Sizes come in the tool's own unit; the screen works in pixels at 96 per inch.
     switch (tool->GetUnit()) {
-    case OGRSTUPoints: return static_cast<int>(std::lround(value * 96.0 / 72.0));
-    case OGRSTUMM: return static_cast<int>(std::lround(value * 96.0 / 25.4));
-    case OGRSTUCM: return static_cast<int>(std::lround(value * 96.0 / 2.54));
-    case OGRSTUInches: return static_cast<int>(std::lround(value * 96.0));
-    default: return static_cast<int>(std::lround(value));
+    case OGRSTUPoints:
+        return static_cast<int>(std::lround(value * 96.0 / 72.0));
+    case OGRSTUMM:
+        return static_cast<int>(std::lround(value * 96.0 / 25.4));
+    case OGRSTUCM:
+        return static_cast<int>(std::lround(value * 96.0 / 2.54));
+    case OGRSTUInches:
+        return static_cast<int>(std::lround(value * 96.0));
+    default:
+        return static_cast<int>(std::lround(value));
     }
 }
 
@@ -250,8 +279,9 @@ TMapTableStyle MapTableStyleFromOgr(const QString& styleString, const TMapStyle&
             if (!isNull) out.Angle = angle;
             s.TextFontColor = ParseOgrColor(label->ForeColor(isNull), s.TextFontColor);
             const double size = label->Size(isNull);
-            if (!isNull && size > 0) s.TextFontSize = std::max(1, static_cast<int>(std::lround(
-                                                                  label->GetUnit() == OGRSTUPixel ? size * 0.75 : size)));
+            if (!isNull && size > 0)
+                s.TextFontSize = std::max(
+                    1, static_cast<int>(std::lround(label->GetUnit() == OGRSTUPixel ? size * 0.75 : size)));
             const char* font = label->FontName(isNull);
             if (!isNull && font && *font) s.TextFontName = QString::fromUtf8(font).remove(QLatin1Char(','));
             s.TextFontBold = label->Bold(isNull) && !isNull;
@@ -350,8 +380,8 @@ QImage ReadImageThroughGdal(const QString& path) {
         bool ok = true;
         for (int c = 0; c < 4 && ok; ++c) {
             if (used[c] == 0) continue;
-            ok = GDALRasterIO(GDALGetRasterBand(ds, used[c]), GF_Read, 0, 0, w, h, band.data(), w, h, GDT_Byte, 0,
-                              0) == CE_None;
+            ok = GDALRasterIO(GDALGetRasterBand(ds, used[c]), GF_Read, 0, 0, w, h, band.data(), w, h,
+                              GDT_Byte, 0, 0) == CE_None;
             for (int y = 0; ok && y < h; ++y) {
                 auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
                 const unsigned char* src = band.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
@@ -381,8 +411,9 @@ TMapLayer* OpenRasterTable(TMap& map, const QString& path, bool visible, const Q
         return nullptr;
     }
     const QFileInfo info(path);
-    const QString imagePath =
-        QFileInfo(table->ImageFile).isAbsolute() ? table->ImageFile : info.absoluteDir().filePath(table->ImageFile);
+    const QString imagePath = QFileInfo(table->ImageFile).isAbsolute()
+                                  ? table->ImageFile
+                                  : info.absoluteDir().filePath(table->ImageFile);
     if (!QFileInfo::exists(imagePath)) {
         LastErrorText = QStringLiteral("Відсутній файл растру ") + imagePath;
         return nullptr;
@@ -408,9 +439,10 @@ TMapLayer* OpenRasterTable(TMap& map, const QString& path, bool visible, const Q
             return nullptr;
         }
         if (planeProj.isEmpty()) {
-            LastErrorText = QStringLiteral("Растр в системі координат \"%1\", а система координат карти невідома: "
-                                           "перерахунок неможливий.")
-                                .arg(SrsName(srs.get()));
+            LastErrorText =
+                QStringLiteral("Растр в системі координат \"%1\", а система координат карти невідома: "
+                               "перерахунок неможливий.")
+                    .arg(SrsName(srs.get()));
             return nullptr;
         }
         SrsPtr plane(OSRNewSpatialReference(nullptr));
@@ -429,9 +461,10 @@ TMapLayer* OpenRasterTable(TMap& map, const QString& path, bool visible, const Q
         }
         for (TRasterControlPoint& p : points)
             if (!OCTTransform(transform.get(), 1, &p.Map.x, &p.Map.y, nullptr)) {
-                LastErrorText = QStringLiteral("Точки прив'язки растру не перераховуються у систему координат "
-                                               "карти: ") +
-                                path;
+                LastErrorText =
+                    QStringLiteral("Точки прив'язки растру не перераховуються у систему координат "
+                                   "карти: ") +
+                    path;
                 return nullptr;
             }
     } else if (!table->CoordSysClause.isEmpty()) {
@@ -464,7 +497,8 @@ TMapLayer* OpenRasterTable(TMap& map, const QString& path, bool visible, const Q
 
 QString CurrentSk63PlaneProj(int zone) {
     TSk63ProfileTexts texts = DefaultSk63ProfileTexts();
-    ReadSk63Profile(ProgramFile(QStringLiteral("googleprofile.dat")), QStringLiteral("сохраненный профиль"), &texts);
+    ReadSk63Profile(ProgramFile(QStringLiteral("googleprofile.dat")), QStringLiteral("сохраненный профиль"),
+                    &texts);
     TSk63Params params;
     QString error;
     if (zone < 1 || zone > 7) zone = std::max(1, Sk63ZoneFromText(texts.Interface_Zona));
@@ -476,7 +510,8 @@ int Sk63ZoneOfMap(const TMap& map) {
     TMapRect all = TMapRect::Empty();
     for (int i = 0; i < map.LayerCount(); ++i) {
         const TMapLayer* l = map.LayerAt(i);
-        if (l->Kind == TLayerKind::Normal && l->IsMemoryTable() && l->FeatureCount() > 0) all.Extend(l->Bounds());
+        if (l->Kind == TLayerKind::Normal && l->IsMemoryTable() && l->FeatureCount() > 0)
+            all.Extend(l->Bounds());
     }
     if (all.IsEmpty()) return -1;
     const double x = all.Centre().x;
@@ -495,7 +530,8 @@ TMapLayer* OpenMapTable(TMap& map, const QString& path, bool visible, const QStr
         LastErrorText = QStringLiteral("Невідомий формат карти: ") + path;
         return nullptr;
     }
-    if (ext == QLatin1String("tab") && IsRasterTable(path)) return OpenRasterTable(map, path, visible, planeProj);
+    if (ext == QLatin1String("tab") && IsRasterTable(path))
+        return OpenRasterTable(map, path, visible, planeProj);
     RegisterGdal();
     CPLErrorReset();
     std::unique_ptr<void, DatasetCloser> ds(
@@ -531,9 +567,10 @@ TMapLayer* OpenMapTable(TMap& map, const QString& path, bool visible, const QStr
             // plane coordinates under a geographic label: as they are
         } else if (planeProj.isEmpty()) {
             if (geographic) {
-                LastErrorText = QStringLiteral("Таблиця в системі координат \"%1\", а система координат карти "
-                                               "невідома: перерахунок неможливий.")
-                                    .arg(SrsName(srs));
+                LastErrorText =
+                    QStringLiteral("Таблиця в системі координат \"%1\", а система координат карти "
+                                   "невідома: перерахунок неможливий.")
+                        .arg(SrsName(srs));
                 return nullptr;
             }
         } else {
@@ -634,8 +671,8 @@ TMapLayer* OpenMapTable(TMap& map, const QString& path, bool visible, const QStr
             }
             if (parts.Points.size() == 1 && own.HasText) {
                 // A text object keeps its text, angle and font.
-                features.emplace_back(TMapFeature::MakeText(parts.Points[0][0], own.Text, own.Style, own.Angle),
-                                      row);
+                features.emplace_back(
+                    TMapFeature::MakeText(parts.Points[0][0], own.Text, own.Style, own.Angle), row);
             } else if (!parts.Points.empty()) {
                 TMapFeature f;
                 f.Type = parts.Points.size() == 1 ? TFeatureType::Point : TFeatureType::Multipoint;
@@ -647,7 +684,8 @@ TMapLayer* OpenMapTable(TMap& map, const QString& path, bool visible, const QStr
         OGR_F_Destroy(of);
     }
     if (failedPoints > 0 && features.empty()) {
-        LastErrorText = QStringLiteral("Координати таблиці не перераховуються у систему координат карти: ") + path;
+        LastErrorText =
+            QStringLiteral("Координати таблиці не перераховуються у систему координат карти: ") + path;
         return nullptr;
     }
     try {
@@ -705,10 +743,10 @@ void TRecentMaps::Save(const QString& iniFile) const {
 namespace {
 
 const QStringList& TableFamily() {
-    static const QStringList family{QStringLiteral("tab"), QStringLiteral("dat"),  QStringLiteral("map"),
-                                    QStringLiteral("id"),  QStringLiteral("ind"),  QStringLiteral("geo"),
-                                    QStringLiteral("aaa"), QStringLiteral("lockvelta"),
-                                    QStringLiteral("lockdoren")};
+    static const QStringList family{
+        QStringLiteral("tab"), QStringLiteral("dat"),       QStringLiteral("map"),
+        QStringLiteral("id"),  QStringLiteral("ind"),       QStringLiteral("geo"),
+        QStringLiteral("aaa"), QStringLiteral("lockvelta"), QStringLiteral("lockdoren")};
     return family;
 }
 
@@ -773,13 +811,20 @@ bool ReplaceWithStaged(const QDir& staging, const QDir& folder, const QString& b
 
 QString TabFieldType(const TMapField& f) {
     switch (f.Type) {
-    case TFieldType::String: return QStringLiteral(" Char (%1) ;").arg(f.Width);
-    case TFieldType::Numeric: return QStringLiteral(" Decimal (%1,%2) ;").arg(f.Width).arg(f.Decimals);
-    case TFieldType::Date: return QStringLiteral(" Date ;");
-    case TFieldType::Integer: return QStringLiteral(" Integer ;");
-    case TFieldType::SmallInt: return QStringLiteral(" SmallInt ;");
-    case TFieldType::Float: return QStringLiteral(" Float ;");
-    case TFieldType::Logical: return QStringLiteral(" Logical ;");
+    case TFieldType::String:
+        return QStringLiteral(" Char (%1) ;").arg(f.Width);
+    case TFieldType::Numeric:
+        return QStringLiteral(" Decimal (%1,%2) ;").arg(f.Width).arg(f.Decimals);
+    case TFieldType::Date:
+        return QStringLiteral(" Date ;");
+    case TFieldType::Integer:
+        return QStringLiteral(" Integer ;");
+    case TFieldType::SmallInt:
+        return QStringLiteral(" SmallInt ;");
+    case TFieldType::Float:
+        return QStringLiteral(" Float ;");
+    case TFieldType::Logical:
+        return QStringLiteral(" Logical ;");
     }
     return QString();
 }
@@ -792,9 +837,11 @@ bool DeleteTableFiles(const QString& tabPath, bool stopAtFirstFailure) {
     const QDir dir = info.absoluteDir();
     for (const QString& name : TableFamilyFiles(dir, info.completeBaseName())) {
         if (!QFile::remove(dir.filePath(name))) {
-            LastErrorText = QStringLiteral("Помилка видалення файлу: \"%1\"").arg(QDir::toNativeSeparators(dir.filePath(name)));
+            LastErrorText = QStringLiteral("Помилка видалення файлу: \"%1\"")
+                                .arg(QDir::toNativeSeparators(dir.filePath(name)));
             if (stopAtFirstFailure) {
-                ShowError(kCaptionError, QStringLiteral("Операція: Видалення таблиці\rПомилка: ") + LastErrorText);
+                ShowError(kCaptionError,
+                          QStringLiteral("Операція: Видалення таблиці\rПомилка: ") + LastErrorText);
                 return false;
             }
         }
@@ -820,8 +867,10 @@ QString RasterTableImageName(const QString& tabPath) {
     const QStringList lines = RasterTableText(tabPath, nullptr).split(QLatin1Char('\n'));
     for (QString line : lines) {
         static const QString trimmed = QStringLiteral(" \t\r\n\a");
-        while (!line.isEmpty() && trimmed.contains(line.front())) line.remove(0, 1);
-        while (!line.isEmpty() && trimmed.contains(line.back())) line.chop(1);
+        while (!line.isEmpty() && trimmed.contains(line.front()))
+            line.remove(0, 1);
+        while (!line.isEmpty() && trimmed.contains(line.back()))
+            line.chop(1);
         // Tables write the keyword as "File" as often as "FILE": either names the image, which
         // a copy of the table must not leave behind.
         if (!line.startsWith(QLatin1String("FILE"), Qt::CaseInsensitive)) continue;
@@ -888,7 +937,8 @@ bool CopyLayerTable(const TMapLayer& layer, const QString& target, QString* erro
         GDALDatasetH src =
             GDALOpenEx(from.constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
         const char* args[] = {"-f", "MapInfo File", nullptr};
-        GDALVectorTranslateOptions* options = GDALVectorTranslateOptionsNew(const_cast<char**>(args), nullptr);
+        GDALVectorTranslateOptions* options =
+            GDALVectorTranslateOptionsNew(const_cast<char**>(args), nullptr);
         int usageError = 0;
         GDALDatasetH out = src && options ? GDALVectorTranslate(written.toUtf8().constData(), nullptr, 1,
                                                                 &src, options, &usageError)

@@ -13,16 +13,49 @@ namespace {
 // Parameters each projection type takes after the units.
 int ProjectionParamCount(int type) {
     switch (type) {
-    case 1: return 0;
-    case 2: return 2;
-    case 3: case 6: case 9: case 19: return 6;
-    case 4: case 5: case 26: return 2;
-    case 7: return 6;
-    case 8: case 20: case 21: case 22: case 23: case 24: case 31: case 32: return 5;
-    case 10: case 11: case 12: case 13: case 14: case 15: case 16: case 17: return 1;
-    case 18: case 25: case 27: case 30: return 4;
-    case 28: case 29: return 3;
-    default: return -1;
+    case 1:
+        return 0;
+    case 2:
+        return 2;
+    case 3:
+    case 6:
+    case 9:
+    case 19:
+        return 6;
+    case 4:
+    case 5:
+    case 26:
+        return 2;
+    case 7:
+        return 6;
+    case 8:
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+    case 31:
+    case 32:
+        return 5;
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+        return 1;
+    case 18:
+    case 25:
+    case 27:
+    case 30:
+        return 4;
+    case 28:
+    case 29:
+        return 3;
+    default:
+        return -1;
     }
 }
 
@@ -41,7 +74,8 @@ bool Equal(const TProjectionParams& entry, const TProjectionParams& sys) {
     if (entry.Type != sys.Type || entry.Units != sys.Units || !Near(entry.Params, sys.Params)) return false;
     if (!entry.IsNonEarth() && (entry.Datum != sys.Datum || !Near(entry.DatumParams, sys.DatumParams)))
         return false;
-    if (entry.HasAffine && (!sys.HasAffine || entry.AffineUnits != sys.AffineUnits || !Near(entry.Affine, sys.Affine)))
+    if (entry.HasAffine &&
+        (!sys.HasAffine || entry.AffineUnits != sys.AffineUnits || !Near(entry.Affine, sys.Affine)))
         return false;
     if (entry.HasBounds &&
         (!sys.HasBounds || !Near(entry.Bounds.x1, sys.Bounds.x1) || !Near(entry.Bounds.y1, sys.Bounds.y1) ||
@@ -92,9 +126,16 @@ std::optional<TProjectionParams> ParseProjectionParams(const QString& text, cons
     if (!next(&d)) return std::nullopt;
     int type = static_cast<int>(d);
     bool affine = false, bounds = false;
-    if (type >= 3000) { affine = bounds = true; type -= 3000; }
-    else if (type >= 2000) { bounds = true; type -= 2000; }
-    else if (type >= 1000) { affine = true; type -= 1000; }
+    if (type >= 3000) {
+        affine = bounds = true;
+        type -= 3000;
+    } else if (type >= 2000) {
+        bounds = true;
+        type -= 2000;
+    } else if (type >= 1000) {
+        affine = true;
+        type -= 1000;
+    }
     p.Type = type;
     if (type == 0) {
         // non-earth: units, then the bounds when announced
@@ -169,8 +210,10 @@ TProjectionCatalogue ParseProjectionCatalogue(const QByteArray& bytes, const TPl
         TProjectionEntry e;
         e.Name = name;
         e.ParamText = rest;
-        if (auto p = ParseProjectionParams(rest, defaults)) e.Params = *p;
-        else e.Params.Type = -1; // not in the format: never matches
+        if (auto p = ParseProjectionParams(rest, defaults))
+            e.Params = *p;
+        else
+            e.Params.Type = -1; // not in the format: never matches
         cat.Categories.back().Entries.push_back(std::move(e));
     }
     return cat;
@@ -187,9 +230,9 @@ std::optional<TProjectionCatalogue> LoadProjectionCatalogue(const QString& progr
 
 QString ParamTextFromCoordSysClause(const QString& clause) {
     static const QHash<QString, int> units{
-        {QStringLiteral("mi"), 0}, {QStringLiteral("km"), 1},  {QStringLiteral("in"), 2},
-        {QStringLiteral("ft"), 3}, {QStringLiteral("yd"), 4},  {QStringLiteral("mm"), 5},
-        {QStringLiteral("cm"), 6}, {QStringLiteral("m"), 7},   {QStringLiteral("survey ft"), 8},
+        {QStringLiteral("mi"), 0},  {QStringLiteral("km"), 1},  {QStringLiteral("in"), 2},
+        {QStringLiteral("ft"), 3},  {QStringLiteral("yd"), 4},  {QStringLiteral("mm"), 5},
+        {QStringLiteral("cm"), 6},  {QStringLiteral("m"), 7},   {QStringLiteral("survey ft"), 8},
         {QStringLiteral("nmi"), 9}, {QStringLiteral("li"), 30}, {QStringLiteral("ch"), 31},
         {QStringLiteral("rd"), 32}};
     QString c = clause.trimmed();
@@ -209,12 +252,14 @@ QString ParamTextFromCoordSysClause(const QString& clause) {
     };
     QStringList items;
     if (c.startsWith(QLatin1String("NonEarth"), Qt::CaseInsensitive)) {
-        const QRegularExpression unitsRe(QStringLiteral("Units\\s*(\"[^\"]*\")"), QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpression unitsRe(QStringLiteral("Units\\s*(\"[^\"]*\")"),
+                                         QRegularExpression::CaseInsensitiveOption);
         const auto m = unitsRe.match(c);
         items << (bounds.isEmpty() ? QStringLiteral("0") : QStringLiteral("2000"))
               << unitCode(m.hasMatch() ? m.captured(1) : QStringLiteral("m"));
     } else {
-        c.remove(QRegularExpression(QStringLiteral("^Earth\\s+Projection"), QRegularExpression::CaseInsensitiveOption));
+        c.remove(QRegularExpression(QStringLiteral("^Earth\\s+Projection"),
+                                    QRegularExpression::CaseInsensitiveOption));
         for (QString item : c.split(QLatin1Char(','))) {
             item = item.trimmed();
             items << (item.startsWith(QLatin1Char('"')) ? unitCode(item) : item);
@@ -233,8 +278,8 @@ QString DescribeCoordSys(const TProjectionCatalogue& catalogue, const QString& p
             if (e.Params.Type < 0) {
                 // An entry that cannot be compared is said and passed over.
                 if (failure && failure->isEmpty())
-                    *failure = QStringLiteral("Помилка пошуку проекції таблиці в MAPINFOW.PRJ:\r\rназва: ") + e.Name +
-                               QStringLiteral("\rпараметри: ") + e.ParamText +
+                    *failure = QStringLiteral("Помилка пошуку проекції таблиці в MAPINFOW.PRJ:\r\rназва: ") +
+                               e.Name + QStringLiteral("\rпараметри: ") + e.ParamText +
                                QStringLiteral("\rпомилка: параметри не відповідають формату файлу проекцій");
                 continue;
             }
@@ -269,8 +314,8 @@ QString ParamTextFromCoordSys(const TMapCoordSys& cs) {
               << Num(d.PrimeMeridian);
     }
     if (type != 1)
-        items << QString::number(units) << Num(cs.OriginLongitude) << Num(cs.OriginLatitude) << Num(cs.ScaleFactor)
-              << Num(cs.FalseEasting) << Num(cs.FalseNorthing);
+        items << QString::number(units) << Num(cs.OriginLongitude) << Num(cs.OriginLatitude)
+              << Num(cs.ScaleFactor) << Num(cs.FalseEasting) << Num(cs.FalseNorthing);
     if (cs.HasAffine) {
         items << QString::number(static_cast<int>(cs.AffineUnits));
         for (double v : cs.Affine)

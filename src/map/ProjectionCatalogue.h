@@ -54,7 +54,8 @@ struct TPlaneBounds {
 TPlaneBounds ReadPlaneBounds(const QString& programDir);
 
 // Parses a parameter text (blanks allowed); nullopt when it does not follow the format.
-std::optional<TProjectionParams> ParseProjectionParams(const QString& text, const TPlaneBounds& defaults = {});
+std::optional<TProjectionParams> ParseProjectionParams(const QString& text,
+                                                       const TPlaneBounds& defaults = {});
 // Reads the catalogue text (windows-1251). Lines before the first "---" category are
 // skipped; a line that does not parse stays in the list without parameters.
 TProjectionCatalogue ParseProjectionCatalogue(const QByteArray& text, const TPlaneBounds& defaults = {});
@@ -74,4 +75,5 @@ QString ParamTextFromCoordSys(const TMapCoordSys& coordSys);
 // followed by " (minx,miny;maxx,maxy)"; "Невідома проекція" without a match. An entry met
 // before the match whose parameters are not in the format cannot be compared: it is passed
 // over and *failure (when given and still empty) gets the message naming it.
-QString DescribeCoordSys(const TProjectionCatalogue& catalogue, const QString& paramText, QString* failure = nullptr);
+QString DescribeCoordSys(const TProjectionCatalogue& catalogue, const QString& paramText,
+                         QString* failure = nullptr);

@@ -26,9 +26,12 @@ double Number(const QString& text, bool* ok) {
 } // namespace
 
 QStringList RasterTableLines(const QString& imageFile, int width, int height, const TMapPoint corners[4]) {
-    QStringList lines{QStringLiteral("!table"),          QStringLiteral("!version 300"),
-                      QStringLiteral("!charset WindowsCyrillic"), QStringLiteral("Definition Table"),
-                      QStringLiteral("FILE \"%1\"").arg(imageFile), QStringLiteral("Type \"RASTER\"")};
+    QStringList lines{QStringLiteral("!table"),
+                      QStringLiteral("!version 300"),
+                      QStringLiteral("!charset WindowsCyrillic"),
+                      QStringLiteral("Definition Table"),
+                      QStringLiteral("FILE \"%1\"").arg(imageFile),
+                      QStringLiteral("Type \"RASTER\"")};
     const QPoint pixels[4] = {{0, 0}, {width, 0}, {0, height}, {width, height}};
     const char labels[4] = {'A', 'B', 'C', 'D'};
     for (int i = 0; i < 4; ++i)
@@ -45,7 +48,8 @@ QStringList RasterTableLines(const QString& imageFile, int width, int height, co
 bool WriteRasterTable(const QString& tabPath, const QString& imageFile, int width, int height,
                       const TMapPoint corners[4], QString* error) {
     const QStringList lines = RasterTableLines(imageFile, width, height, corners);
-    return WriteFileAtomic(tabPath, ToCp1251(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")), error);
+    return WriteFileAtomic(tabPath, ToCp1251(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")),
+                           error);
 }
 
 bool ShiftRasterTable(const QString& tabPath, double dx, double dy, QString* error) {
@@ -76,6 +80,6 @@ bool ShiftRasterTable(const QString& tabPath, double dx, double dy, QString* err
         *error = QStringLiteral("Таблиця растру не має контрольних точок: ") + tabPath;
         return false;
     }
-    return WriteFileAtomic(tabPath, ToCp1251(lines.join(crlf ? QStringLiteral("\r\n") : QStringLiteral("\n"))),
-                           error);
+    return WriteFileAtomic(tabPath,
+                           ToCp1251(lines.join(crlf ? QStringLiteral("\r\n") : QStringLiteral("\n"))), error);
 }

@@ -60,7 +60,8 @@ TBlockGeometry TakeBlockGeometry(TMap& map, TBlockGeometrySource source, const T
         g.Error = QStringLiteral("Відсутній виділений об'єкт.");
         return g;
     }
-    if (source == TBlockGeometrySource::Selected) return done(*chosen, QStringLiteral("Виділений об'єкт не має площі."));
+    if (source == TBlockGeometrySource::Selected)
+        return done(*chosen, QStringLiteral("Виділений об'єкт не має площі."));
     const TMapFeature* plot = FirstPlot(map);
     if (!plot) {
         g.Error = kNoPlot;
@@ -88,7 +89,8 @@ TBlockGeometry TakeBlockGeometry(TMap& map, TBlockGeometrySource source, const T
 }
 
 QString ObjectTreeTopCaption(TObjectTreeMode mode) {
-    return mode == TObjectTreeMode::Copy ? QStringLiteral("Скопійювати об'єкт у") : QStringLiteral("Видалити об'єкт");
+    return mode == TObjectTreeMode::Copy ? QStringLiteral("Скопійювати об'єкт у")
+                                         : QStringLiteral("Видалити об'єкт");
 }
 
 QList<TObjectTreeRow> BuildObjectTreeRows(TMap& map, TObjectTreeMode mode, const TObjectRef& source) {
@@ -151,9 +153,9 @@ QString CheckObjectTreeChoice(const QList<TObjectTreeRow>& rows, TObjectTreeMode
         any = any || r.Checked;
     if (!any) return QStringLiteral("Не обрано жодного об'єкту.");
     if (mode != TObjectTreeMode::Delete) return {};
-    const QString keepOne =
-        QStringLiteral("Не дозвляється видаляти всі блоки групи. Один треба залишити і при необхідності оновити "
-                       "межу іншою.");
+    const QString keepOne = QStringLiteral(
+        "Не дозвляється видаляти всі блоки групи. Один треба залишити і при необхідності оновити "
+        "межу іншою.");
     // Whole groups (the objects of one layer, not their agro groups).
     QStringList groups;
     for (const TObjectTreeRow& r : rows)
@@ -175,9 +177,11 @@ QString CheckObjectTreeChoice(const QList<TObjectTreeRow>& rows, TObjectTreeMode
         }
         if (d.Checked && some)
             return d.Caption + QLatin1Char('\r') +
-                   QStringLiteral("Немає сенсу виділяти псг район і вкладені в нього агрогрупи. Всі його агрогрупи "
-                                  "будуть автоматично видалені.");
-        if (hasAgro && all) return QStringLiteral("Псг.район #") + QString::number(d.Number) + QLatin1Char('\r') + keepOne;
+                   QStringLiteral(
+                       "Немає сенсу виділяти псг район і вкладені в нього агрогрупи. Всі його агрогрупи "
+                       "будуть автоматично видалені.");
+        if (hasAgro && all)
+            return QStringLiteral("Псг.район #") + QString::number(d.Number) + QLatin1Char('\r') + keepOne;
     }
     return {};
 }
@@ -204,7 +208,8 @@ TMapFeatureRef FindObjectFeature(TMap& map, const TObjectRef& object) {
     if (!layer) return {};
     int n = 0;
     for (TFeatureKey k : layer->FeatureKeys()) {
-        if (object.Layer == kLayerAgroGroup && ParentOf(*layer, k) != QString::number(object.District)) continue;
+        if (object.Layer == kLayerAgroGroup && ParentOf(*layer, k) != QString::number(object.District))
+            continue;
         if (++n == object.Number) return {layer, k};
     }
     return {};

@@ -77,10 +77,10 @@ enum class TAddBlockSection { None = -1, District = 0, AgroGroup = 1, TerrZone =
 struct TAddBlockInput {
     QList<bool> Checked = {false, false, false}; // district, agro group, territorial zone
     bool TerrZoneAvailable = true;
-    QString Number, Km4, Klk;                    // district
-    QString District;                            // agro group: "До ПСГ района №"
-    QStringList Districts;                       // the numbers offered
-    QString AgroCode;                            // as chosen or typed: "49-Черноземы ..." or "49"
+    QString Number, Km4, Klk; // district
+    QString District;         // agro group: "До ПСГ района №"
+    QStringList Districts;    // the numbers offered
+    QString AgroCode;         // as chosen or typed: "49-Черноземы ..." or "49"
 };
 
 struct TAddBlockChoice {

@@ -551,4 +551,3 @@ TMapObjectsResult BuildMapObjectsFromExchangeFile(TMap& map, const ExchangeDocum
                                                   const TMapLog& log) {
     return BuildMapObjectsFromExchangeFile(map, document.DocumentElement(), log);
 }
-

@@ -105,7 +105,8 @@ QStringList ElementPathAtLine(const ExchangeDocument& document, int line) {
     root.traverse(walker);
     // Numbered items ("Name#k") so that the path tells repeated elements apart.
     QStringList path;
-    for (pugi::xml_node n = found; n && n.parent() && n.parent().type() == pugi::node_element; n = n.parent()) {
+    for (pugi::xml_node n = found; n && n.parent() && n.parent().type() == pugi::node_element;
+         n = n.parent()) {
         int k = 0;
         for (pugi::xml_node c : ChildrenNamed(n.parent(), n.name())) {
             ++k;

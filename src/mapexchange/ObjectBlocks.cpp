@@ -112,8 +112,8 @@ struct TWizardLeaf {
 bool UpdateFromWizard(TOpenExchangeFile& file, const TWizardFileTexts& t, const TDocumentChanged& changed) {
     ExchangeDocument& doc = file.Document();
     if (!LoadWorkingCopy(doc, file.WorkingCopy)) return false;
-    const pugi::xml_node zone =
-        FindNodeAtPath(doc.DocumentElement(), {}, {QStringLiteral("InfoPart"), QStringLiteral("TerritorialZoneInfo")});
+    const pugi::xml_node zone = FindNodeAtPath(
+        doc.DocumentElement(), {}, {QStringLiteral("InfoPart"), QStringLiteral("TerritorialZoneInfo")});
     if (!zone) {
         doc.Clear();
         ShowError(QStringLiteral("Втрата вузла TerritorialZoneInfo."));
@@ -206,7 +206,9 @@ bool AddObjectBlock(TOpenExchangeFile& file, const QString& layer, int district,
         const pugi::xml_node districts = block ? block.child("ValuationDistricts") : pugi::xml_node();
         if (!districts) return fail(QStringLiteral("Втрачено блок ValuationDistricts."));
         pugi::xml_node pattern = districts.child("ValuationDistrict");
-        if (!pattern) pattern = NodeLibraryFind(QStringLiteral("ValuationDistricts"), QStringLiteral("ValuationDistrict"));
+        if (!pattern)
+            pattern =
+                NodeLibraryFind(QStringLiteral("ValuationDistricts"), QStringLiteral("ValuationDistrict"));
         if (!pattern) return fail(QStringLiteral("Втрачено блок ValuationDistrict."));
         const pugi::xml_node copy = AppendCopy(districts, pattern);
         WriteNewLeaf(copy, {QStringLiteral("DistrictArea"), QStringLiteral("Size")}, v.Area);
@@ -216,7 +218,8 @@ bool AddObjectBlock(TOpenExchangeFile& file, const QString& layer, int district,
         number = CountChildrenNamed(districts, QStringLiteral("ValuationDistrict"));
     } else if (layer == kLayerAgroGroup) {
         const pugi::xml_node natural =
-            block ? NthChildNamed(block, QStringLiteral("NaturalAgriculturalsDistrict"), district) : pugi::xml_node();
+            block ? NthChildNamed(block, QStringLiteral("NaturalAgriculturalsDistrict"), district)
+                  : pugi::xml_node();
         if (!natural) return fail(QStringLiteral("Втрачено блок NaturalAgriculturalsDistrict."));
         const pugi::xml_node groups = natural.child("AgroGroups");
         if (!groups) return fail(QStringLiteral("Втрачено блок AgroGroups."));
@@ -281,8 +284,8 @@ bool DeleteObjectBlock(TOpenExchangeFile& file, const QString& layer, int number
     if (!doc.IsActive() && !LoadWorkingCopy(doc, file.WorkingCopy)) return false;
     pugi::xml_node root = doc.DocumentElement();
     if (layer == kLayerTerrZone) {
-        pugi::xml_node zone = FindNodeAtPath(
-            root, {}, {QStringLiteral("InfoPart"), QStringLiteral("TerritorialZoneInfo")});
+        pugi::xml_node zone =
+            FindNodeAtPath(root, {}, {QStringLiteral("InfoPart"), QStringLiteral("TerritorialZoneInfo")});
         if (zone && zone.child("Externals")) zone.remove_child("Externals");
         return true;
     }
@@ -291,8 +294,7 @@ bool DeleteObjectBlock(TOpenExchangeFile& file, const QString& layer, int number
     if (!block) return true;
     if (layer == kLayerOcRaion) {
         pugi::xml_node districts = block.child("ValuationDistricts");
-        pugi::xml_node target =
-            NthChildNamed(districts, QStringLiteral("ValuationDistrict"), number);
+        pugi::xml_node target = NthChildNamed(districts, QStringLiteral("ValuationDistrict"), number);
         if (!target) return true;
         if (CountChildrenNamed(districts, QStringLiteral("ValuationDistrict")) <= 1) return false;
         districts.remove_child(target);
@@ -307,7 +309,8 @@ bool DeleteObjectBlock(TOpenExchangeFile& file, const QString& layer, int number
         return true;
     }
     if (layer == kLayerAgroGroup) {
-        pugi::xml_node natural = NthChildNamed(block, QStringLiteral("NaturalAgriculturalsDistrict"), district);
+        pugi::xml_node natural =
+            NthChildNamed(block, QStringLiteral("NaturalAgriculturalsDistrict"), district);
         pugi::xml_node groups = natural.child("AgroGroups");
         pugi::xml_node target = NthChildNamed(groups, QStringLiteral("AgroGroup"), number);
         if (!target) return true;

@@ -14,9 +14,9 @@
 
 // The wizard's texts written back into the file, as they stand in its fields.
 struct TWizardFileTexts {
-    QString TerrID, TerrCode;                  // EFileTerrID, EFileTerrCode
-    QString Obl, Koatuu, Raion, Rada;          // EFileObl, EFileKoatuu, EFileRaion, EFileRada
-    QString Popul, Year;                       // EFilePopul, EFileYear
+    QString TerrID, TerrCode;         // EFileTerrID, EFileTerrCode
+    QString Obl, Koatuu, Raion, Rada; // EFileObl, EFileKoatuu, EFileRaion, EFileRada
+    QString Popul, Year;              // EFilePopul, EFileYear
     // The coefficients by their element of the valuation block (ValuationBlockCoefficients); one not
     // given counts as empty.
     QMap<QString, QString> Coefficients;
@@ -34,8 +34,8 @@ bool UpdateFromWizard(TOpenExchangeFile& file, const TWizardFileTexts& texts,
 
 // The values of a new block.
 struct TNewBlockValues {
-    QString AgroCode, AgroArea;            // agro group
-    QString Klk, Km4, Number, Area;        // valuation district
+    QString AgroCode, AgroArea;     // agro group
+    QString Klk, Km4, Number, Area; // valuation district
 };
 
 // Appends a valuation district ("Оціночний район") or an agro group ("Агрогрупа грунтів", to the

@@ -1,8 +1,8 @@
 #include "mapexchange/ValuationFileWriter.h"
 
-#include "common/GlobalVar.h"
 #include "common/Dates.h"
 #include "common/Files.h"
+#include "common/GlobalVar.h"
 #include "common/Messages.h"
 #include "common/TextHelpers.h"
 #include "exchange/ExchangePaths.h"
@@ -455,10 +455,10 @@ TSaveResult SaveLoadedDocument(ExchangeDocument& doc, ExchangeDocument& pass, bo
 
 const QList<TBlockElement>& ValuationBlockCoefficients() {
     static const QList<TBlockElement> elements = {
-        {QStringLiteral("Nrd"), false},        {QStringLiteral("Km1"), false},
-        {QStringLiteral("Km2"), false},        {QStringLiteral("Km3"), false},
-        {QStringLiteral("Kmc1"), true},        {QStringLiteral("KmcIndustry"), true},
-        {QStringLiteral("KmcHealth"), true},   {QStringLiteral("KmcNatureReserve"), true},
+        {QStringLiteral("Nrd"), false},      {QStringLiteral("Km1"), false},
+        {QStringLiteral("Km2"), false},      {QStringLiteral("Km3"), false},
+        {QStringLiteral("Kmc1"), true},      {QStringLiteral("KmcIndustry"), true},
+        {QStringLiteral("KmcHealth"), true}, {QStringLiteral("KmcNatureReserve"), true},
         {QStringLiteral("Kls"), true},
     };
     return elements;

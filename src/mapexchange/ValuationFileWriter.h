@@ -6,9 +6,9 @@
 // Both work on the main window's open file (TOpenExchangeFile) and talk to the windows only through hooks:
 // the action log, the map objects, the navigator, the organisation look-up and the save dialog. Every
 // message text is in exchange/WriterTexts.h.
-#include "mapexchange/GeometryWriter.h"
 #include "exchange/OpenExchangeFile.h"
 #include "exchange/ValuationHandOver.h"
+#include "mapexchange/GeometryWriter.h"
 
 #include <QMap>
 #include <QString>

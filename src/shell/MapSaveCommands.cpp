@@ -1,11 +1,11 @@
 #include "shell/MapSaveCommands.h"
 
 #include "common/Messages.h"
-#include "mapexchange/GeometryFromMap.h"
-#include "mapexchange/ValuationFileWriter.h"
+#include "common/ui/TFormLogDlg.h"
 #include "exchange/WriterTexts.h"
 #include "map/ui/TFormMapView.h"
-#include "common/ui/TFormLogDlg.h"
+#include "mapexchange/GeometryFromMap.h"
+#include "mapexchange/ValuationFileWriter.h"
 #include "shell/TFormXMLMain.h"
 
 #include <QApplication>
@@ -62,7 +62,8 @@ bool SaveAsCommand(TFormXMLMain& main, TFormMapView& view,
 void SaveWorkingCopyFromMap(TFormXMLMain& main, TFormMapView& view) {
     const TSaveResult result = SaveWorkingCopy(main.File, GeometryFromMap(view.Map()), OptionsOf(main));
     if (!result.Written) {
-        if (LastErrorText.isEmpty()) LastErrorText = result.Error.isEmpty() ? kMsgSaveWorkingCopy : result.Error;
+        if (LastErrorText.isEmpty())
+            LastErrorText = result.Error.isEmpty() ? kMsgSaveWorkingCopy : result.Error;
         return;
     }
     // Written, but without some boundary: the main window shows these notes after the unattended save, so

@@ -3,16 +3,16 @@
 
 #include "common/ui/EventGuard.h"
 
-#include "common/GlobalVar.h"
-#include "common/Settings.h"
 #include "common/Files.h"
+#include "common/GlobalVar.h"
 #include "common/Messages.h"
+#include "common/Settings.h"
 #include "common/TextHelpers.h"
-#include "exchange/StructureCheck.h"
 #include "common/ui/ShellIcons.h"
 #include "common/ui/ShellPorts.h"
-#include "shell/TFormFileEdit.h"
 #include "common/ui/TFormLogDlg.h"
+#include "exchange/StructureCheck.h"
+#include "shell/TFormFileEdit.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,9 +2,9 @@
 // The main window: the one open exchange file (its working copy), every top-level command as one action
 // shown in the toolbar and the main menu, the navigator over the sections of the open file and the action
 // log. Other windows reach it through the published operations below.
-#include "mapexchange/NavigatorLines.h"
-#include "exchange/OpenExchangeFile.h"
 #include "common/ui/ShellPorts.h"
+#include "exchange/OpenExchangeFile.h"
+#include "mapexchange/NavigatorLines.h"
 
 #include <QHash>
 #include <QMainWindow>

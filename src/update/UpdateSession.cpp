@@ -1,7 +1,7 @@
 #include "update/UpdateSession.h"
 
-#include "common/GlobalVar.h"
 #include "common/Files.h"
+#include "common/GlobalVar.h"
 #include "common/Messages.h"
 #include "update/UpdateCatalog.h"
 #include "update/UpdateSignature.h"

@@ -1,7 +1,7 @@
 #include "common/GlobalVar.h"
-#include "common/Settings.h"
 #include "common/CodePage.h"
 #include "common/NumberFormat.h"
+#include "common/Settings.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

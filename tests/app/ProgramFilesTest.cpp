@@ -1,7 +1,8 @@
 // Where the program's files live: everything beside the program in a writable folder; for an installed,
-// read-only folder, what the program writes goes to the user's folder and the shipped files are read in place.
-#include "common/GlobalVar.h"
+// read-only folder, what the program writes goes to the user's folder and the shipped files are read in
+// place.
 #include "common/ProgramFiles.h"
+#include "common/GlobalVar.h"
 #include "common/Ini.h"
 #include "support/TestSupport.h"
 
@@ -32,14 +33,28 @@ TEST(ProgramFiles, AnInstalledFolderSendsWhatTheProgramWritesToTheUser) {
         bool user;
     };
     const Case cases[] = {
-        {"zemlyar.ini", true},         {"data.db", true},           {"ref.db", true},
-        {"ADDR.dat", true},            {"POPUL.dat", true},         {"NGO.dat", true},
-        {"YEARS.dat", true},           {"googleprofile.dat", true}, {"usercolors.dat", true},
-        {"columns_dilanky.dat", true}, {"columns_ліцензіати.dat", true},
-        {"connection_db.string", true}, {"update_техдокументація.txt", true},
-        {"Temp", true},                {"Temp/123/file.xml", true}, {"Templ/ТД.ott", true},
-        {"Cashe/0123456789", true},    {"IN4XMLSchema.xml", false}, {"IN4XMLSchema.names", false},
-        {"IN4XMLSchema.xsd", false},   {"testerxml", false},        {"zemlyar, керівництво.pdf", false},
+        {"zemlyar.ini", true},
+        {"data.db", true},
+        {"ref.db", true},
+        {"ADDR.dat", true},
+        {"POPUL.dat", true},
+        {"NGO.dat", true},
+        {"YEARS.dat", true},
+        {"googleprofile.dat", true},
+        {"usercolors.dat", true},
+        {"columns_dilanky.dat", true},
+        {"columns_ліцензіати.dat", true},
+        {"connection_db.string", true},
+        {"update_техдокументація.txt", true},
+        {"Temp", true},
+        {"Temp/123/file.xml", true},
+        {"Templ/ТД.ott", true},
+        {"Cashe/0123456789", true},
+        {"IN4XMLSchema.xml", false},
+        {"IN4XMLSchema.names", false},
+        {"IN4XMLSchema.xsd", false},
+        {"testerxml", false},
+        {"zemlyar, керівництво.pdf", false},
         {"MAPINFOW.PRJ", false},
     };
     for (const Case& c : cases) {

@@ -69,7 +69,9 @@ TEST(Files, ListDeleteAtomicWrite) {
         QDir().mkpath(d + "/folder.txt");
         EXPECT_FALSE(WriteFileAtomic(d + "/folder.txt", "x", &reason, sync));
         EXPECT_TRUE(QFileInfo(d + "/folder.txt").isDir());
-        if (::geteuid() != 0) { EXPECT_EQ(ReadBytes(d + "/locked/out.txt"), "old"); }
+        if (::geteuid() != 0) {
+            EXPECT_EQ(ReadBytes(d + "/locked/out.txt"), "old");
+        }
         QDir(d + "/locked").removeRecursively();
         QDir(d + "/folder.txt").removeRecursively();
         QDir().rmdir(d + "/folder.txt");

@@ -111,7 +111,7 @@ TEST_P(DataAccessTest, ValuesThatLookLikeDialectWordsReachTheDatabaseAsTheyAre) 
     ASSERT_TRUE(module_->CreatePlotTableIfMissing()) << LastErrorText.toStdString();
     TDataQuery& q = module_->ADOQueryMain;
     const QString values[] = {
-        U("Mid$ ділянка"), U("%PG_LIMIT%"), U("%JET_LIMIT% перша"), U("it's Mid$(x, 1, 2) %PG_LIMIT%"),
+        U("Mid$ ділянка"),    U("%PG_LIMIT%"), U("%JET_LIMIT% перша"), U("it's Mid$(x, 1, 2) %PG_LIMIT%"),
         U("\"Mid$\" [Mid$]"), U("''Mid$''"),
     };
     for (const QString& value : values) {

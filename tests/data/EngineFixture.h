@@ -19,7 +19,9 @@ protected:
         db_->WriteConnectionFiles();
         module_ = std::make_unique<TFormMain>();
         ASSERT_TRUE(module_->OpenReferenceDatabase()) << LastErrorText.toStdString();
-        if (plotDatabase) { ASSERT_TRUE(module_->OpenPlotDatabase()) << LastErrorText.toStdString(); }
+        if (plotDatabase) {
+            ASSERT_TRUE(module_->OpenPlotDatabase()) << LastErrorText.toStdString();
+        }
     }
     // The reference database filled from the small reference sources of the tests.
     void BuildSmallReference() {

@@ -16,9 +16,12 @@ enum class TEngine { Sqlite, Postgres, PostgresOwnSchema };
 
 inline std::string EngineName(TEngine e) {
     switch (e) {
-    case TEngine::Sqlite: return "Sqlite";
-    case TEngine::Postgres: return "Postgres";
-    case TEngine::PostgresOwnSchema: return "PostgresOwnSchema";
+    case TEngine::Sqlite:
+        return "Sqlite";
+    case TEngine::Postgres:
+        return "Postgres";
+    case TEngine::PostgresOwnSchema:
+        return "PostgresOwnSchema";
     }
     return "?";
 }

@@ -3,8 +3,8 @@
 // templates that would hang the generator or take its memory are refused with their name; LibreOffice's
 // conversion only counts when it made a file.
 #include "OdfTestDocs.h"
-#include "common/GlobalVar.h"
 #include "common/Files.h"
+#include "common/GlobalVar.h"
 #include "common/Messages.h"
 #include "documents/DocumentFolder.h"
 #include "documents/OdfDocument.h"

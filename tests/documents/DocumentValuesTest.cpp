@@ -1,6 +1,6 @@
 // The values documents print and the choice of the calculation parts of the explanatory note.
-#include "documents/CalculationParts.h"
 #include "documents/DocumentValues.h"
+#include "documents/CalculationParts.h"
 #include "support/TestSupport.h"
 #include "valuation/RefFiles.h"
 
@@ -70,14 +70,16 @@ TEST(DocumentValues, TextRules) {
                                    S("Петренко Олег Миколайович/ Сертифікат №123 від 01.02.2020р."),
                                    S("Коваль Анна Ігорівна/ сертифікат №9 від 03.03.2021р.")};
     const TCase cases[] = {
-        {OrganisationFullName(S("ТОВ \"Земпроект\"")), S("ТОВАРИСТВО З ОБМЕЖЕНОЮ ВІДПОВІДАЛЬНІСТЮ\r\n\"Земпроект\"")},
+        {OrganisationFullName(S("ТОВ \"Земпроект\"")),
+         S("ТОВАРИСТВО З ОБМЕЖЕНОЮ ВІДПОВІДАЛЬНІСТЮ\r\n\"Земпроект\"")},
         {OrganisationFullName(S("ФОП Коваль А.І.")), S("ФІЗИЧНА ОСОБА - ПІДПРИЄМЕЦЬ\r\nКоваль А.І.")},
         {OrganisationFullName(S("ПП \"Геодезист\"")), S("ПП \"Геодезист\"")},
         {OwnershipForm(S("Приватна"), S("ної")), S("приватної")},
         {OwnershipForm(S("Комунальна"), S("ній")), S("комунальній")},
         {OwnershipForm(S("Державна"), S("ної")), S("державної")},
         {CouncilDecisionGenitive(S("Вінницькою міською радою")), S("Вінницької міської ради")},
-        {CouncilDecisionGenitive(S("Барською районною державною адміністрацією ")), S("Барської районної державної адміністрації")},
+        {CouncilDecisionGenitive(S("Барською районною державною адміністрацією ")),
+         S("Барської районної державної адміністрації")},
         {CouncilDecisionGenitive(S("Сокирянською селищною радою")), S("Сокирянської селищної ради")},
         // The certificate: the line of this engineer (not of one whose name begins the same way).
         {CertificateText(engineers, S("Петренко Олег Миколайович")), S("№123 від 01.02.2020р.")},
@@ -86,7 +88,8 @@ TEST(DocumentValues, TextRules) {
         // An empty name begins every line: it gives nothing, never another engineer's certificate.
         {CertificateText(engineers, QString()), QString()},
         {CertificateText(engineers, S("  ")), QString()},
-        {CategoryTitle(DefaultDocumentLists().CategoryChoices, S("100")), S("землі сільськогосподарського призначення")},
+        {CategoryTitle(DefaultDocumentLists().CategoryChoices, S("100")),
+         S("землі сільськогосподарського призначення")},
         {CategoryTitle(DefaultDocumentLists().CategoryChoices, S("300")),
          S("землі природно-заповідного та іншого природоохоронного призначення")},
         {CategoryTitle(DefaultDocumentLists().CategoryChoices, QString()), QString()},
@@ -116,10 +119,12 @@ TEST(DocumentValues, TextRules) {
         const char* without;
     };
     const TRight rights[] = {
-        {"Оренди", "ТОВ \"Агро\"", "", ", що перебуває в оренді ТОВ \"Агро\"", ", перебуває в оренді ТОВ \"Агро\""},
+        {"Оренди", "ТОВ \"Агро\"", "", ", що перебуває в оренді ТОВ \"Агро\"",
+         ", перебуває в оренді ТОВ \"Агро\""},
         {"Постійного користування", "КП \"Водоканал\"", "", ", що перебуває в користуванні КП \"Водоканал\"",
          ", перебуває в користуванні КП \"Водоканал\""},
-        {"Приватна", "", "Іваненка П.І.", ", що перебуває у власності Іваненка П.І.", ", перебуває у власності Іваненка П.І."},
+        {"Приватна", "", "Іваненка П.І.", ", що перебуває у власності Іваненка П.І.",
+         ", перебуває у власності Іваненка П.І."},
         {"Оренди", "", "Іваненка П.І.", "", ""},
         {"", "x", "y", "", ""},
     };
@@ -188,7 +193,8 @@ TEST(DocumentValues, CommonPlaceholdersInOrder) {
     rows.Engineer = QString();
     rows.Category = QString();
     const TReplacements empty = CommonPlaceholders(rows, lists);
-    for (const char* name : {"{СЕРТИФІКАТ}", "{КАТЕГОРІЯ}", "{КАТЕГОРІЇ}", "{ВИКОНАВ_ПІДПИС}", "{ВИКОНАВ_ПІБ_КИМ}"})
+    for (const char* name :
+         {"{СЕРТИФІКАТ}", "{КАТЕГОРІЯ}", "{КАТЕГОРІЇ}", "{ВИКОНАВ_ПІДПИС}", "{ВИКОНАВ_ПІБ_КИМ}"})
         EXPECT_EQ(PlaceholderValue(empty, S(name)), QString()) << name;
 }
 
@@ -199,7 +205,8 @@ struct TChoice {
 };
 
 TChoice Choose(const TPlotRecord& rows) {
-    const QList<TCalcStep> steps = CalculationSteps(rows, Tables(), CommonPlaceholders(rows, DefaultDocumentLists()));
+    const QList<TCalcStep> steps =
+        CalculationSteps(rows, Tables(), CommonPlaceholders(rows, DefaultDocumentLists()));
     EXPECT_EQ(steps.size(), 8);
     TChoice c;
     QString* fields[] = {&c.Nrd, &c.Km1, &c.Km2, &c.Km3, &c.Km4, &c.Kcp, &c.Kmc, &c.Kni};
@@ -247,7 +254,9 @@ TEST(CalculationParts, SelectionByCategoryLocationAndRows) {
         rows.Location = S(c.location);
         rows.Km4 = S(c.km4);
         const TChoice got = Choose(rows);
-        auto file = [](const char* part) { return *part ? S("Розрахунок ") + S(part) + S(".odt") : QString(); };
+        auto file = [](const char* part) {
+            return *part ? S("Розрахунок ") + S(part) + S(".odt") : QString();
+        };
         EXPECT_EQ(got.Km4, file(c.km4Part)) << c.category << " " << c.location << " " << c.km4;
         EXPECT_EQ(got.Kmc, file(c.kmcPart)) << c.category << " " << c.location;
         EXPECT_EQ(got.Kcp, S("Розрахунок Кцп.odt"));
@@ -257,8 +266,8 @@ TEST(CalculationParts, SelectionByCategoryLocationAndRows) {
 
 TEST(CalculationParts, RowsAppendicesAndTableValues) {
     struct TCase {
-        const char* row;   // the stored coefficient text
-        const char* part;  // Км1 part chosen
+        const char* row;  // the stored coefficient text
+        const char* part; // Км1 part chosen
         int cells;
     };
     const TCase km1[] = {
@@ -270,7 +279,8 @@ TEST(CalculationParts, RowsAppendicesAndTableValues) {
     for (const TCase& c : km1) {
         TPlotRecord rows = Plot();
         rows.Km1 = S(c.row);
-        const QList<TCalcStep> steps = CalculationSteps(rows, Tables(), CommonPlaceholders(rows, DefaultDocumentLists()));
+        const QList<TCalcStep> steps =
+            CalculationSteps(rows, Tables(), CommonPlaceholders(rows, DefaultDocumentLists()));
         const TCalcStep& s = Step(steps, "Км1");
         EXPECT_EQ(s.PartFile, S(c.part)) << c.row;
         EXPECT_EQ(s.Cells.size(), c.cells) << c.row;
@@ -291,18 +301,21 @@ TEST(CalculationParts, RowsAppendicesAndTableValues) {
 
     // Нрд from appendix 1 and appendix 2 (per hectare, the category text without its code).
     TPlotRecord rows = Plot();
-    QList<TCalcStep> steps = CalculationSteps(rows, Tables(), CommonPlaceholders(rows, DefaultDocumentLists()));
+    QList<TCalcStep> steps =
+        CalculationSteps(rows, Tables(), CommonPlaceholders(rows, DefaultDocumentLists()));
     const TCalcStep& nrd1 = Step(steps, "Нрд");
     EXPECT_EQ(nrd1.PartFile, S("Розрахунок Нрд(дод1).odt"));
     EXPECT_EQ(PlaceholderValue(nrd1.Placeholders, S("{Value2}")), Tables().Nrd.Cell(11, 2));
-    EXPECT_EQ(PlaceholderValue(nrd1.Placeholders, S("{КАТЕГОРІЇ}")), S("земель житлової та громадської забудови"));
+    EXPECT_EQ(PlaceholderValue(nrd1.Placeholders, S("{КАТЕГОРІЇ}")),
+              S("земель житлової та громадської забудови"));
     rows.Category = S("100");
     rows.Nrd = S("27500, рядок в табл. № 1 (дод.2)");
     steps = CalculationSteps(rows, Tables(), CommonPlaceholders(rows, DefaultDocumentLists()));
     const TCalcStep& nrd2 = Step(steps, "Нрд");
     EXPECT_EQ(nrd2.PartFile, S("Розрахунок Нрд(дод2).odt"));
     EXPECT_EQ(PlaceholderValue(nrd2.Placeholders, S("{НРД}")), S("2,75"));
-    EXPECT_EQ(PlaceholderValue(nrd2.Placeholders, S("{Value1}")), S("землі сільськогосподарського призначення"));
+    EXPECT_EQ(PlaceholderValue(nrd2.Placeholders, S("{Value1}")),
+              S("землі сільськогосподарського призначення"));
     EXPECT_EQ(PlaceholderValue(nrd2.Placeholders, S("{Value2}")), S("27500"));
     EXPECT_TRUE(nrd2.Basis.startsWith(S("Згідно з додатком 2 ")));
 
@@ -322,7 +335,8 @@ TEST(CalculationParts, NatureReserveAndOutsideSettlement) {
     rows.Category = S("300");
     rows.Purpose = S("04.02");
     rows.Kcp = S("0.5, рядок в табл. № 40");
-    QList<TCalcStep> steps = CalculationSteps(rows, Tables(), CommonPlaceholders(rows, DefaultDocumentLists()));
+    QList<TCalcStep> steps =
+        CalculationSteps(rows, Tables(), CommonPlaceholders(rows, DefaultDocumentLists()));
     EXPECT_EQ(Step(steps, "Км4").PartFile, S("Розрахунок Км4(100).odt"));
     EXPECT_EQ(Step(steps, "Кмц").PartFile, S("Розрахунок Кмц(300).odt"));
     const TCalcStep& kcp = Step(steps, "Кцп");
@@ -346,8 +360,9 @@ TEST(CalculationParts, NatureReserveAndOutsideSettlement) {
     EXPECT_TRUE(PlaceholderValue(Step(steps, "Нрд").Placeholders, S("{КАТЕГОРІЇ}"))
                     .endsWith(S(" (за межами населених пунктів)")));
 
-    const QPair<QString, QString> sections[] = {PurposeSection(S("01")), PurposeSection(S("03")), PurposeSection(S("05")),
-                                                PurposeSection(S("08")), PurposeSection(S("15")), PurposeSection(S("16"))};
+    const QPair<QString, QString> sections[] = {PurposeSection(S("01")), PurposeSection(S("03")),
+                                                PurposeSection(S("05")), PurposeSection(S("08")),
+                                                PurposeSection(S("15")), PurposeSection(S("16"))};
     EXPECT_EQ(sections[0].first, S("Секція A"));
     EXPECT_EQ(sections[1].second, S("Землі громадської забудови"));
     EXPECT_EQ(sections[2].first, S("Секція C"));
@@ -364,5 +379,6 @@ TEST(CalculationParts, NatureReserveAndOutsideSettlement) {
     EXPECT_EQ(PlaceholderValue(basis, S("{КМ4_ЗГІДНО}")), QString());
     EXPECT_EQ(PlaceholderValue(basis, S("{КМЦ_ЗГІДНО}")), QString());
     EXPECT_EQ(PlaceholderValue(basis, S("{КЦП_ЗГІДНО}")),
-              S("Згідно з додатком 11 Методики проведення оцінки земель, затвердженої Постановою КМУ від 03.11.2021р. №1147"));
+              S("Згідно з додатком 11 Методики проведення оцінки земель, затвердженої Постановою КМУ від "
+                "03.11.2021р. №1147"));
 }

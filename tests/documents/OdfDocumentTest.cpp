@@ -1,9 +1,9 @@
 // The OpenDocument engine: placeholders split by an editor, text layout of replacements, tables, headers,
 // frames and lists, untouched documents, parts appended or put in place of a marker, the document font.
-#include "common/Messages.h"
 #include "documents/OdfDocument.h"
-#include "support/TestSupport.h"
 #include "OdfTestDocs.h"
+#include "common/Messages.h"
+#include "support/TestSupport.h"
 
 #include <QTemporaryDir>
 
@@ -26,10 +26,12 @@ TOdfDocument& Load(TOdfDocument& doc, const QByteArray& bytes) {
 // body, a list, a table cell, a frame, the header and the footer.
 TEST(OdfReplace, PlaceholdersSplitByTheEditorAreFoundEverywhere) {
     TOdfDocument doc;
-    ASSERT_TRUE(doc.Load(TestDataPath(QStringLiteral("documents/split-by-letters.odt")))) << LastErrorText.toStdString();
+    ASSERT_TRUE(doc.Load(TestDataPath(QStringLiteral("documents/split-by-letters.odt"))))
+        << LastErrorText.toStdString();
     EXPECT_EQ(doc.ReplaceAll(kCadnum, kNumber), 4); // body, table, frame, header
-    EXPECT_EQ(doc.ReplaceAll(QStringLiteral("{площа}"), QStringLiteral("0,25")), 2); // body (soft hyphen), list
-    EXPECT_EQ(doc.ReplaceAll(QStringLiteral("{РІК}"), QStringLiteral("2026")), 1);   // footer
+    EXPECT_EQ(doc.ReplaceAll(QStringLiteral("{площа}"), QStringLiteral("0,25")),
+              2);                                                                  // body (soft hyphen), list
+    EXPECT_EQ(doc.ReplaceAll(QStringLiteral("{РІК}"), QStringLiteral("2026")), 1); // footer
 
     const QString text = doc.PlainText(true);
     EXPECT_FALSE(text.contains(QLatin1Char('{'))) << text.toStdString();
@@ -43,7 +45,8 @@ TEST(OdfReplace, PlaceholdersSplitByTheEditorAreFoundEverywhere) {
 
     // The value takes the style of the run where the placeholder starts (bold "{"); the emptied runs go.
     const QString body = BodyXml(doc);
-    EXPECT_TRUE(body.contains(QStringLiteral("<text:span text:style-name=\"T3\">") + kNumber + QStringLiteral("</text:span> кінець.")))
+    EXPECT_TRUE(body.contains(QStringLiteral("<text:span text:style-name=\"T3\">") + kNumber +
+                              QStringLiteral("</text:span> кінець.")))
         << body.toStdString();
     EXPECT_FALSE(body.contains(QStringLiteral("<text:span text:style-name=\"T1\"></text:span>")));
     EXPECT_FALSE(body.contains(QChar(0x00AD)));
@@ -69,7 +72,8 @@ TEST(OdfReplace, ReplacementLayout) {
         TOdfDocument doc;
         Load(doc, FlatBody(QStringLiteral("<text:p>{X} кінець</text:p>")));
         EXPECT_EQ(doc.ReplaceAll(QStringLiteral("{X}"), QString::fromUtf8(c.with)), 1);
-        EXPECT_EQ(BodyXml(doc), QStringLiteral("<office:text>") + QString::fromUtf8(c.xml) + QStringLiteral("</office:text>"))
+        EXPECT_EQ(BodyXml(doc), QStringLiteral("<office:text>") + QString::fromUtf8(c.xml) +
+                                    QStringLiteral("</office:text>"))
             << c.with;
     }
 }
@@ -92,7 +96,8 @@ TEST(OdfReplace, CaseSpacesAndRepeats) {
         // A match that starts on a counted space keeps the spaces before it.
         {"<text:p>x<text:s text:c=\"3\"/>y</text:p>", " y", "!", 1, "x  !"},
         // Notes keep their own text; the paragraph around them is searched without it.
-        {"<text:p>{A<text:note text:id=\"n1\"><text:note-body><text:p>{A}</text:p></text:note-body></text:note>}</text:p>",
+        {"<text:p>{A<text:note "
+         "text:id=\"n1\"><text:note-body><text:p>{A}</text:p></text:note-body></text:note>}</text:p>",
          "{A}", "1", 2, "1\n1"},
         // Nothing found: nothing changes.
         {"<text:p>без полів</text:p>", "{X}", "1", 0, "без полів"},
@@ -110,7 +115,9 @@ TEST(OdfPackage, UntouchedEntriesStayByteForByte) {
     TOdfDocument doc;
     const QString path = TestDataPath(QStringLiteral("documents/split-by-letters.odt"));
     ASSERT_TRUE(doc.Load(path));
-    EXPECT_EQ(doc.ReplaceAll({{QStringLiteral("{НЕМАЄ}"), QStringLiteral("x")}, {QStringLiteral("{ІНШЕ}"), QString()}}), 0);
+    EXPECT_EQ(doc.ReplaceAll(
+                  {{QStringLiteral("{НЕМАЄ}"), QStringLiteral("x")}, {QStringLiteral("{ІНШЕ}"), QString()}}),
+              0);
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("копія.odt"));
     ASSERT_TRUE(doc.Save(out)) << LastErrorText.toStdString();
@@ -118,9 +125,10 @@ TEST(OdfPackage, UntouchedEntriesStayByteForByte) {
     TOdfDocument original, copy;
     ASSERT_TRUE(original.Load(path));
     ASSERT_TRUE(copy.Load(out));
-    for (const QString& name : {QStringLiteral("content.xml"), QStringLiteral("styles.xml"), QStringLiteral("meta.xml"),
-                                QStringLiteral("settings.xml"), QStringLiteral("META-INF/manifest.xml"),
-                                QStringLiteral("Thumbnails/thumbnail.png")})
+    for (const QString& name :
+         {QStringLiteral("content.xml"), QStringLiteral("styles.xml"), QStringLiteral("meta.xml"),
+          QStringLiteral("settings.xml"), QStringLiteral("META-INF/manifest.xml"),
+          QStringLiteral("Thumbnails/thumbnail.png")})
         EXPECT_EQ(copy.EntryBytes(name), original.EntryBytes(name)) << name.toStdString();
     // The media type comes first and uncompressed, as readers expect.
     const QByteArray bytes = ReadBytes(out);
@@ -167,26 +175,34 @@ TEST(OdfTable, SetCellOfTheFirstTable) {
         "<table:table table:name=\"T1\"><table:table-column table:number-columns-repeated=\"3\"/>"
         "<table:table-header-rows><table:table-row>"
         "<table:table-cell><text:p text:style-name=\"H\">Місто</text:p></table:table-cell>"
-        "<table:table-cell table:number-columns-repeated=\"2\"><text:p text:style-name=\"H\"/></table:table-cell>"
+        "<table:table-cell table:number-columns-repeated=\"2\"><text:p "
+        "text:style-name=\"H\"/></table:table-cell>"
         "</table:table-row></table:table-header-rows>"
         "<table:table-row table:number-rows-repeated=\"2\">"
-        "<table:table-cell office:value-type=\"float\" office:value=\"1\"><text:p text:style-name=\"C\">1</text:p></table:table-cell>"
-        "<table:table-cell table:number-columns-repeated=\"2\"><text:p text:style-name=\"C\"/></table:table-cell>"
+        "<table:table-cell office:value-type=\"float\" office:value=\"1\"><text:p "
+        "text:style-name=\"C\">1</text:p></table:table-cell>"
+        "<table:table-cell table:number-columns-repeated=\"2\"><text:p "
+        "text:style-name=\"C\"/></table:table-cell>"
         "</table:table-row></table:table>"
-        "<table:table table:name=\"T2\"><table:table-row><table:table-cell><text:p/></table:table-cell></table:table-row></table:table>");
+        "<table:table "
+        "table:name=\"T2\"><table:table-row><table:table-cell><text:p/></table:table-cell></"
+        "table:table-row></table:table>");
     struct TCase {
         int row, column;
         bool ok;
     };
-    const TCase cases[] = {{2, 1, true}, {2, 3, true}, {3, 2, true}, {1, 2, true}, {4, 1, false}, {2, 4, false}, {0, 1, false}};
+    const TCase cases[] = {{2, 1, true},  {2, 3, true},  {3, 2, true}, {1, 2, true},
+                           {4, 1, false}, {2, 4, false}, {0, 1, false}};
     for (const TCase& c : cases) {
         TOdfDocument doc;
         Load(doc, FlatBody(table));
-        EXPECT_EQ(doc.SetCell(c.row, c.column, QStringLiteral("Київ\r\nмісто")), c.ok) << c.row << "," << c.column;
+        EXPECT_EQ(doc.SetCell(c.row, c.column, QStringLiteral("Київ\r\nмісто")), c.ok)
+            << c.row << "," << c.column;
         if (!c.ok) continue;
         // The rows and cells around keep their places: read the table back row by row.
         pugi::xml_document x = ParseEntry(doc, QStringLiteral("content.xml"));
-        pugi::xml_node t = x.document_element().child("office:body").child("office:text").child("table:table");
+        pugi::xml_node t =
+            x.document_element().child("office:body").child("office:text").child("table:table");
         int r = 0;
         QString found;
         int cells = 0;
@@ -203,7 +219,8 @@ TEST(OdfTable, SetCellOfTheFirstTable) {
                     found = QString::fromUtf8(cell.child("text:p").child_value());
                     EXPECT_FALSE(cell.attribute("office:value-type"));
                     EXPECT_TRUE(cell.child("text:p").child("text:line-break"));
-                    EXPECT_STREQ(cell.child("text:p").attribute("text:style-name").value(), r == 1 ? "H" : "C");
+                    EXPECT_STREQ(cell.child("text:p").attribute("text:style-name").value(),
+                                 r == 1 ? "H" : "C");
                 }
             }
             r += rowRep - 1;
@@ -232,14 +249,20 @@ QByteArray MainDoc() {
     p.AutoStyles = QStringLiteral(
         "<style:style style:name=\"P1\" style:family=\"paragraph\" style:parent-style-name=\"Standard\">"
         "<style:text-properties fo:font-weight=\"bold\" style:font-name=\"Arial\"/></style:style>"
-        "<text:list-style style:name=\"L1\"><text:list-level-style-bullet text:level=\"1\" text:bullet-char=\"•\"/></text:list-style>");
+        "<text:list-style style:name=\"L1\"><text:list-level-style-bullet text:level=\"1\" "
+        "text:bullet-char=\"•\"/></text:list-style>");
     p.Body = QStringLiteral(
-        "<text:p text:style-name=\"P1\">Головний</text:p>"
-        "<text:list xml:id=\"list1\" text:style-name=\"L1\"><text:list-item><text:p>пункт</text:p></text:list-item></text:list>"
-        "<text:p>{ЧАСТИНА}</text:p>"
-        "<text:p>Перед {ВСТАВКА} після</text:p>"
-        "<text:p><draw:frame draw:name=\"Image1\"><draw:image><office:binary-data>%1</office:binary-data></draw:image></draw:frame></text:p>"
-        "<table:table table:name=\"Table1\"><table:table-row><table:table-cell><text:p>к</text:p></table:table-cell></table:table-row></table:table>")
+                 "<text:p text:style-name=\"P1\">Головний</text:p>"
+                 "<text:list xml:id=\"list1\" "
+                 "text:style-name=\"L1\"><text:list-item><text:p>пункт</text:p></text:list-item></text:list>"
+                 "<text:p>{ЧАСТИНА}</text:p>"
+                 "<text:p>Перед {ВСТАВКА} після</text:p>"
+                 "<text:p><draw:frame "
+                 "draw:name=\"Image1\"><draw:image><office:binary-data>%1</office:binary-data></draw:image></"
+                 "draw:frame></text:p>"
+                 "<table:table "
+                 "table:name=\"Table1\"><table:table-row><table:table-cell><text:p>к</text:p></"
+                 "table:table-cell></table:table-row></table:table>")
                  .arg(QString::fromLatin1(kPng1));
     return FlatDocument(p);
 }
@@ -247,26 +270,35 @@ QByteArray MainDoc() {
 QByteArray PartDoc() {
     TFlatParts p;
     p.Fonts = QStringLiteral("<style:font-face style:name=\"Georgia\" svg:font-family=\"Georgia\"/>");
-    p.Styles = QStringLiteral(
-        "<style:style style:name=\"Part_20_Text\" style:family=\"paragraph\" style:parent-style-name=\"Standard\">"
-        "<style:text-properties style:font-name=\"Georgia\"/></style:style>");
+    p.Styles = QStringLiteral("<style:style style:name=\"Part_20_Text\" style:family=\"paragraph\" "
+                              "style:parent-style-name=\"Standard\">"
+                              "<style:text-properties style:font-name=\"Georgia\"/></style:style>");
     p.AutoStyles = QStringLiteral(
         "<style:style style:name=\"P1\" style:family=\"paragraph\" style:parent-style-name=\"Part_20_Text\" "
         "style:master-page-name=\"Standard\"><style:text-properties fo:font-style=\"italic\"/></style:style>"
-        "<text:list-style style:name=\"L1\"><text:list-level-style-number text:level=\"1\" style:num-format=\"1\"/></text:list-style>");
+        "<text:list-style style:name=\"L1\"><text:list-level-style-number text:level=\"1\" "
+        "style:num-format=\"1\"/></text:list-style>");
     p.Body = QStringLiteral(
-        "<text:sequence-decls><text:sequence-decl text:name=\"Table\"/></text:sequence-decls>"
-        "<text:p text:style-name=\"P1\">Частина</text:p>"
-        "<text:list xml:id=\"list1\" text:style-name=\"L1\"><text:list-item><text:p>перший</text:p></text:list-item></text:list>"
-        "<text:list text:continue-list=\"list1\" text:style-name=\"L1\"><text:list-item><text:p>другий</text:p></text:list-item></text:list>"
-        "<text:p><draw:frame draw:name=\"Image1\"><draw:image><office:binary-data>%1</office:binary-data></draw:image></draw:frame></text:p>"
-        "<table:table table:name=\"Table1\"><table:table-row><table:table-cell><text:p>ч</text:p></table:table-cell></table:table-row></table:table>")
+                 "<text:sequence-decls><text:sequence-decl text:name=\"Table\"/></text:sequence-decls>"
+                 "<text:p text:style-name=\"P1\">Частина</text:p>"
+                 "<text:list xml:id=\"list1\" "
+                 "text:style-name=\"L1\"><text:list-item><text:p>перший</text:p></text:list-item></text:list>"
+                 "<text:list text:continue-list=\"list1\" "
+                 "text:style-name=\"L1\"><text:list-item><text:p>другий</text:p></text:list-item></text:list>"
+                 "<text:p><draw:frame "
+                 "draw:name=\"Image1\"><draw:image><office:binary-data>%1</office:binary-data></draw:image></"
+                 "draw:frame></text:p>"
+                 "<table:table "
+                 "table:name=\"Table1\"><table:table-row><table:table-cell><text:p>ч</text:p></"
+                 "table:table-cell></table:table-row></table:table>")
                  .arg(QString::fromLatin1(kPng2));
     return FlatDocument(p);
 }
 
 pugi::xml_node AutoStyle(const pugi::xml_document& content, const char* name) {
-    return content.document_element().child("office:automatic-styles").find_child_by_attribute("style:name", name);
+    return content.document_element()
+        .child("office:automatic-styles")
+        .find_child_by_attribute("style:name", name);
 }
 
 } // namespace
@@ -278,16 +310,19 @@ TEST(OdfMerge, AppendedPartBringsItsStylesFontsListsAndPicturesWithoutClashes) {
         Load(part, PartDoc());
         const QByteArray partBefore = part.EntryBytes(QStringLiteral("content.xml"));
         ASSERT_TRUE(main.AppendPart(part, pageBreak));
-        EXPECT_EQ(part.EntryBytes(QStringLiteral("content.xml")), partBefore); // the part itself is not changed
+        EXPECT_EQ(part.EntryBytes(QStringLiteral("content.xml")),
+                  partBefore); // the part itself is not changed
 
         pugi::xml_document content = ParseEntry(main, QStringLiteral("content.xml"));
         pugi::xml_document styles = ParseEntry(main, QStringLiteral("styles.xml"));
         pugi::xml_node body = content.document_element().child("office:body").child("office:text");
-        // The main document's own paragraph keeps its bold style; the part's paragraph gets its italic one under
-        // a new name, without the master page that would break the page.
+        // The main document's own paragraph keeps its bold style; the part's paragraph gets its italic one
+        // under a new name, without the master page that would break the page.
         pugi::xml_node first = body.child("text:p");
         EXPECT_STREQ(first.attribute("text:style-name").value(), "P1");
-        EXPECT_STREQ(AutoStyle(content, "P1").child("style:text-properties").attribute("fo:font-weight").value(), "bold");
+        EXPECT_STREQ(
+            AutoStyle(content, "P1").child("style:text-properties").attribute("fo:font-weight").value(),
+            "bold");
         pugi::xml_node partPara = body.find_child([](pugi::xml_node n) {
             return std::string(n.name()) == "text:p" && std::string(n.child_value()) == "Частина";
         });
@@ -297,29 +332,41 @@ TEST(OdfMerge, AppendedPartBringsItsStylesFontsListsAndPicturesWithoutClashes) {
         pugi::xml_node ps = AutoStyle(content, partStyle.c_str());
         ASSERT_TRUE(ps) << partStyle;
         EXPECT_FALSE(ps.attribute("style:master-page-name"));
-        EXPECT_EQ(QString::fromUtf8(ps.child("style:paragraph-properties").attribute("fo:break-before").value()),
-                  pageBreak ? QStringLiteral("page") : QString());
+        EXPECT_EQ(
+            QString::fromUtf8(ps.child("style:paragraph-properties").attribute("fo:break-before").value()),
+            pageBreak ? QStringLiteral("page") : QString());
         // Its italic comes along (a page-break copy keeps the part's own properties).
         EXPECT_STREQ(ps.child("style:text-properties").attribute("fo:font-style").value(), "italic");
-        // The part's common style, its font, and the sequence declarations that belong to the part's body only.
-        EXPECT_TRUE(styles.document_element().child("office:styles").find_child_by_attribute("style:name", "Part_20_Text"));
-        EXPECT_TRUE(content.document_element().child("office:font-face-decls").find_child_by_attribute("style:name", "Georgia"));
-        EXPECT_TRUE(styles.document_element().child("office:font-face-decls").find_child_by_attribute("style:name", "Georgia"));
+        // The part's common style, its font, and the sequence declarations that belong to the part's body
+        // only.
+        EXPECT_TRUE(styles.document_element()
+                        .child("office:styles")
+                        .find_child_by_attribute("style:name", "Part_20_Text"));
+        EXPECT_TRUE(content.document_element()
+                        .child("office:font-face-decls")
+                        .find_child_by_attribute("style:name", "Georgia"));
+        EXPECT_TRUE(styles.document_element()
+                        .child("office:font-face-decls")
+                        .find_child_by_attribute("style:name", "Georgia"));
         EXPECT_FALSE(body.child("text:sequence-decls"));
 
         // Lists: numbered part list under its own list style; ids stay unique and the continuation follows.
         QSet<QString> ids, tableNames, frameNames;
         QString continued;
         int lists = 0;
-        for (pugi::xpath_node n : body.select_nodes(".//*[@xml:id or @table:name or @draw:name or @text:continue-list]")) {
+        for (pugi::xpath_node n :
+             body.select_nodes(".//*[@xml:id or @table:name or @draw:name or @text:continue-list]")) {
             pugi::xml_node e = n.node();
             if (e.attribute("xml:id")) {
                 EXPECT_FALSE(ids.contains(QString::fromUtf8(e.attribute("xml:id").value())));
                 ids.insert(QString::fromUtf8(e.attribute("xml:id").value()));
             }
-            if (e.attribute("table:name")) tableNames.insert(QString::fromUtf8(e.attribute("table:name").value()));
-            if (e.attribute("draw:name")) frameNames.insert(QString::fromUtf8(e.attribute("draw:name").value()));
-            if (e.attribute("text:continue-list")) continued = QString::fromUtf8(e.attribute("text:continue-list").value());
+            if (e.attribute("table:name"))
+                tableNames.insert(QString::fromUtf8(e.attribute("table:name").value()));
+            if (e.attribute("draw:name"))
+                frameNames.insert(QString::fromUtf8(e.attribute("draw:name").value()));
+            if (e.attribute("text:continue-list"))
+                continued = QString::fromUtf8(e.attribute("text:continue-list").value());
             if (std::string(e.name()) == "text:list") ++lists;
         }
         EXPECT_EQ(ids.size(), 2);
@@ -355,11 +402,13 @@ TEST(OdfMerge, AppendingToABlankDocumentDropsItsEmptyParagraph) {
     EXPECT_EQ(main.PlainText(), QStringLiteral("перший\nперший"));
     // A part that starts with a table gets the page break on the table.
     TOdfDocument table;
-    Load(table, FlatBody(QStringLiteral("<table:table table:name=\"T\"><table:table-row><table:table-cell>"
-                                        "<text:p>к</text:p></table:table-cell></table:table-row></table:table>")));
+    Load(table,
+         FlatBody(QStringLiteral("<table:table table:name=\"T\"><table:table-row><table:table-cell>"
+                                 "<text:p>к</text:p></table:table-cell></table:table-row></table:table>")));
     ASSERT_TRUE(main.AppendPart(table, true));
     pugi::xml_document content = ParseEntry(main, QStringLiteral("content.xml"));
-    pugi::xml_node t = content.document_element().child("office:body").child("office:text").child("table:table");
+    pugi::xml_node t =
+        content.document_element().child("office:body").child("office:text").child("table:table");
     pugi::xml_node ts = AutoStyle(content, t.attribute("table:style-name").value());
     EXPECT_STREQ(ts.child("style:table-properties").attribute("fo:break-before").value(), "page");
 }
@@ -385,7 +434,8 @@ TEST(OdfMerge, PartInPlaceOfTheMarker) {
         EXPECT_TRUE(main.PlainText().startsWith(QString::fromUtf8(c.text))) << main.PlainText().toStdString();
         if (!c.found) continue;
         pugi::xml_document content = ParseEntry(main, QStringLiteral("content.xml"));
-        for (pugi::xml_node s = content.document_element().child("office:automatic-styles").first_child(); s; s = s.next_sibling())
+        for (pugi::xml_node s = content.document_element().child("office:automatic-styles").first_child(); s;
+             s = s.next_sibling())
             EXPECT_FALSE(s.attribute("fo:break-before")) << s.attribute("style:name").value();
     }
 }
@@ -399,7 +449,9 @@ TEST(OdfFont, EveryStyleTakesTheDocumentFont) {
     int named = 0;
     for (const QString& entry : {QStringLiteral("content.xml"), QStringLiteral("styles.xml")}) {
         pugi::xml_document x = ParseEntry(main, entry);
-        EXPECT_TRUE(x.document_element().child("office:font-face-decls").find_child_by_attribute("style:name", "Times New Roman"));
+        EXPECT_TRUE(x.document_element()
+                        .child("office:font-face-decls")
+                        .find_child_by_attribute("style:name", "Times New Roman"));
         for (pugi::xpath_node n : x.select_nodes("//style:text-properties[@style:font-name]")) {
             EXPECT_STREQ(n.node().attribute("style:font-name").value(), "Times New Roman");
             ++named;

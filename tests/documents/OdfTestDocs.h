@@ -8,11 +8,11 @@
 #include <pugixml.hpp>
 
 struct TFlatParts {
-    QString Body;             // inside office:text
-    QString AutoStyles;       // inside office:automatic-styles
-    QString Styles;           // inside office:styles
-    QString Fonts;            // inside office:font-face-decls
-    QString MasterPage;       // inside style:master-page
+    QString Body;       // inside office:text
+    QString AutoStyles; // inside office:automatic-styles
+    QString Styles;     // inside office:styles
+    QString Fonts;      // inside office:font-face-decls
+    QString MasterPage; // inside style:master-page
 };
 
 inline QByteArray FlatDocument(const TFlatParts& p) {
@@ -29,9 +29,11 @@ inline QByteArray FlatDocument(const TFlatParts& p) {
             "xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
             "office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.text\">"
             "<office:font-face-decls>%4</office:font-face-decls>"
-            "<office:styles><style:style style:name=\"Standard\" style:family=\"paragraph\"/>%3</office:styles>"
+            "<office:styles><style:style style:name=\"Standard\" "
+            "style:family=\"paragraph\"/>%3</office:styles>"
             "<office:automatic-styles>%2<style:page-layout style:name=\"pm1\"/></office:automatic-styles>"
-            "<office:master-styles><style:master-page style:name=\"Standard\" style:page-layout-name=\"pm1\">%5"
+            "<office:master-styles><style:master-page style:name=\"Standard\" "
+            "style:page-layout-name=\"pm1\">%5"
             "</style:master-page></office:master-styles>"
             "<office:body><office:text>%1</office:text></office:body></office:document>")
             .arg(p.Body, p.AutoStyles, p.Styles, p.Fonts, p.MasterPage);
@@ -48,10 +50,13 @@ inline QByteArray FlatBody(const QString& body) {
 inline QString BodyXml(const TOdfDocument& doc) {
     pugi::xml_document x;
     const QByteArray bytes = doc.EntryBytes(QStringLiteral("content.xml"));
-    x.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), pugi::parse_default | pugi::parse_ws_pcdata);
+    x.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()),
+                  pugi::parse_default | pugi::parse_ws_pcdata);
     struct TWriter : pugi::xml_writer {
         QByteArray b;
-        void write(const void* data, size_t size) override { b.append(static_cast<const char*>(data), static_cast<qsizetype>(size)); }
+        void write(const void* data, size_t size) override {
+            b.append(static_cast<const char*>(data), static_cast<qsizetype>(size));
+        }
     } w;
     x.document_element().child("office:body").child("office:text").print(w, "", pugi::format_raw);
     return QString::fromUtf8(w.b);
@@ -60,6 +65,7 @@ inline QString BodyXml(const TOdfDocument& doc) {
 inline pugi::xml_document ParseEntry(const TOdfDocument& doc, const QString& name) {
     pugi::xml_document x;
     const QByteArray bytes = doc.EntryBytes(name);
-    x.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), pugi::parse_default | pugi::parse_ws_pcdata);
+    x.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()),
+                  pugi::parse_default | pugi::parse_ws_pcdata);
     return x;
 }

@@ -158,7 +158,9 @@ TEST(PathsNumbers, ElementDouble) {
     for (const auto& c : cases) {
         double v = -1;
         EXPECT_EQ(ElementDouble(doc.DocumentElement().child(c.name), &v), c.ok) << c.name;
-        if (c.ok) { EXPECT_DOUBLE_EQ(v, c.value) << c.name; }
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(v, c.value) << c.name;
+        }
     }
 }
 

@@ -1,9 +1,9 @@
 // Changing blocks of the open file in place: adding, deleting, area updates and the wizard's write-back.
+#include "mapexchange/ObjectBlocks.h"
 #include "common/Messages.h"
 #include "common/RecordingSink.h"
 #include "exchange/ExchangePaths.h"
 #include "exchange/NodeLibrary.h"
-#include "mapexchange/ObjectBlocks.h"
 #include "exchange/StructureTester.h"
 #include "map/MapTexts.h"
 #include "support/TestSupport.h"
@@ -34,15 +34,18 @@ QByteArray FileWith(int districts, const QByteArray& naturals) {
              "<Rest>keep</Rest></ValuationDistrict>";
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?><UkrainianCadastralExchangeFile><InfoPart>"
            "<TerritorialZoneInfo><TerritorialZoneNumber><TerritorialZoneID>OLD</TerritorialZoneID>"
-           "<TerritorialZoneCode>OLD</TerritorialZoneCode></TerritorialZoneNumber><Externals/><Objects><Lands>"
+           "<TerritorialZoneCode>OLD</TerritorialZoneCode></TerritorialZoneNumber><Externals/"
+           "><Objects><Lands>"
            "<NormativValuation><DescriptionOfTerritory><Region><Name>OLD</Name><KOATUU>OLD</KOATUU></Region>"
            "<District>OLD</District><Rada>OLD</Rada></DescriptionOfTerritory><Population>OLD</Population>"
            "<ValuationYear>OLD</ValuationYear><Nrd>OLD</Nrd><Km1>OLD</Km1><Km2>OLD</Km2><Km3>OLD</Km3>"
            "<Kmc1>OLD</Kmc1><KmcIndustry>OLD</KmcIndustry><KmcHealth>OLD</KmcHealth>"
-           "<KmcNatureReserve>OLD</KmcNatureReserve><Kls>OLD</Kls><AreaTerritory><Size>5</Size></AreaTerritory>"
+           "<KmcNatureReserve>OLD</KmcNatureReserve><Kls>OLD</Kls><AreaTerritory><Size>5</Size></"
+           "AreaTerritory>"
            "<ValuationDistricts>" +
            d + "</ValuationDistricts>" + naturals +
-           "</NormativValuation></Lands></Objects></TerritorialZoneInfo></InfoPart></UkrainianCadastralExchangeFile>";
+           "</NormativValuation></Lands></Objects></TerritorialZoneInfo></InfoPart></"
+           "UkrainianCadastralExchangeFile>";
 }
 
 QByteArray ThreeNaturals() {
@@ -85,7 +88,8 @@ TEST_F(ObjectBlocks, AddDistrictCopiesTheFirstAndWritesFourValues) {
     v.Area = "123.4567";
     v.Km4 = "1.2";
     v.Klk = "0.9";
-    ASSERT_TRUE(AddObjectBlock(file, kLayerOcRaion, 0, &number, v, [&](const ExchangeDocument&) { ++rebuilt; }));
+    ASSERT_TRUE(
+        AddObjectBlock(file, kLayerOcRaion, 0, &number, v, [&](const ExchangeDocument&) { ++rebuilt; }));
     EXPECT_EQ(number, 3);
     EXPECT_EQ(rebuilt, 1);
     EXPECT_FALSE(file.Document().IsActive());
@@ -101,8 +105,9 @@ TEST_F(ObjectBlocks, AddDistrictCopiesTheFirstAndWritesFourValues) {
 TEST_F(ObjectBlocks, AddDistrictWithoutAnyUsesTheCatalogue) {
     Open(FileWith(0, ThreeNaturals()));
     pugi::xml_document templ;
-    templ.load_string("<ValuationDistrict><DistrictNumber>N</DistrictNumber><DistrictArea><Size>S</Size>"
-                      "</DistrictArea><Km4>K</Km4><Klk>L</Klk><Placeholder>P</Placeholder></ValuationDistrict>");
+    templ.load_string(
+        "<ValuationDistrict><DistrictNumber>N</DistrictNumber><DistrictArea><Size>S</Size>"
+        "</DistrictArea><Km4>K</Km4><Klk>L</Klk><Placeholder>P</Placeholder></ValuationDistrict>");
     const bool had = NodeLibraryFind("ValuationDistricts", "ValuationDistrict");
     if (!had) NodeLibraryAdd("ValuationDistricts", "ValuationDistrict", templ.first_child());
     int number = 0;
@@ -114,7 +119,9 @@ TEST_F(ObjectBlocks, AddDistrictWithoutAnyUsesTheCatalogue) {
     ASSERT_TRUE(AddObjectBlock(file, kLayerOcRaion, 0, &number, v, {}));
     EXPECT_EQ(number, 1);
     EXPECT_EQ(Read(kBlock + "ValuationDistricts\\ValuationDistrict\\Klk"), "4");
-    if (!had) { EXPECT_EQ(Read(kBlock + "ValuationDistricts\\ValuationDistrict\\Placeholder"), "P"); }
+    if (!had) {
+        EXPECT_EQ(Read(kBlock + "ValuationDistricts\\ValuationDistrict\\Placeholder"), "P");
+    }
 }
 
 TEST_F(ObjectBlocks, AddRefusalsLeaveTheFileAsItWas) {
@@ -126,8 +133,8 @@ TEST_F(ObjectBlocks, AddRefusalsLeaveTheFileAsItWas) {
         QString message;
     };
     const QList<Case> cases = {
-        {"no districts block", FileWith(1, ThreeNaturals()).replace("ValuationDistricts>", "Other>"), kLayerOcRaion,
-         0, "Втрачено блок ValuationDistricts."},
+        {"no districts block", FileWith(1, ThreeNaturals()).replace("ValuationDistricts>", "Other>"),
+         kLayerOcRaion, 0, "Втрачено блок ValuationDistricts."},
         {"no such natural district", FileWith(1, ThreeNaturals()), kLayerAgroGroup, 4,
          "Втрачено блок NaturalAgriculturalsDistrict."},
         {"no agro groups", FileWith(1, ThreeNaturals()).replace("AgroGroups>", "Other>"), kLayerAgroGroup, 1,
@@ -177,8 +184,8 @@ TEST_F(ObjectBlocks, DeleteRefusesTheLastOfEachKind) {
     const QList<Case> cases = {
         {"district 1 of 1", FileWith(1, ThreeNaturals()), kLayerOcRaion, 1, 0, false,
          kBlock + "ValuationDistricts", "ValuationDistrict", 1},
-        {"district 2 of 2", FileWith(2, ThreeNaturals()), kLayerOcRaion, 2, 0, true, kBlock + "ValuationDistricts",
-         "ValuationDistrict", 1},
+        {"district 2 of 2", FileWith(2, ThreeNaturals()), kLayerOcRaion, 2, 0, true,
+         kBlock + "ValuationDistricts", "ValuationDistrict", 1},
         {"district not there", FileWith(2, ThreeNaturals()), kLayerOcRaion, 5, 0, true,
          kBlock + "ValuationDistricts", "ValuationDistrict", 2},
         {"agro group 1 of 1", FileWith(1, ThreeNaturals()), kLayerAgroGroup, 1, 1, false,
@@ -187,10 +194,10 @@ TEST_F(ObjectBlocks, DeleteRefusesTheLastOfEachKind) {
          kBlock + "NaturalAgriculturalsDistrict#3\\AgroGroups", "AgroGroup", 2},
         {"last natural district", FileWith(1, Natural(1, Agro("49", "1"))), kLayerSelhRaion, 1, 0, false,
          kBlock.chopped(1), "NaturalAgriculturalsDistrict", 1},
-        {"natural district 2 of 3", FileWith(1, ThreeNaturals()), kLayerSelhRaion, 2, 0, true, kBlock.chopped(1),
-         "NaturalAgriculturalsDistrict", 2},
-        {"plot stays", FileWith(1, ThreeNaturals()), kLayerOcDilanka, 1, 0, true, kBlock + "AreaTerritory", "Size",
-         1},
+        {"natural district 2 of 3", FileWith(1, ThreeNaturals()), kLayerSelhRaion, 2, 0, true,
+         kBlock.chopped(1), "NaturalAgriculturalsDistrict", 2},
+        {"plot stays", FileWith(1, ThreeNaturals()), kLayerOcDilanka, 1, 0, true, kBlock + "AreaTerritory",
+         "Size", 1},
         {"zone loses its externals", FileWith(1, ThreeNaturals()), kLayerTerrZone, 1, 0, true,
          "InfoPart\\TerritorialZoneInfo", "Externals", 0},
     };
@@ -216,7 +223,8 @@ TEST_F(ObjectBlocks, AreaWritesExactlyItsPath) {
         {kLayerOcDilanka, 1, 0, kBlock + "AreaTerritory\\Size"},
         {kLayerOcRaion, 2, 0, kBlock + "ValuationDistricts\\ValuationDistrict#2\\DistrictArea\\Size"},
         {kLayerSelhRaion, 3, 0, kBlock + "NaturalAgriculturalsDistrict#3\\AreaAgrDistrict\\Size"},
-        {kLayerAgroGroup, 2, 3, kBlock + "NaturalAgriculturalsDistrict#3\\AgroGroups\\AgroGroup#2\\AgroGroupArea\\Size"},
+        {kLayerAgroGroup, 2, 3,
+         kBlock + "NaturalAgriculturalsDistrict#3\\AgroGroups\\AgroGroup#2\\AgroGroupArea\\Size"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
@@ -253,9 +261,10 @@ TEST_F(ObjectBlocks, WizardWritesEveryTextEmptyOptionalOnesLeftOut) {
     t.Rada = "Рада";
     t.Popul = "100";
     t.Year = "2024";
-    t.Coefficients = {{"Nrd", ""},          {"Km1", "1.1"},       {"Km2", "1.2"},
-                      {"Km3", "1.3"},       {"Kmc1", "2.1"},      {"KmcIndustry", "2.2"},
-                      {"KmcHealth", "2.3"}, {"KmcNatureReserve", "2.4"}, {"Kls", "3"}};
+    t.Coefficients = {
+        {"Nrd", ""},     {"Km1", "1.1"},         {"Km2", "1.2"},       {"Km3", "1.3"},
+        {"Kmc1", "2.1"}, {"KmcIndustry", "2.2"}, {"KmcHealth", "2.3"}, {"KmcNatureReserve", "2.4"},
+        {"Kls", "3"}};
     int rebuilt = 0;
     ASSERT_TRUE(UpdateFromWizard(file, t, [&](const ExchangeDocument&) { ++rebuilt; }));
     EXPECT_EQ(rebuilt, 1);
@@ -317,11 +326,14 @@ TEST_F(ObjectBlocks, WizardCreatesMissingOptionalElementsInSchemaOrder) {
     TTestProgramDir program;
     ASSERT_TRUE(program.CopyFromProgram(QStringLiteral("IN4XMLSchema.xsd")));
     QByteArray bytes = ReadBytes(TestDataPath(QStringLiteral("map/canvas/three-neighbours-valuation.xml")));
-    const QByteArray address = "<DescriptionOfTerritory><Region><Name>Київська область</Name><KOATUU>3224980400</KOATUU>"
-                               "</Region><District>Фастівський район</District><Rada>Борівська сільська рада</Rada>"
-                               "</DescriptionOfTerritory>";
+    const QByteArray address =
+        "<DescriptionOfTerritory><Region><Name>Київська область</Name><KOATUU>3224980400</KOATUU>"
+        "</Region><District>Фастівський район</District><Rada>Борівська сільська рада</Rada>"
+        "</DescriptionOfTerritory>";
     ASSERT_EQ(bytes.count(address), 1);
-    bytes.replace(address, "<DescriptionOfTerritory><Region><Name>Київська область</Name></Region></DescriptionOfTerritory>");
+    bytes.replace(
+        address,
+        "<DescriptionOfTerritory><Region><Name>Київська область</Name></Region></DescriptionOfTerritory>");
     ASSERT_EQ(bytes.count("<Population>2140</Population>"), 1);
     bytes.replace("<Population>2140</Population>", "");
     ASSERT_FALSE(bytes.contains("<Kls>"));
@@ -338,8 +350,8 @@ TEST_F(ObjectBlocks, WizardCreatesMissingOptionalElementsInSchemaOrder) {
     t.Rada = "Борівська сільська рада";
     t.Popul = "2140";
     t.Year = "2026";
-    t.Coefficients = {{"Nrd", "140"},      {"Km1", "1.0"},       {"Km2", "1.0"},
-                      {"Km3", "1.0"},      {"Kmc1", "1.2"},      {"KmcIndustry", ""},
+    t.Coefficients = {{"Nrd", "140"},       {"Km1", "1.0"},           {"Km2", "1.0"},
+                      {"Km3", "1.0"},       {"Kmc1", "1.2"},          {"KmcIndustry", ""},
                       {"KmcHealth", "0.5"}, {"KmcNatureReserve", ""}, {"Kls", "1.1"}};
     ASSERT_TRUE(UpdateFromWizard(file, t, {})) << sink.LastText().toStdString();
     auto children = [this](const QString& path) {

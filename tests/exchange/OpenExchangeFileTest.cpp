@@ -1,7 +1,7 @@
 #include "exchange/OpenExchangeFile.h"
-#include "common/GlobalVar.h"
 #include "common/CodePage.h"
 #include "common/Files.h"
+#include "common/GlobalVar.h"
 #include "common/Messages.h"
 #include "exchange/ExchangePaths.h"
 #include "exchange/NodeLibrary.h"

@@ -31,9 +31,10 @@ TValuationHandOver SampleHandOver() {
     h.EFileSq = "0.1079";
     h.EFileYear = "2026";
     h.EFilePopul = "1500";
-    h.Coefficients = {{"Nrd", "1125"},       {"Km1", "1.2"},       {"Km2", "1.0"},
-                      {"Km3", "1.05"},       {"Kmc1", "1.1"},      {"KmcIndustry", "1.0"},
-                      {"KmcHealth", "1.0"},  {"KmcNatureReserve", "1.0"}, {"Kls", "1.0"}};
+    h.Coefficients = {
+        {"Nrd", "1125"}, {"Km1", "1.2"},         {"Km2", "1.0"},       {"Km3", "1.05"},
+        {"Kmc1", "1.1"}, {"KmcIndustry", "1.0"}, {"KmcHealth", "1.0"}, {"KmcNatureReserve", "1.0"},
+        {"Kls", "1.0"}};
     h.EFileRaNo = "1";
     h.EFileRaKm4 = "1,0";
     h.EFileRaKlk = "1,5";

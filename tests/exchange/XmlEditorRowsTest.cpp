@@ -1,11 +1,11 @@
 // The block editor's rows and rules without a window: descriptions, rows, values, lines and paths, search,
 // delete/add/variant rules, and the shipped description files against the template.
+#include "exchange/XmlEditorRows.h"
 #include "common/GlobalVar.h"
 #include "common/Messages.h"
 #include "exchange/ExchangeDocument.h"
 #include "exchange/ExchangePaths.h"
 #include "exchange/NodeLibrary.h"
-#include "exchange/XmlEditorRows.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +23,12 @@ QString ProgramFile(const QString& name) {
 
 struct TDoc {
     ExchangeDocument doc;
-    explicit TDoc(const char* xml) { EXPECT_TRUE(doc.LoadFromBytes(QByteArray(xml))) << LastErrorText.toStdString(); }
-    pugi::xml_node At(const QString& path) const { return FindNodeAtPath(doc.DocumentElement(), {}, SplitPath(path)); }
+    explicit TDoc(const char* xml) {
+        EXPECT_TRUE(doc.LoadFromBytes(QByteArray(xml))) << LastErrorText.toStdString();
+    }
+    pugi::xml_node At(const QString& path) const {
+        return FindNodeAtPath(doc.DocumentElement(), {}, SplitPath(path));
+    }
     pugi::xml_node Root() const { return doc.DocumentElement(); }
     TRowRef First() const { return ElementRowRef(doc.DocumentElement()); }
 };
@@ -84,13 +88,15 @@ TEST(XmlEditorDescriptions, LandManagementFilesUseTheirOwnFile) {
     EXPECT_EQ(ChooseDescriptionFile(QString(), land.doc), program.File("IN4XMLSchemaD.names"));
     EXPECT_EQ(ChooseDescriptionFile(QString(), valuation.doc), program.File("IN4XMLSchema.names"));
     // The caller's file wins whatever the content.
-    EXPECT_EQ(ChooseDescriptionFile("/x/IN4XMLSchema.names", land.doc), QStringLiteral("/x/IN4XMLSchema.names"));
+    EXPECT_EQ(ChooseDescriptionFile("/x/IN4XMLSchema.names", land.doc),
+              QStringLiteral("/x/IN4XMLSchema.names"));
 }
 
 TEST(XmlEditorRows, EmptyElementsAttachmentsAndCollapsedRows) {
     TDoc desc(kDescriptions);
-    TDoc doc("<UkrainianCadastralExchangeFile><A><B><When/></B></A><Local/><Attachments><F>x</F></Attachments>"
-             "<PointInfo><Point>1</Point></PointInfo><E><!-- note --></E></UkrainianCadastralExchangeFile>");
+    TDoc doc(
+        "<UkrainianCadastralExchangeFile><A><B><When/></B></A><Local/><Attachments><F>x</F></Attachments>"
+        "<PointInfo><Point>1</Point></PointInfo><E><!-- note --></E></UkrainianCadastralExchangeFile>");
     const TRowRef local = ElementRowRef(doc.At("Local"));
     const TRowRef value = FirstChildRow(local);
     EXPECT_TRUE(value.EmptyValue);
@@ -109,9 +115,9 @@ TEST(XmlEditorRows, EmptyElementsAttachmentsAndCollapsedRows) {
         return ExpandedWhenBuilt(r, FindDescription(desc.Root(), r.Node));
     };
     EXPECT_TRUE(expanded("A"));
-    EXPECT_FALSE(expanded("A\\B"));     // "empty" in its description
+    EXPECT_FALSE(expanded("A\\B"));      // "empty" in its description
     EXPECT_FALSE(expanded("PointInfo")); // a large list
-    EXPECT_TRUE(expanded("Local"));     // its empty value row
+    EXPECT_TRUE(expanded("Local"));      // its empty value row
 
     // Typing into the empty element gives the element that text; the row stays where it was.
     TXmlEditorModel model;
@@ -162,7 +168,8 @@ TEST(XmlEditorRows, RowsAreBuiltOnlyWhenAskedFor) {
     EXPECT_EQ(model.rowCount(root), 1);
     EXPECT_LT(model.BuiltRowCount(), 5);
     // Reaching the last point builds its ancestors' rows and its own list, not every point's children.
-    const TRowRef last = ElementRowRef(doc.DocumentElement().first_child().first_child().first_child().last_child());
+    const TRowRef last =
+        ElementRowRef(doc.DocumentElement().first_child().first_child().first_child().last_child());
     const QModelIndex index = model.IndexOf(last);
     ASSERT_TRUE(index.isValid());
     EXPECT_EQ(index.row(), 4999);
@@ -184,11 +191,9 @@ TEST(XmlEditorValues, DatesShownAndStoredBothWays) {
     struct TTyped {
         QString type, typed, stored;
     } typed[] = {
-        {kDateType, "08.03.2024", "2024-03-08"},
-        {kDateType, "8.3.2024", "2024-03-08"},
+        {kDateType, "08.03.2024", "2024-03-08"}, {kDateType, "8.3.2024", "2024-03-08"},
         {kDateType, "31.02.2024", "31.02.2024"}, // no such day: kept as typed
-        {kDateType, "2024-03-08", "2024-03-08"},
-        {"Текст", "08.03.2024", "08.03.2024"},
+        {kDateType, "2024-03-08", "2024-03-08"}, {"Текст", "08.03.2024", "08.03.2024"},
     };
     for (const TTyped& c : typed)
         EXPECT_EQ(ValueToStore(c.type, c.typed), c.stored) << c.typed.toStdString();
@@ -214,8 +219,8 @@ TEST(XmlEditorLines, LinesOfAFileWrittenOneElementPerLine) {
     struct TCase2 {
         int line;
         const char* path;
-    } more[] = {{2, ""}, {3, "S"}, {4, "S\\T"}, {5, "S\\U"}, {6, nullptr}, {7, "W"}, {8, "W\\Y"}, {9, nullptr},
-                {10, nullptr}};
+    } more[] = {{2, ""},  {3, "S"},    {4, "S\\T"},  {5, "S\\U"},  {6, nullptr},
+                {7, "W"}, {8, "W\\Y"}, {9, nullptr}, {10, nullptr}};
     for (const TCase2& c : more) {
         const TRowRef r = RowAtWrittenLine(nested.First(), c.line);
         if (!c.path) {
@@ -284,7 +289,8 @@ TEST(XmlEditorLines, LinesOfTheWrittenFileLandOnTheEditedElements) {
 TEST(XmlEditorPaths, PathsSearchAndPositions) {
     TDoc desc(kDescriptions);
     TDoc doc("<UkrainianCadastralExchangeFile><InfoPart><MetricInfo><PointInfo><Point>1</Point></PointInfo>"
-             "</MetricInfo></InfoPart><A><B><When>Parcel</When></B></A><A><Parcels/></A></UkrainianCadastralExchangeFile>");
+             "</MetricInfo></InfoPart><A><B><When>Parcel</When></B></A><A><Parcels/></A></"
+             "UkrainianCadastralExchangeFile>");
     EXPECT_EQ(RowAtPath(doc.First(), {"InfoPart", "MetricInfo", "PointInfo"}).Node,
               doc.At("InfoPart\\MetricInfo\\PointInfo"));
     EXPECT_EQ(RowAtPath(doc.First(), {"a#2"}).Node, NthChildNamed(doc.Root(), "A", 2));
@@ -310,10 +316,11 @@ TEST(XmlEditorPaths, PathsSearchAndPositions) {
 }
 
 TEST(XmlEditorCommands, DeleteRules) {
-    TDoc doc("<UkrainianCadastralExchangeFile><InfoPart><MetricInfo><CoordinateSystem><SC42/></CoordinateSystem>"
-             "<SC63><X/></SC63></MetricInfo><TerritorialZoneInfo><Externals><Boundary/><Internals/></Externals>"
-             "<Objects><Lands/></Objects><Executor/></TerritorialZoneInfo></InfoPart>"
-             "<AdditionalPart><InfoLandWork/></AdditionalPart></UkrainianCadastralExchangeFile>");
+    TDoc doc(
+        "<UkrainianCadastralExchangeFile><InfoPart><MetricInfo><CoordinateSystem><SC42/></CoordinateSystem>"
+        "<SC63><X/></SC63></MetricInfo><TerritorialZoneInfo><Externals><Boundary/><Internals/></Externals>"
+        "<Objects><Lands/></Objects><Executor/></TerritorialZoneInfo></InfoPart>"
+        "<AdditionalPart><InfoLandWork/></AdditionalPart></UkrainianCadastralExchangeFile>");
     struct TCase {
         const char* path;
         bool mandatory;
@@ -338,7 +345,8 @@ TEST(XmlEditorCommands, DeleteRules) {
         ASSERT_TRUE(node) << c.path;
         EXPECT_EQ(int(DeleteRuleFor(node, c.mandatory)), int(c.rule)) << c.path;
     }
-    EXPECT_EQ(DeleteRuleText(TDeleteRule::NotInEditor), QStringLiteral("Ці блоки не видаляються у редакторі."));
+    EXPECT_EQ(DeleteRuleText(TDeleteRule::NotInEditor),
+              QStringLiteral("Ці блоки не видаляються у редакторі."));
     EXPECT_EQ(DeleteRuleText(TDeleteRule::OnlyChangeType),
               QStringLiteral("Ці блоки є обов'язковими для ХМЛ. Ви можете тільки змінити їх тип."));
     EXPECT_EQ(DeleteRuleText(TDeleteRule::Required), QStringLiteral("Ці блоки є обов'язковими для ХМЛ."));
@@ -348,7 +356,8 @@ TEST(XmlEditorCommands, DeleteRules) {
     // Deleting the last child of an element leaves its empty value row, as a fresh build would.
     TXmlEditorModel model;
     model.Reset(doc.Root(), {});
-    const QModelIndex externals = model.IndexOf(ElementRowRef(doc.At("InfoPart\\TerritorialZoneInfo\\Objects")));
+    const QModelIndex externals =
+        model.IndexOf(ElementRowRef(doc.At("InfoPart\\TerritorialZoneInfo\\Objects")));
     model.DeleteRow(model.index(0, 0, externals));
     EXPECT_FALSE(doc.At("InfoPart\\TerritorialZoneInfo\\Objects\\Lands"));
     ASSERT_EQ(model.rowCount(externals), 1);
@@ -363,7 +372,8 @@ TEST(XmlEditorCommands, AddRuleCandidatesAndPlace) {
     const pugi::xml_node contact = doc.At("Executor\\ContactInfo");
     const pugi::xml_node templContact = templ.At("Executor\\ContactInfo");
     EXPECT_EQ(AddCandidates(contact, templContact, {}), (QStringList{"Phone", "Fax", "Email"}));
-    EXPECT_EQ(AddCandidates(doc.At("Executor"), templ.At("Executor"), {}), QStringList{}); // both there, not repeatable
+    EXPECT_EQ(AddCandidates(doc.At("Executor"), templ.At("Executor"), {}),
+              QStringList{}); // both there, not repeatable
     EXPECT_EQ(AddCandidates(doc.At("ValuationDistricts"), templ.At("ValuationDistricts"), {}),
               QStringList{"ValuationDistrict"});
     EXPECT_TRUE(AddedOnMapOnly("ValuationDistrict"));
@@ -383,7 +393,8 @@ TEST(XmlEditorCommands, AddRuleCandidatesAndPlace) {
     EXPECT_EQ(order, (QStringList{"Email", "Phone", "Phone", "Phone", "Fax", "Note"}));
     // Nothing of the names before it in the target: the copy becomes the first child.
     TDoc bare("<R><Executor><ContactInfo><Note/></ContactInfo></Executor></R>");
-    const pugi::xml_node first = AddBlockFromTemplate(bare.At("Executor\\ContactInfo"), templContact, "Email");
+    const pugi::xml_node first =
+        AddBlockFromTemplate(bare.At("Executor\\ContactInfo"), templContact, "Email");
     EXPECT_EQ(first, bare.At("Executor\\ContactInfo").first_child());
     EXPECT_FALSE(AddBlockFromTemplate(contact, templContact, "Nothing"));
 }
@@ -392,17 +403,23 @@ class XmlEditorTemplate : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(templ.LoadFromFile(ProgramFile("IN4XMLSchema.xml"))) << LastErrorText.toStdString();
-        if (NodeLibrary().IsEmpty()) { ASSERT_TRUE(BuildNodeLibrary(NodeLibrary(), templ)); }
+        if (NodeLibrary().IsEmpty()) {
+            ASSERT_TRUE(BuildNodeLibrary(NodeLibrary(), templ));
+        }
     }
-    pugi::xml_node T(const QString& path) { return FindNodeAtPath(templ.DocumentElement(), {}, SplitPath(path)); }
+    pugi::xml_node T(const QString& path) {
+        return FindNodeAtPath(templ.DocumentElement(), {}, SplitPath(path));
+    }
     ExchangeDocument templ;
 };
 
 TEST_F(XmlEditorTemplate, VariantSwitchKeepsTheTaxNumberAndReplacesTheSystem) {
-    TDoc doc("<UkrainianCadastralExchangeFile><AdditionalPart><InfoLandWork><Executor><CompanyName>ТОВ</CompanyName>"
-             "<TaxNumber>1234567890</TaxNumber><Address/></Executor></InfoLandWork></AdditionalPart><InfoPart>"
-             "<MetricInfo><CoordinateSystem><SC42/></CoordinateSystem><HeightSystem><Baltic/></HeightSystem>"
-             "</MetricInfo></InfoPart></UkrainianCadastralExchangeFile>");
+    TDoc doc(
+        "<UkrainianCadastralExchangeFile><AdditionalPart><InfoLandWork><Executor><CompanyName>ТОВ</"
+        "CompanyName>"
+        "<TaxNumber>1234567890</TaxNumber><Address/></Executor></InfoLandWork></AdditionalPart><InfoPart>"
+        "<MetricInfo><CoordinateSystem><SC42/></CoordinateSystem><HeightSystem><Baltic/></HeightSystem>"
+        "</MetricInfo></InfoPart></UkrainianCadastralExchangeFile>");
     const pugi::xml_node tax = doc.At("AdditionalPart\\InfoLandWork\\Executor\\TaxNumber");
     const QStringList variants = VariantsFor("Executor", "TaxNumber");
     ASSERT_EQ(variants.size(), 3);
@@ -418,7 +435,8 @@ TEST_F(XmlEditorTemplate, VariantSwitchKeepsTheTaxNumberAndReplacesTheSystem) {
     ASSERT_EQ(systems.size(), 9);
     EXPECT_EQ(VariantCode(systems[8]), QStringLiteral("SC63 \"T\""));
     EXPECT_EQ(systems[8], QStringLiteral("SC63 \"T\" - Система координат 1963 року"));
-    const pugi::xml_node sc63 = SwitchVariant(doc.At("InfoPart\\MetricInfo\\CoordinateSystem\\SC42"), VariantCode(systems[8]));
+    const pugi::xml_node sc63 =
+        SwitchVariant(doc.At("InfoPart\\MetricInfo\\CoordinateSystem\\SC42"), VariantCode(systems[8]));
     ASSERT_TRUE(sc63);
     EXPECT_EQ(ElementName(sc63), QStringLiteral("SC63"));
     EXPECT_TRUE(sc63.child("T"));

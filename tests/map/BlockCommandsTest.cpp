@@ -64,7 +64,10 @@ TEST_F(BlockMap, GeometrySourcesAndTheirRefusals) {
          "Виділений об'єкт не має площі."},
         {"none selected", TBlockGeometrySource::Selected, {}, "", "Відсутній виділений об'єкт."},
         {"selected line", TBlockGeometrySource::Selected, {temp, line}, "", "Виділений об'єкт не має площі."},
-        {"no overlap", TBlockGeometrySource::SelectedInPlot, {temp, away}, "",
+        {"no overlap",
+         TBlockGeometrySource::SelectedInPlot,
+         {temp, away},
+         "",
          "Обрізаний об'єкт не створено.\rМожливо виділений не пересікається з ділянкою."},
     };
     for (const Case& c : cases) {
@@ -114,8 +117,9 @@ TEST_F(BlockMap, ObjectTreeRowsAndChoices) {
     QStringList shown;
     for (const TObjectTreeRow& r : rows)
         shown << r.Caption + (r.Enabled ? "" : " off") + (r.Checked ? " on" : "");
-    EXPECT_EQ(shown, QStringList({"Зона #1 off", "Ділянка #1 off", "Оц.район #1", "Оц.район #2 on", "Псг.район #1",
-                                  " - Агрогрупа #1 off", "Псг.район #2", " - Агрогрупа #1", " - Агрогрупа #2"}));
+    EXPECT_EQ(shown,
+              QStringList({"Зона #1 off", "Ділянка #1 off", "Оц.район #1", "Оц.район #2 on", "Псг.район #1",
+                           " - Агрогрупа #1 off", "Псг.район #2", " - Агрогрупа #1", " - Агрогрупа #2"}));
     EXPECT_EQ(rows[0].Group, "Територіальна зона:");
     EXPECT_EQ(rows[8].District, 2);
     const auto ref = ObjectOfTreeRow(rows[8]);
@@ -124,7 +128,9 @@ TEST_F(BlockMap, ObjectTreeRowsAndChoices) {
     EXPECT_EQ(ref->Number, 2);
     EXPECT_EQ(ref->District, 2);
     EXPECT_EQ(FindObjectFeature(map, *ref).Key, map.FindLayer(kLayerAgroGroup)->KeyAt(2));
-    EXPECT_EQ(ObjectOfFeature({map.FindLayer(kLayerAgroGroup), map.FindLayer(kLayerAgroGroup)->KeyAt(2)})->Number, 2);
+    EXPECT_EQ(
+        ObjectOfFeature({map.FindLayer(kLayerAgroGroup), map.FindLayer(kLayerAgroGroup)->KeyAt(2)})->Number,
+        2);
 
     const QString keepOne = "Не дозвляється видаляти всі блоки групи. Один треба залишити і при необхідності "
                             "оновити межу іншою.";
@@ -139,8 +145,10 @@ TEST_F(BlockMap, ObjectTreeRowsAndChoices) {
         {"both districts", {2, 3}, "Оціночні райони:\r" + keepOne},
         {"both natural districts", {4, 6}, "Природні c-г райони:\r" + keepOne},
         {"all agro groups of one", {7, 8}, "Псг.район #2\r" + keepOne},
-        {"district with its agro group", {6, 8},
-         "Псг.район #2\rНемає сенсу виділяти псг район і вкладені в нього агрогрупи. Всі його агрогрупи будуть "
+        {"district with its agro group",
+         {6, 8},
+         "Псг.район #2\rНемає сенсу виділяти псг район і вкладені в нього агрогрупи. Всі його агрогрупи "
+         "будуть "
          "автоматично видалені."},
         {"one agro group", {8}, ""},
     };
@@ -154,7 +162,8 @@ TEST_F(BlockMap, ObjectTreeRowsAndChoices) {
     const QList<TObjectTreeRow> copy =
         BuildObjectTreeRows(map, TObjectTreeMode::Copy, TObjectRef{kLayerAgroGroup, 2, 2});
     for (const TObjectTreeRow& r : copy)
-        EXPECT_EQ(r.Enabled, !(r.Layer == kLayerAgroGroup && r.Number == 2 && r.District == 2)) << r.Caption.toStdString();
+        EXPECT_EQ(r.Enabled, !(r.Layer == kLayerAgroGroup && r.Number == 2 && r.District == 2))
+            << r.Caption.toStdString();
     EXPECT_EQ(ObjectTreeTopCaption(TObjectTreeMode::Copy), "Скопійювати об'єкт у");
     EXPECT_EQ(ObjectTreeTopCaption(TObjectTreeMode::Delete), "Видалити об'єкт");
 }
@@ -170,19 +179,77 @@ TEST(AddBlockInput, ChecksInOrder) {
         QString outCode;
     };
     const QList<Case> cases = {
-        {"none", {false, false, false}, true, "1", "1", "", "", "Не обрано жодного розділу", TAddBlockSection::None, ""},
-        {"zone unavailable", {false, false, true}, false, "", "", "", "", "Не обрано жодного розділу",
-         TAddBlockSection::None, ""},
-        {"two", {true, true, false}, true, "1", "1", "", "", "Треба обрати один розділ", TAddBlockSection::None, ""},
+        {"none",
+         {false, false, false},
+         true,
+         "1",
+         "1",
+         "",
+         "",
+         "Не обрано жодного розділу",
+         TAddBlockSection::None,
+         ""},
+        {"zone unavailable",
+         {false, false, true},
+         false,
+         "",
+         "",
+         "",
+         "",
+         "Не обрано жодного розділу",
+         TAddBlockSection::None,
+         ""},
+        {"two",
+         {true, true, false},
+         true,
+         "1",
+         "1",
+         "",
+         "",
+         "Треба обрати один розділ",
+         TAddBlockSection::None,
+         ""},
         {"km4 comma", {true, false, false}, true, " 1,2 ", "0.9", "", "", "", TAddBlockSection::District, ""},
-        {"klk not a number", {true, false, false}, true, "1", "x1", "", "", "Значення \"x1\" не є числом",
-         TAddBlockSection::District, ""},
-        {"district off list", {false, true, false}, true, "", "", "4", "49", "№ району треба обрати зі списку",
-         TAddBlockSection::AgroGroup, ""},
-        {"code from list", {false, true, false}, true, "", "", "2", "65.1-Описание", "", TAddBlockSection::AgroGroup,
+        {"klk not a number",
+         {true, false, false},
+         true,
+         "1",
+         "x1",
+         "",
+         "",
+         "Значення \"x1\" не є числом",
+         TAddBlockSection::District,
+         ""},
+        {"district off list",
+         {false, true, false},
+         true,
+         "",
+         "",
+         "4",
+         "49",
+         "№ району треба обрати зі списку",
+         TAddBlockSection::AgroGroup,
+         ""},
+        {"code from list",
+         {false, true, false},
+         true,
+         "",
+         "",
+         "2",
+         "65.1-Описание",
+         "",
+         TAddBlockSection::AgroGroup,
          "65.1"},
-        {"dash only", {false, true, false}, true, "", "", "2", "-", "Не введений шифр агрогрупи",
-         TAddBlockSection::AgroGroup, ""},
+        {"dash only",
+         {false, true, false},
+         true,
+         "",
+         "",
+         "2",
+         "-",
+         "Не введений шифр агрогрупи",
+         TAddBlockSection::AgroGroup,
+         ""},
         {"zone", {false, false, true}, true, "", "", "", "", "", TAddBlockSection::TerrZone, ""},
     };
     for (const Case& c : cases) {

@@ -76,7 +76,8 @@ TEST(CoordinateTextLine, DetectionOnTheFirstLineOnly) {
                  {"1000.00;2000.00", CoordLayoutXY},
                  {"3300000.12", 0}};
     for (const auto& c : cases)
-        EXPECT_EQ(DetectCoordinateLayout(NormaliseCoordinateLine(QString::fromUtf8(c.line))), c.layout) << c.line;
+        EXPECT_EQ(DetectCoordinateLayout(NormaliseCoordinateLine(QString::fromUtf8(c.line))), c.layout)
+            << c.line;
 
     // Layout 4 from the first line; a later "x,y" line is split at blanks and fails.
     std::vector<TCoordTextPair> pairs;
@@ -84,7 +85,8 @@ TEST(CoordinateTextLine, DetectionOnTheFirstLineOnly) {
     int used = 0;
     EXPECT_FALSE(ReadCoordinateLines({"", "1 3300000.12 5500000.34", "3300001,5500001"}, CoordLayoutAuto,
                                      TCoordTextSource::File, &pairs, &error, &used));
-    EXPECT_TRUE(error.startsWith("Операція: Створення нового об'єкту\rПомилка: Рядок 3: ")) << error.toStdString();
+    EXPECT_TRUE(error.startsWith("Операція: Створення нового об'єкту\rПомилка: Рядок 3: "))
+        << error.toStdString();
     EXPECT_TRUE(pairs.empty());
     ASSERT_TRUE(ReadCoordinateLines({"1 3300000.12 5500000.34", "", "2 3300001 5500001"}, CoordLayoutAuto,
                                     TCoordTextSource::File, &pairs, &error, &used));
@@ -120,7 +122,10 @@ TEST(CoordinateRings, SeparatorsSkippedPairsAndClosing) {
         {"lone ring closed", {{1, 1}, {2, 1}, {2, 2}}, true, {4}},
         {"already closed", {{1, 1}, {2, 1}, {2, 2}, {1, 1}}, true, {4}},
         {"x = 0 skipped", {{1, 1}, {0, 5}, {2, 1}, {2, 2}}, true, {4}},
-        {"two rings, not closed", {{1, 1}, {9, 1}, {9, 9}, {-99999, 0}, {3, 3}, {4, 3}, {4, 4}}, true, {3, 3}},
+        {"two rings, not closed",
+         {{1, 1}, {9, 1}, {9, 9}, {-99999, 0}, {3, 3}, {4, 3}, {4, 4}},
+         true,
+         {3, 3}},
         {"separators at both ends", {{-99999, 0}, {1, 1}, {2, 1}, {2, 2}, {-99999, 0}}, true, {4}},
         {"nothing but skipped pairs", {{0, 1}, {0, 2}}, true, {}},
         {"two nodes", {{1, 1}, {2, 2}}, false, {}},
@@ -131,7 +136,8 @@ TEST(CoordinateRings, SeparatorsSkippedPairsAndClosing) {
         QString error;
         ASSERT_EQ(BuildRingsFromPairs(c.pairs, &rings, &error), c.ok) << c.name;
         std::vector<size_t> sizes;
-        for (const auto& r : rings) sizes.push_back(r.size());
+        for (const auto& r : rings)
+            sizes.push_back(r.size());
         EXPECT_EQ(sizes, c.sizes) << c.name;
     }
 }
@@ -161,7 +167,7 @@ TEST_F(CoordinateFiles, TextImport) {
 
     // Names in windows-1251.
     const QString named = Write("named.txt", ToCp1251("Пункт1,3300000,5500000\nПункт2,3300100,5500000\n"
-                                                     "Пункт3,3300100,5500100\n"));
+                                                      "Пункт3,3300100,5500100\n"));
     ASSERT_TRUE(ReadTextCoordinateFile(named, CoordLayoutAuto, &objects, &error)) << error.toStdString();
     ASSERT_EQ(objects.size(), 1u);
     EXPECT_EQ(objects[0].Parts[0].size(), 4u) << "a lone ring is closed";
@@ -184,11 +190,12 @@ TEST_F(CoordinateFiles, GeoJsonImport) {
     std::vector<TImportedObject> objects;
     QString error;
     // "Polygon" only: every pair becomes a point.
-    ASSERT_TRUE(ReadGeoJsonText(R"({"type":"Polygon","coordinates":[[[1,2],[3,4],[5,6],[1,2]]]})", &objects,
-                                &error))
+    ASSERT_TRUE(
+        ReadGeoJsonText(R"({"type":"Polygon","coordinates":[[[1,2],[3,4],[5,6],[1,2]]]})", &objects, &error))
         << error.toStdString();
     ASSERT_EQ(objects.size(), 4u);
-    for (const TImportedObject& o : objects) EXPECT_EQ(o.Type, TFeatureType::Point);
+    for (const TImportedObject& o : objects)
+        EXPECT_EQ(o.Type, TFeatureType::Point);
     EXPECT_EQ(objects[2].Parts[0][0], TMapPoint(5, 6));
 
     // Features (properties written before the geometry, as common writers do): one region
@@ -248,8 +255,10 @@ TEST_F(CoordinateFiles, GeoJsonImport) {
          "Операція: Створення нового об'єкту\rПомилка: Рядок 2: \"1e400\""},
         {"{\"type\":\"MultiPoint\",\"coordinates\":[[1,2],\n[123456789012345678901234567890,3]]}",
          "Операція: Створення нового об'єкту\rПомилка: Рядок 2:"},
-        {"{\"type\":\"MultiPolygon\",\"coordinates\":[[[[NaN,0],[1,0],[1,1]]]]}", "Помилка відкриття файлу \"\".\rРядок 1:"},
-        {"{\"type\":\"MultiPolygon\",\n\"coordinates\":[[[[0,0],[1,0],[1,1],[0,0]]]]", "Помилка відкриття файлу \"\".\rРядок 2:"},
+        {"{\"type\":\"MultiPolygon\",\"coordinates\":[[[[NaN,0],[1,0],[1,1]]]]}",
+         "Помилка відкриття файлу \"\".\rРядок 1:"},
+        {"{\"type\":\"MultiPolygon\",\n\"coordinates\":[[[[0,0],[1,0],[1,1],[0,0]]]]",
+         "Помилка відкриття файлу \"\".\rРядок 2:"},
         {"{\"type\":\"MultiPolygon\",\"coordinates\":[[[[0,0],[1,0],[0,0]]],\n[[[5,5],[6,5]]]]}",
          "Операція: Створення нового об'єкту\rПомилка: Рядок 2: контур"},
     };
@@ -291,9 +300,10 @@ TEST_F(CoordinateFiles, In4Import) {
     EXPECT_EQ(value(plot, "TD"), "c");
     ASSERT_EQ(plot.Parts.size(), 1u);
     // X is the northing: the node is the map point (Y, X); the ring is closed.
-    EXPECT_EQ(plot.Parts[0],
-              (TMapPoints{{3300000.2, 5500000.1}, {3300100.2, 5500000.1}, {3300100.2, 5500100.1},
-                          {3300000.2, 5500000.1}}));
+    EXPECT_EQ(
+        plot.Parts[0],
+        (TMapPoints{
+            {3300000.2, 5500000.1}, {3300100.2, 5500000.1}, {3300100.2, 5500100.1}, {3300000.2, 5500000.1}}));
     // One node: a region of three identical points.
     EXPECT_EQ(objects[1].Parts[0].size(), 3u);
     EXPECT_EQ(objects[1].Parts[0][2], TMapPoint(3300000, 5500000));
@@ -345,10 +355,12 @@ TEST(CoordinateExport, EveryLayoutOfATwoPartObject) {
         {TCoordExport::PartsNumberXY, "1,10.1235,20\r\n2,11,21.5\r\nnextpart\r\n1,30,40\r\n2,31,41"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CoordinatesClipboardText(parts, c.layout), QString::fromUtf8(c.text)) << static_cast<int>(c.layout);
-    EXPECT_EQ(CoordinatesGeoJson(parts), QByteArray(
-              "{\"type\":\"MultiPolygon\",\"coordinates\":[[[[10.1235,20],[11,21.5]],[[30,40],[31,41]]]],"
-              "\"properties\":{\"coordSys\":\"SC63\"}}"));
+        EXPECT_EQ(CoordinatesClipboardText(parts, c.layout), QString::fromUtf8(c.text))
+            << static_cast<int>(c.layout);
+    EXPECT_EQ(CoordinatesGeoJson(parts),
+              QByteArray(
+                  "{\"type\":\"MultiPolygon\",\"coordinates\":[[[[10.1235,20],[11,21.5]],[[30,40],[31,41]]]],"
+                  "\"properties\":{\"coordSys\":\"SC63\"}}"));
 
     QTemporaryDir dir;
     QString error;
@@ -372,7 +384,8 @@ TEST(CoordinateImport, FieldsBoundsAndAllOrNothing) {
     a.NamedValues = {{"PARAM5", "five"}, {"DS", "not a field"}};
     TImportedObject many = a;
     many.Values.clear();
-    for (int i = 0; i < 13; ++i) many.Values << QString::number(i + 1);
+    for (int i = 0; i < 13; ++i)
+        many.Values << QString::number(i + 1);
     std::vector<TFeatureKey> added;
     QString error;
     ASSERT_TRUE(AddImportedObjects(map, *temp, {a, many}, DefaultMapStyle(), true, &added, &error))
@@ -412,8 +425,12 @@ TEST(CoordinateImport, FieldsBoundsAndAllOrNothing) {
         EXPECT_EQ(AddImportedObjects(plotMap, *plotTemp, objects, DefaultMapStyle(), true, &added, &error),
                   c.added)
             << c.text;
-        if (!c.added) { EXPECT_EQ(error, kCoordMsgOutOfBounds); }
-        if (c.added) { EXPECT_EQ(plotTemp->Feature(added[0]).Parts[0][1], TMapPoint(3300050, 5500000)); }
+        if (!c.added) {
+            EXPECT_EQ(error, kCoordMsgOutOfBounds);
+        }
+        if (c.added) {
+            EXPECT_EQ(plotTemp->Feature(added[0]).Parts[0][1], TMapPoint(3300050, 5500000));
+        }
     }
     EXPECT_EQ(plotTemp->FeatureCount(), 1);
 

@@ -56,16 +56,19 @@ TEST(FeatureStats, DirectionOfTravelOfTheFirstPart) {
          TTravelDirection::CounterClockwise},
         {"ccw square with an inward arc on top", Region({SquareWithInwardArc(X, Y)}),
          TTravelDirection::CounterClockwise},
-        {"the same arc square clockwise", Region({Reversed(SquareWithInwardArc(X, Y))}), TTravelDirection::Clockwise},
+        {"the same arc square clockwise", Region({Reversed(SquareWithInwardArc(X, Y))}),
+         TTravelDirection::Clockwise},
         {"first part decides, second reversed", Region({Square(X, Y, 10), Reversed(Square(X + 20, Y, 5))}),
          TTravelDirection::CounterClockwise},
         {"cw outer ring with a ccw hole", Region({Reversed(Square(X, Y, 10)), Square(X + 2, Y + 2, 2)}),
          TTravelDirection::Clockwise},
         {"ccw open line", TMapFeature::MakeLine({{X, Y}, {X + 10, Y}, {X + 10, Y + 10}}, DefaultMapStyle()),
          TTravelDirection::CounterClockwise},
-        {"two nodes", TMapFeature::MakeLine({{X, Y}, {X + 10, Y}}, DefaultMapStyle()), TTravelDirection::Unknown},
+        {"two nodes", TMapFeature::MakeLine({{X, Y}, {X + 10, Y}}, DefaultMapStyle()),
+         TTravelDirection::Unknown},
         {"collinear nodes: zero area",
-         TMapFeature::MakeLine({{X, Y}, {X + 5, Y}, {X + 10, Y}}, DefaultMapStyle()), TTravelDirection::Unknown},
+         TMapFeature::MakeLine({{X, Y}, {X + 5, Y}, {X + 10, Y}}, DefaultMapStyle()),
+         TTravelDirection::Unknown},
         {"three nodes, two equal after rounding",
          TMapFeature::MakeLine({{X, Y}, {X + 5, Y + 5}, {X + 5.00004, Y + 5}}, DefaultMapStyle()),
          TTravelDirection::Unknown},
@@ -112,10 +115,12 @@ TEST(FeatureStats, LineHasLengthAsPerimeterAndPlainNodeNumbers) {
 }
 
 TEST(FeatureStats, TypesWithoutADialogHaveTheirWarning) {
-    EXPECT_EQ(UnsupportedFeatureTypeText(TFeatureType::Mixed), "Тип об`екту: Змішаний. Інформація не підтримується.");
+    EXPECT_EQ(UnsupportedFeatureTypeText(TFeatureType::Mixed),
+              "Тип об`екту: Змішаний. Інформація не підтримується.");
     EXPECT_EQ(UnsupportedFeatureTypeText(TFeatureType::Collection),
               "Тип об`екту: Колекція. Інформація не підтримується.");
-    EXPECT_EQ(UnsupportedFeatureTypeText(TFeatureType::None), "Тип об`екту: [null]. Інформація не підтримується.");
+    EXPECT_EQ(UnsupportedFeatureTypeText(TFeatureType::None),
+              "Тип об`екту: [null]. Інформація не підтримується.");
     EXPECT_TRUE(UnsupportedFeatureTypeText(TFeatureType::Text).isEmpty());
 }
 

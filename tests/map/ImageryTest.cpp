@@ -2,9 +2,9 @@
 // and fetching from a tile service on the loopback address.
 #include "map/Imagery.h"
 #include "map/MapControl.h"
+#include "map/MapRaster.h"
 #include "map/MapRenderer.h"
 #include "map/MapTables.h"
-#include "map/MapRaster.h"
 #include "map/RasterTable.h"
 #include "map/TileServer.h"
 #include "support/TestSupport.h"
@@ -38,20 +38,19 @@ TEST(Imagery, ZoneFromTheEastingPrefix) {
         double easting;
         int mapZone, profileZone, expected;
     } cases[] = {
-        {1315000.5, 4, 5, 1},    // the window's centre names zone 1, whatever else says
-        {4366639.64, -1, 5, 4},
-        {7500000, -1, 5, 7},
-        {8500000, 4, 5, 4},      // no zone 8: the map's objects
-        {315000, -1, 5, 5},      // a plain local easting: the parameters
-        {1000000, -1, 3, 3},     // exactly the million holds no point of the zone
-        {-4366639.64, -1, 2, 2},
-        {std::numeric_limits<double>::quiet_NaN(), -1, 5, 5},
+        {1315000.5, 4, 5, 1}, // the window's centre names zone 1, whatever else says
+        {4366639.64, -1, 5, 4},  {7500000, -1, 5, 7},
+        {8500000, 4, 5, 4},  // no zone 8: the map's objects
+        {315000, -1, 5, 5},  // a plain local easting: the parameters
+        {1000000, -1, 3, 3}, // exactly the million holds no point of the zone
+        {-4366639.64, -1, 2, 2}, {std::numeric_limits<double>::quiet_NaN(), -1, 5, 5},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ImageryZone(c.easting, c.mapZone, c.profileZone), c.expected) << c.easting;
     EXPECT_EQ(ImageryZoneNote(4, 4), QString());
-    EXPECT_EQ(ImageryZoneNote(1, 5), QStringLiteral("Знімок завантажено для 1-ї зони СК-63, яку називає перша цифра "
-                                                    "координати Y карти;\rу «Параметри СК-WGS84» вказано 5-у зону."));
+    EXPECT_EQ(ImageryZoneNote(1, 5),
+              QStringLiteral("Знімок завантажено для 1-ї зони СК-63, яку називає перша цифра "
+                             "координати Y карти;\rу «Параметри СК-WGS84» вказано 5-у зону."));
 }
 
 // The reverse conversion undoes Sk63ToWgs84 in every zone, near and far from the central meridian.
@@ -85,15 +84,15 @@ TEST(Imagery, WebMercatorRoundTrip) {
 }
 
 TEST(Imagery, RasterTableLines) {
-    const TMapPoint corners[4] = {{4366600.5, 5496100.25}, {4367000, 5496100.25}, {4366600.5, 5495800}, {4367000, 5495800}};
-    EXPECT_EQ(RasterTableLines(QStringLiteral("google.bmp"), 800, 600, corners),
-              (QStringList{"!table", "!version 300", "!charset WindowsCyrillic", "Definition Table",
-                           "FILE \"google.bmp\"", "Type \"RASTER\"",
-                           "  (4366600.5,5496100.25) (0,0) Label \"A\",",
-                           "  (4367000,5496100.25) (800,0) Label \"B\",",
-                           "  (4366600.5,5495800) (0,600) Label \"C\",",
-                           "  (4367000,5495800) (800,600) Label \"D\"", "CoordSys NonEarth Units \"m\"",
-                           "Units \"m\""}));
+    const TMapPoint corners[4] = {
+        {4366600.5, 5496100.25}, {4367000, 5496100.25}, {4366600.5, 5495800}, {4367000, 5495800}};
+    EXPECT_EQ(
+        RasterTableLines(QStringLiteral("google.bmp"), 800, 600, corners),
+        (QStringList{
+            "!table", "!version 300", "!charset WindowsCyrillic", "Definition Table", "FILE \"google.bmp\"",
+            "Type \"RASTER\"", "  (4366600.5,5496100.25) (0,0) Label \"A\",",
+            "  (4367000,5496100.25) (800,0) Label \"B\",", "  (4366600.5,5495800) (0,600) Label \"C\",",
+            "  (4367000,5495800) (800,600) Label \"D\"", "CoordSys NonEarth Units \"m\"", "Units \"m\""}));
 }
 
 // A written table reads back; a shift moves the map points only; a table without an image line
@@ -124,11 +123,13 @@ TEST(Imagery, RasterTableReadWriteShift) {
     EXPECT_EQ(t->ControlPoints[3].Map, TMapPoint(502.5, -1));
     EXPECT_TRUE(ReadBytes(tab).contains("  (102.5,299) (0,0) Label \"A\",\r\n"));
 
-    WriteBytes(dir.File(QStringLiteral("noimage.tab")), "!table\r\nType \"RASTER\"\r\n  (0,0) (0,0) Label \"A\"\r\n");
+    WriteBytes(dir.File(QStringLiteral("noimage.tab")),
+               "!table\r\nType \"RASTER\"\r\n  (0,0) (0,0) Label \"A\"\r\n");
     EXPECT_FALSE(ReadRasterTable(dir.File(QStringLiteral("noimage.tab")), &error));
     EXPECT_TRUE(error.contains(QStringLiteral("не називає файл"))) << error.toStdString();
-    WriteBytes(dir.File(QStringLiteral("two.tab")),
-               "FILE \"a.bmp\"\r\nType \"RASTER\"\r\n  (0,0) (0,0) Label \"A\",\r\n  (1,0) (1,0) Label \"B\"\r\n");
+    WriteBytes(
+        dir.File(QStringLiteral("two.tab")),
+        "FILE \"a.bmp\"\r\nType \"RASTER\"\r\n  (0,0) (0,0) Label \"A\",\r\n  (1,0) (1,0) Label \"B\"\r\n");
     EXPECT_FALSE(ReadRasterTable(dir.File(QStringLiteral("two.tab")), &error));
     EXPECT_TRUE(error.contains(QStringLiteral("замало точок"))) << error.toStdString();
     TMap map;
@@ -148,7 +149,8 @@ TEST(Imagery, RasterLayerOpensAndDrawsInPlace) {
     ASSERT_TRUE(img.save(dir.File(QStringLiteral("pic.bmp")), "BMP"));
     const TMapPoint corners[4] = {{1000, 600}, {1400, 600}, {1000, 400}, {1400, 400}};
     QString error;
-    ASSERT_TRUE(WriteRasterTable(dir.File(QStringLiteral("pic.tab")), QStringLiteral("pic.bmp"), 4, 2, corners, &error));
+    ASSERT_TRUE(WriteRasterTable(dir.File(QStringLiteral("pic.tab")), QStringLiteral("pic.bmp"), 4, 2,
+                                 corners, &error));
 
     TMap map;
     map.SetScreenSize(200, 100);
@@ -238,9 +240,11 @@ TEST(Imagery, FetchFromLocalTiles) {
     int column = -1, row = -1;
     const int midRow = image.height() / 2, midColumn = image.width() / 2;
     for (int x = 1; x < image.width() && column < 0; ++x)
-        if (QColor(image.pixel(x - 1, midRow)).red() > 128 && QColor(image.pixel(x, midRow)).red() <= 128) column = x;
+        if (QColor(image.pixel(x - 1, midRow)).red() > 128 && QColor(image.pixel(x, midRow)).red() <= 128)
+            column = x;
     for (int y = 1; y < image.height() && row < 0; ++y)
-        if (QColor(image.pixel(midColumn, y - 1)).green() > 128 && QColor(image.pixel(midColumn, y)).green() <= 128)
+        if (QColor(image.pixel(midColumn, y - 1)).green() > 128 &&
+            QColor(image.pixel(midColumn, y)).green() <= 128)
             row = y;
     ASSERT_GT(column, 0);
     ASSERT_GT(row, 0);
@@ -256,7 +260,8 @@ TEST(Imagery, FetchFromLocalTiles) {
     TImagerySource described;
     described.Source = dir.File(QStringLiteral("tiles.xml"));
     TImageryResult viaFile;
-    ASSERT_TRUE(FetchImagery(described.DatasetName(false), request, dir.File(QStringLiteral("cache2")), &viaFile, &error))
+    ASSERT_TRUE(FetchImagery(described.DatasetName(false), request, dir.File(QStringLiteral("cache2")),
+                             &viaFile, &error))
         << error.toStdString();
     EXPECT_EQ(viaFile.Width, r.Width);
     EXPECT_EQ(ReadBytes(viaFile.TableFile), ReadBytes(r.TableFile));
@@ -284,12 +289,14 @@ TEST(Imagery, SourceFromSettings) {
     EXPECT_TRUE(text.contains(QStringLiteral("Url=")));
     EXPECT_TRUE(text.contains(QDir::toNativeSeparators(ini)));
 
-    IniWriteString(ini, kImagerySection, QStringLiteral("Url"), QStringLiteral("http://h/t?x={x}&y={y}&z={z}"));
+    IniWriteString(ini, kImagerySection, QStringLiteral("Url"),
+                   QStringLiteral("http://h/t?x={x}&y={y}&z={z}"));
     IniWriteString(ini, kImagerySection, QStringLiteral("MaxZoom"), QStringLiteral("17"));
     s = ReadImagerySource(ini);
     EXPECT_EQ(s.MaxZoom, 17);
     const QString xml = s.DatasetName(false);
-    EXPECT_TRUE(xml.contains(QStringLiteral("<ServerUrl>http://h/t?x=${x}&amp;y=${y}&amp;z=${z}</ServerUrl>")))
+    EXPECT_TRUE(
+        xml.contains(QStringLiteral("<ServerUrl>http://h/t?x=${x}&amp;y=${y}&amp;z=${z}</ServerUrl>")))
         << xml.toStdString();
     EXPECT_TRUE(xml.contains(QStringLiteral("<TileLevel>17</TileLevel>")));
     EXPECT_TRUE(s.DatasetName(true).isEmpty()) << "no hybrid service";

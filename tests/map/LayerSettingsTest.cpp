@@ -14,24 +14,48 @@ TEST(LabelRanges, RefusedValuesInTheirOrder) {
         const char* text;
     } cases[] = {
         {"defaults", {false, "0", "0", "100", "2"}, -1, "", ""},
-        {"empty fields become 0, then the maximum 0 is refused", {false, "", "", "", ""}, LabelFieldMax,
-         "Попередження", "Значення не може бути меншим або рівним 0."},
-        {"maximum 0", {false, "0", "0", "0", "0"}, LabelFieldMax, "Попередження",
+        {"empty fields become 0, then the maximum 0 is refused",
+         {false, "", "", "", ""},
+         LabelFieldMax,
+         "Попередження",
+         "Значення не може бути меншим або рівним 0."},
+        {"maximum 0",
+         {false, "0", "0", "0", "0"},
+         LabelFieldMax,
+         "Попередження",
          "Значення не може бути меншим або рівним 0."},
         {"maximum 32767", {false, "0", "0", "32767", "0"}, -1, "", ""},
-        {"maximum 32768", {false, "0", "0", "32768", "0"}, LabelFieldMax, "Предупреждение",
+        {"maximum 32768",
+         {false, "0", "0", "32768", "0"},
+         LabelFieldMax,
+         "Предупреждение",
          "Значение не может превышать 32767."},
         {"offset 50", {false, "0", "0", "5", "50"}, -1, "", ""},
-        {"offset 51", {false, "0", "0", "5", "51"}, LabelFieldOffset, "Попередження",
+        {"offset 51",
+         {false, "0", "0", "5", "51"},
+         LabelFieldOffset,
+         "Попередження",
          "Значення не може перевищувати 50."},
-        {"offset -1", {false, "0", "0", "5", "-1"}, LabelFieldOffset, "Попередження",
+        {"offset -1",
+         {false, "0", "0", "5", "-1"},
+         LabelFieldOffset,
+         "Попередження",
          "Значення не може бути меншим за 0."},
-        {"negative zoom in use", {true, "-1", "10", "5", "0"}, LabelFieldZoomMin, "Попередження",
+        {"negative zoom in use",
+         {true, "-1", "10", "5", "0"},
+         LabelFieldZoomMin,
+         "Попередження",
          "Значення не може бути меншим за 0."},
-        {"negative zoom maximum in use", {true, "1", "-10", "5", "0"}, LabelFieldZoomMax, "Попередження",
+        {"negative zoom maximum in use",
+         {true, "1", "-10", "5", "0"},
+         LabelFieldZoomMax,
+         "Попередження",
          "Значення не може бути меншим за 0."},
         {"negative zoom not in use is reset", {false, "-1", "-2", "5", "0"}, -1, "", ""},
-        {"zoom before maximum", {true, "-1", "0", "0", "99"}, LabelFieldZoomMin, "Попередження",
+        {"zoom before maximum",
+         {true, "-1", "0", "0", "99"},
+         LabelFieldZoomMin,
+         "Попередження",
          "Значення не може бути меншим за 0."},
     };
     for (Case& c : cases) {
@@ -123,7 +147,8 @@ TEST(QueryBuilder, EveryOfferedFunctionEvaluatesOnTheMap) {
         QString call = entry.section(" - ", 0, 0);
         if (call.contains('(')) {
             const QString name = call.left(call.indexOf('('));
-            const QStringList params = call.mid(call.indexOf('(') + 1).chopped(1).split(", ", Qt::SkipEmptyParts);
+            const QStringList params =
+                call.mid(call.indexOf('(') + 1).chopped(1).split(", ", Qt::SkipEmptyParts);
             QStringList args;
             for (const QString& p : params)
                 args << (name == "Area" && p == "ед.изм." ? QString("\"sq m\"") : argFor(p));
@@ -147,12 +172,13 @@ TEST(QueryBuilder, EveryOfferedFunctionEvaluatesOnTheMap) {
     for (const QString& op : QueryOperatorEntries()) {
         const QString o = QueryInsertion(op).Text;
         const bool spatial = o.contains("CONTAINS") || o.contains("WITHIN") || o == "INTERSECTS";
-        const QString expr = o == "()"           ? "(n + 1)"
-                             : o == "NOT"        ? "NOT n > 1"
-                             : o == "Chr$(13)"   ? o
-                             : spatial           ? "obj " + o + " Selection"
-                                                 : "n + 1 " + o + " 2";
-        ASSERT_NO_THROW(layer->Dataset().AddComputedField(QString("f%1").arg(++i), expr)) << expr.toStdString();
+        const QString expr = o == "()"         ? "(n + 1)"
+                             : o == "NOT"      ? "NOT n > 1"
+                             : o == "Chr$(13)" ? o
+                             : spatial         ? "obj " + o + " Selection"
+                                               : "n + 1 " + o + " 2";
+        ASSERT_NO_THROW(layer->Dataset().AddComputedField(QString("f%1").arg(++i), expr))
+            << expr.toStdString();
     }
     for (const QString& unit : QueryUnitEntries()) {
         if (unit.isEmpty()) continue;
@@ -160,7 +186,8 @@ TEST(QueryBuilder, EveryOfferedFunctionEvaluatesOnTheMap) {
                                      unit == "\"perch\"" || unit == "\"rood\""
                                  ? "Area(obj, " + unit + ")"
                                  : "Perimeter(obj, " + unit + ")";
-        ASSERT_NO_THROW(layer->Dataset().AddComputedField(QString("f%1").arg(++i), expr)) << expr.toStdString();
+        ASSERT_NO_THROW(layer->Dataset().AddComputedField(QString("f%1").arg(++i), expr))
+            << expr.toStdString();
     }
 
     struct Value {
@@ -221,8 +248,8 @@ TEST(QueryBuilder, SpatialOperatorsOnATableOfShapes) {
     const std::vector<std::pair<QString, TMapFeature>> shapes{
         {"big", TMapFeature::MakeRegion(square(0, 0, 100, 100), s)},
         {"inner", TMapFeature::MakeRegion(square(10, 10, 20, 20), s)},
-        {"corner", TMapFeature::MakeRegion(square(80, 80, 110, 110), s)},   // centroid inside big
-        {"outside", TMapFeature::MakeRegion(square(90, 40, 120, 60), s)},   // centroid outside big
+        {"corner", TMapFeature::MakeRegion(square(80, 80, 110, 110), s)},  // centroid inside big
+        {"outside", TMapFeature::MakeRegion(square(90, 40, 120, 60), s)},  // centroid outside big
         {"touching", TMapFeature::MakeRegion(square(100, 0, 110, 10), s)}, // shares an edge with big
         {"far", TMapFeature::MakeRegion(square(200, 200, 210, 210), s)},
         {"line", TMapFeature::MakeLine({{30, 30}, {150, 30}}, s)}, // centroid (90, 30) inside big
@@ -300,14 +327,15 @@ TEST(QueryBuilder, SpatialOperatorsOnATableOfShapes) {
     // Obj is the object itself, in any letter case, and the comparisons join the other operators.
     map.ClearSelection();
     layer->SelectionReplace({keys.at("big")});
-    layer->Dataset().AddComputedField("joined", "Obj within selection AND name = \"point\" OR NOT obj INTERSECTS obj");
+    layer->Dataset().AddComputedField("joined",
+                                      "Obj within selection AND name = \"point\" OR NOT obj INTERSECTS obj");
     EXPECT_TRUE(layer->Dataset().Value(keys.at("point"), "joined").toBool());
     EXPECT_FALSE(layer->Dataset().Value(keys.at("inner"), "joined").toBool());
     EXPECT_EQ(layer->Dataset().Text(keys.at("point"), "joined"), "T");
 
     // Only objects are compared, and the objects stand only where they mean something.
-    for (const char* refused : {"name CONTAINS obj", "obj WITHIN 1", "obj ENTIRELY obj", "Selection",
-                                "obj", "Area(Selection)", "Str$(Selection)", "obj WITHIN Selection + 1"}) {
+    for (const char* refused : {"name CONTAINS obj", "obj WITHIN 1", "obj ENTIRELY obj", "Selection", "obj",
+                                "Area(Selection)", "Str$(Selection)", "obj WITHIN Selection + 1"}) {
         try {
             layer->Dataset().CheckExpression(refused);
             ADD_FAILURE() << refused << " was taken";
@@ -329,8 +357,17 @@ TEST(QueryBuilder, ValuesThatDoNotExistGiveAMessageNeverACrash) {
     TMapLayer* layer = map.AddLayer(info);
     const TFeatureKey k = layer->AddFeature(TMapFeature::MakePoint({1, 2}, DefaultMapStyle()), {0.0});
     const char* expressions[] = {
-        "1 / n", "1 \\ n", "n ^ -1", "Log(n)", "Sqr(n - 1)", "Acos(n + 2)", "StringToDate(\"вчора\")",
-        "Day(\"31.02.2026\")", "Format$(1, \"abc\")", "Chr$(-1)", "Exp(1000)",
+        "1 / n",
+        "1 \\ n",
+        "n ^ -1",
+        "Log(n)",
+        "Sqr(n - 1)",
+        "Acos(n + 2)",
+        "StringToDate(\"вчора\")",
+        "Day(\"31.02.2026\")",
+        "Format$(1, \"abc\")",
+        "Chr$(-1)",
+        "Exp(1000)",
     };
     int i = 0;
     for (const char* e : expressions) {

@@ -1,6 +1,6 @@
 #include "map/MapLayers.h"
-#include "common/Settings.h"
 #include "common/Ini.h"
+#include "common/Settings.h"
 #include "support/TestSupport.h"
 
 #include <QTemporaryDir>
@@ -367,7 +367,9 @@ TEST(CloseRing, ComparesAfterRoundingToFourDecimals) {
     for (auto& c : cases) {
         CloseRing(c.in);
         EXPECT_EQ(c.in.size(), c.size);
-        if (c.size == 4 && c.in.size() == 4) { EXPECT_EQ(c.in.back(), c.in.front()); }
+        if (c.size == 4 && c.in.size() == 4) {
+            EXPECT_EQ(c.in.back(), c.in.front());
+        }
     }
 }
 

@@ -185,7 +185,8 @@ TEST(MapDataset, ComputedFieldsEvaluateTheirExpression) {
         // Counts beyond any text are clamped, never cast out of range.
         {"Left$(uid, 99999999999999999999) + Right$(uid, 99999999999999999999 * 99999999999999999999)",
          QString("ДілянкаДілянка")},
-        {"Mid$(uid, -99999999999999999999, 99999999999999999999) + \"|\" + Mid$(uid, 99999999999999999999, 2) + "
+        {"Mid$(uid, -99999999999999999999, 99999999999999999999) + \"|\" + Mid$(uid, 99999999999999999999, "
+         "2) + "
          "Left$(uid, -99999999999999999999)",
          QString("Ділянка|")},
         {"Left$(uid, 2147483648) + Mid$(uid, 2, 4294967296)", QString("Ділянкаілянка")},
@@ -383,8 +384,8 @@ TEST(MapControl, LayerOrderViewAndUnits) {
 }
 
 TEST(MapGeometry, OneRuleForAreaAndContainmentWhateverTheRings) {
-    const TMapPoints bowtie = {{3300000, 5500000}, {3300010, 5500010}, {3300010, 5500000},
-                               {3300000, 5500010}, {3300000, 5500000}};
+    const TMapPoints bowtie = {
+        {3300000, 5500000}, {3300010, 5500010}, {3300010, 5500000}, {3300000, 5500010}, {3300000, 5500000}};
     const TMapPoints far = Square(3300100, 5500000, 10);
     const TMapFeature alone = TMapFeature::MakeRegion(bowtie, DefaultMapStyle());
     TMapFeature beside = alone;
@@ -401,7 +402,7 @@ TEST(MapGeometry, OneRuleForAreaAndContainmentWhateverTheRings) {
         bool inside;
     } cases[] = {
         {&square, {3300005, 5500005}, true},  {&square, {3300000, 5500005}, true}, // left edge
-        {&square, {3300010, 5500005}, true},                                      // right edge
+        {&square, {3300010, 5500005}, true},                                       // right edge
         {&square, {3300005, 5500010}, true},  {&square, {3300010, 5500010}, true}, // top edge, corner
         {&square, {3300011, 5500005}, false}, {&alone, {3300008, 5500005}, true},  // a lobe
         {&alone, {3300005, 5500002}, false},  {&beside, {3300105, 5500005}, true},

@@ -1,8 +1,8 @@
 // Raster tables: the image placed by its control points, drawn, saved with its image, and the
 // tables that cannot be placed refused with the reason.
+#include "map/MapRaster.h"
 #include "common/Messages.h"
 #include "map/CoordTransform.h"
-#include "map/MapRaster.h"
 #include "map/MapRenderer.h"
 #include "map/MapTables.h"
 #include "map/ViewTransform.h"
@@ -32,8 +32,8 @@ void WriteImage(const QString& path) {
 // The lines of a raster table as the imagery writes them; points are (map x, map y, pixel x, pixel y).
 QByteArray RasterTab(const QString& fileLine, const std::vector<std::array<double, 4>>& points,
                      const QString& coordSys = QStringLiteral("CoordSys NonEarth Units \"m\"")) {
-    QStringList lines{"!table", "!version 300", "!charset WindowsCyrillic", "", "Definition Table", fileLine,
-                      "  Type \"RASTER\""};
+    QStringList lines{"!table",           "!version 300", "!charset WindowsCyrillic", "",
+                      "Definition Table", fileLine,       "  Type \"RASTER\""};
     const char* labels = "ABCDEFGH";
     for (size_t i = 0; i < points.size(); ++i)
         lines << QStringLiteral("  (%1,%2) (%3,%4) Label \"%5\"%6")
@@ -132,7 +132,8 @@ TEST(MapRaster, AnEarthRasterIsTurnedOntoThePlane) {
     plane.Zone = 4;
     const double e = 4366654.74, n = 5495935.35;
     std::vector<std::array<double, 4>> points;
-    for (auto [dx, dy, px, py] : {std::array<double, 4>{0, 20, 0, 0}, {40, 20, 40, 0}, {0, 0, 0, 20}, {40, 0, 40, 20}}) {
+    for (auto [dx, dy, px, py] :
+         {std::array<double, 4>{0, 20, 0, 0}, {40, 20, 40, 0}, {0, 0, 0, 20}, {40, 0, 40, 20}}) {
         const TGeoPoint g = Sk63ToWgs84(e + dx, n + dy, plane);
         points.push_back({g.Longitude, g.Latitude, px, py});
     }
@@ -163,7 +164,8 @@ TEST(MapRaster, RasterTablesThatCannotBePlacedAreRefused) {
     } cases[] = {
         {"noimage", RasterTab("", kCorners), "не називає файл зображення"},
         {"twopoints", RasterTab("File \"g.png\"", {kCorners[0], kCorners[1]}), "замало точок прив'язки"},
-        {"oneline", RasterTab("File \"g.png\"", {{0, 0, 0, 0}, {1, 1, 1, 1}, {2, 2, 2, 2}}), "замало точок прив'язки"},
+        {"oneline", RasterTab("File \"g.png\"", {{0, 0, 0, 0}, {1, 1, 1, 1}, {2, 2, 2, 2}}),
+         "замало точок прив'язки"},
         {"missing", RasterTab("File \"немає.png\"", kCorners), "Відсутній файл растру"},
         {"notimage", RasterTab("File \"bad.png\"", kCorners), "Неможливо прочитати растр"},
         {"badpoint", RasterTab("File \"g.png\"", kCorners).replace("(1000.0000000000,2000", "(1e999,2000"),

@@ -83,11 +83,14 @@ TEST(MapTablesGdal, EarthTablesAreReprojectedOntoThePlane) {
     TTestProgramDir dir;
     const double e = 4366654.74, n = 5495935.35; // a plane point of zone 4
     const TGeoPoint g = Sk63ToWgs84(e, n, kPlane);
-    const QString wkt = QStringLiteral("POINT (%1 %2)").arg(g.Longitude, 0, 'f', 10).arg(g.Latitude, 0, 'f', 10);
+    const QString wkt =
+        QStringLiteral("POINT (%1 %2)").arg(g.Longitude, 0, 'f', 10).arg(g.Latitude, 0, 'f', 10);
     struct Case {
         const char* file;
         const char* driver;
-    } cases[] = {{"wgs.tab", "MapInfo File"}, {"wgs.mif", "MapInfo File"}, {"wgs.shp", "ESRI Shapefile"},
+    } cases[] = {{"wgs.tab", "MapInfo File"},
+                 {"wgs.mif", "MapInfo File"},
+                 {"wgs.shp", "ESRI Shapefile"},
                  {"wgs.geojson", "GeoJSON"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -109,7 +112,8 @@ TEST(MapTablesGdal, EarthTablesAreReprojectedOntoThePlane) {
     }
     // A projected table (UCS-2000 zone 4 plane metres) without a plane is taken as it is.
     const QString ucs = dir.File(QStringLiteral("ucs.tab"));
-    ASSERT_TRUE(WriteTable(ucs, "MapInfo File", "EPSG:5562", {{QStringLiteral("POINT (4366654 5495935)"), {}}}));
+    ASSERT_TRUE(
+        WriteTable(ucs, "MapInfo File", "EPSG:5562", {{QStringLiteral("POINT (4366654 5495935)"), {}}}));
     TMap map;
     TMapLayer* layer = OpenMapTable(map, ucs, true);
     ASSERT_NE(layer, nullptr) << LastErrorText.toStdString();
@@ -123,9 +127,10 @@ TEST(MapTablesGdal, Windows1251TablesKeepCyrillicValues) {
     ASSERT_FALSE(ogr2ogr.isEmpty()) << "gdal-bin is not installed";
     TTestProgramDir dir;
     const QString src = dir.File(QStringLiteral("src.geojson"));
-    ASSERT_TRUE(WriteTable(src, "GeoJSON", nullptr,
-                           {{QStringLiteral("POLYGON ((4366600 5495900,4366700 5495900,4366700 5496000,4366600 5495900))"), {}}},
-                           QStringLiteral("Сад «Вишня»")));
+    ASSERT_TRUE(WriteTable(
+        src, "GeoJSON", nullptr,
+        {{QStringLiteral("POLYGON ((4366600 5495900,4366700 5495900,4366700 5496000,4366600 5495900))"), {}}},
+        QStringLiteral("Сад «Вишня»")));
     struct Case {
         const char* out;
         QStringList args;
@@ -139,7 +144,8 @@ TEST(MapTablesGdal, Windows1251TablesKeepCyrillicValues) {
         TMap map;
         TMapLayer* layer = OpenMapTable(map, out, true);
         ASSERT_NE(layer, nullptr) << LastErrorText.toStdString();
-        EXPECT_EQ(layer->Dataset().Text(layer->KeyAt(0), QStringLiteral("NAZVA")), QStringLiteral("Сад «Вишня»"));
+        EXPECT_EQ(layer->Dataset().Text(layer->KeyAt(0), QStringLiteral("NAZVA")),
+                  QStringLiteral("Сад «Вишня»"));
     }
 }
 
@@ -147,11 +153,12 @@ TEST(MapTablesGdal, Windows1251TablesKeepCyrillicValues) {
 TEST(MapTablesGdal, StylesTextsAndEveryPart) {
     TTestProgramDir dir;
     const QString path = dir.File(QStringLiteral("styled.tab"));
-    ASSERT_TRUE(WriteTable(
-        path, "MapInfo File", nullptr,
-        {{QStringLiteral("POLYGON ((0 0,100 0,100 100,0 0))"),
-          QStringLiteral("PEN(w:2px,c:#ff0000,id:\"mapinfo-pen-2,ogr-pen-0\");BRUSH(fc:#00ff00,id:\"mapinfo-brush-2,ogr-brush-0\")")},
-         {QStringLiteral("POINT (50 50)"), QStringLiteral("LABEL(t:\"Хутір\",a:30,s:12pt,c:#0000ff,f:\"Arial\")")}}));
+    ASSERT_TRUE(WriteTable(path, "MapInfo File", nullptr,
+                           {{QStringLiteral("POLYGON ((0 0,100 0,100 100,0 0))"),
+                             QStringLiteral("PEN(w:2px,c:#ff0000,id:\"mapinfo-pen-2,ogr-pen-0\");BRUSH(fc:#"
+                                            "00ff00,id:\"mapinfo-brush-2,ogr-brush-0\")")},
+                            {QStringLiteral("POINT (50 50)"),
+                             QStringLiteral("LABEL(t:\"Хутір\",a:30,s:12pt,c:#0000ff,f:\"Arial\")")}}));
     TMap map;
     TMapLayer* layer = OpenMapTable(map, path, true);
     ASSERT_NE(layer, nullptr) << LastErrorText.toStdString();
@@ -171,20 +178,23 @@ TEST(MapTablesGdal, StylesTextsAndEveryPart) {
     // Multi-part geometries keep every part; a collection of kinds becomes one feature
     // per kind, each with the row.
     const QString multi = dir.File(QStringLiteral("multi.geojson"));
-    ASSERT_TRUE(WriteTable(multi, "GeoJSON", nullptr,
-                           {{QStringLiteral("MULTIPOINT ((4000001 5000001),(4000002 5000002),(4000003 5000003))"), {}},
-                            {QStringLiteral("MULTILINESTRING ((4000000 5000000,4000001 5000001),"
-                                            "(4000005 5000005,4000006 5000006,4000007 5000007))"),
-                             {}},
-                            {QStringLiteral("GEOMETRYCOLLECTION (POINT (4000001 5000001),"
-                                            "LINESTRING (4000000 5000000,4000005 5000005),"
-                                            "POLYGON ((4000000 5000000,4000009 5000000,4000009 5000009,4000000 5000000)))"),
-                             {}}}));
+    ASSERT_TRUE(WriteTable(
+        multi, "GeoJSON", nullptr,
+        {{QStringLiteral("MULTIPOINT ((4000001 5000001),(4000002 5000002),(4000003 5000003))"), {}},
+         {QStringLiteral("MULTILINESTRING ((4000000 5000000,4000001 5000001),"
+                         "(4000005 5000005,4000006 5000006,4000007 5000007))"),
+          {}},
+         {QStringLiteral("GEOMETRYCOLLECTION (POINT (4000001 5000001),"
+                         "LINESTRING (4000000 5000000,4000005 5000005),"
+                         "POLYGON ((4000000 5000000,4000009 5000000,4000009 5000009,4000000 5000000)))"),
+          {}}}));
     TMapLayer* m = OpenMapTable(map, multi, true);
     ASSERT_NE(m, nullptr) << LastErrorText.toStdString();
     ASSERT_EQ(m->FeatureCount(), 5);
-    const std::pair<TFeatureType, int> expected[] = {{TFeatureType::Multipoint, 3}, {TFeatureType::Line, 2},
-                                                     {TFeatureType::Region, 1}, {TFeatureType::Line, 1},
+    const std::pair<TFeatureType, int> expected[] = {{TFeatureType::Multipoint, 3},
+                                                     {TFeatureType::Line, 2},
+                                                     {TFeatureType::Region, 1},
+                                                     {TFeatureType::Line, 1},
                                                      {TFeatureType::Point, 1}};
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(m->Feature(m->KeyAt(i)).Type, expected[i].first) << i;
@@ -195,7 +205,8 @@ TEST(MapTablesGdal, StylesTextsAndEveryPart) {
 
 TEST(MapTablesGdal, DeleteTableFilesTouchesOnlyTheFamily) {
     TTestProgramDir dir;
-    for (const char* name : {"NGO.tab", "NGO.DAT", "NGO.map", "NGO.id", "NGO.txt", "NGO.tab.bak", "NGOX.dat"}) {
+    for (const char* name :
+         {"NGO.tab", "NGO.DAT", "NGO.map", "NGO.id", "NGO.txt", "NGO.tab.bak", "NGOX.dat"}) {
         QFile f(dir.File(QString::fromLatin1(name)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
@@ -221,8 +232,8 @@ TEST(MapTablesGdal, DeleteTableFilesStopsAtAFileThatStays) {
         ~Unlock() { QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path}); }
     } unlock{locked};
     const QString tab = dir.File(QStringLiteral("NGO.tab"));
-    const QString reason =
-        QStringLiteral("Помилка видалення файлу: \"") + QFileInfo(locked).absoluteFilePath() + QStringLiteral("\"");
+    const QString reason = QStringLiteral("Помилка видалення файлу: \"") +
+                           QFileInfo(locked).absoluteFilePath() + QStringLiteral("\"");
     TRecordingSink sink;
     EXPECT_FALSE(DeleteTableFiles(tab, true));
     EXPECT_EQ(LastErrorText, reason);
@@ -248,14 +259,16 @@ TEST(MapTablesGdal, CopyLayerTable) {
     {
         QFile f(tab);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("!table\r\n!version 300\r\nDefinition Table\r\n  File \"google.bmp\"\r\n   FILE \"google.bmp\"  \r\n");
+        f.write("!table\r\n!version 300\r\nDefinition Table\r\n  File \"google.bmp\"\r\n   FILE "
+                "\"google.bmp\"  \r\n");
         QFile img(dir.File(QStringLiteral("google.bmp")));
         ASSERT_TRUE(img.open(QIODevice::WriteOnly));
         img.write(image);
     }
     EXPECT_EQ(RasterTableImageName(tab), QStringLiteral("google.bmp"));
     // Tables are written in windows-1251: a Cyrillic image name is read as it is, whatever the locale.
-    WriteBytes(dir.File(QStringLiteral("знімок.tab")), ToCp1251(QStringLiteral("Definition Table\r\n  File \"знімок.bmp\"\r\n")));
+    WriteBytes(dir.File(QStringLiteral("знімок.tab")),
+               ToCp1251(QStringLiteral("Definition Table\r\n  File \"знімок.bmp\"\r\n")));
     EXPECT_EQ(RasterTableImageName(dir.File(QStringLiteral("знімок.tab"))), QStringLiteral("знімок.bmp"));
     TMap map;
     TMapLayerInfo li;
@@ -273,31 +286,38 @@ TEST(MapTablesGdal, CopyLayerTable) {
     EXPECT_EQ(error, QStringLiteral("Ви зберігаєте у той самий файл."));
     // Into another folder the image goes along.
     QDir(dir.Path()).mkdir(QStringLiteral("out"));
-    ASSERT_TRUE(CopyLayerTable(*raster, dir.File(QStringLiteral("out/g2.tab")), &error)) << error.toStdString();
+    ASSERT_TRUE(CopyLayerTable(*raster, dir.File(QStringLiteral("out/g2.tab")), &error))
+        << error.toStdString();
     EXPECT_TRUE(QFileInfo::exists(dir.File(QStringLiteral("out/google.bmp"))));
 
     TMapLayerInfo vi;
     vi.Name = QStringLiteral("v");
     vi.FileName = dir.File(QStringLiteral("v.tab"));
-    vi.Fields = {{QStringLiteral("NAME"), TFieldType::String, 20}, {QStringLiteral("S"), TFieldType::Numeric, 12, 2},
+    vi.Fields = {{QStringLiteral("NAME"), TFieldType::String, 20},
+                 {QStringLiteral("S"), TFieldType::Numeric, 12, 2},
                  {QStringLiteral("K"), TFieldType::Integer}};
     TMapLayer* vector = map.AddLayer(vi, 2);
-    ASSERT_TRUE(CopyLayerTable(*vector, dir.File(QStringLiteral("out/v.tab")), &error)) << error.toStdString();
+    ASSERT_TRUE(CopyLayerTable(*vector, dir.File(QStringLiteral("out/v.tab")), &error))
+        << error.toStdString();
     QFile header(dir.File(QStringLiteral("out/v.tab")));
     ASSERT_TRUE(header.open(QIODevice::ReadOnly));
-    EXPECT_EQ(header.readAll(), QByteArray("!table\r\n!version 300\r\n!charset Neutral\r\n\r\nDefinition Table\r\n"
-                                           "  Type NATIVE Charset \"Neutral\"\r\n  Fields 3\r\n"
-                                           "    NAME Char (20) ;\r\n    S Decimal (12,2) ;\r\n    K Integer ;\r\n"));
+    EXPECT_EQ(header.readAll(),
+              QByteArray("!table\r\n!version 300\r\n!charset Neutral\r\n\r\nDefinition Table\r\n"
+                         "  Type NATIVE Charset \"Neutral\"\r\n  Fields 3\r\n"
+                         "    NAME Char (20) ;\r\n    S Decimal (12,2) ;\r\n    K Integer ;\r\n"));
 
     // A shape file becomes a MapInfo table with its objects and rows, not a header alone.
     const QString shp = dir.File(QStringLiteral("ділянки.shp"));
-    ASSERT_TRUE(WriteTable(shp, "ESRI Shapefile", "EPSG:28404",
-                           {{QStringLiteral("POLYGON ((4366000 5495000,4366100 5495000,4366100 5495100,4366000 5495000))"), {}},
-                            {QStringLiteral("POLYGON ((4366200 5495000,4366300 5495000,4366300 5495100,4366200 5495000))"), {}}}));
+    ASSERT_TRUE(WriteTable(
+        shp, "ESRI Shapefile", "EPSG:28404",
+        {{QStringLiteral("POLYGON ((4366000 5495000,4366100 5495000,4366100 5495100,4366000 5495000))"), {}},
+         {QStringLiteral("POLYGON ((4366200 5495000,4366300 5495000,4366300 5495100,4366200 5495000))"),
+          {}}}));
     TMap shapes;
     TMapLayer* shape = OpenMapTable(shapes, shp, true);
     ASSERT_NE(shape, nullptr) << LastErrorText.toStdString();
-    ASSERT_TRUE(CopyLayerTable(*shape, dir.File(QStringLiteral("out/ділянки.tab")), &error)) << error.toStdString();
+    ASSERT_TRUE(CopyLayerTable(*shape, dir.File(QStringLiteral("out/ділянки.tab")), &error))
+        << error.toStdString();
     TMap again;
     TMapLayer* written = OpenMapTable(again, dir.File(QStringLiteral("out/ділянки.tab")), true);
     ASSERT_NE(written, nullptr) << LastErrorText.toStdString();
@@ -422,8 +442,10 @@ TEST(MapTablesGdal, ProjectionCatalogueParsing) {
     EXPECT_EQ(shift.Datum, 999);
     EXPECT_EQ(shift.DatumParams, (std::vector<double>{3, 1, 2, 3}));
     EXPECT_EQ(shift.Params, (std::vector<double>{21, 0, 1, 4500000, 0}));
-    EXPECT_EQ(DescribeCoordSys(cat, QStringLiteral("2000,7,-5,-5,5,5")), QStringLiteral("Неземна (-5,-5;5,5)"));
-    EXPECT_EQ(DescribeCoordSys(cat, QStringLiteral("8,999,3,1,2,3,7,21,0,1,4500000,0")), QStringLiteral("Зсув"));
+    EXPECT_EQ(DescribeCoordSys(cat, QStringLiteral("2000,7,-5,-5,5,5")),
+              QStringLiteral("Неземна (-5,-5;5,5)"));
+    EXPECT_EQ(DescribeCoordSys(cat, QStringLiteral("8,999,3,1,2,3,7,21,0,1,4500000,0")),
+              QStringLiteral("Зсув"));
     EXPECT_EQ(DescribeCoordSys(cat, QStringLiteral("8,999,3,1,2,3,7,21,0,1,4500001,0")),
               QStringLiteral("Невідома проекція"));
     // An entry that cannot be compared is named when the search meets it, and passed over.
@@ -433,8 +455,9 @@ TEST(MapTablesGdal, ProjectionCatalogueParsing) {
     EXPECT_TRUE(failure.isEmpty()) << "the broken entry lies after the match";
     EXPECT_EQ(DescribeCoordSys(cat, QStringLiteral("8,999,3,1,2,3,7,21,0,1,4500001,0"), &failure),
               QStringLiteral("Невідома проекція"));
-    EXPECT_EQ(failure, QStringLiteral("Помилка пошуку проекції таблиці в MAPINFOW.PRJ:\r\rназва: Зламаний\r"
-                                      "параметри: 8,x\rпомилка: параметри не відповідають формату файлу проекцій"));
+    EXPECT_EQ(failure,
+              QStringLiteral("Помилка пошуку проекції таблиці в MAPINFOW.PRJ:\r\rназва: Зламаний\r"
+                             "параметри: 8,x\rпомилка: параметри не відповідають формату файлу проекцій"));
 }
 
 // Every system of the shipped catalogue is named for a table GDAL wrote in it.
@@ -453,23 +476,27 @@ TEST(MapTablesGdal, ShippedCatalogueNamesTablesWrittenByGdal) {
             QStringList clause;
             QString point = QStringLiteral("POINT (4366654 5495935)");
             if (p.IsNonEarth()) {
-                clause << QStringLiteral("NonEarth Units \"m\" Bounds (-10000000, -10000000) (10000000, 10000000)");
+                clause << QStringLiteral(
+                    "NonEarth Units \"m\" Bounds (-10000000, -10000000) (10000000, 10000000)");
             } else {
                 clause << QStringLiteral("Earth Projection %1").arg(p.Type) << QString::number(p.Datum);
-                for (double v : p.DatumParams) clause << QString::number(v, 'g', 17);
+                for (double v : p.DatumParams)
+                    clause << QString::number(v, 'g', 17);
                 if (p.Type != 1) clause << QStringLiteral("\"m\"");
-                for (double v : p.Params) clause << QString::number(v, 'g', 17);
+                for (double v : p.Params)
+                    clause << QString::number(v, 'g', 17);
                 if (p.Type == 1) point = QStringLiteral("POINT (30 50)");
             }
             const QString path = dir.File(QStringLiteral("e%1.tab").arg(n++));
-            ASSERT_TRUE(WriteTable(path, "MapInfo File", clause.join(QStringLiteral(", ")).toUtf8().constData(),
-                                   {{point, {}}}));
+            ASSERT_TRUE(WriteTable(path, "MapInfo File",
+                                   clause.join(QStringLiteral(", ")).toUtf8().constData(), {{point, {}}}));
             TMap map;
             TMapLayer* layer = OpenMapTable(map, path, true, Sk63PlaneProj(kPlane));
             ASSERT_NE(layer, nullptr) << LastErrorText.toStdString();
             const QString expected =
                 p.IsNonEarth() ? e.Name + QStringLiteral(" (-10000000,-10000000;10000000,10000000)") : e.Name;
-            EXPECT_EQ(DescribeCoordSys(*cat, layer->TableCoordSys), expected) << layer->TableCoordSys.toStdString();
+            EXPECT_EQ(DescribeCoordSys(*cat, layer->TableCoordSys), expected)
+                << layer->TableCoordSys.toStdString();
         }
     EXPECT_GT(n, 20);
 }
@@ -479,7 +506,8 @@ TEST(MapTablesGdal, AutoLoadListIsNumberedFromOne) {
     const QString ini = dir.File(QStringLiteral("z.ini"));
     const QString section = QStringLiteral("MapNgoAutoFiles");
     for (int i = 1; i <= 20; ++i)
-        if (i != 5) IniWriteString(ini, section, QStringLiteral("File%1").arg(i), QStringLiteral("f%1.tab").arg(i));
+        if (i != 5)
+            IniWriteString(ini, section, QStringLiteral("File%1").arg(i), QStringLiteral("f%1.tab").arg(i));
     EXPECT_EQ(ReadAutoLoadFiles(ini, section), (QStringList{"f1.tab", "f2.tab", "f3.tab", "f4.tab"}));
     // What is saved is what is read back, whatever position the plot layer took.
     EXPECT_TRUE(SaveAutoLoadFiles(ini, section, {QStringLiteral("a.tab"), QStringLiteral("b.tab")}));
@@ -526,8 +554,9 @@ TEST(MapTablesGdal, TheZoneOfTheMapsOwnObjects) {
     EXPECT_TRUE(CurrentSk63PlaneProj(2).contains(QStringLiteral("+x_0=2300057")));
     TTestProgramDir dir;
     const QString path = dir.File(QStringLiteral("wgs.geojson"));
-    ASSERT_TRUE(WriteTable(path, "GeoJSON", "EPSG:4326",
-                           {{QStringLiteral("POINT (%1 %2)").arg(g.Longitude, 0, 'f', 10).arg(g.Latitude, 0, 'f', 10), {}}}));
+    ASSERT_TRUE(WriteTable(
+        path, "GeoJSON", "EPSG:4326",
+        {{QStringLiteral("POINT (%1 %2)").arg(g.Longitude, 0, 'f', 10).arg(g.Latitude, 0, 'f', 10), {}}}));
     TMapLayer* layer = OpenMapTable(map, path, true, CurrentSk63PlaneProj(Sk63ZoneOfMap(map)));
     ASSERT_NE(layer, nullptr) << LastErrorText.toStdString();
     const TMapPoint p = layer->Feature(layer->KeyAt(0)).Parts[0][0];

@@ -14,8 +14,8 @@
 // Transverse Mercator on the Krassovsky ellipsoid with the zone's false easting and
 // northing, then PROJ's 7-parameter Helmert shift (position-vector rotations are the
 // negatives of ours, the scale is in ppm), computed by PROJ's cct.
-inline bool ProjReference(const std::vector<TGeoPoint>& plane, const TSk63Params& p, std::vector<TGeoPoint>* out,
-                   QString* error) {
+inline bool ProjReference(const std::vector<TGeoPoint>& plane, const TSk63Params& p,
+                          std::vector<TGeoPoint>* out, QString* error) {
     const QString cct = QStandardPaths::findExecutable("cct");
     if (cct.isEmpty()) {
         *error = "cct (proj-bin) is not installed";
@@ -61,4 +61,3 @@ inline double Metres(const TGeoPoint& a, const TGeoPoint& b) {
     return std::hypot((a.Latitude - b.Latitude) * k * r,
                       (a.Longitude - b.Longitude) * k * r * std::cos(a.Latitude * k));
 }
-

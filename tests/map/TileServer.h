@@ -33,10 +33,11 @@ public:
     // Fields of 60 x 35 m in earthy colours with tracks between blocks of them.
     static QRgb Fields(double mx, double my) {
         const double fx = mx / 60.0, fy = my / 35.0;
-        const long long cx = static_cast<long long>(std::floor(fx)), cy = static_cast<long long>(std::floor(fy));
+        const long long cx = static_cast<long long>(std::floor(fx)),
+                        cy = static_cast<long long>(std::floor(fy));
         if (std::abs(fx - std::round(fx / 4) * 4) < 0.04 || std::abs(fy - std::round(fy / 5) * 5) < 0.07)
             return qRgb(196, 190, 170);
-        static const QRgb colours[] = {qRgb(86, 112, 58), qRgb(128, 140, 76), qRgb(150, 128, 92),
+        static const QRgb colours[] = {qRgb(86, 112, 58),  qRgb(128, 140, 76),  qRgb(150, 128, 92),
                                        qRgb(104, 126, 70), qRgb(170, 156, 110), qRgb(72, 96, 52)};
         const unsigned long long h = static_cast<unsigned long long>(cx * 73856093LL ^ cy * 19349663LL);
         const QRgb c = colours[h % 6];

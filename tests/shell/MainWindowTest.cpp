@@ -1,7 +1,7 @@
 #include "common/GlobalVar.h"
-#include "common/ShellOpener.h"
 #include "common/Ini.h"
 #include "common/RecordingSink.h"
+#include "common/ShellOpener.h"
 #include "common/ui/TFormLogDlg.h"
 #include "shell/TFormXMLMain.h"
 #include "support/TestSupport.h"
@@ -66,7 +66,9 @@ TEST(MainWindow, ActionsCarryTheirCaptionsAndHints) {
         QAction* a = w.findChild<QAction*>(QString::fromLatin1(c.name));
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(a->text(), QString::fromUtf8(c.caption));
-        if (*c.hint) { EXPECT_EQ(a->toolTip(), QString::fromUtf8(c.hint)); }
+        if (*c.hint) {
+            EXPECT_EQ(a->toolTip(), QString::fromUtf8(c.hint));
+        }
         EXPECT_EQ(a->iconText(), QString::fromUtf8(*c.toolbarText ? c.toolbarText : c.caption));
     }
 }

@@ -2,9 +2,9 @@
 // structure check with its counted log, and the jumps from the navigator and from findings.
 #include "common/GlobalVar.h"
 #include "common/RecordingSink.h"
-#include "exchange/ExchangeDocument.h"
 #include "common/ui/ShellPorts.h"
 #include "common/ui/TFormLogDlg.h"
+#include "exchange/ExchangeDocument.h"
 #include "shell/TFormXMLMain.h"
 #include "support/FakeEditorPort.h"
 #include "support/TestSupport.h"
@@ -12,11 +12,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QDropEvent>
-#include <QMimeData>
-#include <QUrl>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include <QTemporaryDir>
 
@@ -285,7 +285,8 @@ TEST_F(OpenAndCheck, AFailureWhileOpeningADroppedFileIsShownAndTheWindowStaysUsa
     sink.Clear();
     EXPECT_NO_THROW(drop());
     ASSERT_FALSE(sink.messages.isEmpty());
-    EXPECT_TRUE(sink.LastText().contains("Система координат не підтримується")) << sink.LastText().toStdString();
+    EXPECT_TRUE(sink.LastText().contains("Система координат не підтримується"))
+        << sink.LastText().toStdString();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     // The next drop opens the file.
     map.throwOnPrepare = false;

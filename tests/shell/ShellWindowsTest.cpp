@@ -1,8 +1,8 @@
 #include "common/CodePage.h"
 #include "common/RecordingSink.h"
-#include "shell/TFormFileEdit.h"
 #include "common/ui/TFormLogDlg.h"
 #include "common/ui/TFormWait.h"
+#include "shell/TFormFileEdit.h"
 #include "support/TestSupport.h"
 
 #include <QAction>

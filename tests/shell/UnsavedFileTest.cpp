@@ -111,8 +111,8 @@ TEST_F(UnsavedFile, ClosingTheProgramAsksFirst) {
         EXPECT_EQ(saves, c.saves);
         EXPECT_EQ(sink.questions.size(), c.asked ? 1 : 0);
         if (c.asked && !sink.questions.isEmpty()) {
-            EXPECT_TRUE(sink.questions.first().contains(c.state == TState::New ? QStringLiteral("не збережений")
-                                                                                : QStringLiteral("перша.xml")))
+            EXPECT_TRUE(sink.questions.first().contains(
+                c.state == TState::New ? QStringLiteral("не збережений") : QStringLiteral("перша.xml")))
                 << sink.questions.first().toStdString();
         }
         // Closed: the working folder goes. Kept: everything stays as it was.
@@ -158,7 +158,8 @@ TEST_F(UnsavedFile, OpeningAnotherFileAsksFirst) {
         Prepare(TState::New);
         if (HasFatalFailure()) return;
         const QString workingCopy = w.File.WorkingCopy;
-        const QStringList folders = QDir(GlobalVar().Settings.TempDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        const QStringList folders =
+            QDir(GlobalVar().Settings.TempDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         saves = 0;
         sink.answers = {c.answer};
         w.File.OpenedFile = second;
@@ -175,7 +176,8 @@ TEST_F(UnsavedFile, OpeningAnotherFileAsksFirst) {
             EXPECT_EQ(w.File.WorkingCopy, workingCopy);
             EXPECT_TRUE(QFileInfo::exists(workingCopy));
             EXPECT_EQ(w.FileCaption(), QStringLiteral("  Новий файл (не збережений)"));
-            EXPECT_EQ(QDir(GlobalVar().Settings.TempDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot), folders);
+            EXPECT_EQ(QDir(GlobalVar().Settings.TempDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+                      folders);
             EXPECT_TRUE(w.HasUnsavedChanges());
         }
     }

@@ -14,8 +14,8 @@ bool RunOgr2Ogr(const QStringList& arguments);
 // The MapInfo table (or interchange file, by the extension) of styled neighbours written by ogr2ogr from a
 // GeoJSON fixture in WGS-84 (by default those of the generated parcel; map/tables/three-neighbours-
 // surroundings-wgs84.geojson lies around map/canvas/three-neighbours-ngo.xml).
-bool WriteNeighboursTable(const QString& path,
-                          const QString& fixture = QStringLiteral("map/tables/plot-neighbours-wgs84.geojson"));
+bool WriteNeighboursTable(
+    const QString& path, const QString& fixture = QStringLiteral("map/tables/plot-neighbours-wgs84.geojson"));
 
 // A fresh program folder in a temporary directory: GlobalVar() points into it for the lifetime of the object
 // (ProgramDir, TempDir, IniFile "zemlyar.ini", ...), and is restored afterwards.

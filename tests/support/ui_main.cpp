@@ -1,7 +1,7 @@
 // Widget tests run on the offscreen platform.
-#include "common/GlobalVar.h"
 #include "app/ui/Application.h"
 #include "app/ui/Startup.h"
+#include "common/GlobalVar.h"
 
 #include <QApplication>
 

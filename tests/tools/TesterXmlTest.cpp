@@ -182,7 +182,8 @@ TEST(TesterXml, PrintsTheCountAndTheLogPath) {
     } cases[] = {
         {"valid", kTesterPassPhrase, valid, 0, true, ""},
         {"findings", kTesterPassPhrase, broken, 1, true, ""},
-        {"no file", kTesterPassPhrase, missing, 2, false, "testerxml: 0: Перевірку не виконано: не знайдено файл"},
+        {"no file", kTesterPassPhrase, missing, 2, false,
+         "testerxml: 0: Перевірку не виконано: не знайдено файл"},
         {"wrong pass phrase", "wrong", valid, 2, false,
          "testerxml: невірний параметр запуску програми тестування.\n"},
     };
@@ -190,7 +191,8 @@ TEST(TesterXml, PrintsTheCountAndTheLogPath) {
         SCOPED_TRACE(c.name);
         const TRun r = RunTester({c.phrase, c.file}, c.file + ".log");
         EXPECT_EQ(r.exitCode, c.status);
-        const QString count = c.counted ? QStringLiteral("Знайдено помилок: %1\n").arg(r.log.size()) : QString();
+        const QString count =
+            c.counted ? QStringLiteral("Знайдено помилок: %1\n").arg(r.log.size()) : QString();
         EXPECT_EQ(r.out, count + "Журнал: " + c.file + ".log\n");
         if (*c.err)
             EXPECT_TRUE(r.err.startsWith(QString::fromUtf8(c.err))) << r.err.toStdString();
@@ -198,7 +200,9 @@ TEST(TesterXml, PrintsTheCountAndTheLogPath) {
             EXPECT_EQ(r.err, QString());
         // The log itself stays as it was: findings only, or the one line of why there are none.
         EXPECT_EQ(r.log.isEmpty(), c.status == 0);
-        if (c.status == 2) { EXPECT_TRUE(r.log.value(0).startsWith("0: Перевірку не виконано: ")); }
+        if (c.status == 2) {
+            EXPECT_TRUE(r.log.value(0).startsWith("0: Перевірку не виконано: "));
+        }
     }
 }
 

@@ -74,7 +74,9 @@ protected:
     };
     TRows Rows() {
         TRows r;
-        if (!db_->IsOpen()) { EXPECT_TRUE(db_->Open(main_, true)) << LastErrorText.toStdString(); }
+        if (!db_->IsOpen()) {
+            EXPECT_TRUE(db_->Open(main_, true)) << LastErrorText.toStdString();
+        }
         TDataQuery q(*db_);
         EXPECT_TRUE(RunSql(q, QStringLiteral("SELECT файл, uid, оцінка_значення FROM dilanky"), true, false))
             << LastErrorText.toStdString();

@@ -32,7 +32,8 @@ protected:
         const TTestProgramDir& dir = db_.ProgramDir();
         for (const char* name : {"zemlyar-td", "NGO.dat", "YEARS.dat", "YEARS_SH.dat"})
             ASSERT_TRUE(dir.CopyFromProgram(QString::fromUtf8(name))) << name;
-        QFile::setPermissions(Path("zemlyar-td"), QFile::permissions(Path("zemlyar-td")) | QFileDevice::ExeOwner);
+        QFile::setPermissions(Path("zemlyar-td"),
+                              QFile::permissions(Path("zemlyar-td")) | QFileDevice::ExeOwner);
         QDir().mkpath(Path("Templ"));
         const QDir templates(QStringLiteral(ZEMLYAR_PROGRAM_DIR "/Templ"));
         for (const QString& name : templates.entryList(QDir::Files))
@@ -90,7 +91,8 @@ TEST_F(ZemlyarTd, WritesDocumentsAndChoosesSections) {
     EXPECT_TRUE(doc.PlainText().contains(S("ПОЯСНЮВАЛЬНА ЗАПИСКА")));
 
     QDir().mkpath(Path("вихід"));
-    const TRun title = Run({S("--plot"), S("1"), S("--sections"), S("розділ 1*, Розділ 4 Розрахунок*"), S("--out-dir"), S("вихід")});
+    const TRun title = Run({S("--plot"), S("1"), S("--sections"), S("розділ 1*, Розділ 4 Розрахунок*"),
+                            S("--out-dir"), S("вихід")});
     ASSERT_EQ(title.Status, 0) << title.Err.toStdString();
     TOdfDocument two;
     ASSERT_TRUE(two.Load(Path("вихід/ТД 0521010100-01-001-0123 (id 1).odt")));
@@ -118,7 +120,9 @@ TEST_F(ZemlyarTd, ExitStatusAndMessages) {
     const TCase cases[] = {
         {{}, 2, "Не вказано жодної ділянки"},
         {{S("--plot"), S("x")}, 2, "--plot: ID ділянки має бути цілим числом"},
-        {{S("--plot"), S("1"), S("--plot"), S("1"), S("--out"), S("a.odt")}, 2, "--out можна вказати лише для однієї ділянки"},
+        {{S("--plot"), S("1"), S("--plot"), S("1"), S("--out"), S("a.odt")},
+         2,
+         "--out можна вказати лише для однієї ділянки"},
         {{S("--plot"), S("7")}, 1, "Ділянку 7 не знайдено"},
         {{S("--plot"), S("1"), S("--sections"), S("Розділ 9*")}, 1, "Розділи не знайдені."},
         {{S("--plot"), S("1"), S("--out"), S("немає/такої/папки/ТД.odt")}, 2, "Не вдалося записати файл"},
@@ -132,7 +136,8 @@ TEST_F(ZemlyarTd, ExitStatusAndMessages) {
     WriteBytes(Path("Templ/Розрахунок Кцп.odt"), "зіпсовано");
     TRun r = Run({S("--plot"), S("1"), S("--out"), S("зламаний.odt")});
     EXPECT_EQ(r.Status, 1);
-    EXPECT_TRUE(r.Err.contains(S("Помилка заповнення розділу \"Розрахунок Кцп.odt\"."))) << r.Err.toStdString();
+    EXPECT_TRUE(r.Err.contains(S("Помилка заповнення розділу \"Розрахунок Кцп.odt\".")))
+        << r.Err.toStdString();
     EXPECT_FALSE(QFile::exists(Path("зламаний.odt")));
     // The valuation tables cannot be read.
     QFile::remove(Path("NGO.dat"));

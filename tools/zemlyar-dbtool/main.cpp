@@ -14,12 +14,13 @@
 
 namespace {
 
-const char* const kUsage = "Використання:\n"
-                           "  zemlyar-dbtool build-ref ПАПКА_ДЖЕРЕЛ ФАЙЛ_БАЗИ      будує базу довідників SQLite\n"
-                           "  zemlyar-dbtool write-connection ФАЙЛ РЯДОК_ПІДКЛЮЧЕННЯ  записує файл підключення\n"
-                           "  zemlyar-dbtool read-connection ФАЙЛ                 друкує рядок підключення з файлу\n"
-                           "  zemlyar-dbtool -h | --help                          ця довідка\n"
-                           "  zemlyar-dbtool --version                            версія програми\n";
+const char* const kUsage =
+    "Використання:\n"
+    "  zemlyar-dbtool build-ref ПАПКА_ДЖЕРЕЛ ФАЙЛ_БАЗИ      будує базу довідників SQLite\n"
+    "  zemlyar-dbtool write-connection ФАЙЛ РЯДОК_ПІДКЛЮЧЕННЯ  записує файл підключення\n"
+    "  zemlyar-dbtool read-connection ФАЙЛ                 друкує рядок підключення з файлу\n"
+    "  zemlyar-dbtool -h | --help                          ця довідка\n"
+    "  zemlyar-dbtool --version                            версія програми\n";
 
 int Usage() {
     std::fputs(kUsage, stderr);

@@ -1,10 +1,10 @@
 // zemlyar-ngo: the normative monetary valuation of plots from exchange files, without a screen.
+#include "batch/BatchValuation.h"
 #include "common/GlobalVar.h"
-#include "common/ProcessLocale.h"
 #include "common/Messages.h"
+#include "common/ProcessLocale.h"
 #include "common/TextHelpers.h"
 #include "data/TFormMain.h"
-#include "batch/BatchValuation.h"
 #include "valuation/NgoCommandLine.h"
 
 #include <QCoreApplication>

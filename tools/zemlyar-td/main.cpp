@@ -1,8 +1,8 @@
 // zemlyar-td: the technical documentation of stored plots, written without a screen. Also packs the flat
 // XML template sources into OpenDocument packages (used by the build).
 #include "common/GlobalVar.h"
-#include "common/ProcessLocale.h"
 #include "common/Messages.h"
+#include "common/ProcessLocale.h"
 #include "data/TFormMain.h"
 #include "documents/DocumentFolder.h"
 #include "documents/Generation.h"
@@ -233,10 +233,8 @@ int main(int argc, char** argv) {
         job.JobParameter = HasExplanatory(sections) ? kExplanatoryFlag : QString();
         const bool exact = !options.Out.isEmpty();
         const QString wanted =
-            exact
-                ? options.Out
-                : QDir(outDir).filePath(DocumentBaseName(job.Plot.Cadnum, id) +
-                                        QStringLiteral(".odt"));
+            exact ? options.Out
+                  : QDir(outDir).filePath(DocumentBaseName(job.Plot.Cadnum, id) + QStringLiteral(".odt"));
         TSilentProgress progress;
         const TGenerationResult r = BuildTechnicalDocumentation(
             job, wanted, progress, exact ? TSaveMode::Replace : TSaveMode::NextFree,

@@ -1,8 +1,8 @@
-#include "common/GlobalVar.h"
 #include "app/Translations.h"
 #include "app/ui/AppWindows.h"
 #include "app/ui/Application.h"
 #include "app/ui/Startup.h"
+#include "common/GlobalVar.h"
 #include "common/ui/EventGuard.h"
 #include "shell/TFormXMLMain.h"
 

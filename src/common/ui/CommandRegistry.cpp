@@ -68,7 +68,8 @@ void TCommandRegistry::MarkBound(QObject* object, const QString& name) {
 
 void TCommandRegistry::Bind(QAction* action, const QString& name) {
     MarkBound(action, name);
-    QObject::connect(action, &QAction::triggered, action, [this, action, name] { Run(name, action->text(), action); });
+    QObject::connect(action, &QAction::triggered, action,
+                     [this, action, name] { Run(name, action->text(), action); });
 }
 
 void TCommandRegistry::Bind(QAbstractButton* button, const QString& name) {

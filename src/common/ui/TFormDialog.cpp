@@ -101,7 +101,8 @@ TFormDialog::TFormDialog(QWidget* parent) : QDialog(parent) {
         if (multi) return QFileDialog::getOpenFileNames(owner, title, from, filter).join(';');
         return QFileDialog::getOpenFileName(owner, title, from, filter);
     };
-    PickSaveFile = [](const QString& start, const QString& filter, const QString& defaultExt, QWidget* owner) {
+    PickSaveFile = [](const QString& start, const QString& filter, const QString& defaultExt,
+                      QWidget* owner) {
         QFileDialog dialog(owner, QStringLiteral("Зберігти файл"), start, filter);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         if (!defaultExt.isEmpty()) dialog.setDefaultSuffix(defaultExt);
@@ -258,9 +259,8 @@ bool TFormDialog::AddField(int kindCode, const QString& caption, bool sameRow, b
     }
     const auto kind = DialogFieldKindOf(kindCode);
     if (!kind) {
-        ShowError(kDialogCreateCaption,
-                  QStringLiteral("Невідомий вид поля: ") + QString::number(kindCode) + QStringLiteral(" (") + name +
-                      QStringLiteral(")."));
+        ShowError(kDialogCreateCaption, QStringLiteral("Невідомий вид поля: ") + QString::number(kindCode) +
+                                            QStringLiteral(" (") + name + QStringLiteral(")."));
         return false;
     }
 
@@ -304,14 +304,15 @@ bool TFormDialog::AddField(int kindCode, const QString& caption, bool sameRow, b
         field.Button->setFocusPolicy(Qt::NoFocus);
         connect(field.Button, &QToolButton::clicked, this, [this, name] { OpenPicker(name); });
     }
-    for (QWidget* w : {static_cast<QWidget*>(field.Label), field.Control, static_cast<QWidget*>(field.Button)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(field.Label), field.Control, static_cast<QWidget*>(field.Button)})
         if (w) {
             w->setEnabled(enabled);
             w->show();
         }
 
-    const TFieldGeometry& g = layout_.Add(field.Kind, labelSize, DialogControlSize(field.Kind, width), sameRow,
-                                          WorkArea(this).height());
+    const TFieldGeometry& g = layout_.Add(field.Kind, labelSize, DialogControlSize(field.Kind, width),
+                                          sameRow, WorkArea(this).height());
     field.Label->setGeometry(g.Label);
     if (field.Control) field.Control->setGeometry(g.Control);
     if (field.Button) field.Button->setGeometry(g.Button);
@@ -371,18 +372,26 @@ QString TFormDialog::FieldText(const QString& name) const {
     const TField* f = Find(name);
     if (!f) return QString();
     switch (f->Kind) {
-    case TDialogFieldKind::Caption: return f->Label->text();
-    case TDialogFieldKind::DropDown: return static_cast<QComboBox*>(f->Control)->currentText();
-    case TDialogFieldKind::Date: return static_cast<QDateEdit*>(f->Control)->date().toString(QStringLiteral("dd.MM.yyyy"));
-    case TDialogFieldKind::YesNo: return YesNoValueText(static_cast<QCheckBox*>(f->Control)->isChecked());
-    case TDialogFieldKind::Colour: return ColourValueText(f->Colour);
-    case TDialogFieldKind::Font: return f->Control->font().toString();
-    case TDialogFieldKind::LongText: return static_cast<QPlainTextEdit*>(f->Control)->toPlainText();
+    case TDialogFieldKind::Caption:
+        return f->Label->text();
+    case TDialogFieldKind::DropDown:
+        return static_cast<QComboBox*>(f->Control)->currentText();
+    case TDialogFieldKind::Date:
+        return static_cast<QDateEdit*>(f->Control)->date().toString(QStringLiteral("dd.MM.yyyy"));
+    case TDialogFieldKind::YesNo:
+        return YesNoValueText(static_cast<QCheckBox*>(f->Control)->isChecked());
+    case TDialogFieldKind::Colour:
+        return ColourValueText(f->Colour);
+    case TDialogFieldKind::Font:
+        return f->Control->font().toString();
+    case TDialogFieldKind::LongText:
+        return static_cast<QPlainTextEdit*>(f->Control)->toPlainText();
     case TDialogFieldKind::List: {
         auto* list = static_cast<QListWidget*>(f->Control);
         return list->currentRow() >= 0 ? list->currentItem()->text() : QString();
     }
-    default: return static_cast<QLineEdit*>(f->Control)->text();
+    default:
+        return static_cast<QLineEdit*>(f->Control)->text();
     }
 }
 
@@ -431,7 +440,8 @@ void TFormDialog::OpenPicker(const QString& name) {
         break;
     case TDialogFieldKind::OpenFile: {
         auto* edit = static_cast<QLineEdit*>(f->Control);
-        const QString chosen = PickOpenFile(FirstFileName(edit->text()), FileDialogFilter(fileFilter_), multiSelect_, this);
+        const QString chosen =
+            PickOpenFile(FirstFileName(edit->text()), FileDialogFilter(fileFilter_), multiSelect_, this);
         if (!chosen.isEmpty()) edit->setText(QDir::toNativeSeparators(chosen));
         break;
     }
@@ -453,7 +463,8 @@ bool TFormDialog::eventFilter(QObject* watched, QEvent* event) {
             if (f.Control != watched) continue;
             const bool colourOrFont = f.Kind == TDialogFieldKind::Colour || f.Kind == TDialogFieldKind::Font;
             const bool file = f.Kind == TDialogFieldKind::OpenFile || f.Kind == TDialogFieldKind::SaveFile;
-            if ((colourOrFont && (key == Qt::Key_Space || key == Qt::Key_F2)) || (file && key == Qt::Key_F2)) {
+            if ((colourOrFont && (key == Qt::Key_Space || key == Qt::Key_F2)) ||
+                (file && key == Qt::Key_F2)) {
                 OpenPicker(f.Name);
                 return true;
             }

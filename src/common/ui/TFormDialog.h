@@ -71,8 +71,10 @@ public:
     // The pickers; tests replace them. Empty optional / empty text: cancelled.
     std::function<std::optional<QColor>(const QColor& start, QWidget* owner)> PickColour;
     std::function<std::optional<QFont>(const QFont& start, QWidget* owner)> PickFont;
-    std::function<QString(const QString& start, const QString& filter, bool multi, QWidget* owner)> PickOpenFile;
-    std::function<QString(const QString& start, const QString& filter, const QString& defaultExt, QWidget* owner)>
+    std::function<QString(const QString& start, const QString& filter, bool multi, QWidget* owner)>
+        PickOpenFile;
+    std::function<QString(const QString& start, const QString& filter, const QString& defaultExt,
+                          QWidget* owner)>
         PickSaveFile;
 
     QPushButton* SaveButton() const { return save_; }

@@ -1,9 +1,10 @@
 #include "documents/ui/TechDocCommand.h"
 
-#include "common/GlobalVar.h"
-#include "common/ui/ShellPorts.h"
 #include "common/Files.h"
+#include "common/GlobalVar.h"
 #include "common/Messages.h"
+#include "common/ui/ShellPorts.h"
+#include "common/ui/TFormWait.h"
 #include "data/TFormMain.h"
 #include "documents/DocumentFolder.h"
 #include "documents/Generation.h"
@@ -12,7 +13,6 @@
 #include "documents/PlotRecord.h"
 #include "documents/ui/TFormPrintSelect.h"
 #include "plots/ui/TFormDilDBMain.h"
-#include "common/ui/TFormWait.h"
 #include "valuation/NgoTables.h"
 #include "valuation/RefFiles.h"
 
@@ -88,8 +88,7 @@ QString PrepareTechnicalDocumentation(QWidget* parent, const TPlotRecord& plotRe
                       .arg(QDir::toNativeSeparators(folder)));
         return {};
     }
-    const QString wanted = QDir(folder).filePath(
-        DocumentBaseName(plot.Cadnum, id) + QStringLiteral(".odt"));
+    const QString wanted = QDir(folder).filePath(DocumentBaseName(plot.Cadnum, id) + QStringLiteral(".odt"));
 
     if (!wait) wait = SharedWindows().Wait;
     TGenerationResult result;

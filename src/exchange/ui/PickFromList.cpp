@@ -1,7 +1,7 @@
 #include "exchange/ui/PickFromList.h"
 
-#include "common/ui/ShellPorts.h"
 #include "common/DialogFields.h"
+#include "common/ui/ShellPorts.h"
 #include "common/ui/TFormDialog.h"
 
 #include <memory>

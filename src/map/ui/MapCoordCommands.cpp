@@ -1,7 +1,7 @@
 #include "map/ui/MapCoordCommands.h"
 
-#include "common/Settings.h"
 #include "common/Messages.h"
+#include "common/Settings.h"
 #include "map/CoordinateImport.h"
 #include "map/MapLayers.h"
 #include "map/ViewTransform.h"
@@ -84,7 +84,8 @@ bool ChooseCoordinateFile(QWidget* parent, TCoordFileKind kind, TCoordFileChoice
     int tag = kDialogTagTextImport, index = 0;
     switch (kind) {
     case TCoordFileKind::Text:
-        for (const QString& n : CoordLayoutNames()) filters << n + QStringLiteral(" (*.txt *.csv)");
+        for (const QString& n : CoordLayoutNames())
+            filters << n + QStringLiteral(" (*.txt *.csv)");
         index = CoordLayoutAuto - 1;
         break;
     case TCoordFileKind::Json:
@@ -240,8 +241,10 @@ bool ExportCoordinatesToJsonFile(QWidget* parent, const std::vector<TMapPoints>&
 }
 
 void RegisterCoordinateCommands(TFormMapView& view, TFormCK63* ck63) {
-    view.SetCommandHandler(QStringLiteral("Побудувати по координатам"), [&view] { BuildByCoordinates(view); });
-    view.SetCommandHandler(QStringLiteral("Імпорт з текстового файлу"), [&view] { ImportTextCoordinates(view); });
+    view.SetCommandHandler(QStringLiteral("Побудувати по координатам"),
+                           [&view] { BuildByCoordinates(view); });
+    view.SetCommandHandler(QStringLiteral("Імпорт з текстового файлу"),
+                           [&view] { ImportTextCoordinates(view); });
     view.SetCommandHandler(QStringLiteral("Імпорт з JSON"), [&view] { ImportGeoJson(view); });
     view.SetCommandHandler(QStringLiteral("Імпорт діл. з IN4"), [&view] { ImportIn4(view); });
     if (ck63)

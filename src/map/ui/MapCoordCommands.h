@@ -24,8 +24,8 @@ struct TCoordFileChoice {
 bool ChooseCoordinateFile(QWidget* parent, TCoordFileKind kind, TCoordFileChoice* choice);
 // The dialog itself (replaced by tests): the initial folder and the filters in; the chosen
 // path and filter index (preset to the default one) out.
-using TCoordFileDialog = std::function<bool(QWidget* parent, const QString& folder, const QStringList& filters,
-                                            int* filterIndex, QString* path)>;
+using TCoordFileDialog = std::function<bool(QWidget* parent, const QString& folder,
+                                            const QStringList& filters, int* filterIndex, QString* path)>;
 void SetCoordFileDialog(TCoordFileDialog dialog); // empty: the standard file dialog
 
 void ImportTextCoordinates(TFormMapView& view);

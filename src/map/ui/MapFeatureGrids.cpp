@@ -13,7 +13,8 @@ namespace {
 class TCoordDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& o,
+                          const QModelIndex& i) const override {
         QWidget* w = QStyledItemDelegate::createEditor(parent, o, i);
         if (auto* e = qobject_cast<QLineEdit*>(w)) e->setMaxLength(15);
         return w;
@@ -55,7 +56,8 @@ QTableWidget* CreateGridCords(QWidget* parent, bool editableCoordinates) {
 QTableWidget* CreateGridFields(QWidget* parent) {
     auto* grid = new QTableWidget(0, 3, parent);
     grid->setObjectName(QStringLiteral("GridFields"));
-    grid->setHorizontalHeaderLabels({QStringLiteral("№"), QStringLiteral("Поле"), QStringLiteral("Значення")});
+    grid->setHorizontalHeaderLabels(
+        {QStringLiteral("№"), QStringLiteral("Поле"), QStringLiteral("Значення")});
     grid->verticalHeader()->hide();
     grid->setWordWrap(false);
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
@@ -93,7 +95,8 @@ void FillFeatureGrids(QTableWidget* cords, QTableWidget* fields, const TMapFeatu
         for (size_t n = 0; n < count; ++n) {
             const int row = cords->rowCount();
             cords->insertRow(row);
-            const QString number = p == 0 ? QString::number(n + 1) : QStringLiteral("%1-%2").arg(p + 1).arg(n + 1);
+            const QString number =
+                p == 0 ? QString::number(n + 1) : QStringLiteral("%1-%2").arg(p + 1).arg(n + 1);
             cords->setItem(row, 0, Cell(number, false));
             cords->setItem(row, 1, Cell(selected.Layer->Name, false));
             cords->setItem(row, 2, Cell(FormatFloatPattern(QStringLiteral("0.####"), part[n].x), editable));

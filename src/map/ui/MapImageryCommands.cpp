@@ -2,10 +2,10 @@
 #include "map/ui/MapTableCommands.h"
 
 #include "common/GlobalVar.h"
-#include "common/ProgramFiles.h"
-#include "common/Settings.h"
 #include "common/Messages.h"
 #include "common/NumberFormat.h"
+#include "common/ProgramFiles.h"
+#include "common/Settings.h"
 #include "map/CoordTransform.h"
 #include "map/Imagery.h"
 #include "map/MapControl.h"
@@ -50,7 +50,9 @@ bool CurrentSk63Params(TSk63Params* params, QString* error) {
 
 TMapImageryCommands::TMapImageryCommands(TFormMapView* view) : QObject(view), view_(view) {
     connect(&view_->Map(), &TMap::PolyToolUsed, this,
-            [this](int tool, int flags, const TMapPoints& points, bool, bool) { ShiftToolUsed(tool, flags, points); });
+            [this](int tool, int flags, const TMapPoints& points, bool, bool) {
+                ShiftToolUsed(tool, flags, points);
+            });
 }
 
 void TMapImageryCommands::FillMenu(QMenu* menu, QAction* sk63Params) {
@@ -70,7 +72,8 @@ void TMapImageryCommands::FillMenu(QMenu* menu, QAction* sk63Params) {
     connect(hybridAction_, &QAction::toggled, this, [this](bool on) { hybrid_ = on; });
     menu->addSection(QStringLiteral("Дії зі знімком:"));
     connect(menu->addAction(QStringLiteral("Зберегти як")), &QAction::triggered, this, [this] { SaveAs(); });
-    connect(menu->addAction(QStringLiteral("Змістити знімок")), &QAction::triggered, this, &TMapImageryCommands::StartShift);
+    connect(menu->addAction(QStringLiteral("Змістити знімок")), &QAction::triggered, this,
+            &TMapImageryCommands::StartShift);
     menu->addSeparator();
     menu->addAction(sk63Params);
     connect(menu->addAction(QStringLiteral("Інформація про модуль")), &QAction::triggered, this,
@@ -127,7 +130,8 @@ bool TMapImageryCommands::Fetch(int scale) {
         return false;
     }
     // The new image replaces an earlier one.
-    while (TMapLayer* old = map.FindLayer(kImageLayer)) map.RemoveLayer(old);
+    while (TMapLayer* old = map.FindLayer(kImageLayer))
+        map.RemoveLayer(old);
     for (int i = map.LayerCount() - 1; i >= 0; --i)
         if (map.LayerAt(i)->FileName.compare(result.TableFile, Qt::CaseInsensitive) == 0)
             map.RemoveLayer(map.LayerAt(i));
@@ -147,8 +151,9 @@ void TMapImageryCommands::StartShift() {
         return;
     }
     view_->SetTool(ShiftTool);
-    view_->StatusBar1->showMessage(QStringLiteral("Змістити знімок: клацніть точку на знімку, потім місце, куди її "
-                                                  "перенести."));
+    view_->StatusBar1->showMessage(
+        QStringLiteral("Змістити знімок: клацніть точку на знімку, потім місце, куди її "
+                       "перенести."));
 }
 
 void TMapImageryCommands::ShiftToolUsed(int tool, int flags, const TMapPoints& points) {
@@ -181,8 +186,9 @@ bool TMapImageryCommands::ShiftBy(double dx, double dy) {
         p.Map.y += dy;
     }
     view_->Canvas()->Refresh();
-    ShowInfo(QStringLiteral("Зміщено на:\r  по горизонталі на ") + FormatFloatPattern(QStringLiteral("0.##"), dx) +
-             QStringLiteral("\r  по вертикалі на ") + FormatFloatPattern(QStringLiteral("0.##"), dy));
+    ShowInfo(QStringLiteral("Зміщено на:\r  по горизонталі на ") +
+             FormatFloatPattern(QStringLiteral("0.##"), dx) + QStringLiteral("\r  по вертикалі на ") +
+             FormatFloatPattern(QStringLiteral("0.##"), dy));
     return true;
 }
 
@@ -198,6 +204,6 @@ bool TMapImageryCommands::SaveAs() {
 }
 
 void TMapImageryCommands::ShowModuleInfo() {
-    ShowTextViewer(view_, QStringLiteral("Інформація про модуль"), ImageryModuleInfoText(GlobalVar().Settings.IniFile),
-                   true);
+    ShowTextViewer(view_, QStringLiteral("Інформація про модуль"),
+                   ImageryModuleInfoText(GlobalVar().Settings.IniFile), true);
 }

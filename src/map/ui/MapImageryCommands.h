@@ -52,4 +52,3 @@ private:
     class QAction* satellite_ = nullptr;
     class QAction* hybridAction_ = nullptr;
 };
-

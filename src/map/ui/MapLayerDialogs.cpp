@@ -78,8 +78,10 @@ QString DescribeLayerCoordSys(const TMapLayer& layer) {
     QString text = QStringLiteral("Неземна система координат");
     if (cs.HasBounds)
         text += QStringLiteral(" (%1,%2;%3,%4)")
-                    .arg(NumberText(std::min(cs.Bounds.x1, cs.Bounds.x2)), NumberText(std::min(cs.Bounds.y1, cs.Bounds.y2)),
-                         NumberText(std::max(cs.Bounds.x1, cs.Bounds.x2)), NumberText(std::max(cs.Bounds.y1, cs.Bounds.y2)));
+                    .arg(NumberText(std::min(cs.Bounds.x1, cs.Bounds.x2)),
+                         NumberText(std::min(cs.Bounds.y1, cs.Bounds.y2)),
+                         NumberText(std::max(cs.Bounds.x1, cs.Bounds.x2)),
+                         NumberText(std::max(cs.Bounds.y1, cs.Bounds.y2)));
     return text;
 }
 
@@ -412,7 +414,8 @@ TFormLabelProperty::TFormLabelProperty(TLabelProperties& labels, TMapDataset* da
     if (dataset_)
         for (const TMapField& f : dataset_->Fields())
             ComboField->addItem(f.Name);
-    const int current = work_.DataField.isEmpty() ? 0 : ComboField->findText(work_.DataField, Qt::MatchFixedString);
+    const int current =
+        work_.DataField.isEmpty() ? 0 : ComboField->findText(work_.DataField, Qt::MatchFixedString);
     ComboField->setCurrentIndex(std::max(0, current));
     CheckVisible->setChecked(work_.Visible);
     CheckZoom->setChecked(work_.LabelZoom);

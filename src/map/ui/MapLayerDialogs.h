@@ -50,7 +50,8 @@ public:
     QCheckBox* CheckZoom = nullptr;
     QLineEdit *EditZoomMin = nullptr, *EditZoomMax = nullptr;
     QCheckBox* CheckOverrideStyle = nullptr;
-    QPushButton *BStyleSymbol = nullptr, *BStyleLine = nullptr, *BStyleRegion = nullptr, *BStyleText = nullptr;
+    QPushButton *BStyleSymbol = nullptr, *BStyleLine = nullptr, *BStyleRegion = nullptr,
+                *BStyleText = nullptr;
     QCheckBox *CheckShowDirection = nullptr, *CheckShowNodes = nullptr, *CheckShowCentroids = nullptr;
     QPlainTextEdit* MemoStat = nullptr;
     QPushButton *BSave = nullptr, *BCancel = nullptr;
@@ -107,7 +108,8 @@ public:
     QString FieldName;
 
     QPlainTextEdit* EditExpression = nullptr;
-    QComboBox *ComboFunctions = nullptr, *ComboColumns = nullptr, *ComboOperators = nullptr, *ComboUnits = nullptr;
+    QComboBox *ComboFunctions = nullptr, *ComboColumns = nullptr, *ComboOperators = nullptr,
+              *ComboUnits = nullptr;
     QPushButton *BOk = nullptr, *BCancel = nullptr;
 
 private:

@@ -33,8 +33,8 @@ TMapNavigationActions CreateMapNavigationActions(QWidget* owner, const std::func
     auto* menu = new QMenu(owner);
     const std::pair<int, int> scales[] = {{500, 5}, {1000, 10}, {2000, 20}, {5000, 50}, {10000, 100}};
     for (auto [scale, factor] : scales) {
-        QAction* a = MakeAction(owner, QStringLiteral("POPUP_ZOOMTO_%1").arg(scale), QStringLiteral("1:%1").arg(scale),
-                                false);
+        QAction* a = MakeAction(owner, QStringLiteral("POPUP_ZOOMTO_%1").arg(scale),
+                                QStringLiteral("1:%1").arg(scale), false);
         menu->addAction(a);
         QObject::connect(a, &QAction::triggered, owner, [setScale, f = factor] { setScale(f); });
         n.Scales << a;

@@ -1,10 +1,10 @@
 #include "map/ui/MapStyleEditors.h"
 
+#include "common/DialogFields.h"
 #include "common/ProgramFiles.h"
 #include "map/MapFeature.h"
 #include "map/MapRenderer.h"
 #include "map/ui/TFormSymbolPick.h"
-#include "common/DialogFields.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -41,8 +41,8 @@ TViewTransform SampleView(const QSize& size) {
     return v;
 }
 
-const QStringList kLineStyleNames{QStringLiteral("Немає"),     QStringLiteral("Суцільна"),
-                                  QStringLiteral("Штрих"),     QStringLiteral("Пунктир"),
+const QStringList kLineStyleNames{QStringLiteral("Немає"),         QStringLiteral("Суцільна"),
+                                  QStringLiteral("Штрих"),         QStringLiteral("Пунктир"),
                                   QStringLiteral("Штрих-пунктир"), QStringLiteral("Штрих-пунктир-пунктир")};
 const QStringList kPatternNames{QStringLiteral("Немає"),         QStringLiteral("Суцільна"),
                                 QStringLiteral("Горизонтальна"), QStringLiteral("Вертикальна"),
@@ -51,8 +51,10 @@ const QStringList kPatternNames{QStringLiteral("Немає"),         QStringLit
 
 QDialogButtonBox* SaveCancelButtons(QDialog* d) {
     auto* box = new QDialogButtonBox(d);
-    box->addButton(QStringLiteral("Зберегти"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("BSave"));
-    box->addButton(QStringLiteral("Скасувати"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("BCancel"));
+    box->addButton(QStringLiteral("Зберегти"), QDialogButtonBox::AcceptRole)
+        ->setObjectName(QStringLiteral("BSave"));
+    box->addButton(QStringLiteral("Скасувати"), QDialogButtonBox::RejectRole)
+        ->setObjectName(QStringLiteral("BCancel"));
     QObject::connect(box, &QDialogButtonBox::accepted, d, &QDialog::accept);
     QObject::connect(box, &QDialogButtonBox::rejected, d, &QDialog::reject);
     return box;
@@ -83,19 +85,20 @@ QPixmap StyleSamplePixmap(TStyleKind kind, const TMapStyle& style, const QSize& 
         break;
     case TStyleKind::Line:
         TMapRenderer::RenderFeature(
-            p, TMapFeature::MakeLine({{4, h / 2 - 2}, {w / 3, h - 5}, {2 * w / 3, 5}, {w - 4, h / 2 + 2}}, style),
+            p,
+            TMapFeature::MakeLine({{4, h / 2 - 2}, {w / 3, h - 5}, {2 * w / 3, 5}, {w - 4, h / 2 + 2}},
+                                  style),
             style, view, options);
         break;
     case TStyleKind::Region:
-        TMapRenderer::RenderFeature(p,
-                                    TMapFeature::MakeRegion({{4, 4}, {w - 4, 4}, {w - 4, h - 4}, {4, h - 4}, {4, 4}},
-                                                            style),
-                                    style, view, options);
+        TMapRenderer::RenderFeature(
+            p, TMapFeature::MakeRegion({{4, 4}, {w - 4, 4}, {w - 4, h - 4}, {4, h - 4}, {4, 4}}, style),
+            style, view, options);
         break;
     case TStyleKind::Text: {
         TMapStyle s = style;
-        TMapRenderer::RenderFeature(p, TMapFeature::MakeText({w / 2, h / 2}, QStringLiteral("Aa"), s, 0), s, view,
-                                    options);
+        TMapRenderer::RenderFeature(p, TMapFeature::MakeText({w / 2, h / 2}, QStringLiteral("Aa"), s, 0), s,
+                                    view, options);
         break;
     }
     }
@@ -110,7 +113,8 @@ void LoadMapCustomColours() {
     const QList<unsigned> colours = ReadUserColours(ProgramFile(kUserColoursFile));
     for (int i = 0; i < colours.size() && i < QColorDialog::customCount(); ++i) {
         const unsigned rgb = colours[i];
-        QColorDialog::setCustomColor(i, QColor(int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int((rgb >> 16) & 0xFF)));
+        QColorDialog::setCustomColor(
+            i, QColor(int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int((rgb >> 16) & 0xFF)));
     }
 }
 
@@ -211,7 +215,8 @@ TFormLineStyle::TFormLineStyle(const TMapStyle& style, bool region, QWidget* par
     ComboLineStyle->setCurrentIndex(std::clamp(ls, 0, int(kLineStyleNames.size()) - 1));
     BLineColour->SetMapColour(region ? style.RegionBorderColor : style.LineColor);
     SpinWidth->setValue(region ? style.RegionBorderWidth : style.LineWidth);
-    ComboWidthUnit->setCurrentIndex((region ? style.RegionBorderWidthUnit : style.LineWidthUnit) == 1 ? 1 : 0);
+    ComboWidthUnit->setCurrentIndex((region ? style.RegionBorderWidthUnit : style.LineWidthUnit) == 1 ? 1
+                                                                                                      : 0);
     Rebuild();
     connect(ComboLineStyle, &QComboBox::currentIndexChanged, this, &TFormLineStyle::Rebuild);
     connect(ComboWidthUnit, &QComboBox::currentIndexChanged, this, &TFormLineStyle::Rebuild);

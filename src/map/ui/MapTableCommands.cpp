@@ -1,7 +1,7 @@
 #include "map/ui/MapTableCommands.h"
 
-#include "common/Settings.h"
 #include "common/Messages.h"
+#include "common/Settings.h"
 #include "map/MapTables.h"
 
 #include <QApplication>
@@ -36,15 +36,17 @@ void SetMapTableSaveDialog(TMapTableSaveDialog dialog) {
 }
 
 QString MapTableOpenFilter() {
-    return QStringLiteral("Mapinfo table (*.tab);;MapInfo MIF (*.mif);;ESRI shp (точніть до 2х знаків) (*.shp);;"
-                          "GeoJSON (*.geojson *.json);;Усі карти (*.tab *.mif *.shp *.geojson *.json)");
+    return QStringLiteral(
+        "Mapinfo table (*.tab);;MapInfo MIF (*.mif);;ESRI shp (точніть до 2х знаків) (*.shp);;"
+        "GeoJSON (*.geojson *.json);;Усі карти (*.tab *.mif *.shp *.geojson *.json)");
 }
 
 QStringList ChooseMapTables(QWidget* parent, int tag) {
     const QString folder = ReadDialogFolder(tag);
-    const QStringList files =
-        OpenDialog() ? OpenDialog()(parent, folder, MapTableOpenFilter())
-                     : QFileDialog::getOpenFileNames(parent, QStringLiteral("Відкрити карту"), folder, MapTableOpenFilter());
+    const QStringList files = OpenDialog()
+                                  ? OpenDialog()(parent, folder, MapTableOpenFilter())
+                                  : QFileDialog::getOpenFileNames(parent, QStringLiteral("Відкрити карту"),
+                                                                  folder, MapTableOpenFilter());
     if (!files.isEmpty()) WriteDialogFolder(tag, QFileInfo(files.first()).absolutePath());
     return files;
 }
@@ -66,7 +68,8 @@ bool SaveLayerAsTable(QWidget* parent, const TMapLayer& layer) {
         dlg.setAcceptMode(QFileDialog::AcceptSave);
         if (!folder.isEmpty()) dlg.setDirectory(folder);
         dlg.selectFile(proposed);
-        if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) target = dlg.selectedFiles().first();
+        if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
+            target = dlg.selectedFiles().first();
     }
     if (target.isEmpty()) return false;
     WriteDialogFolder(kDialogTagMapTables, QFileInfo(target).absolutePath());

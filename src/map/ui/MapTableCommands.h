@@ -19,9 +19,11 @@ QString MapTableOpenFilter();
 QStringList ChooseMapTables(QWidget* parent, int tag);
 // The dialogs themselves (replaced by tests): the initial folder and the filter (the proposed
 // file for the save dialog) in; the chosen paths out, empty to cancel.
-using TMapTableOpenDialog = std::function<QStringList(QWidget* parent, const QString& folder, const QString& filter)>;
+using TMapTableOpenDialog =
+    std::function<QStringList(QWidget* parent, const QString& folder, const QString& filter)>;
 void SetMapTableOpenDialog(TMapTableOpenDialog dialog); // empty: the standard file dialog
-using TMapTableSaveDialog = std::function<QString(QWidget* parent, const QString& folder, const QString& proposed)>;
+using TMapTableSaveDialog =
+    std::function<QString(QWidget* parent, const QString& folder, const QString& proposed)>;
 void SetMapTableSaveDialog(TMapTableSaveDialog dialog); // empty: the standard file dialog
 
 // "Зберегти як" for a layer's table: a layer without a file is refused ("Шар "…" не можна

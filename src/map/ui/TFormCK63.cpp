@@ -56,7 +56,8 @@ TFormCK63::TFormCK63(QWidget* parent) : QDialog(parent) {
     EMS = edit("EMS", QStringLiteral("Різниця масштабу (MS):"));
     CBCKZona = new QComboBox(this);
     CBCKZona->setObjectName(QStringLiteral("CBCKZona"));
-    for (int z = 1; z <= 7; ++z) CBCKZona->addItem(QString::number(z) + kZoneSuffix);
+    for (int z = 1; z <= 7; ++z)
+        CBCKZona->addItem(QString::number(z) + kZoneSuffix);
     form->addRow(QStringLiteral("Зона СК-63:"), CBCKZona);
     top->addLayout(form);
 
@@ -73,8 +74,8 @@ TFormCK63::TFormCK63(QWidget* parent) : QDialog(parent) {
 
     AskProfileName = [](QWidget* parent, const QString& proposed, QString* name) {
         bool ok = false;
-        *name = QInputDialog::getText(parent, QStringLiteral("Зберегти профіль"), QStringLiteral("Введіть назву"),
-                                      QLineEdit::Normal, proposed, &ok);
+        *name = QInputDialog::getText(parent, QStringLiteral("Зберегти профіль"),
+                                      QStringLiteral("Введіть назву"), QLineEdit::Normal, proposed, &ok);
         return ok;
     };
 
@@ -159,7 +160,8 @@ void TFormCK63::SaveProfileCommand() {
     }
     // The first-run defaults stay as they were written.
     if (name == kProfileDefault) {
-        ShowWarning(QStringLiteral("Профіль \"") + kProfileDefault + QStringLiteral("\" змінювати не можна."));
+        ShowWarning(QStringLiteral("Профіль \"") + kProfileDefault +
+                    QStringLiteral("\" змінювати не можна."));
         return;
     }
     const int existing = CBParams->findText(name);

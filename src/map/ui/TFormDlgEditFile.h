@@ -35,4 +35,5 @@ public:
 };
 
 // Shows the text in a viewer (modal).
-void ShowTextViewer(QWidget* parent, const QString& caption, const QString& text, bool wrap, bool smallFont = false);
+void ShowTextViewer(QWidget* parent, const QString& caption, const QString& text, bool wrap,
+                    bool smallFont = false);

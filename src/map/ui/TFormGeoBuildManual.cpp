@@ -19,9 +19,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 TFormGeoBuildManual::TFormGeoBuildManual(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TFormGeoBuildManual"));
@@ -33,7 +31,8 @@ TFormGeoBuildManual::TFormGeoBuildManual(QWidget* parent) : QDialog(parent) {
     auto* choices = new QGridLayout;
     ComboBoxAction = new QComboBox(this);
     ComboBoxAction->setObjectName(QStringLiteral("ComboBoxAction"));
-    ComboBoxAction->addItems({QStringLiteral("Точка"), QStringLiteral("Лінія"), QStringLiteral("Багатокутник")});
+    ComboBoxAction->addItems(
+        {QStringLiteral("Точка"), QStringLiteral("Лінія"), QStringLiteral("Багатокутник")});
     ComboBoxAction->setCurrentIndex(ActionRegion);
     ComboBoxCoordType = new QComboBox(this);
     ComboBoxCoordType->setObjectName(QStringLiteral("ComboBoxCoordType"));
@@ -128,7 +127,9 @@ void TFormGeoBuildManual::DrawStyleSamples() {
 }
 
 void TFormGeoBuildManual::PickStyle(int which) {
-    const TStyleKind kind = which == 0 ? TStyleKind::Symbol : which == 1 ? TStyleKind::Line : TStyleKind::Region;
+    const TStyleKind kind = which == 0   ? TStyleKind::Symbol
+                            : which == 1 ? TStyleKind::Line
+                                         : TStyleKind::Region;
     if (EditMapStyle(this, kind, Style)) DrawStyleSamples();
 }
 
@@ -193,13 +194,14 @@ void TFormGeoBuildManual::MoveNode(int delta) {
 bool TFormGeoBuildManual::FillFromLines(const QStringList& lines, int layout, bool clipboard) {
     std::vector<TCoordTextPair> pairs;
     QString error;
-    if (!ReadCoordinateLines(lines, layout, clipboard ? TCoordTextSource::Clipboard : TCoordTextSource::File, &pairs,
-                             &error)) {
+    if (!ReadCoordinateLines(lines, layout, clipboard ? TCoordTextSource::Clipboard : TCoordTextSource::File,
+                             &pairs, &error)) {
         ShowError(error);
         return false;
     }
     QList<QPair<QString, QString>> rows;
-    for (const TCoordTextPair& p : pairs) rows << qMakePair(p.XText, p.YText);
+    for (const TCoordTextPair& p : pairs)
+        rows << qMakePair(p.XText, p.YText);
     SetRows(rows);
     return true;
 }

@@ -38,12 +38,11 @@ public:
     void PasteCommand();
     void OkCommand();
 
-
     QComboBox* ComboBoxAction = nullptr;
     QComboBox* ComboBoxCoordType = nullptr;
     QTableWidget* ListPolygonXY = nullptr;
-    QPushButton *BAdd = nullptr, *BDel = nullptr, *BDelAll = nullptr, *BMoveUp = nullptr, *BMoveDown = nullptr,
-                *BImport = nullptr, *BPasteClipboard = nullptr;
+    QPushButton *BAdd = nullptr, *BDel = nullptr, *BDelAll = nullptr, *BMoveUp = nullptr,
+                *BMoveDown = nullptr, *BImport = nullptr, *BPasteClipboard = nullptr;
     QPushButton *BPickStyleSymbol = nullptr, *BPickStyleLine = nullptr, *BPickStyleRegion = nullptr;
     QPushButton *BOk = nullptr, *BCancel = nullptr;
 

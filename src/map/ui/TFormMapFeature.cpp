@@ -230,7 +230,8 @@ void TFormMapFeaturePoly::SetReadOnly(bool readOnly) {
                                      : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                            QAbstractItemView::AnyKeyPressed);
     QPalette pal = ListXY->palette();
-    pal.setColor(QPalette::Base, readOnly ? palette().color(QPalette::Window) : palette().color(QPalette::Base));
+    pal.setColor(QPalette::Base,
+                 readOnly ? palette().color(QPalette::Window) : palette().color(QPalette::Base));
     ListXY->setPalette(pal);
 }
 

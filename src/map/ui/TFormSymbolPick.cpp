@@ -61,7 +61,8 @@ TFormSymbolPick::TFormSymbolPick(const TMapStyle& style, QWidget* parent) : QDia
 
     ComboSymbolType = new QComboBox(this);
     ComboSymbolType->setObjectName(QStringLiteral("ComboSymbolType"));
-    ComboSymbolType->addItems({QStringLiteral("Обычный"), QStringLiteral("Растровый"), QStringLiteral("Векторный")});
+    ComboSymbolType->addItems(
+        {QStringLiteral("Обычный"), QStringLiteral("Растровый"), QStringLiteral("Векторный")});
     ComboFont = new QComboBox(this);
     ComboFont->setObjectName(QStringLiteral("ComboFont"));
     ComboFont->setMinimumWidth(200);
@@ -153,11 +154,11 @@ TFormSymbolPick::TFormSymbolPick(const TMapStyle& style, QWidget* parent) : QDia
     ComboSymbolType->setCurrentIndex(std::clamp(style.SymbolType, 0, 2));
     CheckSymbolFonts->setChecked(FontState().SymbolOnly);
     FillFonts();
-    const int size = style.SymbolType == SymbolVector ? style.SymbolVectorSize
+    const int size = style.SymbolType == SymbolVector   ? style.SymbolVectorSize
                      : style.SymbolType == SymbolBitmap ? style.SymbolBitmapSize
                                                         : style.SymbolFontSize;
     ComboSize->setCurrentText(QString::number(size));
-    BColour->SetMapColour(style.SymbolType == SymbolVector ? style.SymbolVectorColor
+    BColour->SetMapColour(style.SymbolType == SymbolVector   ? style.SymbolVectorColor
                           : style.SymbolType == SymbolBitmap ? style.SymbolBitmapColor
                                                              : style.SymbolFontColor);
     CheckBold->setChecked(style.SymbolFontBold);
@@ -200,7 +201,8 @@ TFormSymbolPick::TFormSymbolPick(const TMapStyle& style, QWidget* parent) : QDia
 void TFormSymbolPick::FillFonts() {
     const bool was = filling_;
     filling_ = true;
-    const QString current = ComboFont->currentText().isEmpty() ? Style.SymbolFontName : ComboFont->currentText();
+    const QString current =
+        ComboFont->currentText().isEmpty() ? Style.SymbolFontName : ComboFont->currentText();
     ComboFont->clear();
     ComboFont->addItems(FontState().SymbolOnly ? FontState().Symbols : FontState().All);
     const int i = ComboFont->findText(current, Qt::MatchFixedString);
@@ -240,7 +242,8 @@ void TFormSymbolPick::Rebuild() {
     const int colour = BColour->MapColour();
     if (type == SymbolFont) {
         if (!ComboFont->currentText().isEmpty()) Style.SymbolFontName = ComboFont->currentText();
-        if (ok && size == std::floor(size) && size > 0 && size <= 1000) Style.SymbolFontSize = static_cast<int>(size);
+        if (ok && size == std::floor(size) && size > 0 && size <= 1000)
+            Style.SymbolFontSize = static_cast<int>(size);
         Style.SymbolFontColor = colour;
         Style.SymbolFontBold = CheckBold->isChecked();
         Style.SymbolFontItalic = CheckItalic->isChecked();
@@ -249,9 +252,11 @@ void TFormSymbolPick::Rebuild() {
         Style.SymbolFontOpaque = RadioBox->isChecked();
         Style.SymbolFontBackColor = BBackColour->MapColour();
     } else if (type == SymbolVector) {
-        if (ok && size == std::floor(size) && size > 0 && size <= 1000) Style.SymbolVectorSize = static_cast<int>(size);
+        if (ok && size == std::floor(size) && size > 0 && size <= 1000)
+            Style.SymbolVectorSize = static_cast<int>(size);
         Style.SymbolVectorColor = colour;
-        if (Style.SymbolCharacter > kLastVectorSymbol || Style.SymbolCharacter < kFirstCode) Style.SymbolCharacter = 35;
+        if (Style.SymbolCharacter > kLastVectorSymbol || Style.SymbolCharacter < kFirstCode)
+            Style.SymbolCharacter = 35;
     }
     UpdateEnabled();
     FillGrid();
@@ -297,7 +302,8 @@ bool TFormSymbolPick::eventFilter(QObject* watched, QEvent* event) {
             GridChars->setCurrentCell(r, c);
             return true;
         }
-        if (k->key() == Qt::Key_Right && row >= 0 && (column == kColumns - 1 || CodeAt(row, column + 1) < 0)) {
+        if (k->key() == Qt::Key_Right && row >= 0 &&
+            (column == kColumns - 1 || CodeAt(row, column + 1) < 0)) {
             GridChars->setCurrentCell(row + 1 < rows ? row + 1 : 0, 0);
             return true;
         }

@@ -19,7 +19,8 @@ TFormSelectObj::TFormSelectObj(TMap& map, const QString& mode, const TObjectRef&
     InspectorObj->setObjectName(QStringLiteral("InspectorObj"));
     InspectorObj->setColumnCount(1);
     InspectorObj->header()->hide();
-    auto* top = new QTreeWidgetItem(InspectorObj, {QStringLiteral("Шари:") + QLatin1Char(' ') + ObjectTreeTopCaption(m)});
+    auto* top = new QTreeWidgetItem(InspectorObj,
+                                    {QStringLiteral("Шари:") + QLatin1Char(' ') + ObjectTreeTopCaption(m)});
     QHash<QString, QTreeWidgetItem*> groups;
     QTreeWidgetItem* district = nullptr;
     for (const TObjectTreeRow& r : rows_) {
@@ -51,7 +52,8 @@ TFormSelectObj::TFormSelectObj(TMap& map, const QString& mode, const TObjectRef&
 }
 
 void TFormSelectObj::SetRowChecked(int index, bool on) {
-    if (index >= 0 && index < items_.size()) items_[index]->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+    if (index >= 0 && index < items_.size())
+        items_[index]->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
 }
 
 void TFormSelectObj::ReadChecks() {

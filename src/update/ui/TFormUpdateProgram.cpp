@@ -167,5 +167,6 @@ void UpdateProgramCommand(QWidget* owner) {
 }
 
 void RegisterUpdateCommand(TMainWindowPort& main) {
-    main.SetCommandHandler(QStringLiteral("ACT_UPDATE"), [&main] { UpdateProgramCommand(main.MainWidget()); });
+    main.SetCommandHandler(QStringLiteral("ACT_UPDATE"),
+                           [&main] { UpdateProgramCommand(main.MainWidget()); });
 }

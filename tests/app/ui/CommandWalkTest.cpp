@@ -46,11 +46,12 @@ bool SaysSomething(TRecordingSink& sink, const std::function<void()>& trigger) {
 // The names (and captions) of the commands of the window that would do nothing.
 QStringList SilentCommands(QWidget* window, TRecordingSink& sink) {
     QStringList silent;
-    const QString where = window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className())
-                                                         : window->objectName();
+    const QString where = window->objectName().isEmpty()
+                              ? QString::fromLatin1(window->metaObject()->className())
+                              : window->objectName();
     auto name = [&where](const QObject* o, const QString& text) {
-        return where + QLatin1Char('/') + QString::fromLatin1(o->metaObject()->className()) + QLatin1Char(' ') +
-               o->objectName() + QStringLiteral(" \"") + text + QStringLiteral("\" in ") +
+        return where + QLatin1Char('/') + QString::fromLatin1(o->metaObject()->className()) +
+               QLatin1Char(' ') + o->objectName() + QStringLiteral(" \"") + text + QStringLiteral("\" in ") +
                (o->parent() ? QString::fromLatin1(o->parent()->metaObject()->className()) + QLatin1Char(' ') +
                                   o->parent()->objectName()
                             : QString());
@@ -64,11 +65,13 @@ QStringList SilentCommands(QWidget* window, TRecordingSink& sink) {
                 silent << name(a, a->text());
             continue;
         }
-        if (TReceiverCount::Of(a, SIGNAL(triggered(bool))) + TReceiverCount::Of(a, SIGNAL(toggled(bool))) == 0)
+        if (TReceiverCount::Of(a, SIGNAL(triggered(bool))) + TReceiverCount::Of(a, SIGNAL(toggled(bool))) ==
+            0)
             silent << name(a, a->text());
     }
     for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
-        if (!qobject_cast<QPushButton*>(b) && !qobject_cast<QToolButton*>(b)) continue; // check boxes hold state
+        if (!qobject_cast<QPushButton*>(b) && !qobject_cast<QToolButton*>(b))
+            continue; // check boxes hold state
         if (b->isHidden() || !b->isEnabled() || IsInternal(b)) continue;
         if (auto* t = qobject_cast<QToolButton*>(b); t && (t->defaultAction() || t->menu())) continue;
         if (auto* p = qobject_cast<QPushButton*>(b); p && p->menu()) continue;
@@ -112,8 +115,8 @@ TEST(Commands, ACommandWithoutItsHandlerSaysSoAndRunsOnceItIsThere) {
     registry.Bind(&action, QStringLiteral("cmdObjGeo"));
     EXPECT_FALSE(action.property("commandLive").toBool());
     action.trigger();
-    EXPECT_EQ(sink.Texts(),
-              QStringList{QStringLiteral("Команда \"Геометрія об`єкту\" ще не доступна в цій версії програми.")});
+    EXPECT_EQ(sink.Texts(), QStringList{QStringLiteral(
+                                "Команда \"Геометрія об`єкту\" ще не доступна в цій версії програми.")});
     sink.Clear();
     QObject* sender = nullptr;
     registry.SetHandler(QStringLiteral("cmdObjGeo"), [&sender] { sender = CommandSender(); });

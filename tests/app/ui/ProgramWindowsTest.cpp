@@ -2,13 +2,13 @@
 // none of them stays above another; closing the main window ends the program (the XML editor's unsaved
 // edits and the open file are asked about first, "Скасувати" keeps every window open), whatever windows
 // were open.
-#include "common/GlobalVar.h"
 #include "app/ui/AppWindows.h"
 #include "app/ui/Startup.h"
+#include "common/GlobalVar.h"
 #include "common/RecordingSink.h"
+#include "common/ui/ShellPorts.h"
 #include "exchange/ui/TFormEditXML.h"
 #include "map/ui/TFormMapView.h"
-#include "common/ui/ShellPorts.h"
 #include "shell/TFormXMLMain.h"
 #include "support/TestSupport.h"
 #include "update/ui/TFormUpdateProgram.h"
@@ -60,8 +60,8 @@ protected:
     }
 
     bool AllOpen() const {
-        return main->isVisible() && windows.FormEditXML->isVisible() &&
-               windows.FormMapView->isVisible() && update && update->isVisible();
+        return main->isVisible() && windows.FormEditXML->isVisible() && windows.FormMapView->isVisible() &&
+               update && update->isVisible();
     }
 
     TTestProgramDir dir;

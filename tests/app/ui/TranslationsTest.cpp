@@ -64,8 +64,12 @@ TEST(QtTranslations, TheProgramsOwnWordsStandInWithoutQtsTranslation) {
         QDialogButtonBox::StandardButton button;
         const char* text;
     } cases[] = {
-        {QDialogButtonBox::Cancel, "Скасувати"}, {QDialogButtonBox::Yes, "Так"},       {QDialogButtonBox::No, "Ні"},
-        {QDialogButtonBox::Close, "Закрити"},    {QDialogButtonBox::Save, "Зберегти"}, {QDialogButtonBox::Ok, "OK"},
+        {QDialogButtonBox::Cancel, "Скасувати"},
+        {QDialogButtonBox::Yes, "Так"},
+        {QDialogButtonBox::No, "Ні"},
+        {QDialogButtonBox::Close, "Закрити"},
+        {QDialogButtonBox::Save, "Зберегти"},
+        {QDialogButtonBox::Ok, "OK"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ButtonText(c.button), QString::fromUtf8(c.text)) << c.text;

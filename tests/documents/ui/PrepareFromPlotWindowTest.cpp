@@ -1,7 +1,7 @@
 // "Підготувати ТД" in the plot database window: a plot valued in the wizard and stored, its documentation
 // built from the window's rows and opened; the document holds the amount the window computed.
-#include "common/GlobalVar.h"
 #include "common/CodePage.h"
+#include "common/GlobalVar.h"
 #include "common/RecordingSink.h"
 #include "data/TFormMain.h"
 #include "documents/DocumentFolder.h"
@@ -51,7 +51,8 @@ TEST(PrepareFromPlotWindow, TheOpenPlotsDocumentationIsBuiltAndOpened) {
     wizard.InitializeWizard();
     TFormDilDBMain window;
     window.PrepareWindow(&wizard);
-    SetPlotDatabasePort({[&window](TFormNGOMain& w) { return window.StorePlotFromWizard(w); }, [&window] { window.show(); }});
+    SetPlotDatabasePort(
+        {[&window](TFormNGOMain& w) { return window.StorePlotFromWizard(w); }, [&window] { window.show(); }});
     RegisterDocumentCommands();
     ASSERT_TRUE(SetDocumentationFolder(dir.File("Документи")));
     QStringList opened;
@@ -61,13 +62,15 @@ TEST(PrepareFromPlotWindow, TheOpenPlotsDocumentationIsBuiltAndOpened) {
     });
 
     wizard.show();
-    ASSERT_TRUE(wizard.ImportChosenFile(TSourceKind::LandManagement, TestDataPath("valuation/parcel-6-vertices.xml")))
+    ASSERT_TRUE(
+        wizard.ImportChosenFile(TSourceKind::LandManagement, TestDataPath("valuation/parcel-6-vertices.xml")))
         << sink.LastText().toStdString();
     QTest::mouseClick(wizard.Button("BApplyZagalni"), Qt::LeftButton);
     Settle();
     wizard.PageControl()->setCurrentIndex(static_cast<int>(TNgoPage::End));
     Settle();
-    if (wizard.Edit("EFileTerrID")->text().isEmpty()) wizard.Edit("EFileTerrID")->setText("UA32060050000030591");
+    if (wizard.Edit("EFileTerrID")->text().isEmpty())
+        wizard.Edit("EFileTerrID")->setText("UA32060050000030591");
     QTest::mouseClick(wizard.Button("BCreateDoc"), Qt::LeftButton);
     Settle();
     ASSERT_TRUE(window.EditorOpen()) << sink.LastText().toStdString();
@@ -84,17 +87,23 @@ TEST(PrepareFromPlotWindow, TheOpenPlotsDocumentationIsBuiltAndOpened) {
     Settle();
     ASSERT_EQ(opened.size(), 1) << sink.LastText().toStdString();
     ASSERT_EQ(sink.questions.size(), 2);
-    EXPECT_TRUE(sink.questions.at(0).contains(QString::fromUtf8("інженер, сертифікат інженера, замовник, договір.")))
+    EXPECT_TRUE(
+        sink.questions.at(0).contains(QString::fromUtf8("інженер, сертифікат інженера, замовник, договір.")))
         << sink.questions.at(0).toStdString();
-    EXPECT_EQ(window.Editor().Value(&TPlotRecord::Engineer), QString::fromUtf8("Гончаренко Тетяна Григорівна"));
+    EXPECT_EQ(window.Editor().Value(&TPlotRecord::Engineer),
+              QString::fromUtf8("Гончаренко Тетяна Григорівна"));
     EXPECT_TRUE(window.Modified());
-    EXPECT_TRUE(window.Editor().Choices(&TPlotRecord::Engineer).contains(
-        QString::fromUtf8("Гончаренко Тетяна Григорівна/ сертифікат №16915 від 10.04.2013р.")));
+    EXPECT_TRUE(
+        window.Editor()
+            .Choices(&TPlotRecord::Engineer)
+            .contains(QString::fromUtf8("Гончаренко Тетяна Григорівна/ сертифікат №16915 від 10.04.2013р.")));
     const QString cadnum = window.Editor().Value(&TPlotRecord::Cadnum);
     // A plot not saved yet has no id for the name.
-    const QString expected = QDir(dir.File("Документи")).filePath("ТД " + QString(cadnum).replace(':', '-') + ".odt");
+    const QString expected =
+        QDir(dir.File("Документи")).filePath("ТД " + QString(cadnum).replace(':', '-') + ".odt");
     EXPECT_EQ(opened.first(), expected);
-    EXPECT_EQ(sink.questions.at(1), DocumentWrittenText(QString::fromUtf8("Завершено підготовку."), expected));
+    EXPECT_EQ(sink.questions.at(1),
+              DocumentWrittenText(QString::fromUtf8("Завершено підготовку."), expected));
     TOdfDocument doc;
     ASSERT_TRUE(doc.Load(opened.first()));
     const QString text = doc.PlainText(true);

@@ -1,22 +1,22 @@
 // "Вибрати" and "Підготувати ТД" in the window: the check list of sections, its buttons and messages, and
 // the documentation built under the wait window and handed to the opener.
+#include "documents/ui/TFormPrintSelect.h"
 #include "common/GlobalVar.h"
 #include "common/RecordingSink.h"
 #include "common/ShellOpener.h"
+#include "common/ui/TFormWait.h"
 #include "data/SqlHelpers.h"
 #include "data/TFormMain.h"
 #include "documents/DocumentFolder.h"
 #include "documents/Generation.h"
-#include "documents/Office.h"
 #include "documents/OdfDocument.h"
-#include "documents/ui/TFormPrintSelect.h"
+#include "documents/Office.h"
 #include "documents/ui/TechDocCommand.h"
-#include "common/ui/TFormWait.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -48,7 +48,8 @@ void CopyTemplates(const TTestProgramDir& dir) {
 QStringList Items(const TFormPrintSelect& f) {
     QStringList out;
     for (int i = 0; i < f.List()->count(); ++i)
-        out << f.List()->item(i)->text() + (f.List()->item(i)->checkState() == Qt::Checked ? S(" +") : S(" -"));
+        out << f.List()->item(i)->text() +
+                   (f.List()->item(i)->checkState() == Qt::Checked ? S(" +") : S(" -"));
     return out;
 }
 
@@ -62,18 +63,21 @@ TEST(TFormPrintSelect, ListButtonsAndMessages) {
     TTestProgramDir dir;
     TRecordingSink sink;
     QDir().mkpath(dir.File(S("Templ/Старі")));
-    for (const char* name : {"Розділ 2 Б.odt", "Розділ 1 А.odt", "~Розділ 1 А.odt", "Розділ 3 Пояснювальна.odt",
-                             "Розрахунок Кцп.odt", "Старі/Розділ 9.odt", "Розділ 4.doc"})
+    for (const char* name :
+         {"Розділ 2 Б.odt", "Розділ 1 А.odt", "~Розділ 1 А.odt", "Розділ 3 Пояснювальна.odt",
+          "Розрахунок Кцп.odt", "Старі/Розділ 9.odt", "Розділ 4.doc"})
         WriteBytes(dir.File(S("Templ/") + S(name)), "x");
     TFormPrintSelect f;
     EXPECT_EQ(f.windowTitle(), S("Вибрати"));
-    EXPECT_EQ(Items(f), (QStringList{S("Розділ 1 А.odt +"), S("Розділ 2 Б.odt +"), S("Розділ 3 Пояснювальна.odt +")}));
+    EXPECT_EQ(Items(f),
+              (QStringList{S("Розділ 1 А.odt +"), S("Розділ 2 Б.odt +"), S("Розділ 3 Пояснювальна.odt +")}));
     struct THint {
         const char* button;
         const char* hint;
     };
-    for (const THint& h : {THint{"bSelView", "Поставити галочки всім"}, THint{"bUnSelView", "Зняти галочки всім"},
-                           THint{"BUpdate", "Оновити список"}, THint{"BOpenTempl", "Відкрити папку з шаблонами"}}) {
+    for (const THint& h :
+         {THint{"bSelView", "Поставити галочки всім"}, THint{"bUnSelView", "Зняти галочки всім"},
+          THint{"BUpdate", "Оновити список"}, THint{"BOpenTempl", "Відкрити папку з шаблонами"}}) {
         ASSERT_TRUE(Child<QToolButton>(f, h.button)) << h.button;
         EXPECT_EQ(Child<QToolButton>(f, h.button)->toolTip(), S(h.hint));
     }
@@ -89,7 +93,8 @@ TEST(TFormPrintSelect, ListButtonsAndMessages) {
     EXPECT_TRUE(f.isVisible());
     f.List()->item(2)->setCheckState(Qt::Checked);
     f.List()->item(0)->setCheckState(Qt::Checked);
-    EXPECT_EQ(f.CheckedPaths(), (QStringList{dir.File(S("Templ/Розділ 1 А.odt")), dir.File(S("Templ/Розділ 3 Пояснювальна.odt"))}));
+    EXPECT_EQ(f.CheckedPaths(), (QStringList{dir.File(S("Templ/Розділ 1 А.odt")),
+                                             dir.File(S("Templ/Розділ 3 Пояснювальна.odt"))}));
     EXPECT_TRUE(HasExplanatory(f.CheckedPaths()));
     Child<QPushButton>(f, "BOk")->click();
     EXPECT_EQ(f.result(), QDialog::Accepted);
@@ -137,13 +142,13 @@ TEST(TFormPrintSelect, PreparedDocumentGoesToTheDocumentationFolderUnderAFreshNa
     const QString folder = dir.File(S("Мої документи/Zemlyar"));
     ASSERT_TRUE(SetDocumentationFolder(folder));
     const TPlotRecord rows = {{&TPlotRecord::Cadnum, S("0521010100:01:001:0123")},
-                            {&TPlotRecord::Category, S("200")},
-                            {&TPlotRecord::Organisation, S("ТОВ \"Земпроект\"")},
-                            {&TPlotRecord::Engineer, S("Петренко Олег Миколайович")},
-                            {&TPlotRecord::Customer, S("Вінницька міська рада")},
-                            {&TPlotRecord::ContractNumber, S("15/26")},
-                            {&TPlotRecord::ContractDate, S("2026-01-10")},
-                            {&TPlotRecord::Nrd, S("550, рядок в табл. № 12 (дод.1)")}};
+                              {&TPlotRecord::Category, S("200")},
+                              {&TPlotRecord::Organisation, S("ТОВ \"Земпроект\"")},
+                              {&TPlotRecord::Engineer, S("Петренко Олег Миколайович")},
+                              {&TPlotRecord::Customer, S("Вінницька міська рада")},
+                              {&TPlotRecord::ContractNumber, S("15/26")},
+                              {&TPlotRecord::ContractDate, S("2026-01-10")},
+                              {&TPlotRecord::Nrd, S("550, рядок в табл. № 12 (дод.1)")}};
     const QStringList engineers = {S("Петренко Олег Миколайович/ сертифікат №123 від 01.02.2020р.")};
     TFormWait wait;
     const QStringList expected = {QDir(folder).filePath(S("ТД 0521010100-01-001-0123 (id 7).odt")),
@@ -152,7 +157,8 @@ TEST(TFormPrintSelect, PreparedDocumentGoesToTheDocumentationFolderUnderAFreshNa
     for (int run = 0; run < 2; ++run) {
         QTimer::singleShot(0, [] { Child<QPushButton>(*SharedPrintSelect(), "BOk")->click(); });
         EXPECT_EQ(PrepareTechnicalDocumentation(nullptr, rows, engineers, 7, &wait), expected.at(run));
-        EXPECT_EQ(Child<QLineEdit>(*SharedPrintSelect(), "EDocFolder")->text(), QDir::toNativeSeparators(folder));
+        EXPECT_EQ(Child<QLineEdit>(*SharedPrintSelect(), "EDocFolder")->text(),
+                  QDir::toNativeSeparators(folder));
     }
     EXPECT_EQ(opened, expected);
     // No question about blanks; the final message names the file each time; "Так" opened the folder.
@@ -160,7 +166,8 @@ TEST(TFormPrintSelect, PreparedDocumentGoesToTheDocumentationFolderUnderAFreshNa
                                            DocumentWrittenText(S("Завершено підготовку."), expected.at(1))}));
     EXPECT_EQ(shown, QStringList{folder});
     // The second run found nothing to open the document with and says where the file is.
-    EXPECT_EQ(sink.LastText(), S("Документ записано, але програми, щоб його відкрити, не знайдено.\r") + expected.at(1));
+    EXPECT_EQ(sink.LastText(),
+              S("Документ записано, але програми, щоб його відкрити, не знайдено.\r") + expected.at(1));
     EXPECT_EQ(wait.ResultCaption(), S("Технічна документація"));
     TOdfDocument doc;
     ASSERT_TRUE(doc.Load(expected.at(0)));
@@ -169,8 +176,10 @@ TEST(TFormPrintSelect, PreparedDocumentGoesToTheDocumentationFolderUnderAFreshNa
     // The document is made for the user like any new file (the umask decides), not for its owner alone.
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    EXPECT_EQ(QFileInfo(expected.at(0)).permissions().testFlag(QFileDevice::ReadOther), (mask & S_IROTH) == 0);
-    EXPECT_EQ(QFileInfo(expected.at(0)).permissions().testFlag(QFileDevice::ReadGroup), (mask & S_IRGRP) == 0);
+    EXPECT_EQ(QFileInfo(expected.at(0)).permissions().testFlag(QFileDevice::ReadOther),
+              (mask & S_IROTH) == 0);
+    EXPECT_EQ(QFileInfo(expected.at(0)).permissions().testFlag(QFileDevice::ReadGroup),
+              (mask & S_IRGRP) == 0);
 
     // "Так" on a desktop without a file manager says so and names the folder.
     SetShellOpener([](const QString&) { return false; });
@@ -188,7 +197,8 @@ TEST(TFormPrintSelect, PreparedDocumentGoesToTheDocumentationFolderUnderAFreshNa
     QTimer::singleShot(0, [] { Child<QPushButton>(*SharedPrintSelect(), "BOk")->click(); });
     EXPECT_EQ(PrepareTechnicalDocumentation(nullptr, rows, engineers, 7, &wait), QString());
     EXPECT_EQ(sink.messages.last().caption, S("Технічна документація"));
-    EXPECT_TRUE(sink.LastText().startsWith(S("Помилка заповнення розділу \"Розділ 2 Завдання на виконання робіт.odt\".\r")))
+    EXPECT_TRUE(sink.LastText().startsWith(
+        S("Помилка заповнення розділу \"Розділ 2 Завдання на виконання робіт.odt\".\r")))
         << sink.LastText().toStdString();
     EXPECT_EQ(opened.size(), 3);
     EXPECT_EQ(ReadBytes(expected.at(0)), before);
@@ -206,7 +216,8 @@ TEST(TFormPrintSelect, BlankParticularsAreOfferedFromTheExchangeFile) {
     TRecordingSink sink;
     TFormMain data;
     ASSERT_TRUE(data.OpenDatabases()) << sink.LastText().toStdString();
-    ASSERT_TRUE(RunSql(data.ADOQueryRef, S("DELETE FROM ліцензіати"), false, false)) << LastErrorText.toStdString();
+    ASSERT_TRUE(RunSql(data.ADOQueryRef, S("DELETE FROM ліцензіати"), false, false))
+        << LastErrorText.toStdString();
     QStringList opened;
     SetDocumentOpener([&opened](const QString& path) {
         opened << path;
@@ -215,12 +226,12 @@ TEST(TFormPrintSelect, BlankParticularsAreOfferedFromTheExchangeFile) {
     ASSERT_TRUE(SetDocumentationFolder(dir.File(S("Документи"))));
     const QString exchange = TestDataPath(S("valuation/parcel-6-vertices.xml"));
     const TPlotRecord rows = {{&TPlotRecord::Cadnum, S("0521010100:01:001:0123")},
-                            {&TPlotRecord::Category, S("200")},
-                            {&TPlotRecord::File, exchange},
-                            {&TPlotRecord::Nrd, S("550, рядок в табл. № 12 (дод.1)")}};
+                              {&TPlotRecord::Category, S("200")},
+                              {&TPlotRecord::File, exchange},
+                              {&TPlotRecord::Nrd, S("550, рядок в табл. № 12 (дод.1)")}};
     TFormWait wait;
     SharedPrintSelect()->UpdateList(); // the shared dialog may still list another test's folder
-    QTimer guard; // never hang the run when the sections dialog is shown by mistake
+    QTimer guard;                      // never hang the run when the sections dialog is shown by mistake
     QObject::connect(&guard, &QTimer::timeout, [] {
         if (SharedPrintSelect()->isVisible()) SharedPrintSelect()->reject();
     });
@@ -229,9 +240,9 @@ TEST(TFormPrintSelect, BlankParticularsAreOfferedFromTheExchangeFile) {
     sink.answers = {TMsgButton::Cancel};
     EXPECT_EQ(PrepareTechnicalDocumentation(nullptr, rows, {}, 3, &wait), QString());
     ASSERT_EQ(sink.questions.size(), 1);
-    EXPECT_TRUE(sink.questions.at(0).startsWith(
-        S("У документації будуть порожні місця: не заповнено виконавець, інженер, сертифікат інженера, замовник, "
-          "договір.")))
+    EXPECT_TRUE(sink.questions.at(0).startsWith(S("У документації будуть порожні місця: не заповнено "
+                                                  "виконавець, інженер, сертифікат інженера, замовник, "
+                                                  "договір.")))
         << sink.questions.at(0).toStdString();
     EXPECT_TRUE(sink.questions.at(0).contains(exchange));
     EXPECT_TRUE(opened.isEmpty());
@@ -269,7 +280,8 @@ TEST(TFormPrintSelect, BlankParticularsAreOfferedFromTheExchangeFile) {
     sink.answers = {TMsgButton::Cancel};
     EXPECT_EQ(PrepareTechnicalDocumentation(nullptr, noFile, {}, 3, &wait), QString());
     ASSERT_EQ(sink.questions.size(), 1);
-    EXPECT_TRUE(sink.questions.at(0).contains(S("OK — готувати документацію так;"))) << sink.questions.at(0).toStdString();
+    EXPECT_TRUE(sink.questions.at(0).contains(S("OK — готувати документацію так;")))
+        << sink.questions.at(0).toStdString();
     SetDocumentOpener({});
 }
 

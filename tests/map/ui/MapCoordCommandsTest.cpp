@@ -1,22 +1,22 @@
 #include "map/ui/MapCoordCommands.h"
 #include "map/ui/MapStyleEditors.h"
 
-#include "common/GlobalVar.h"
-#include "common/Settings.h"
 #include "common/CodePage.h"
-#include "common/NumberFormat.h"
+#include "common/GlobalVar.h"
 #include "common/Ini.h"
+#include "common/NumberFormat.h"
 #include "common/RecordingSink.h"
+#include "common/Settings.h"
 #include "map/CoordTransform.h"
 #include "map/MapLayers.h"
-#include "mapexchange/MapObjectsFromExchange.h"
 #include "map/MapTexts.h"
+#include "map/ui/MapViewFixture.h"
 #include "map/ui/TFormCK63.h"
 #include "map/ui/TFormGeoBuildManual.h"
 #include "map/ui/TFormMapView.h"
-#include "mapexchange/ui/TFormMapFileView.h"
 #include "map/ui/TMapCanvas.h"
-#include "map/ui/MapViewFixture.h"
+#include "mapexchange/MapObjectsFromExchange.h"
+#include "mapexchange/ui/TFormMapFileView.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -45,8 +45,7 @@ void Wait(int ms) {
 }
 
 // Runs `act` on the dialog once it is shown modally.
-template <class Dialog>
-void WhenShown(std::function<void(Dialog*)> act) {
+template <class Dialog> void WhenShown(std::function<void(Dialog*)> act) {
     QTimer::singleShot(0, [act] {
         auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget());
         if (!d) {
@@ -88,15 +87,15 @@ protected:
         // A point of the plot: inside the map's bounds.
         const TMapLayer* plot = view->FindLayer(kLayerOcDilanka);
         origin = plot->Feature(plot->KeyAt(0)).Parts[0][0];
-        SetCoordFileDialog([this](QWidget*, const QString& folder, const QStringList& filters, int* index,
-                                  QString* path) {
-            dialogFolders << folder;
-            dialogFilters << filters;
-            if (nextPath.isEmpty()) return false;
-            *path = nextPath;
-            if (nextFilter >= 0) *index = nextFilter;
-            return true;
-        });
+        SetCoordFileDialog(
+            [this](QWidget*, const QString& folder, const QStringList& filters, int* index, QString* path) {
+                dialogFolders << folder;
+                dialogFilters << filters;
+                if (nextPath.isEmpty()) return false;
+                *path = nextPath;
+                if (nextFilter >= 0) *index = nextFilter;
+                return true;
+            });
     }
     void TearDown() override { SetCoordFileDialog({}); }
 
@@ -120,7 +119,8 @@ protected:
     }
     std::vector<TMapFeature> Selected() const {
         std::vector<TMapFeature> f;
-        for (TFeatureKey k : temp->Selection()) f.push_back(temp->Feature(k));
+        for (TFeatureKey k : temp->Selection())
+            f.push_back(temp->Feature(k));
         return f;
     }
 
@@ -209,7 +209,8 @@ TEST_F(MapCoordCommands, PastesGeodeticPairsAndBuildsAPolygonOrPointsOrALine) {
                  {TFormGeoBuildManual::ActionLine, 1, TFeatureType::Line}};
     for (const auto& c : cases) {
         d->ComboBoxAction->setCurrentIndex(c.action);
-        WhenShown<TFormGeoBuildManual>([](TFormGeoBuildManual* dlg) { QTest::mouseClick(dlg->BOk, Qt::LeftButton); });
+        WhenShown<TFormGeoBuildManual>(
+            [](TFormGeoBuildManual* dlg) { QTest::mouseClick(dlg->BOk, Qt::LeftButton); });
         Trigger("Побудувати по координатам");
         const auto features = Selected();
         ASSERT_EQ(static_cast<int>(features.size()), c.objects) << c.action;
@@ -223,7 +224,8 @@ TEST_F(MapCoordCommands, PastesGeodeticPairsAndBuildsAPolygonOrPointsOrALine) {
     // A first pair outside the bounds builds nothing.
     d->SetRows({{"1", "1"}, {"2", "1"}, {"2", "2"}});
     d->ComboBoxCoordType->setCurrentIndex(0);
-    WhenShown<TFormGeoBuildManual>([](TFormGeoBuildManual* dlg) { QTest::mouseClick(dlg->BOk, Qt::LeftButton); });
+    WhenShown<TFormGeoBuildManual>(
+        [](TFormGeoBuildManual* dlg) { QTest::mouseClick(dlg->BOk, Qt::LeftButton); });
     Trigger("Побудувати по координатам");
     EXPECT_EQ(sink.LastText(), kCoordMsgOutOfBounds);
     EXPECT_EQ(temp->FeatureCount(), 5);
@@ -231,8 +233,8 @@ TEST_F(MapCoordCommands, PastesGeodeticPairsAndBuildsAPolygonOrPointsOrALine) {
 
 TEST_F(MapCoordCommands, ImportsTextGeoJsonAndIn4Files) {
     // Text: the chosen layout, two rings, the folder remembered.
-    nextPath = Write("ring.txt", (P(0, 0) + "\r\n" + P(50, 0) + "\r\n" + P(50, 50) + "\r\n-99999,0\r\n" + P(10, 10) +
-                                  "\r\n" + P(20, 10) + "\r\n" + P(15, 20) + "\r\n")
+    nextPath = Write("ring.txt", (P(0, 0) + "\r\n" + P(50, 0) + "\r\n" + P(50, 50) + "\r\n-99999,0\r\n" +
+                                  P(10, 10) + "\r\n" + P(20, 10) + "\r\n" + P(15, 20) + "\r\n")
                                      .toLatin1());
     nextFilter = CoordLayoutXY - 1;
     Trigger("Імпорт з текстового файлу");
@@ -244,17 +246,19 @@ TEST_F(MapCoordCommands, ImportsTextGeoJsonAndIn4Files) {
 
     // A broken fifth line: nothing more on the map, the line named.
     nextFilter = -1;
-    nextPath = Write("broken.txt", (P(0, 0) + "\n" + P(1, 0) + "\n" + P(1, 1) + "\n" + P(0, 1) + "\nNaN,1\n").toLatin1());
+    nextPath = Write("broken.txt",
+                     (P(0, 0) + "\n" + P(1, 0) + "\n" + P(1, 1) + "\n" + P(0, 1) + "\nNaN,1\n").toLatin1());
     Trigger("Імпорт з текстового файлу");
     EXPECT_TRUE(sink.LastText().startsWith("Операція: Створення нового об'єкту\rПомилка: Рядок 5:"))
         << sink.LastText().toStdString();
     EXPECT_EQ(temp->FeatureCount(), 1);
 
     // GeoJSON features with their properties in PARAM1, PARAM2.
-    const QString json = QStringLiteral(
-        R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"name":"Ділянка","n":7},)"
-        R"("geometry":{"type":"MultiPolygon","coordinates":[[[[%1],[%2],[%3],[%1]]]]}}]})")
-                             .arg(P(0, 0), P(60, 0), P(60, 60));
+    const QString json =
+        QStringLiteral(
+            R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"name":"Ділянка","n":7},)"
+            R"("geometry":{"type":"MultiPolygon","coordinates":[[[[%1],[%2],[%3],[%1]]]]}}]})")
+            .arg(P(0, 0), P(60, 0), P(60, 60));
     nextPath = Write("a.geojson", json.toUtf8());
     Trigger("Імпорт з JSON");
     ASSERT_EQ(Selected().size(), 1u) << sink.LastText().toStdString();
@@ -264,19 +268,21 @@ TEST_F(MapCoordCommands, ImportsTextGeoJsonAndIn4Files) {
     EXPECT_EQ(ReadDialogFolder(kDialogTagJsonImport), QFileInfo(nextPath).absolutePath());
 
     // IN4 in windows-1251: X is the northing.
-    const QString in4 = QStringLiteral("BL,DS=\"1234567890\",SD=\"01\"\r\nSR,SC=\"0120034\",AD=\"вул. Садова, 5\"\r\n"
-                                       "N=1,X=%1,Y=%2\r\nN=2,X=%1,Y=%3\r\nN=3,X=%4,Y=%3\r\n")
-                            .arg(origin.y, 0, 'f', 2)
-                            .arg(origin.x, 0, 'f', 2)
-                            .arg(origin.x + 30, 0, 'f', 2)
-                            .arg(origin.y + 30, 0, 'f', 2);
+    const QString in4 =
+        QStringLiteral("BL,DS=\"1234567890\",SD=\"01\"\r\nSR,SC=\"0120034\",AD=\"вул. Садова, 5\"\r\n"
+                       "N=1,X=%1,Y=%2\r\nN=2,X=%1,Y=%3\r\nN=3,X=%4,Y=%3\r\n")
+            .arg(origin.y, 0, 'f', 2)
+            .arg(origin.x, 0, 'f', 2)
+            .arg(origin.x + 30, 0, 'f', 2)
+            .arg(origin.y + 30, 0, 'f', 2);
     nextPath = Write("a.in4", ToCp1251(in4));
     Trigger("Імпорт діл. з IN4");
     ASSERT_EQ(Selected().size(), 1u) << sink.LastText().toStdString();
     const TFeatureKey in4Key = temp->Selection().front();
     EXPECT_EQ(temp->Dataset().Text(in4Key, "PARAM1"), "1234567890010120034");
     EXPECT_EQ(temp->Dataset().Text(in4Key, "PARAM2"), "вул. Садова, 5");
-    EXPECT_EQ(temp->Feature(in4Key).Parts[0][1].x, std::stod(QString::number(origin.x + 30, 'f', 2).toStdString()));
+    EXPECT_EQ(temp->Feature(in4Key).Parts[0][1].x,
+              std::stod(QString::number(origin.x + 30, 'f', 2).toStdString()));
     EXPECT_EQ(temp->FeatureCount(), 3);
 
     // A node that cannot be read is skipped, the plot imported and the skip shown after it.
@@ -380,7 +386,8 @@ TEST_F(MapCoordCommands, NodeButtonsOfTheConstructionDialog) {
     QTableWidget* g = d->ListPolygonXY;
     auto firsts = [d] {
         QStringList t;
-        for (const auto& r : d->Rows()) t << r.first;
+        for (const auto& r : d->Rows())
+            t << r.first;
         return t;
     };
     const struct {
@@ -426,7 +433,10 @@ TEST_F(MapCoordCommands, NodeButtonsOfTheConstructionDialog) {
 TEST_F(MapCoordCommands, ClipboardAndJsonExportsReadBackByTheImports) {
     const std::vector<TMapPoints> parts = {
         {origin, {origin.x + 40, origin.y}, {origin.x + 40, origin.y + 40}, origin},
-        {{origin.x + 5, origin.y + 5}, {origin.x + 9, origin.y + 5}, {origin.x + 7, origin.y + 9}, {origin.x + 5, origin.y + 5}}};
+        {{origin.x + 5, origin.y + 5},
+         {origin.x + 9, origin.y + 5},
+         {origin.x + 7, origin.y + 9},
+         {origin.x + 5, origin.y + 5}}};
     // "(X;Y)" on the clipboard pastes back into the construction dialog.
     CopyCoordinatesToClipboard({parts[0]}, TCoordExport::XSemicolonY);
     TFormGeoBuildManual* d = GeoBuildManualDialog(*view);
@@ -462,7 +472,9 @@ TEST_F(MapCoordCommands, Screenshots) {
     if (out.isEmpty()) GTEST_SKIP() << "ZEMLYAR_SCREENSHOT_DIR not set";
     QDir().mkpath(out);
     TFormGeoBuildManual* d = GeoBuildManualDialog(*view);
-    d->SetRows({{"4366639.64", "5495963.75"}, {"4366702.10", "5495963.75"}, {"4366702.10", "5496011.30"},
+    d->SetRows({{"4366639.64", "5495963.75"},
+                {"4366702.10", "5495963.75"},
+                {"4366702.10", "5496011.30"},
                 {"4366639.64", "5496011.30"}});
     d->show();
     Wait(300);

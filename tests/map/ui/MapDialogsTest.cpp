@@ -4,7 +4,6 @@
 #include "map/FeatureStats.h"
 #include "map/Imagery.h"
 #include "map/MapLayers.h"
-#include "mapexchange/MapObjectsFromExchange.h"
 #include "map/MapRenderer.h"
 #include "map/MapTexts.h"
 #include "map/MapTools.h"
@@ -12,18 +11,19 @@
 #include "map/ui/MapLayerDialogs.h"
 #include "map/ui/MapObjectCommands.h"
 #include "map/ui/MapStyleEditors.h"
+#include "map/ui/MapViewFixture.h"
 #include "map/ui/TFormDlgEditFile.h"
 #include "map/ui/TFormMapFeature.h"
 #include "map/ui/TFormMapView.h"
-#include "mapexchange/ui/TFormMapFileView.h"
 #include "map/ui/TFormSymbolPick.h"
 #include "map/ui/TMapCanvas.h"
-#include "map/ui/MapViewFixture.h"
+#include "mapexchange/MapObjectsFromExchange.h"
+#include "mapexchange/ui/TFormMapFileView.h"
 #include "support/TestSupport.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
-#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -223,7 +223,8 @@ TEST_F(MapObjectDialogs, LayerSettingsOpenForTheLayerChosenInTheList) {
         auto& f = static_cast<TFormLayerProperty&>(d);
         EXPECT_EQ(f.windowTitle(), "Параметри шару");
         const QString info = f.MemoStat->toPlainText();
-        EXPECT_TRUE(info.startsWith("Ім'я: " + kLayerOcRaion + "\nТип таблиці: Звичайна\nПроекція: ")) << info.toStdString();
+        EXPECT_TRUE(info.startsWith("Ім'я: " + kLayerOcRaion + "\nТип таблиці: Звичайна\nПроекція: "))
+            << info.toStdString();
         EXPECT_TRUE(info.contains(QString("Кіл-ть об'єктів: %1").arg(districts->FeatureCount())));
         EXPECT_TRUE(info.endsWith("Файл: (ТИМЧАСОВИЙ)"));
         f.CheckShowNodes->setChecked(true);
@@ -366,7 +367,8 @@ TEST_F(MapLayerDialogs, ABuiltExpressionIsAddedSelectedAndOneWithoutAValueIsRefu
     dialog.BBuild->click();
     ASSERT_EQ(sink.messages.size(), 1);
     EXPECT_EQ(sink.messages.last().caption, "Помилка MapX");
-    EXPECT_TRUE(sink.LastText().startsWith("Операція: Додавання складного поля.\rПомилка: об'єкт 1 шару \"Ділянки\": "))
+    EXPECT_TRUE(sink.LastText().startsWith(
+        "Операція: Додавання складного поля.\rПомилка: об'єкт 1 шару \"Ділянки\": "))
         << sink.LastText().toStdString();
     EXPECT_TRUE(sink.LastText().contains("Ділення на нуль")) << sink.LastText().toStdString();
     EXPECT_LT(layer->Dataset().FieldIndex(expression), 0) << "no field was added";
@@ -443,7 +445,8 @@ TEST_F(MapLayerDialogs, ALabelMovedByHandStaysUntilTheLayerSettingsClearIt) {
     tools.MouseMove(to, Qt::LeftButton, Qt::NoModifier);
     tools.MouseRelease(to, Qt::LeftButton, Qt::NoModifier);
     EXPECT_FALSE(tools.LabelDragBox().has_value());
-    EXPECT_EQ(layer->Selection(), std::vector<TFeatureKey>{first.Key}) << "moving a label selects nothing else";
+    EXPECT_EQ(layer->Selection(), std::vector<TFeatureKey>{first.Key})
+        << "moving a label selects nothing else";
     ASSERT_NE(layer->LabelPosition(first.Key), nullptr);
     std::vector<TPlacedLabel> after = placed();
     ASSERT_EQ(after.size(), 2u);
@@ -472,7 +475,8 @@ TEST_F(MapLayerDialogs, ALabelMovedByHandStaysUntilTheLayerSettingsClearIt) {
         EXPECT_EQ(d.BClearCustomLabels->toolTip(), "Скасувати індивідуальне налаштування підписів");
         sink.answers = {TMsgButton::Cancel};
         d.BClearCustomLabels->click();
-        EXPECT_EQ(sink.questions, QStringList{"Скасувати індивідуальне налаштування підписів на цьому шарі?"});
+        EXPECT_EQ(sink.questions,
+                  QStringList{"Скасувати індивідуальне налаштування підписів на цьому шарі?"});
         EXPECT_TRUE(layer->HasLabelPositions()) << "cancelled";
         sink.answers = {TMsgButton::Ok};
         d.BClearCustomLabels->click();
@@ -779,8 +783,8 @@ TEST_F(MapLayerDialogs, Screenshots) {
     }
     {
         TFormMapFeaturePLine d;
-        TMapFeature line = TMapFeature::MakeLine({{4366639.64, 5495963.75}, {4366660, 5496000}, {4366700.5, 5495990}},
-                                                 DefaultMapStyle());
+        TMapFeature line = TMapFeature::MakeLine(
+            {{4366639.64, 5495963.75}, {4366660, 5496000}, {4366700.5, 5495990}}, DefaultMapStyle());
         line.Smooth = true;
         d.Fill(line, "Тимчасовий");
         d.SetReadOnly(true);
@@ -793,7 +797,8 @@ TEST_F(MapLayerDialogs, Screenshots) {
     }
     {
         TFormMapFeatureText d;
-        d.Fill(TMapFeature::MakeText({4366639.64, 5495963.75}, "Ділянка №1\nплоща 0.25 га", DefaultMapStyle(), 30),
+        d.Fill(TMapFeature::MakeText({4366639.64, 5495963.75}, "Ділянка №1\nплоща 0.25 га", DefaultMapStyle(),
+                                     30),
                "Тимчасовий");
         shoot(d, "object-text.png");
     }
@@ -824,7 +829,8 @@ TEST_F(MapLayerDialogs, Screenshots) {
         shoot(d, "layer-settings.png");
         TFormLabelProperty l(d.Labels, &layer->Dataset());
         shoot(l, "label-settings.png");
-        TFormQueryBuild q(layer->Dataset(), "name + Chr$(13) + Area(obj, \"hectare\") + Chr$(13) + Str$(obj WITHIN Selection)");
+        TFormQueryBuild q(layer->Dataset(),
+                          "name + Chr$(13) + Area(obj, \"hectare\") + Chr$(13) + Str$(obj WITHIN Selection)");
         shoot(q, "query-build.png");
         // The lists of operators and functions, open.
         q.show();
@@ -863,7 +869,10 @@ TEST_F(MapLayerDialogs, Screenshots) {
     }
     {
         TFormDlgEditFile d;
-        d.SetText("Інформація про модуль", "Рядок перший\rРядок другий — довший, щоб показати перенесення слів у вікні перегляду тексту.", true);
+        d.SetText(
+            "Інформація про модуль",
+            "Рядок перший\rРядок другий — довший, щоб показати перенесення слів у вікні перегляду тексту.",
+            true);
         shoot(d, "text-viewer.png");
     }
 }

@@ -2,23 +2,23 @@
 // image under the plot, shifting it by two clicks, saving it elsewhere, and the hybrid kind
 // without a service of its own.
 #include "common/GlobalVar.h"
-#include "common/ProgramFiles.h"
 #include "common/Ini.h"
 #include "common/NumberFormat.h"
+#include "common/ProgramFiles.h"
 #include "common/RecordingSink.h"
 #include "map/CoordTransform.h"
 #include "map/Imagery.h"
 #include "map/MapLayers.h"
-#include "mapexchange/MapObjectsFromExchange.h"
-#include "map/MapTexts.h"
 #include "map/MapRaster.h"
+#include "map/MapTexts.h"
 #include "map/TileServer.h"
 #include "map/ui/MapImageryCommands.h"
 #include "map/ui/MapTableCommands.h"
-#include "map/ui/TFormMapView.h"
-#include "mapexchange/ui/TFormMapFileView.h"
-#include "map/ui/TMapCanvas.h"
 #include "map/ui/MapViewFixture.h"
+#include "map/ui/TFormMapView.h"
+#include "map/ui/TMapCanvas.h"
+#include "mapexchange/MapObjectsFromExchange.h"
+#include "mapexchange/ui/TFormMapFileView.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -97,7 +97,8 @@ TEST_F(MapImageryTest, LoadShiftAndSaveTheImage) {
     EXPECT_EQ(map.LayerIndex(google), map.LayerCount() - 1) << "under every other layer";
     EXPECT_FALSE(view->ListMapLayers->findItems(QStringLiteral("google"), Qt::MatchExactly).isEmpty());
     const QString cache = GlobalVar().Settings.CacheDir;
-    EXPECT_EQ(QFileInfo(google->FileName).absoluteFilePath(), QFileInfo(cache + QStringLiteral("/google.tab")).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(google->FileName).absoluteFilePath(),
+              QFileInfo(cache + QStringLiteral("/google.tab")).absoluteFilePath());
     EXPECT_TRUE(QFileInfo::exists(cache + QStringLiteral("/google.bmp")));
     // The image covers the window's area at 1:1000 around its centre.
     const double width = view->Canvas()->ScreenWidthCm() * 10;
@@ -162,7 +163,8 @@ TEST_F(MapImageryTest, LoadShiftAndSaveTheImage) {
     EXPECT_EQ(sink.Texts(), QStringList{QStringLiteral("Завершено збереження файлу.")});
     EXPECT_EQ(proposed, QStringLiteral("google.tab"));
     EXPECT_EQ(ReadBytes(target), ReadBytes(google->FileName));
-    EXPECT_EQ(ReadBytes(dir.File(QStringLiteral("saved/google.bmp"))), ReadBytes(cache + QStringLiteral("/google.bmp")));
+    EXPECT_EQ(ReadBytes(dir.File(QStringLiteral("saved/google.bmp"))),
+              ReadBytes(cache + QStringLiteral("/google.bmp")));
     TMap other;
     TMapLayer* reopened = OpenMapTable(other, target, true);
     ASSERT_NE(reopened, nullptr) << LastErrorText.toStdString();
@@ -172,7 +174,8 @@ TEST_F(MapImageryTest, LoadShiftAndSaveTheImage) {
     // The layer's own file under another spelling of its path.
     SetMapTableSaveDialog([&](QWidget*, const QString&, const QString&) {
         const QFileInfo own(google->FileName);
-        return own.absolutePath() + QStringLiteral("/../") + own.dir().dirName() + QLatin1Char('/') + own.fileName();
+        return own.absolutePath() + QStringLiteral("/../") + own.dir().dirName() + QLatin1Char('/') +
+               own.fileName();
     });
     MenuAction(QStringLiteral("Зберегти як"))->trigger();
     EXPECT_EQ(sink.Texts(), QStringList{QStringLiteral("Ви зберігаєте у той самий файл.")});
@@ -183,7 +186,8 @@ TEST_F(MapImageryTest, LoadShiftAndSaveTheImage) {
 // not answer is reported with the operation's context.
 TEST_F(MapImageryTest, HybridWithoutServiceAndServiceDown) {
     const QString ini = GlobalVar().Settings.IniFile;
-    IniWriteString(ini, kImagerySection, QStringLiteral("Url"), QStringLiteral("http://127.0.0.1:9/{z}/{x}/{y}.png"));
+    IniWriteString(ini, kImagerySection, QStringLiteral("Url"),
+                   QStringLiteral("http://127.0.0.1:9/{z}/{x}/{y}.png"));
     MenuAction(QStringLiteral("Гібрид"))->trigger();
     EXPECT_TRUE(imagery->Hybrid());
     MenuAction(QStringLiteral("на 1:500"))->trigger();

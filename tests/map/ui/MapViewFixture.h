@@ -1,8 +1,8 @@
 #pragma once
 // Helpers of the map view's widget tests: a left click on a widget, and a map view showing the three
 // neighbouring parcels of tests/data/map/canvas/three-neighbours-ngo.xml.
-#include "mapexchange/MapObjectsFromExchange.h"
 #include "map/ui/TFormMapView.h"
+#include "mapexchange/MapObjectsFromExchange.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -22,7 +22,8 @@ inline void ClickAt(QWidget* w, const QPointF& pos) {
     QApplication::sendEvent(w, &release);
 }
 
-// Prepares the view for the file and builds its objects (precision class 4). Use with ASSERT_NO_FATAL_FAILURE.
+// Prepares the view for the file and builds its objects (precision class 4). Use with
+// ASSERT_NO_FATAL_FAILURE.
 inline void LoadThreeNeighbours(TFormMapView& view) {
     view.PrecisionClass = [] { return 4; };
     const QString file = TestDataPath(QStringLiteral("map/canvas/three-neighbours-ngo.xml"));

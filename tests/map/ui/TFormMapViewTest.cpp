@@ -1,17 +1,17 @@
 #include "map/ui/TFormMapView.h"
-#include "mapexchange/ui/TFormMapFileView.h"
 #include "common/GlobalVar.h"
 #include "common/NumberFormat.h"
 #include "common/RecordingSink.h"
 #include "map/Imagery.h"
 #include "map/MapLayers.h"
-#include "mapexchange/MapObjectsFromExchange.h"
+#include "map/MapTables.h"
 #include "map/ui/MapLayerDialogs.h"
 #include "map/ui/MapStyleEditors.h"
 #include "map/ui/MapTableCommands.h"
 #include "map/ui/TFormDlgEditFile.h"
 #include "map/ui/TMapCanvas.h"
-#include "map/MapTables.h"
+#include "mapexchange/MapObjectsFromExchange.h"
+#include "mapexchange/ui/TFormMapFileView.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -21,8 +21,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
-#include <QMenu>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableWidget>
@@ -405,9 +405,10 @@ TEST_F(MapViewTest, APlotThatIsNoRegionIsSaidWhenTheLabelsAreBuilt) {
     sink.Clear();
     view->Action(QStringLiteral("cmdRebuild"))->trigger();
     ASSERT_EQ(sink.messages.size(), 1);
-    EXPECT_EQ(sink.LastText(), QStringLiteral("Налагоджування вигляду мапи: Операція: Створення ділянки\rПомилка: "
-                                              "перший об'єкт шару \"") +
-                                   kLayerOcDilanka + QStringLiteral("\" не є полігоном"));
+    EXPECT_EQ(sink.LastText(),
+              QStringLiteral("Налагоджування вигляду мапи: Операція: Створення ділянки\rПомилка: "
+                             "перший об'єкт шару \"") +
+                  kLayerOcDilanka + QStringLiteral("\" не є полігоном"));
     EXPECT_EQ(view->FindLayer(kLayerInfoNumbering)->FeatureCount(), 0);
 }
 
@@ -434,10 +435,14 @@ TEST_F(MapViewTest, TheGridsFollowTheLayersShown) {
          },
          5},
         {"the districts' box cleared",
-         [this] { view->ListMapLayers->findItems(kLayerOcRaion, Qt::MatchExactly)[0]->setCheckState(Qt::Unchecked); },
+         [this] {
+             view->ListMapLayers->findItems(kLayerOcRaion, Qt::MatchExactly)[0]->setCheckState(Qt::Unchecked);
+         },
          0},
         {"and ticked again",
-         [this] { view->ListMapLayers->findItems(kLayerOcRaion, Qt::MatchExactly)[0]->setCheckState(Qt::Checked); },
+         [this] {
+             view->ListMapLayers->findItems(kLayerOcRaion, Qt::MatchExactly)[0]->setCheckState(Qt::Checked);
+         },
          5},
     };
     for (const Step& step : steps) {
@@ -515,7 +520,8 @@ TEST_F(MapViewTest, TabOnTheMapAsksForTheObjectChoice) {
 
 TEST_F(MapViewTest, ALabelExpressionThatFailsWhileDrawingIsShownOnceAndTheMapStaysUsable) {
     // A label of the districts divides by zero: drawing fails inside the paint event.
-    districts->Dataset().AddComputedField(QStringLiteral("broken"), QStringLiteral("1 / (Area(obj, \"sq m\") - Area(obj, \"sq m\"))"));
+    districts->Dataset().AddComputedField(QStringLiteral("broken"),
+                                          QStringLiteral("1 / (Area(obj, \"sq m\") - Area(obj, \"sq m\"))"));
     districts->Labels.Visible = true;
     districts->Labels.DataField = QStringLiteral("broken");
     sink.Clear();
@@ -665,18 +671,20 @@ TEST_F(MapViewTest, ImageryMenuSaysImageryIsNotConfigured) {
             EXPECT_TRUE(sink.Texts().isEmpty()) << sink.LastText().toStdString();
             continue;
         }
-        const QString expected = a->text().startsWith(QStringLiteral("на 1:")) ? notConfigured
-                                                                              : QStringLiteral("Шар карти Google не завантажений.");
+        const QString expected = a->text().startsWith(QStringLiteral("на 1:"))
+                                     ? notConfigured
+                                     : QStringLiteral("Шар карти Google не завантажений.");
         EXPECT_EQ(sink.Texts(), QStringList{expected}) << a->text().toStdString();
     }
     SetMapDialogRunner({});
     ASSERT_EQ(viewers.size(), 1);
     // The help names its five known problems.
-    for (const char* problem : {"\n1. Ділянки зміщені", "\n2. Зміщення на краях знімка", "200 px",
-                                "\n3. Знімок не відображається", "\n4. Помилки завантаження", "брандмауер",
-                                "\n5. Помилки відкриття знімка"})
+    for (const char* problem :
+         {"\n1. Ділянки зміщені", "\n2. Зміщення на краях знімка", "200 px", "\n3. Знімок не відображається",
+          "\n4. Помилки завантаження", "брандмауер", "\n5. Помилки відкриття знімка"})
         EXPECT_TRUE(viewers[0].contains(QString::fromUtf8(problem))) << problem;
-    EXPECT_EQ(viewers[0], QStringLiteral("Інформація про модуль|") + ImageryModuleInfoText(ini).replace('\r', '\n'));
+    EXPECT_EQ(viewers[0],
+              QStringLiteral("Інформація про модуль|") + ImageryModuleInfoText(ini).replace('\r', '\n'));
     EXPECT_FALSE(notConfigured.contains(QStringLiteral("dcef3")));
     EXPECT_FALSE(notConfigured.contains(QStringLiteral(".dll")));
 }
@@ -704,7 +712,8 @@ TEST_F(MapViewTest, TablesAreSavedUnderAnotherNameAndTheirSystemsNamed) {
     });
     view->ListMapLayers->SelectLayer(kLayerOcRaion);
     view->Action(QStringLiteral("cmdLayerSave"))->trigger();
-    EXPECT_EQ(sink.LastText(), QStringLiteral("Шар \"") + kLayerOcRaion + QStringLiteral("\" не можна зберегти"));
+    EXPECT_EQ(sink.LastText(),
+              QStringLiteral("Шар \"") + kLayerOcRaion + QStringLiteral("\" не можна зберегти"));
     EXPECT_TRUE(proposed.isEmpty());
     sink.Clear();
     view->ListMapLayers->SelectLayer(QStringLiteral("сусіди"));
