@@ -1,18 +1,18 @@
 #include "batch/BatchValuation.h"
 
-#include "common/Settings.h"
 #include "common/Files.h"
 #include "common/Messages.h"
+#include "common/Settings.h"
 #include "data/TFormMain.h"
 #include "exchange/ExchangeDocument.h"
 #include "exchange/ExchangePaths.h"
-#include "mapexchange/GeometryFromMap.h"
 #include "exchange/OpenExchangeFile.h"
-#include "mapexchange/ValuationFileWriter.h"
 #include "exchange/WriterTexts.h"
 #include "map/MapControl.h"
 #include "map/MapLayers.h"
+#include "mapexchange/GeometryFromMap.h"
 #include "mapexchange/MapObjectsFromExchange.h"
+#include "mapexchange/ValuationFileWriter.h"
 #include "plots/PlotFromWizard.h"
 #include "valuation/Calculation.h"
 #include "valuation/Coefficients.h"
@@ -261,7 +261,7 @@ bool TBatchValuation::ApplyChoices(TPlotOutcome& out) {
     for (const auto& [name, value] : options_.Sets) {
         const TCoefficientInfo* coefficient = CoefficientByName(name);
         if (!coefficient) continue;
-        TCoefficientBox& box = session_.Boxes.*coefficient->Box;
+        TCoefficientBox& box = session_.Boxes[coefficient->Id];
         box.Value = value;
         box.Row.clear();
     }
@@ -271,7 +271,7 @@ bool TBatchValuation::ApplyChoices(TPlotOutcome& out) {
 void TBatchValuation::Report(TPlotOutcome& out) {
     const TValuationBoxes& b = session_.Boxes;
     for (const TCoefficientInfo* coefficient : CommandLineCoefficients()) {
-        const TCoefficientBox& box = b.*coefficient->Box;
+        const TCoefficientBox& box = b[coefficient->Id];
         TCoefficientOutcome c;
         c.Name = coefficient->Name;
         c.Value = box.Value;
@@ -279,7 +279,7 @@ void TBatchValuation::Report(TPlotOutcome& out) {
         c.Chosen = IsValueChosen(box.Value);
         if (!c.Chosen) {
             if (TCoefficientTable* table = TableOf(session_, *coefficient))
-                c.Candidates = Candidates(*table, (session_.Choices.*coefficient->Choice).FilterText);
+                c.Candidates = Candidates(*table, session_.Choices[coefficient->Id].FilterText);
             out.Missing << c.Name;
         }
         out.Coefficients << c;
@@ -370,12 +370,14 @@ bool TBatchValuation::WriteValuation(TPlotOutcome& out, const TPlotImport& impor
         if (!CheckCreateXml(s)) {
             out.Status = NgoNeedsChoice;
             out.Error = OneLine(LastErrorText);
-            if (const TSummaryField* f = FirstMissingSummaryField(s, 98)) out.Missing << f->Hint;
+            if (const TSummaryField* f = FirstMissingSummaryField(s, TSummaryNeed::ForNewFile))
+                out.Missing << f->Hint;
             return false;
         }
     }
-    const TValuationHandOver handOver = HandOverFromSummary(
-        s, session_.Tables.Psr, session_.Boxes.Psr.Row, session_.Agro, import.Kind == TSourceKind::Valuation);
+    const TValuationHandOver handOver =
+        HandOverFromSummary(s, session_.Tables.Psr, session_.Boxes[TCoefficient::Psr].Row, session_.Agro,
+                            import.Kind == TSourceKind::Valuation);
 
     auto fail = [&out](const QString& text) {
         out.Status = NgoFileError;

@@ -5,6 +5,7 @@
 #include "data/PlotFiles.h"
 #include "data/PlotRows.h"
 #include "plots/PlotEditor.h"
+#include "valuation/Coefficients.h"
 #include "valuation/ValuationSession.h"
 
 #include <QFileInfo>
@@ -54,31 +55,17 @@ void FillValuationRows(TPlotEditor& e, const TWizardPlot& p, bool setYear) {
     e.SetValue(&TPlotRecord::Centre, p.Data.CentreName);
     e.SetValue(&TPlotRecord::Population, QString::number(p.Data.PopulationCount));
     if (setYear) e.SetValue(&TPlotRecord::ValuationYear, QString::number(p.Data.YearOfValuation));
-    e.SetValue(&TPlotRecord::Nrd,
-               StoredCoefficientText(r.NrdValue, r.NrdRow) + QStringLiteral(" (") + r.NrdAppendix +
-                   QLatin1Char(')'));
-    const struct {
-        TPlotMember Field;
-        const QString& Value;
-        const QString& Table;
-    } coefficients[] = {{&TPlotRecord::Km1, r.Km1Value, r.Km1Row},
-                        {&TPlotRecord::Km2, r.Km2Value, r.Km2Row},
-                        {&TPlotRecord::Km3, r.Km3Value, r.Km3Row},
-                        {&TPlotRecord::Kcp, r.KcpValue, r.KcpRow},
-                        {&TPlotRecord::Kls, r.KlsValue, r.KlsRow},
-                        {&TPlotRecord::Kmc1, r.Kmc1Value, r.Kmc1Row},
-                        {&TPlotRecord::KmcI, r.KmcIndustryValue, r.KmcIndustryRow},
-                        {&TPlotRecord::KmcH, r.KmcHealthValue, r.KmcHealthRow},
-                        {&TPlotRecord::KmcN, r.KmcHistoryValue, r.KmcHistoryRow},
-                        {&TPlotRecord::Klk, r.KlkValue, r.KlkRow},
-                        {&TPlotRecord::PsrNumber, r.AgriDistrictNumber, r.AgriDistrictRow}};
-    for (const auto& c : coefficients)
-        e.SetValue(c.Field, StoredCoefficientText(c.Value, c.Table));
-    e.SetValue(&TPlotRecord::DistrictNumber, r.DistrictNumber);
-    e.SetValue(&TPlotRecord::Km4, r.Km4Value);
+    for (const TCoefficientInfo& c : Coefficients()) {
+        const TRecordedCoefficient& recorded = r[c.Id];
+        QString text = c.HasRowBox ? StoredCoefficientText(recorded.Value, recorded.Row) : recorded.Value;
+        // Нрд names the appendix its table belongs to.
+        if (c.Id == TCoefficient::Nrd) text += QStringLiteral(" (") + r.NrdAppendix + QLatin1Char(')');
+        e.SetValue(c.Plot, text);
+    }
     e.SetValue(&TPlotRecord::PsrName, r.AgriDistrictName);
     e.SetValue(&TPlotRecord::AgroGroup, r.AgroGroupCode);
-    for (TPlotMember cleared : {&TPlotRecord::Kmc, &TPlotRecord::Kpsgp, &TPlotRecord::Kni, &TPlotRecord::Amount})
+    for (TPlotMember cleared :
+         {&TPlotRecord::Kmc, &TPlotRecord::Kpsgp, &TPlotRecord::Kni, &TPlotRecord::Amount})
         e.SetValue(cleared, QString());
 }
 
@@ -133,8 +120,8 @@ bool UpdateValuationFromWizard(TPlotEditor& e, const TWizardPlot& p) {
     return changed;
 }
 
-qint64 StoreValuedPlot(const TWizardPlot& plot, TDataQuery& plots, TDataQuery* reference, const TRefFiles& files,
-                       const TCoefficientTable& psr) {
+qint64 StoreValuedPlot(const TWizardPlot& plot, TDataQuery& plots, TDataQuery* reference,
+                       const TRefFiles& files, const TCoefficientTable& psr) {
     // Another program copy may store the same file, or change its row, between this copy's look-up and its
     // write: the write is then refused and the plot is looked up again, so that it lands in the row the other
     // copy made.

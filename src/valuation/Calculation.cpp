@@ -140,24 +140,24 @@ double StoredCoefficientNumber(const QString& rowText) {
 TCalcFactors CurrentFactors(const TGeneralData& d, const TValuationBoxes& b, const TCoefficientTable& psr) {
     TCalcFactors f;
     f.Pd = FactorValue(d.AreaText) * 10000;
-    f.Nrd = FactorValue(b.Nrd.Value);
+    f.Nrd = FactorValue(b[TCoefficient::Nrd].Value);
     if (b.NrdAppendix == kAppendix2) f.Nrd /= 10000; // the appendix-2 norms are per hectare
-    f.Km1 = FactorValue(b.Km1.Value);
-    f.Km2 = FactorValue(b.Km2.Value);
-    f.Km3 = FactorValue(b.Km3.Value);
-    f.Km4 = Km4IsFixed(d.CategoryCode) ? 1.0 : FactorValue(b.Km4.Value);
-    f.Kcp = FactorValue(b.Kcp.Value);
+    f.Km1 = FactorValue(b[TCoefficient::Km1].Value);
+    f.Km2 = FactorValue(b[TCoefficient::Km2].Value);
+    f.Km3 = FactorValue(b[TCoefficient::Km3].Value);
+    f.Km4 = Km4IsFixed(d.CategoryCode) ? 1.0 : FactorValue(b[TCoefficient::Km4].Value);
+    f.Kcp = FactorValue(b[TCoefficient::Kcp].Value);
     TKmcInputs in;
-    const QString psrRow = b.Psr.Row.trimmed();
+    const QString psrRow = b[TCoefficient::Psr].Row.trimmed();
     in.Kpsgr = IsIntegerText(psrRow)
                    ? KpsgrOf(psr, static_cast<int>(TextToIntOrZero(psrRow)) - 1, d.AgriLandType)
                    : 0;
-    in.Kmc1 = FactorValue(b.Kmc1.Value);
-    in.KmcH = FactorValue(b.KmcH.Value);
-    in.KmcN = FactorValue(b.KmcN.Value);
-    in.KmcI = FactorValue(b.KmcI.Value);
-    in.Klk = FactorValue(b.Klk.Value);
-    in.Kls = FactorValue(b.Kls.Value);
+    in.Kmc1 = FactorValue(b[TCoefficient::Kmc1].Value);
+    in.KmcH = FactorValue(b[TCoefficient::KmcH].Value);
+    in.KmcN = FactorValue(b[TCoefficient::KmcN].Value);
+    in.KmcI = FactorValue(b[TCoefficient::KmcI].Value);
+    in.Klk = FactorValue(b[TCoefficient::Klk].Value);
+    in.Kls = FactorValue(b[TCoefficient::Kls].Value);
     const TKmcRule kmc = KmcByCategory(d.CategoryCode, d.PurposeCode, d.LocationKind, d.WaterObjectType, in);
     f.Kmc = kmc.Kmc;
     f.KmcNote = kmc.Note;
@@ -170,23 +170,23 @@ TCalcFactors PreviousFactors(const TGeneralData& d, const TValuationBoxes& b,
                              const TCoefficientTable& psrPrev, const TCalcFactors& current) {
     TCalcFactors f;
     f.Pd = current.Pd;
-    f.Nrd = StrictValue(b.Nrd.Prev);
+    f.Nrd = StrictValue(b[TCoefficient::Nrd].Prev);
     if (f.Nrd > 2000) f.Nrd /= 10000; // a norm that large is per hectare
-    f.Km1 = StrictValue(b.Km1.Prev);
-    f.Km2 = StrictValue(b.Km2.Prev);
-    f.Km3 = StrictValue(b.Km3.Prev);
-    f.Km4 = Km4IsFixed(d.CategoryCode) ? 1.0 : StrictValue(b.Km4.Prev);
-    if (b.Km4.Prev.contains(QLatin1Char(',')))
+    f.Km1 = StrictValue(b[TCoefficient::Km1].Prev);
+    f.Km2 = StrictValue(b[TCoefficient::Km2].Prev);
+    f.Km3 = StrictValue(b[TCoefficient::Km3].Prev);
+    f.Km4 = Km4IsFixed(d.CategoryCode) ? 1.0 : StrictValue(b[TCoefficient::Km4].Prev);
+    if (b[TCoefficient::Km4].Prev.contains(QLatin1Char(',')))
         f.Km4Note = QStringLiteral(" (більше 1го оц.района не підтримується оцінка)");
     f.Kcp = current.Kcp;
     TKmcInputs in;
     in.Kpsgr = KpsgrOf(psrPrev, 0, d.AgriLandType);
-    in.Kmc1 = StrictValue(b.Kmc1.Prev);
-    in.KmcH = StrictValue(b.KmcH.Prev);
-    in.KmcN = StrictValue(b.KmcN.Prev);
-    in.KmcI = StrictValue(b.KmcI.Prev);
-    in.Klk = StrictValue(b.Klk.Prev);
-    in.Kls = StrictValue(b.Kls.Prev);
+    in.Kmc1 = StrictValue(b[TCoefficient::Kmc1].Prev);
+    in.KmcH = StrictValue(b[TCoefficient::KmcH].Prev);
+    in.KmcN = StrictValue(b[TCoefficient::KmcN].Prev);
+    in.KmcI = StrictValue(b[TCoefficient::KmcI].Prev);
+    in.Klk = StrictValue(b[TCoefficient::Klk].Prev);
+    in.Kls = StrictValue(b[TCoefficient::Kls].Prev);
     f.Kmc = KmcByCategory(d.CategoryCode, d.PurposeCode, d.LocationKind, d.WaterObjectType, in).Kmc;
     f.Kni = current.Kni;
     f.KniText = current.KniText;

@@ -180,7 +180,7 @@ const TPageLayout* PageLayoutOf(TNgoPage page) {
 const TChoice* PageChoiceOf(const TAutoChoices& c, TNgoPage page) {
     // The first coefficient of the page is the one its table chooses ("Оц.р-ни": Клк).
     const QList<const TCoefficientInfo*> onPage = CoefficientsOnPage(page);
-    return onPage.isEmpty() ? nullptr : &(c.*onPage.first()->Choice);
+    return onPage.isEmpty() ? nullptr : &c[onPage.first()->Id];
 }
 
 QStringList AgroGroupCodes() {

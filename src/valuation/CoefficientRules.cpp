@@ -345,8 +345,8 @@ TAutoChoices ChooseAllCoefficients(const TNgoTables& tables, const TGeneralData&
                                    const TChoiceOptions& options) {
     TAutoChoices c;
     for (const TCoefficientInfo& info : Coefficients())
-        c.*info.Choice = info.Choose(tables, data, options);
-    c.AgroRow = AgroRowFor(data.AreaText, tables.Psr, c.Psr.TableRow);
+        c[info.Id] = info.Choose(tables, data, options);
+    c.AgroRow = AgroRowFor(data.AreaText, tables.Psr, c[TCoefficient::Psr].TableRow);
     return c;
 }
 
@@ -375,9 +375,9 @@ void MarkNrdChoice(TNgoTables& tables, const TChoice& choice) {
 }
 
 void MarkChoices(TNgoTables& tables, const TAutoChoices& c) {
-    MarkNrdChoice(tables, c.Nrd);
+    MarkNrdChoice(tables, c[TCoefficient::Nrd]);
     for (const TCoefficientInfo& info : Coefficients())
-        if (info.Table && info.Id != TCoefficient::Nrd) MarkChoice(tables.*info.Table, c.*info.Choice);
+        if (info.Table && info.Id != TCoefficient::Nrd) MarkChoice(tables.*info.Table, c[info.Id]);
 }
 
 int ValueColumn(const TCoefficientTable& table) {

@@ -3,6 +3,7 @@
 // (checking a row, clicking a cell, filtering). Every choice is plain data: the value, the row (or
 // row "x" column) and, for Нрд, the appendix, plus the text the page's filter box shows; MarkChoice puts the
 // check marks, the selected cell and the hidden rows onto the table model.
+#include "valuation/CoefficientId.h"
 #include "valuation/GeneralData.h"
 #include "valuation/NgoTables.h"
 
@@ -103,9 +104,11 @@ struct TChoiceOptions {
 };
 
 struct TAutoChoices {
-    TChoice Nrd, Km1, Km2, Km3, Kcp, Kmc1, KmcI, KmcH, KmcN, Kls; // in the order of the pages
-    TChoice Psr, Klk, Km4, DistrictNumber;
+    TByCoefficient<TChoice> Choices;
     QStringList AgroRow;
+
+    TChoice& operator[](TCoefficient id) { return Choices[id]; }
+    const TChoice& operator[](TCoefficient id) const { return Choices[id]; }
 };
 TAutoChoices ChooseAllCoefficients(const TNgoTables& tables, const TGeneralData& data,
                                    const TChoiceOptions& options);

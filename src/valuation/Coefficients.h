@@ -22,6 +22,8 @@
 // descriptors below hold everything that differs between the coefficients; the session, the wizard's
 // pages, the summary, the exchange file's import, the command line and the batch valuation loop over
 // them. A new coefficient is one descriptor here, its table in NGO.dat (NgoTables) and its rule.
+#include "data/PlotRecord.h"
+#include "valuation/CoefficientId.h"
 #include "valuation/CoefficientRules.h"
 #include "valuation/NgoPage.h"
 #include "valuation/Summary.h"
@@ -33,26 +35,6 @@
 
 #include <array>
 #include <functional>
-
-// In the order of the valuation block of the exchange file (Кцп, which the file does not hold, after
-// Км3 as in the formula; the three values of the valuation district; the natural-agricultural district).
-enum class TCoefficient {
-    Nrd,
-    Km1,
-    Km2,
-    Km3,
-    Kcp,
-    Kmc1,
-    KmcI,
-    KmcH,
-    KmcN,
-    Kls,
-    District, // the number of the valuation district
-    Km4,
-    Klk,
-    Psr, // the natural-agricultural district (ПСГ р-н): its row gives Кпсгр and the agro group's scores
-};
-constexpr int kCoefficientCount = 14;
 
 struct TCoefficientInfo {
     TCoefficient Id;
@@ -71,7 +53,6 @@ struct TCoefficientInfo {
     QString BoxStem;
     bool HasRowBox;
     bool HasPrevBox;
-    TCoefficientBox TValuationBoxes::*Box; // the session's boxes
 
     // --- The table it is chosen from (NGO.dat)
     // nullptr: typed, never chosen from a table (Км4, the district number). Нрд has a second table for
@@ -79,9 +60,8 @@ struct TCoefficientInfo {
     TCoefficientTable TNgoTables::*Table;
     QString TableName; // the grid's (and the table's) object name
     bool CellTable; // the value is a cell: row "x" column (Кмц1 by population band, Клк by forest kind)
-    int ValueColumn;               // the column a checked row's value is taken from
-    int FilterColumn;              // the column the page's filter searches; -1: no filter
-    TChoice TAutoChoices::*Choice; // the automatic choice of Apply, kept for the page and the report
+    int ValueColumn;  // the column a checked row's value is taken from
+    int FilterColumn; // the column the page's filter searches; -1: no filter
     // The rule of that choice (CoefficientRules): from the general data, the tables and the options.
     TChoice (*Choose)(const TNgoTables& tables, const TGeneralData& data, const TChoiceOptions& options);
 
@@ -97,12 +77,18 @@ struct TCoefficientInfo {
     QString SummaryField;       // the edit ("EFileKmcH"); empty: not summarised here
     QString SummaryCaption;     // its caption on the page
     QString SummaryHint;        // how the messages about a missing value name it
-    int SummaryTag;             // 99: required for every output; 98: not for "Оновити XML"
+    TSummaryNeed SummaryNeed;   // how much the outputs need it
     QString TSummary::*Summary; // the summary's text
     QString SummaryPattern;     // the number pattern of the summary; empty: the value as it stands
 
     // --- The plot database
     QString PlotColumn; // the column of the table ділянки holding value, ", рядок в табл. № ", row
+    TPlotMember Plot; // the plot record's member for that column
+
+    // --- The record the plot database receives (ValuationRecord)
+    // Its place in the check that every coefficient points at a table row, 0 first; -1: not checked.
+    int RowCheckPlace;
+    QString RowCheckName; // how the warning of a missing row names it
 };
 
 // Every coefficient, in the order of TCoefficient.

@@ -9,23 +9,34 @@
 const QList<TSummaryField>& SummaryFields() {
     static const QList<TSummaryField> fields = [] {
         QList<TSummaryField> f{
-            {QStringLiteral("EFileSq"), QStringLiteral("Площа оціненої ділянки"), 99, &TSummary::FileSq},
-            {QStringLiteral("EFileObl"), QStringLiteral("Область"), 99, &TSummary::FileObl},
-            {QStringLiteral("EFileRaion"), QStringLiteral("Район"), 99, &TSummary::FileRaion},
-            {QStringLiteral("EFileRada"), QStringLiteral("Рада, ОТГ"), 99, &TSummary::FileRada},
-            {QStringLiteral("EFileTerrCode"), QStringLiteral("Код зони"), 99, &TSummary::FileTerrCode},
-            {QStringLiteral("EFileTerrID"), QStringLiteral("ID зони"), 99, &TSummary::FileTerrID},
-            {QStringLiteral("EFileKoatuu"), QStringLiteral("Коатуу"), 99, &TSummary::FileKoatuu},
-            {QStringLiteral("EFileYear"), QStringLiteral("Рік оц."), 99, &TSummary::FileYear},
-            {QStringLiteral("EFilePopul"), QStringLiteral("Кіл.нас."), 99, &TSummary::FilePopul},
+            {QStringLiteral("EFileSq"), QStringLiteral("Площа оціненої ділянки"), TSummaryNeed::Always,
+             &TSummary::FileSq},
+            {QStringLiteral("EFileObl"), QStringLiteral("Область"), TSummaryNeed::Always, &TSummary::FileObl},
+            {QStringLiteral("EFileRaion"), QStringLiteral("Район"), TSummaryNeed::Always,
+             &TSummary::FileRaion},
+            {QStringLiteral("EFileRada"), QStringLiteral("Рада, ОТГ"), TSummaryNeed::Always,
+             &TSummary::FileRada},
+            {QStringLiteral("EFileTerrCode"), QStringLiteral("Код зони"), TSummaryNeed::Always,
+             &TSummary::FileTerrCode},
+            {QStringLiteral("EFileTerrID"), QStringLiteral("ID зони"), TSummaryNeed::Always,
+             &TSummary::FileTerrID},
+            {QStringLiteral("EFileKoatuu"), QStringLiteral("Коатуу"), TSummaryNeed::Always,
+             &TSummary::FileKoatuu},
+            {QStringLiteral("EFileYear"), QStringLiteral("Рік оц."), TSummaryNeed::Always,
+             &TSummary::FileYear},
+            {QStringLiteral("EFilePopul"), QStringLiteral("Кіл.нас."), TSummaryNeed::Always,
+             &TSummary::FilePopul},
         };
         // The coefficients of the valuation block, then those of its valuation district.
         for (const TCoefficientInfo& c : Coefficients())
-            if (c.Summary) f.append({c.SummaryField, c.SummaryHint, c.SummaryTag, c.Summary});
+            if (c.Summary) f.append({c.SummaryField, c.SummaryHint, c.SummaryNeed, c.Summary});
         f += QList<TSummaryField>{
-            {QStringLiteral("EFilePsgNo"), QStringLiteral("№ ПСГ района"), 98, &TSummary::FilePsgNo},
-            {QStringLiteral("EFilePsgName"), QStringLiteral("Назва ПСГ района"), 98, &TSummary::FilePsgName},
-            {QStringLiteral("EFileAgroCod"), QStringLiteral("Код агрогрупи"), 98, &TSummary::FileAgroCod},
+            {QStringLiteral("EFilePsgNo"), QStringLiteral("№ ПСГ района"), TSummaryNeed::ForNewFile,
+             &TSummary::FilePsgNo},
+            {QStringLiteral("EFilePsgName"), QStringLiteral("Назва ПСГ района"), TSummaryNeed::ForNewFile,
+             &TSummary::FilePsgName},
+            {QStringLiteral("EFileAgroCod"), QStringLiteral("Код агрогрупи"), TSummaryNeed::ForNewFile,
+             &TSummary::FileAgroCod},
         };
         return f;
     }();
@@ -56,23 +67,23 @@ void FillSummary(TSummary& s, const TGeneralData& d, const TValuationBoxes& b,
     s.FilePopul = QString::number(d.PopulationCount);
     for (const TCoefficientInfo& c : Coefficients()) {
         if (!c.Summary) continue;
-        const QString& value = (b.*c.Box).Value;
+        const QString& value = b[c.Id].Value;
         s.*c.Summary = c.SummaryPattern.isEmpty() ? value : NormaliseSummaryNumber(value, c.SummaryPattern);
     }
-    const bool districtChosen = !b.Psr.Row.isEmpty();
+    const bool districtChosen = !b[TCoefficient::Psr].Row.isEmpty();
     s.FilePsgNo = districtChosen ? b.PsrNumber : QString();
-    s.FilePsgName = districtChosen ? b.Psr.Value : QString();
+    s.FilePsgName = districtChosen ? b[TCoefficient::Psr].Value : QString();
     s.FileAgroCod = agro.RowCount() > 0 ? agro.Cell(0, 1) : QString();
 }
 
-const TSummaryField* FirstMissingSummaryField(const TSummary& summary, int minTag) {
+const TSummaryField* FirstMissingSummaryField(const TSummary& summary, TSummaryNeed least) {
     for (const TSummaryField& f : SummaryFields())
-        if (f.Tag >= minTag && (summary.*f.Member).isEmpty()) return &f;
+        if (f.Need >= least && (summary.*f.Member).isEmpty()) return &f;
     return nullptr;
 }
 
 bool CheckCreateXml(const TSummary& s, QString* focus) {
-    if (const TSummaryField* f = FirstMissingSummaryField(s, 98)) {
+    if (const TSummaryField* f = FirstMissingSummaryField(s, TSummaryNeed::ForNewFile)) {
         ShowWarning(QStringLiteral("Не визначені необхідні дані.\rПоле: ") + f->Hint);
         if (focus) *focus = f->ObjectName;
         return false;
@@ -92,7 +103,7 @@ bool CheckCreateXml(const TSummary& s, QString* focus) {
 }
 
 bool CheckUpdateXml(const TSummary& s, QString* focus) {
-    if (const TSummaryField* f = FirstMissingSummaryField(s, 99)) {
+    if (const TSummaryField* f = FirstMissingSummaryField(s, TSummaryNeed::Always)) {
         ShowWarning(QStringLiteral("Відсутні необхідні дані.\rПоле: ") + f->Hint);
         if (focus) *focus = f->ObjectName;
         return false;

@@ -23,12 +23,18 @@ struct TSummary {
     bool BlockCreateTerrZona = true;         // CBBlockCreateTerrZona
 };
 
-// One summary edit: its object name, its hint (named by the messages) and its Tag (99 required for every
-// output, 98 for "Створити XML" and the database but not for "Оновити XML (адреса+коеф.)").
+// How much the outputs need a summary edit filled, from least to most.
+enum class TSummaryNeed {
+    Optional,   // no output needs it
+    ForNewFile, // "Створити XML" and the plot database need it, "Оновити XML (адреса+коеф.)" does not
+    Always,     // every output needs it
+};
+
+// One summary edit: its object name, its hint (named by the messages) and how much the outputs need it.
 struct TSummaryField {
     QString ObjectName;
     QString Hint;
-    int Tag;
+    TSummaryNeed Need;
     QString TSummary::*Member;
 };
 // The required edits in the order in which they stand on the page.
@@ -43,11 +49,11 @@ QString NormaliseSummaryNumber(const QString& text, const QString& pattern = QSt
 void FillSummary(TSummary& summary, const TGeneralData& data, const TValuationBoxes& boxes,
                  const TCoefficientTable& agro);
 
-// The first required edit that is empty (minTag 98: every required edit; 99: Tag 99 only); nullptr if none.
-const TSummaryField* FirstMissingSummaryField(const TSummary& summary, int minTag);
+// The first empty edit needed at least as much as `least`; nullptr if none.
+const TSummaryField* FirstMissingSummaryField(const TSummary& summary, TSummaryNeed least);
 
 // "Створити XML": warns and returns false at the first failure; *focus gets the object name of the edit to
 // focus when given.
 bool CheckCreateXml(const TSummary& summary, QString* focus = nullptr);
-// "Оновити XML (адреса+коеф.)": only the Tag 99 edits.
+// "Оновити XML (адреса+коеф.)": only the edits every output needs.
 bool CheckUpdateXml(const TSummary& summary, QString* focus = nullptr);

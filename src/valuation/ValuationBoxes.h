@@ -1,6 +1,8 @@
 #pragma once
 // The result boxes of the coefficient pages: what the wizard shows and the calculation, the summary and the
 // valuation record read. Plain texts, exactly as the boxes hold them (a typed "1,25" stays "1,25").
+#include "valuation/CoefficientId.h"
+
 #include <QString>
 
 struct TCoefficientBox {
@@ -11,14 +13,15 @@ struct TCoefficientBox {
 };
 
 struct TValuationBoxes {
-    TCoefficientBox Nrd; // ENrdValue, ENrdNdx, ENrdValuePrev
+    // Every coefficient's boxes: "E" + its box stem + "Value", "Ndx" and "ValuePrev"
+    // (valuation/Coefficients.h); the natural-agricultural district's value is its name and cipher
+    // (EPSRValue).
+    TByCoefficient<TCoefficientBox> Coefficients;
     QString NrdAppendix; // ENrdDodatok: "дод.1" or "дод.2"
-    TCoefficientBox Km1, Km2, Km3, Kcp, Kmc1, KmcI, KmcH, KmcN, Kls;
-    TCoefficientBox Klk;            // EKlkValue, EKlkNdx, EKlkValuePrev
-    TCoefficientBox Km4;            // EKm4Value, -, EKm4ValuePrev
-    TCoefficientBox DistrictNumber; // EOcRaNoValue, -, EOcRaNoValuePrev
-    TCoefficientBox Psr;            // EPSRValue (name and cipher), EPSRNdx
-    QString PsrNumber;              // EPSRValue2
-    QString KniValue;               // EKniValue
-    QString KniFormula;             // EKniFormula
+    QString PsrNumber;   // EPSRValue2
+    QString KniValue;    // EKniValue
+    QString KniFormula;  // EKniFormula
+
+    TCoefficientBox& operator[](TCoefficient id) { return Coefficients[id]; }
+    const TCoefficientBox& operator[](TCoefficient id) const { return Coefficients[id]; }
 };

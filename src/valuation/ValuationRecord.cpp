@@ -1,7 +1,10 @@
 #include "valuation/ValuationRecord.h"
 
 #include "common/NumberFormat.h"
+#include "valuation/Coefficients.h"
 #include "valuation/ValuationSession.h"
+
+#include <algorithm>
 
 const QString kRecordMissingData = QStringLiteral("Не визначені необхідні дані.");
 const QString kRecordMissingRow = QStringLiteral("Не виставлено рядок у табл. для ");
@@ -11,63 +14,36 @@ QString BuildValuationRecord(const TValuationSession& session, TValuationRecord*
     r = TValuationRecord();
     const TSummary& s = session.Summary;
     const TValuationBoxes& b = session.Boxes;
-    if (const TSummaryField* missing = FirstMissingSummaryField(s, 98))
+    if (const TSummaryField* missing = FirstMissingSummaryField(s, TSummaryNeed::ForNewFile))
         return kRecordMissingData + QStringLiteral("\rПоле: ") + missing->Hint;
 
-    QString kcp = b.Kcp.Value.trimmed();
+    QString kcp = b[TCoefficient::Kcp].Value.trimmed();
     kcp.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
     const double kcpValue = ParseNumber(kcp, &ok);
     if (!ok || kcpValue < 0) return kRecordMissingData + QStringLiteral("\rПоле: Кцп");
 
-    r.NrdValue = s.FileNrd;
-    r.NrdRow = b.Nrd.Row;
+    for (const TCoefficientInfo& c : Coefficients()) {
+        TRecordedCoefficient& recorded = r[c.Id];
+        if (c.Summary) recorded.Value = s.*c.Summary;
+        if (c.HasRowBox) recorded.Row = b[c.Id].Row;
+    }
+    r[TCoefficient::Kcp].Value = kcp;
+    r[TCoefficient::Psr].Value = s.FilePsgNo;
     r.NrdAppendix = b.NrdAppendix;
-    r.Km1Value = s.FileKm1;
-    r.Km1Row = b.Km1.Row;
-    r.Km2Value = s.FileKm2;
-    r.Km2Row = b.Km2.Row;
-    r.Km3Value = s.FileKm3;
-    r.Km3Row = b.Km3.Row;
-    r.KcpValue = kcp;
-    r.KcpRow = b.Kcp.Row;
-    r.Kmc1Value = s.FileKmc1;
-    r.Kmc1Row = b.Kmc1.Row;
-    r.KmcIndustryValue = s.FileKmcI;
-    r.KmcIndustryRow = b.KmcI.Row;
-    r.KmcHistoryValue = s.FileKmcN;
-    r.KmcHistoryRow = b.KmcN.Row;
-    r.KmcHealthValue = s.FileKmcH;
-    r.KmcHealthRow = b.KmcH.Row;
-    r.KlsValue = s.FileKls;
-    r.KlsRow = b.Kls.Row;
-    r.KlkValue = s.FileRaKlk;
-    r.KlkRow = b.Klk.Row;
-    r.Km4Value = s.FileRaKm4;
-    r.DistrictNumber = s.FileRaNo;
-    r.AgriDistrictNumber = s.FilePsgNo;
-    r.AgriDistrictRow = b.Psr.Row;
     r.AgriDistrictName = s.FilePsgName;
     r.AgroGroupCode = s.FileAgroCod;
     r.TerritorialZoneId = s.FileTerrID;
     r.TerritorialZoneCode = s.FileTerrCode;
 
-    const struct {
-        const QString* Row;
-        const char* Name;
-    } rows[] = {{&r.NrdRow, "Нрд"},
-                {&r.Km1Row, "Км1"},
-                {&r.Km2Row, "Км2"},
-                {&r.Km3Row, "Км3"},
-                {&r.KcpRow, "Кцп"},
-                {&r.Kmc1Row, "Кмц1"},
-                {&r.KmcIndustryRow, "Кмц Пром."},
-                {&r.KmcHistoryRow, "Кмц Іст."},
-                {&r.KmcHealthRow, "Кмц Озд."},
-                {&r.KlsRow, "Клс"},
-                {&r.KlkRow, "Клк"}};
-    for (const auto& row : rows)
-        if (row.Row->trimmed().isEmpty()) return kRecordMissingRow + QString::fromUtf8(row.Name);
+    QList<const TCoefficientInfo*> checked;
+    for (const TCoefficientInfo& c : Coefficients())
+        if (c.RowCheckPlace >= 0) checked.append(&c);
+    std::sort(checked.begin(), checked.end(), [](const TCoefficientInfo* x, const TCoefficientInfo* y) {
+        return x->RowCheckPlace < y->RowCheckPlace;
+    });
+    for (const TCoefficientInfo* c : checked)
+        if (r[c->Id].Row.trimmed().isEmpty()) return kRecordMissingRow + c->RowCheckName;
     // No record of a valuation made from bad reference data or of an amount that is no valuation.
     return session.ValuationFault();
 }

@@ -2,27 +2,28 @@
 // The valuation as the plot database receives it from the wizard: every coefficient's value (from the
 // summary of "Завершення") and the row of the table it was taken from (the page's row box: the 1-based row,
 // "0" for a coefficient that does not apply, row "x" column for Кмц1 and Клк).
+#include "valuation/CoefficientId.h"
+
 #include <QString>
 
 class TValuationSession;
 
+// One coefficient of the record: its value and its table row ("" for Км4 and the district number, which
+// are typed and not chosen from a table).
+struct TRecordedCoefficient {
+    QString Value, Row;
+    bool operator==(const TRecordedCoefficient&) const = default;
+};
+
 struct TValuationRecord {
-    QString NrdValue, NrdRow, NrdAppendix;
-    QString Km1Value, Km1Row;
-    QString Km2Value, Km2Row;
-    QString Km3Value, Km3Row;
-    QString KcpValue, KcpRow;
-    QString Kmc1Value, Kmc1Row;
-    QString KmcIndustryValue, KmcIndustryRow;
-    QString KmcHistoryValue, KmcHistoryRow;
-    QString KmcHealthValue, KmcHealthRow;
-    QString KlsValue, KlsRow;
-    QString KlkValue, KlkRow;
-    QString Km4Value;
-    QString DistrictNumber;
-    QString AgriDistrictNumber, AgriDistrictRow, AgriDistrictName;
+    TByCoefficient<TRecordedCoefficient> Coefficients; // the natural-agricultural district: its number
+    QString NrdAppendix;
+    QString AgriDistrictName;
     QString AgroGroupCode;
     QString TerritorialZoneId, TerritorialZoneCode;
+
+    TRecordedCoefficient& operator[](TCoefficient id) { return Coefficients[id]; }
+    const TRecordedCoefficient& operator[](TCoefficient id) const { return Coefficients[id]; }
 };
 
 extern const QString kRecordMissingData; // "Не визначені необхідні дані."

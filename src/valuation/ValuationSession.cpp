@@ -1,7 +1,7 @@
 #include "valuation/ValuationSession.h"
 
-#include "common/Settings.h"
 #include "common/Messages.h"
+#include "common/Settings.h"
 #include "common/TextHelpers.h"
 #include "data/PlotKeys.h"
 #include "valuation/Calculation.h"
@@ -82,19 +82,19 @@ void TValuationSession::ChooseCoefficients() {
     TChoiceOptions options;
     options.KmcAlways = KmcAlways;
     options.KlsDefault = KnownKlsDefault ? *KnownKlsDefault : ReadKlsDefault(Files.Path(kNgoFile));
-    options.PreviousDistrictNumber = Boxes.DistrictNumber.Prev;
-    options.PreviousDistrictVisible = Boxes.DistrictNumber.PrevVisible;
+    options.PreviousDistrictNumber = Boxes[TCoefficient::District].Prev;
+    options.PreviousDistrictVisible = Boxes[TCoefficient::District].PrevVisible;
     Choices = ChooseAllCoefficients(Tables, Data, options);
     MarkChoices(Tables, Choices);
 
     for (const TCoefficientInfo& c : Coefficients()) {
-        TCoefficientBox& box = Boxes.*c.Box;
-        const TChoice& choice = Choices.*c.Choice;
+        TCoefficientBox& box = Boxes[c.Id];
+        const TChoice& choice = Choices[c.Id];
         box.Value = choice.Value;
         if (c.HasRowBox) box.Row = choice.Row;
     }
-    Boxes.NrdAppendix = Choices.Nrd.Appendix;
-    Boxes.PsrNumber = Choices.Psr.Number;
+    Boxes.NrdAppendix = Choices[TCoefficient::Nrd].Appendix;
+    Boxes.PsrNumber = Choices[TCoefficient::Psr].Number;
 
     Agro.Clear();
     Agro.AppendRow(Choices.AgroRow);
@@ -175,18 +175,11 @@ TGeneralDataInput TValuationSession::PrefillFromPlot(const TPlotRecord& plot) {
     in.WaterObjectType = plot.WaterObjectType;
     in.ForestType = plot.ForestType;
 
-    const struct {
-        TPlotMember field;
-        TCoefficientBox* box;
-    } previous[] = {{&TPlotRecord::Nrd, &Boxes.Nrd},   {&TPlotRecord::Km1, &Boxes.Km1},
-                    {&TPlotRecord::Km2, &Boxes.Km2},   {&TPlotRecord::Km3, &Boxes.Km3},
-                    {&TPlotRecord::Kls, &Boxes.Kls},   {&TPlotRecord::Kmc1, &Boxes.Kmc1},
-                    {&TPlotRecord::KmcI, &Boxes.KmcI}, {&TPlotRecord::KmcH, &Boxes.KmcH},
-                    {&TPlotRecord::KmcN, &Boxes.KmcN}, {&TPlotRecord::DistrictNumber, &Boxes.DistrictNumber},
-                    {&TPlotRecord::Km4, &Boxes.Km4},   {&TPlotRecord::Klk, &Boxes.Klk}};
-    for (const auto& p : previous) {
-        p.box->Prev = StoredCoefficientValue(plot.*p.field).trimmed();
-        p.box->PrevVisible = true;
+    for (const TCoefficientInfo& c : Coefficients()) {
+        if (!c.HasPrevBox) continue;
+        TCoefficientBox& box = Boxes[c.Id];
+        box.Prev = StoredCoefficientValue(plot.*c.Plot).trimmed();
+        box.PrevVisible = true;
     }
     PsrPrev.Clear();
     // The stored plot's zone ID belongs to the stored address.
@@ -201,9 +194,9 @@ TGeneralDataInput TValuationSession::PrefillFromPlot(const TPlotRecord& plot) {
 }
 
 TCoefficientBox* TValuationSession::BoxOf(const TCoefficientTable& t) {
-    if (&t == &Tables.Nrd2) return &Boxes.Nrd;
+    if (&t == &Tables.Nrd2) return &Boxes[TCoefficient::Nrd];
     for (const TCoefficientInfo& c : Coefficients())
-        if (c.Table && &t == &(Tables.*c.Table)) return &(Boxes.*c.Box);
+        if (c.Table && &t == &(Tables.*c.Table)) return &Boxes[c.Id];
     return nullptr;
 }
 
@@ -214,10 +207,10 @@ void TValuationSession::OnRowCheckChanged(TCoefficientTable& table, int row) {
     if (!choice) return;
     box->Value = choice->Value;
     box->Row = choice->Row;
-    if (box == &Boxes.Nrd) {
+    if (box == &Boxes[TCoefficient::Nrd]) {
         Boxes.NrdAppendix = choice->Appendix;
     }
-    if (box == &Boxes.Psr) {
+    if (box == &Boxes[TCoefficient::Psr]) {
         Boxes.PsrNumber = choice->Number;
         UpdateAgroFromPsr(Agro, Tables.Psr, table.IsChecked(row) ? row : -1);
     }

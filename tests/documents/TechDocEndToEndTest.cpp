@@ -1,13 +1,14 @@
 // The technical documentation of plots valued from exchange files: stored in the plot table, built in
 // process (the plot window's entry point) and by zemlyar-td, opened by LibreOffice, checked for the plot's
 // values and for placeholders left behind; the progress, stop and failure paths of the generation.
-#include "common/GlobalVar.h"
 #include "common/Files.h"
+#include "common/GlobalVar.h"
 #include "common/Messages.h"
 #include "common/NumberFormat.h"
 #include "common/RecordingSink.h"
 #include "data/PlotRows.h"
 #include "data/TFormMain.h"
+#include "data/TestEngines.h"
 #include "documents/DocumentFolder.h"
 #include "documents/Generation.h"
 #include "documents/Office.h"
@@ -15,7 +16,6 @@
 #include "exchange/ExchangeDocument.h"
 #include "plots/Recalculation.h"
 #include "support/TestSupport.h"
-#include "data/TestEngines.h"
 #include "valuation/Calculation.h"
 #include "valuation/PlotImport.h"
 #include "valuation/ValuationSession.h"
@@ -38,12 +38,13 @@ QString S(const char* text) {
 void FillProgramFolder(const TTestProgramDir& dir) {
     for (const char* name : {"zemlyar-td", "NGO.dat", "YEARS.dat", "YEARS_SH.dat"})
         EXPECT_TRUE(dir.CopyFromProgram(QString::fromUtf8(name))) << name;
-    QFile::setPermissions(dir.File(S("zemlyar-td")),
-                          QFile::permissions(dir.File(S("zemlyar-td"))) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    QFile::setPermissions(dir.File(S("zemlyar-td")), QFile::permissions(dir.File(S("zemlyar-td"))) |
+                                                         QFileDevice::ExeOwner | QFileDevice::ExeUser);
     QDir().mkpath(dir.File(S("Templ")));
     const QDir templates(QStringLiteral(ZEMLYAR_PROGRAM_DIR "/Templ"));
     for (const QString& name : templates.entryList(QDir::Files))
-        EXPECT_TRUE(QFile::copy(templates.filePath(name), dir.File(S("Templ/") + name))) << name.toStdString();
+        EXPECT_TRUE(QFile::copy(templates.filePath(name), dir.File(S("Templ/") + name)))
+            << name.toStdString();
 }
 
 struct TValuedPlot {
@@ -56,7 +57,9 @@ TValuedPlot ValuePlot(const QString& source, const QString& population) {
     ExchangeDocument doc;
     EXPECT_TRUE(doc.LoadFromFile(source));
     TPlotImport import;
-    EXPECT_EQ(ImportPlot(doc, TSourceKind::LandManagement, GlobalVar().Settings.ProgramDir + S("/POPUL.dat"), &import), "");
+    EXPECT_EQ(ImportPlot(doc, TSourceKind::LandManagement, GlobalVar().Settings.ProgramDir + S("/POPUL.dat"),
+                         &import),
+              "");
     TGeneralDataInput input = import.Input;
     input.Population = population;
     TValuationSession session;
@@ -93,20 +96,21 @@ TValuedPlot ValuePlot(const QString& source, const QString& population) {
         {S("оцінка_населення"), QString::number(d.PopulationCount)},
         {S("оцінка_рік"), QString::number(d.YearOfValuation)},
         {S("оцінка_дата"), S("2026-01-15")},
-        {S("оцінка_нрд"), coefficient(s.FileNrd, b.Nrd.Row) + S(" (") + b.NrdAppendix + S(")")},
-        {S("оцінка_км1"), coefficient(s.FileKm1, b.Km1.Row)},
-        {S("оцінка_км2"), coefficient(s.FileKm2, b.Km2.Row)},
-        {S("оцінка_км3"), coefficient(s.FileKm3, b.Km3.Row)},
-        {S("оцінка_кцп"), coefficient(b.Kcp.Value, b.Kcp.Row)},
-        {S("оцінка_кмц1"), coefficient(s.FileKmc1, b.Kmc1.Row)},
-        {S("оцінка_кмц_пром"), coefficient(s.FileKmcI, b.KmcI.Row)},
-        {S("оцінка_кмц_озд"), coefficient(s.FileKmcH, b.KmcH.Row)},
-        {S("оцінка_кмц_іст"), coefficient(s.FileKmcN, b.KmcN.Row)},
-        {S("оцінка_клс"), coefficient(s.FileKls, b.Kls.Row)},
-        {S("оцінка_клк"), coefficient(s.FileRaKlk, b.Klk.Row)},
+        {S("оцінка_нрд"),
+         coefficient(s.FileNrd, b[TCoefficient::Nrd].Row) + S(" (") + b.NrdAppendix + S(")")},
+        {S("оцінка_км1"), coefficient(s.FileKm1, b[TCoefficient::Km1].Row)},
+        {S("оцінка_км2"), coefficient(s.FileKm2, b[TCoefficient::Km2].Row)},
+        {S("оцінка_км3"), coefficient(s.FileKm3, b[TCoefficient::Km3].Row)},
+        {S("оцінка_кцп"), coefficient(b[TCoefficient::Kcp].Value, b[TCoefficient::Kcp].Row)},
+        {S("оцінка_кмц1"), coefficient(s.FileKmc1, b[TCoefficient::Kmc1].Row)},
+        {S("оцінка_кмц_пром"), coefficient(s.FileKmcI, b[TCoefficient::KmcI].Row)},
+        {S("оцінка_кмц_озд"), coefficient(s.FileKmcH, b[TCoefficient::KmcH].Row)},
+        {S("оцінка_кмц_іст"), coefficient(s.FileKmcN, b[TCoefficient::KmcN].Row)},
+        {S("оцінка_клс"), coefficient(s.FileKls, b[TCoefficient::Kls].Row)},
+        {S("оцінка_клк"), coefficient(s.FileRaKlk, b[TCoefficient::Klk].Row)},
         {S("оцінка_км4"), s.FileRaKm4},
         {S("оцінка_оцра_номер"), s.FileRaNo},
-        {S("оцінка_псг_номер"), coefficient(s.FilePsgNo, b.Psr.Row)},
+        {S("оцінка_псг_номер"), coefficient(s.FilePsgNo, b[TCoefficient::Psr].Row)},
         {S("оцінка_псг_назва"), s.FilePsgName},
         {S("замовник_назва"), S("Вінницька міська рада")},
         {S("договір_номер"), S("15/26")},
@@ -127,7 +131,7 @@ TValuedPlot ValuePlot(const QString& source, const QString& population) {
                      comma(s.FileKm1),
                      comma(s.FileKm2),
                      comma(s.FileKm3),
-                     comma(b.Kcp.Value),
+                     comma(b[TCoefficient::Kcp].Value),
                      comma(FormatFloatPattern(S("0.0####"), f.Kmc)),
                      comma(FormatFloatPattern(S("0.00"), ValuationAmount(f)))};
     return plot;
@@ -146,7 +150,8 @@ TEST(TechnicalDocumentation, PlotsValuedFromExchangeFilesOpenInLibreOfficeWithTh
     const struct {
         const char* file;
         const char* population;
-    } cases[] = {{"parcel-6-vertices", "2400"}, {"parcel-with-hole-cp1251", "800"}, {"three-neighbours", "52000"}};
+    } cases[] = {
+        {"parcel-6-vertices", "2400"}, {"parcel-with-hole-cp1251", "800"}, {"three-neighbours", "52000"}};
     TRecordingSink sink;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -154,7 +159,8 @@ TEST(TechnicalDocumentation, PlotsValuedFromExchangeFilesOpenInLibreOfficeWithTh
         ZEMLYAR_REQUIRE_ENGINE(databases);
         const TTestProgramDir& dir = databases.ProgramDir();
         FillProgramFolder(dir);
-        const TValuedPlot plot = ValuePlot(TestDataPath(QStringLiteral("exchange/%1.xml").arg(S(c.file))), S(c.population));
+        const TValuedPlot plot =
+            ValuePlot(TestDataPath(QStringLiteral("exchange/%1.xml").arg(S(c.file))), S(c.population));
         qint64 id = 0;
         {
             TFormMain module;
@@ -188,8 +194,7 @@ TEST(TechnicalDocumentation, PlotsValuedFromExchangeFilesOpenInLibreOfficeWithTh
         job.TemplatesDir = dir.File(S("Templ"));
         job.Sections = ListSectionFiles(job.TemplatesDir);
         job.JobParameter = kExplanatoryFlag;
-        const QString wanted =
-            QDir(dir.Path()).filePath(DocumentBaseName(job.Plot.Cadnum, id) + S(".odt"));
+        const QString wanted = QDir(dir.Path()).filePath(DocumentBaseName(job.Plot.Cadnum, id) + S(".odt"));
         TSilentProgress progress;
         const TGenerationResult r = BuildTechnicalDocumentation(job, wanted, progress, TSaveMode::NextFree);
         const QString windowFile = r.Path;
@@ -210,9 +215,10 @@ TEST(TechnicalDocumentation, PlotsValuedFromExchangeFilesOpenInLibreOfficeWithTh
         EXPECT_FALSE(text.contains(QLatin1Char('{'))) << text.toStdString();
         for (const QString& value : plot.Expected)
             EXPECT_TRUE(text.contains(value)) << value.toStdString();
-        for (const char* expected : {"ТЕХНІЧНА ДОКУМЕНТАЦІЯ", "ПОЯСНЮВАЛЬНА ЗАПИСКА", "ТОВАРИСТВО З ОБМЕЖЕНОЮ ВІДПОВІДАЛЬНІСТЮ",
-                                     "Методики проведення оцінки земель, затвердженої Постановою КМУ від 03.11.2021р. №1147",
-                                     ", що перебуває в оренді ТОВ \"Агроінвест\""})
+        for (const char* expected :
+             {"ТЕХНІЧНА ДОКУМЕНТАЦІЯ", "ПОЯСНЮВАЛЬНА ЗАПИСКА", "ТОВАРИСТВО З ОБМЕЖЕНОЮ ВІДПОВІДАЛЬНІСТЮ",
+              "Методики проведення оцінки земель, затвердженої Постановою КМУ від 03.11.2021р. №1147",
+              ", що перебуває в оренді ТОВ \"Агроінвест\""})
             EXPECT_TRUE(text.contains(S(expected))) << expected;
     }
 }
@@ -252,9 +258,10 @@ TEST(TechnicalDocumentation, EveryPlotGetsADocumentOfItsOwnThatLibreOfficeConver
         controls += QChar(c);
     TFieldValues odd = plots.at(1);
     set(odd, S("файл"), QString());
-    for (const char* column : {"назва", "діл_функціональне", "діл_у_землекористувача", "діл_адреса_розташована",
-                               "замовник_назва", "організ_назва", "організ_інженер_піб", "тд_місто",
-                               "тд_на_затвердження", "діл_має_обмеження", "діл_каднум_згідно"})
+    for (const char* column :
+         {"назва", "діл_функціональне", "діл_у_землекористувача", "діл_адреса_розташована", "замовник_назва",
+          "організ_назва", "організ_інженер_піб", "тд_місто", "тд_на_затвердження", "діл_має_обмеження",
+          "діл_каднум_згідно"})
         set(odd, S(column), S("Текст") + controls + S("кінець"));
     set(odd, S("діл_каднум"), S("0521010100:01:001:0999") + controls);
     plots << odd;
@@ -289,14 +296,16 @@ TEST(TechnicalDocumentation, EveryPlotGetsADocumentOfItsOwnThatLibreOfficeConver
     QStringList documents;
     for (int i = 0; i < ids.size(); ++i) {
         documents << printed.at(2 * i);
-        EXPECT_TRUE(printed.at(2 * i).endsWith(S(" (id ") + ids.at(i) + S(").odt"))) << printed.at(2 * i).toStdString();
+        EXPECT_TRUE(printed.at(2 * i).endsWith(S(" (id ") + ids.at(i) + S(").odt")))
+            << printed.at(2 * i).toStdString();
         EXPECT_EQ(printed.at(2 * i + 1), QString(printed.at(2 * i)).replace(S(".odt"), S(".pdf")));
-        EXPECT_TRUE(ReadBytes(printed.at(2 * i + 1)).startsWith("%PDF")) << printed.at(2 * i + 1).toStdString();
+        EXPECT_TRUE(ReadBytes(printed.at(2 * i + 1)).startsWith("%PDF"))
+            << printed.at(2 * i + 1).toStdString();
     }
     EXPECT_EQ(QSet<QString>(documents.begin(), documents.end()).size(), ids.size());
     EXPECT_EQ(QFileInfo(documents.at(4)).fileName(), S("ТД (id ") + ids.at(4) + S(").odt"));
-    EXPECT_EQ(QFileInfo(documents.at(5)).fileName(), S("ТД 0521010100-01-001-0999_______________________________ (id ") +
-                                                         ids.at(5) + S(").odt"));
+    EXPECT_EQ(QFileInfo(documents.at(5)).fileName(),
+              S("ТД 0521010100-01-001-0999_______________________________ (id ") + ids.at(5) + S(").odt"));
     // The odd plot's values came through as text, line breaks and tabs.
     const QString text = OfficeText(documents.at(5), dir.Path());
     EXPECT_TRUE(text.contains(S("Текст\t"))) << text.toStdString();
@@ -338,10 +347,12 @@ TEST(TechnicalDocumentation, SectionsWithoutTheNoteStopAndFailures) {
         EXPECT_TRUE(r.Parts.isEmpty());
         EXPECT_EQ(progress.gauge.Maximum, 3);
         EXPECT_EQ(progress.gauge.Position, 3);
-        EXPECT_EQ(progress.statuses, (QStringList{S("Зчитування параметрів..."),
-                                                  S("Заповнення \"Розділ 1 Титульний аркуш.odt\"..."),
-                                                  S("Заповнення \"Розділ 4 Розрахунок нормативної грошової оцінки.odt\"...")}));
-        EXPECT_TRUE(main.PlainText(true).contains(S("0521010100:01:001:0123"))); // the footer of the main template
+        EXPECT_EQ(
+            progress.statuses,
+            (QStringList{S("Зчитування параметрів..."), S("Заповнення \"Розділ 1 Титульний аркуш.odt\"..."),
+                         S("Заповнення \"Розділ 4 Розрахунок нормативної грошової оцінки.odt\"...")}));
+        EXPECT_TRUE(
+            main.PlainText(true).contains(S("0521010100:01:001:0123"))); // the footer of the main template
     }
 
     // A stop ends the section loop; nothing is written.
@@ -365,7 +376,8 @@ TEST(TechnicalDocumentation, SectionsWithoutTheNoteStopAndFailures) {
         const TGenerationResult r = BuildTechnicalDocumentation(job, out, progress);
         EXPECT_EQ(r.kind, TGenerationResult::Failed);
         EXPECT_EQ(r.FailedName, S("Розрахунок Кцп.odt"));
-        EXPECT_TRUE(r.Message.startsWith(S("Помилка заповнення розділу \"Розрахунок Кцп.odt\".\r"))) << r.Message.toStdString();
+        EXPECT_TRUE(r.Message.startsWith(S("Помилка заповнення розділу \"Розрахунок Кцп.odt\".\r")))
+            << r.Message.toStdString();
         EXPECT_EQ(ReadBytes(out), QByteArray("попередній документ"));
         EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files).filter(S(".odt")), QStringList{S("ТД.odt")});
     }

@@ -4,8 +4,8 @@
 #include "plots/PlotFromWizard.h"
 #include "plots/PlotList.h"
 
-#include "common/GlobalVar.h"
 #include "common/CodePage.h"
+#include "common/GlobalVar.h"
 #include "common/RecordingSink.h"
 #include "data/DataConnection.h"
 #include "data/EngineFixture.h"
@@ -44,33 +44,33 @@ TWizardPlot SamplePlot(const QString& file) {
     d.PopulationCount = 98000;
     d.YearOfValuation = 2026;
     TValuationRecord& r = p.Record;
-    r.NrdValue = QStringLiteral("275000");
-    r.NrdRow = QStringLiteral("5");
+    r[TCoefficient::Nrd].Value = QStringLiteral("275000");
+    r[TCoefficient::Nrd].Row = QStringLiteral("5");
     r.NrdAppendix = QStringLiteral("дод.2");
-    r.Km1Value = QStringLiteral("1.2");
-    r.Km1Row = QStringLiteral("3");
-    r.Km2Value = QStringLiteral("2.0");
-    r.Km2Row = QStringLiteral("4");
-    r.Km3Value = QStringLiteral("1.0");
-    r.Km3Row = QStringLiteral("1");
-    r.KcpValue = QStringLiteral("1.5");
-    r.KcpRow = QStringLiteral("20");
-    r.Kmc1Value = QStringLiteral("1.1");
-    r.Kmc1Row = QStringLiteral("2x5");
-    r.KmcIndustryValue = QStringLiteral("1.0");
-    r.KmcIndustryRow = QStringLiteral("0");
-    r.KmcHistoryValue = QStringLiteral("1.0");
-    r.KmcHistoryRow = QStringLiteral("0");
-    r.KmcHealthValue = QStringLiteral("1.0");
-    r.KmcHealthRow = QStringLiteral("0");
-    r.KlsValue = QStringLiteral("1.0");
-    r.KlsRow = QStringLiteral("0");
-    r.KlkValue = QStringLiteral("1.0");
-    r.KlkRow = QStringLiteral("0");
-    r.Km4Value = QStringLiteral("1.0");
-    r.DistrictNumber = QStringLiteral("4");
-    r.AgriDistrictNumber = QStringLiteral("12");
-    r.AgriDistrictRow = QStringLiteral("12");
+    r[TCoefficient::Km1].Value = QStringLiteral("1.2");
+    r[TCoefficient::Km1].Row = QStringLiteral("3");
+    r[TCoefficient::Km2].Value = QStringLiteral("2.0");
+    r[TCoefficient::Km2].Row = QStringLiteral("4");
+    r[TCoefficient::Km3].Value = QStringLiteral("1.0");
+    r[TCoefficient::Km3].Row = QStringLiteral("1");
+    r[TCoefficient::Kcp].Value = QStringLiteral("1.5");
+    r[TCoefficient::Kcp].Row = QStringLiteral("20");
+    r[TCoefficient::Kmc1].Value = QStringLiteral("1.1");
+    r[TCoefficient::Kmc1].Row = QStringLiteral("2x5");
+    r[TCoefficient::KmcI].Value = QStringLiteral("1.0");
+    r[TCoefficient::KmcI].Row = QStringLiteral("0");
+    r[TCoefficient::KmcN].Value = QStringLiteral("1.0");
+    r[TCoefficient::KmcN].Row = QStringLiteral("0");
+    r[TCoefficient::KmcH].Value = QStringLiteral("1.0");
+    r[TCoefficient::KmcH].Row = QStringLiteral("0");
+    r[TCoefficient::Kls].Value = QStringLiteral("1.0");
+    r[TCoefficient::Kls].Row = QStringLiteral("0");
+    r[TCoefficient::Klk].Value = QStringLiteral("1.0");
+    r[TCoefficient::Klk].Row = QStringLiteral("0");
+    r[TCoefficient::Km4].Value = QStringLiteral("1.0");
+    r[TCoefficient::District].Value = QStringLiteral("4");
+    r[TCoefficient::Psr].Value = QStringLiteral("12");
+    r[TCoefficient::Psr].Row = QStringLiteral("12");
     r.AgriDistrictName = QStringLiteral("Кам'янець-Подільський");
     r.AgroGroupCode = QStringLiteral("53г");
     r.TerritorialZoneId = QStringLiteral("UA68040130010025603");
@@ -88,8 +88,9 @@ protected:
     }
     TDataQuery& Main() { return module_->ADOQueryMain; }
     QString Column(qint64 id, const QString& column) {
-        if (!RunSql(Main(), QStringLiteral("SELECT ") + column + QStringLiteral(" FROM dilanky WHERE id=") +
-                                QString::number(id),
+        if (!RunSql(Main(),
+                    QStringLiteral("SELECT ") + column + QStringLiteral(" FROM dilanky WHERE id=") +
+                        QString::number(id),
                     true, true))
             return QStringLiteral("(no row)");
         const QString v = Main().FieldText(0);
@@ -97,7 +98,8 @@ protected:
         return v;
     }
     int Count(const QString& where = QStringLiteral("1=1")) {
-        if (!RunSql(Main(), QStringLiteral("SELECT COUNT(*) FROM dilanky WHERE ") + where, true, true)) return -1;
+        if (!RunSql(Main(), QStringLiteral("SELECT COUNT(*) FROM dilanky WHERE ") + where, true, true))
+            return -1;
         const int n = Main().FieldText(0).toInt();
         Main().Close();
         return n;
@@ -117,7 +119,8 @@ TEST_P(PlotDatabaseTest, SaveCreatesOneRowThenUpdatesItWithTextAndDatesAsTyped) 
                QStringLiteral("Петренко Іван Іванович/ сертифікат №12 від 01.02.2020р."));
     e.SetValue(&TPlotRecord::ContractDate, QStringLiteral("Немає"));
     e.SetValue(&TPlotRecord::ValuationDate, QStringLiteral("05.03.2026"));
-    ASSERT_EQ(e.Save(Main(), TPlotSaveMode::Update), TPlotSaveResult::Saved) << sink_.LastText().toStdString();
+    ASSERT_EQ(e.Save(Main(), TPlotSaveMode::Update), TPlotSaveResult::Saved)
+        << sink_.LastText().toStdString();
     const qint64 id = e.Id;
     ASSERT_GT(id, 0);
     EXPECT_EQ(Count(), 1);
@@ -176,7 +179,8 @@ TEST_P(PlotDatabaseTest, StoreFromWizardFillsANewPlotOrReplacesOnlyTheValuation)
     ASSERT_TRUE(StorePlotFromWizard(e, Main(), p));
     EXPECT_EQ(e.Id, 0);
     EXPECT_EQ(e.Value(&TPlotRecord::Title), QStringLiteral("Кам'янець ділянка.xml"));
-    EXPECT_EQ(e.Value(&TPlotRecord::Function), QStringLiteral("для будівництва та обслуговування будівель торгівлі"));
+    EXPECT_EQ(e.Value(&TPlotRecord::Function),
+              QStringLiteral("для будівництва та обслуговування будівель торгівлі"));
     EXPECT_EQ(e.Value(&TPlotRecord::Organisation), QStringLiteral("ТОВ \"Дев'ять\""));
     EXPECT_EQ(e.Value(&TPlotRecord::Ownership), QStringLiteral("Комунальна"));
     EXPECT_EQ(e.Value(&TPlotRecord::Nrd), QStringLiteral("275000, рядок в табл. № 5 (дод.2)"));
@@ -184,7 +188,9 @@ TEST_P(PlotDatabaseTest, StoreFromWizardFillsANewPlotOrReplacesOnlyTheValuation)
     EXPECT_EQ(e.Value(&TPlotRecord::KmcI), QStringLiteral("1.0, рядок в табл. № 0"));
     EXPECT_EQ(e.Value(&TPlotRecord::PsrNumber), QStringLiteral("12, рядок в табл. № 12"));
     EXPECT_EQ(e.Value(&TPlotRecord::Restrictions), StandardMemoTexts().value(5));
-    EXPECT_TRUE(e.Value(&TPlotRecord::Address).startsWith(QStringLiteral("м. Кам’янець-Подільський, Кам’янець-Подільська міська рада ")));
+    EXPECT_TRUE(
+        e.Value(&TPlotRecord::Address)
+            .startsWith(QStringLiteral("м. Кам’янець-Подільський, Кам’янець-Подільська міська рада ")));
 
     // Stored, recalculated and saved as the window does after "Зберегти".
     TCoefficientTable psr(QStringLiteral("NextGridPSR"), TTableKind::CheckBox, {});
@@ -201,8 +207,8 @@ TEST_P(PlotDatabaseTest, StoreFromWizardFillsANewPlotOrReplacesOnlyTheValuation)
     edit.SetValue(&TPlotRecord::Organisation, QStringLiteral("ФОП Кам'яний"));
     ASSERT_EQ(edit.Save(Main(), TPlotSaveMode::Update), TPlotSaveResult::Saved);
 
-    p.Record.Km2Value = QStringLiteral("1.8");
-    p.Record.Km2Row = QStringLiteral("6");
+    p.Record[TCoefficient::Km2].Value = QStringLiteral("1.8");
+    p.Record[TCoefficient::Km2].Row = QStringLiteral("6");
     TPlotEditor again;
     ASSERT_TRUE(StorePlotFromWizard(again, Main(), p));
     EXPECT_EQ(again.Id, id);
@@ -404,7 +410,8 @@ TEST_P(PlotDatabaseTest, ListReadsRowsAsTheyAreShown) {
     ASSERT_TRUE(RunInTransaction(Main(), [this] {
         for (int i = 1; i <= 250; ++i)
             if (!RunSql(Main(),
-                        QStringLiteral("INSERT INTO dilanky (назва, діл_категорія, діл_функціональне, uid) VALUES (?, '100', ?, ?)"),
+                        QStringLiteral("INSERT INTO dilanky (назва, діл_категорія, діл_функціональне, uid) "
+                                       "VALUES (?, '100', ?, ?)"),
                         {QStringLiteral("Ділянка дев'ять %1").arg(i), QStringLiteral("рядок\\nдругий"),
                          i == 7 ? QStringLiteral("1234567890") : QStringLiteral("")},
                         false, false))
@@ -417,7 +424,8 @@ TEST_P(PlotDatabaseTest, ListReadsRowsAsTheyAreShown) {
     ASSERT_TRUE(model.Reload()) << LastErrorText.toStdString();
     EXPECT_EQ(model.rowCount(), TPlotListModel::kBatch);
     EXPECT_TRUE(model.canFetchMore());
-    EXPECT_EQ(model.FieldAt(6, QStringLiteral("назва")), QStringLiteral("Ділянка дев'ять 8")); // 7 is unfinished
+    EXPECT_EQ(model.FieldAt(6, QStringLiteral("назва")),
+              QStringLiteral("Ділянка дев'ять 8")); // 7 is unfinished
     model.fetchMore();
     EXPECT_EQ(model.rowCount(), 2 * TPlotListModel::kBatch);
     const int row = model.RowOfId(240);
@@ -433,7 +441,8 @@ TEST_P(PlotDatabaseTest, ListReadsRowsAsTheyAreShown) {
     EXPECT_EQ(model.CellText(0, 0), QStringLiteral("рядок другий"));
     // The category is shown with its title.
     EXPECT_EQ(model.CellText(0, 5), QStringLiteral("100 ") + module_->ReferenceCache.ReferenceTitleOf(
-                                        QStringLiteral("категорія_земель"), QStringLiteral("100"), true, false));
+                                                                 QStringLiteral("категорія_земель"),
+                                                                 QStringLiteral("100"), true, false));
     EXPECT_GT(model.CellText(0, 5).size(), 4);
 }
 
@@ -456,15 +465,14 @@ TEST(PlotLists, RememberedListsAreMergedIntoAddrDat) {
     e.SetValue(&TPlotRecord::Category, QStringLiteral("100")); // not remembered
     e.SaveRememberedLists(path);
     e.SaveRememberedLists(path); // nothing twice
-    EXPECT_EQ(FromCp1251(ReadBytes(path)),
-              QStringLiteral("NxItemAddrRada=Борівська сільська рада\r\n"
-                             "NxItemKoatuu=3221200000\r\n"
-                             "NxItemNoSuchRow=x\r\n"
-                             "NxItemSQ=0.25\r\n"
-                             "NxItemAddrRada=Кам’янська міська рада\r\n"
-                             "NxItemZamovNazva=Дев'ятко\r\n"
-                             "NxItemZamovPrepstavnyk=Міський голова\r\n"
-                             "NxItemZamovPrepstavnyk=Сільський голова\r\n"));
+    EXPECT_EQ(FromCp1251(ReadBytes(path)), QStringLiteral("NxItemAddrRada=Борівська сільська рада\r\n"
+                                                          "NxItemKoatuu=3221200000\r\n"
+                                                          "NxItemNoSuchRow=x\r\n"
+                                                          "NxItemSQ=0.25\r\n"
+                                                          "NxItemAddrRada=Кам’янська міська рада\r\n"
+                                                          "NxItemZamovNazva=Дев'ятко\r\n"
+                                                          "NxItemZamovPrepstavnyk=Міський голова\r\n"
+                                                          "NxItemZamovPrepstavnyk=Сільський голова\r\n"));
 }
 
 TEST(PlotLists, ColumnLayoutRoundTripsAndSurvivesABrokenFile) {
@@ -490,8 +498,9 @@ TEST(PlotLists, ColumnLayoutRoundTripsAndSurvivesABrokenFile) {
 }
 
 TEST(PlotLists, ExecutorLineIsFoundByTheWholeNameOnly) {
-    const QStringList lines = {ExecutorLine(QStringLiteral("Іванов"), QStringLiteral("Петро"), QStringLiteral("Ілліч"),
-                                            QStringLiteral("12"), QStringLiteral("2020-02-01")),
+    const QStringList lines = {ExecutorLine(QStringLiteral("Іванов"), QStringLiteral("Петро"),
+                                            QStringLiteral("Ілліч"), QStringLiteral("12"),
+                                            QStringLiteral("2020-02-01")),
                                QStringLiteral("Іван Петрович/ сертифікат №3 від 01.01.2021р.")};
     EXPECT_EQ(lines[0], QStringLiteral("Іванов Петро Ілліч/ сертифікат №12 від 01.02.2020р."));
     const struct {

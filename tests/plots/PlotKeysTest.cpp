@@ -9,6 +9,7 @@
 #include "data/EngineFixture.h"
 #include "data/StoredDefaults.h"
 #include "support/TestSupport.h"
+#include "valuation/Coefficients.h"
 #include "valuation/ReferenceStores.h"
 
 #include <QFile>
@@ -47,6 +48,18 @@ TEST(PlotKeys, EveryFieldHasItsOwnKey) {
     // Every member of the record is a field of the table.
     EXPECT_EQ(PlotFieldSpecs().size() * sizeof(QString), sizeof(TPlotRecord));
     EXPECT_EQ(PlotMemberOfKey(QStringLiteral("NxItemNoSuchRow")), nullptr);
+}
+
+// Each coefficient is stored in the member of the plot record whose column the catalogue names.
+TEST(PlotKeys, EveryCoefficientIsStoredInTheColumnOfItsMember) {
+    QSet<QString> columns;
+    for (const TCoefficientInfo& c : Coefficients()) {
+        const TPlotFieldSpec* field = PlotFieldSpec(c.Plot);
+        ASSERT_NE(field, nullptr) << c.Name.toStdString();
+        EXPECT_EQ(field->Column, c.PlotColumn) << c.Name.toStdString();
+        EXPECT_FALSE(columns.contains(field->Column)) << c.Name.toStdString();
+        columns.insert(field->Column);
+    }
 }
 
 TEST(PlotKeys, AddrDatOfEarlierVersionsReadsIntoTheSameFields) {
@@ -128,9 +141,11 @@ TEST_P(StoredDefaultKeys, StoredDefaultsOfEarlierVersionsReadIntoTheSameFields) 
     QFile file(OldKeys("stored-defaults.tsv"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QSet<QString> codes;
-    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    for (const QString& line :
+         QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QString code = line.section(QLatin1Char('\t'), 0, 0);
-        ASSERT_TRUE(WriteStoredDefault(q, code, line.section(QLatin1Char('\t'), 1))) << LastErrorText.toStdString();
+        ASSERT_TRUE(WriteStoredDefault(q, code, line.section(QLatin1Char('\t'), 1)))
+            << LastErrorText.toStdString();
         codes.insert(code);
     }
 

@@ -1,11 +1,11 @@
 // zemlyar-ngo as a program: its files equal those the wizard writes for the same choices, and its exit
 // status, JSON lines and help.
-#include "mapexchange/GeometryFromMap.h"
 #include "exchange/OpenExchangeFile.h"
-#include "mapexchange/ValuationFileWriter.h"
 #include "map/MapControl.h"
 #include "map/MapLayers.h"
+#include "mapexchange/GeometryFromMap.h"
 #include "mapexchange/MapObjectsFromExchange.h"
+#include "mapexchange/ValuationFileWriter.h"
 #include "support/TestSupport.h"
 #include "valuation/HandOver.h"
 #include "valuation/PlotImport.h"
@@ -75,8 +75,8 @@ QByteArray WizardFile(const TToolFolder& folder, const QString& source, const QS
     session.Summary.ApproveDt = import.ApproveDt;
     session.Summary.ApproveNo = import.ApproveNo;
     EXPECT_TRUE(CheckCreateXml(session.Summary));
-    const TValuationHandOver handOver =
-        HandOverFromSummary(session.Summary, session.Tables.Psr, session.Boxes.Psr.Row, session.Agro, false);
+    const TValuationHandOver handOver = HandOverFromSummary(
+        session.Summary, session.Tables.Psr, session.Boxes[TCoefficient::Psr].Row, session.Agro, false);
 
     TOpenExchangeFile file;
     TMap map;
@@ -136,7 +136,8 @@ TEST(ZemlyarNgo, ExitStatusJsonAndHelp) {
     // The population is missing: the line names the option that gives it, and so does the JSON.
     const auto missing = folder.Run({good});
     EXPECT_EQ(missing.Status, 1);
-    EXPECT_TRUE(QString::fromUtf8(missing.Out).contains("\"Кількість нас.\" або некоректний: вкажіть --population"))
+    EXPECT_TRUE(
+        QString::fromUtf8(missing.Out).contains("\"Кількість нас.\" або некоректний: вкажіть --population"))
         << missing.Out.toStdString();
     const auto missingJson = folder.Run({"--json", good});
     EXPECT_EQ(QJsonDocument::fromJson(missingJson.Out.trimmed()).object()["missing"].toArray(),

@@ -29,7 +29,9 @@ TGeneralData Data(const char* category, const char* location = "В межах") 
 TValuationBoxes OnesBoxes() {
     TValuationBoxes b;
     for (TCoefficientBox* box :
-         {&b.Nrd, &b.Km1, &b.Km2, &b.Km3, &b.Kcp, &b.Kmc1, &b.KmcI, &b.KmcH, &b.KmcN, &b.Kls, &b.Klk, &b.Km4})
+         {&b[TCoefficient::Nrd], &b[TCoefficient::Km1], &b[TCoefficient::Km2], &b[TCoefficient::Km3],
+          &b[TCoefficient::Kcp], &b[TCoefficient::Kmc1], &b[TCoefficient::KmcI], &b[TCoefficient::KmcH],
+          &b[TCoefficient::KmcN], &b[TCoefficient::Kls], &b[TCoefficient::Klk], &b[TCoefficient::Km4]})
         box->Value = QStringLiteral("1,0");
     b.NrdAppendix = kAppendix1;
     b.KniValue = QStringLiteral("1.000");
@@ -54,10 +56,10 @@ TEST(Calculation, WorkedExampleCategory100) {
     EXPECT_EQ(kni.Factors, QStringLiteral("1.0 x 1.1 x 1.15 x 1.051 x 1.12 x 1.08"));
 
     TValuationBoxes b = OnesBoxes();
-    b.Nrd.Value = QStringLiteral("27500");
+    b[TCoefficient::Nrd].Value = QStringLiteral("27500");
     b.NrdAppendix = kAppendix2;
-    b.Psr.Value = QStringLiteral("Броварський (П-1)");
-    b.Psr.Row = QStringLiteral("1");
+    b[TCoefficient::Psr].Value = QStringLiteral("Броварський (П-1)");
+    b[TCoefficient::Psr].Row = QStringLiteral("1");
     b.KniValue = kni.Value;
     b.KniFormula = kni.Factors;
     EXPECT_EQ(Lines(BuildCalculationText(d, b, t.Psr, t.Psr, QString())), WorkedExampleLines());
@@ -205,9 +207,9 @@ TEST(Calculation, IndexationListFaultNamesTheLine) {
 TEST(Calculation, CategoryRulesInTheText) {
     TNgoTables t;
     TValuationBoxes b = OnesBoxes();
-    b.Klk.Value = QStringLiteral("1,5");
-    b.Kls.Value = QStringLiteral("1.2");
-    b.Km4.Value = QStringLiteral("1.3");
+    b[TCoefficient::Klk].Value = QStringLiteral("1,5");
+    b[TCoefficient::Kls].Value = QStringLiteral("1.2");
+    b[TCoefficient::Km4].Value = QStringLiteral("1.3");
     TGeneralData d = Data("700");
     QStringList lines = Lines(BuildCalculationText(d, b, t.Psr, t.Psr, QString()));
     EXPECT_EQ(lines[9], QStringLiteral("Кмц=1.8 (по п.16 Клк=1.5 x Клс=1.2)"));
@@ -221,7 +223,7 @@ TEST(Calculation, CategoryRulesInTheText) {
     EXPECT_EQ(lines[11], QStringLiteral("ОЦІНКА=26 000.00 грн"));
 
     // A coefficient that is not a number counts as 0.
-    b.Km1.Value = kSeveral;
+    b[TCoefficient::Km1].Value = kSeveral;
     lines = Lines(BuildCalculationText(d, b, t.Psr, t.Psr, QString()));
     EXPECT_EQ(lines[4], QStringLiteral("Км1=0"));
     EXPECT_EQ(lines[11], QStringLiteral("ОЦІНКА=0.00 грн"));
@@ -237,13 +239,14 @@ TEST(Calculation, PreviousValuesBlockInCompareAndAgainModes) {
     prev.AppendFields({QStringLiteral("Київська область"), QStringLiteral("1"), QStringLiteral("Броварський"),
                        QStringLiteral("1.25")});
     TValuationBoxes b = OnesBoxes();
-    b.Nrd.Value = QStringLiteral("27500");
+    b[TCoefficient::Nrd].Value = QStringLiteral("27500");
     b.NrdAppendix = kAppendix2;
-    b.Nrd.Prev = QStringLiteral("25000"); // above 2000: per hectare
-    b.Km1.Prev = QStringLiteral("1,2");   // previous values are read without turning "," into "."
-    b.Km2.Prev = QStringLiteral("1.1");
-    b.Km3.Prev = QStringLiteral("1");
-    b.Km4.Prev = QStringLiteral("1.0,1.1");
+    b[TCoefficient::Nrd].Prev = QStringLiteral("25000"); // above 2000: per hectare
+    b[TCoefficient::Km1].Prev =
+        QStringLiteral("1,2"); // previous values are read without turning "," into "."
+    b[TCoefficient::Km2].Prev = QStringLiteral("1.1");
+    b[TCoefficient::Km3].Prev = QStringLiteral("1");
+    b[TCoefficient::Km4].Prev = QStringLiteral("1.0,1.1");
     b.KniValue = QStringLiteral("1.608");
     b.KniFormula = QStringLiteral("1.0 x 1.1 x 1.15 x 1.051 x 1.12 x 1.08");
     const TGeneralData d = Data("100");
@@ -298,10 +301,10 @@ TEST(Summary, FilledFromThePagesAndCheckedByTheOutputButtons) {
     d.KoatuuCode = QStringLiteral("3210600000");
     d.PopulationCount = 110000;
     TValuationBoxes b = OnesBoxes();
-    b.Nrd.Value = QStringLiteral("140");
-    b.DistrictNumber.Value = QStringLiteral("1");
-    b.Psr.Value = QStringLiteral("Броварський (П-1)");
-    b.Psr.Row = QStringLiteral("1");
+    b[TCoefficient::Nrd].Value = QStringLiteral("140");
+    b[TCoefficient::District].Value = QStringLiteral("1");
+    b[TCoefficient::Psr].Value = QStringLiteral("Броварський (П-1)");
+    b[TCoefficient::Psr].Row = QStringLiteral("1");
     b.PsrNumber = QStringLiteral("4");
     TCoefficientTable agro(QStringLiteral("NextGridAgro"), TTableKind::Cell, AgroCaptions());
     agro.AppendRow({QStringLiteral("1"), QStringLiteral("-"), QStringLiteral("2")});
@@ -324,8 +327,8 @@ TEST(Summary, FilledFromThePagesAndCheckedByTheOutputButtons) {
     EXPECT_EQ(s.FileRada, QStringLiteral("Броварська міська рада (м. Бровари)"));
 
     // "декілька" leaves the summary edit empty and the output names the field.
-    b.Km1.Value = kSeveral;
-    b.Psr.Row.clear();
+    b[TCoefficient::Km1].Value = kSeveral;
+    b[TCoefficient::Psr].Row.clear();
     FillSummary(s, d, b, agro);
     EXPECT_EQ(s.FileKm1, QString());
     EXPECT_EQ(s.FilePsgName, QString());
@@ -337,13 +340,13 @@ TEST(Summary, FilledFromThePagesAndCheckedByTheOutputButtons) {
     EXPECT_EQ(sink.LastText(), QStringLiteral("Відсутні необхідні дані.\rПоле: Км1"));
 
     // Tag 98 edits stop "Створити XML" only.
-    b.Km1.Value = QStringLiteral("1,0");
+    b[TCoefficient::Km1].Value = QStringLiteral("1,0");
     FillSummary(s, d, b, agro);
     EXPECT_TRUE(CheckUpdateXml(s));
     EXPECT_FALSE(CheckCreateXml(s));
     EXPECT_EQ(sink.LastText(), QStringLiteral("Не визначені необхідні дані.\rПоле: № ПСГ района"));
 
-    b.Psr.Row = QStringLiteral("1");
+    b[TCoefficient::Psr].Row = QStringLiteral("1");
     FillSummary(s, d, b, agro);
     s.OrganFromDB = true;
     EXPECT_FALSE(CheckCreateXml(s, &focus));

@@ -318,16 +318,16 @@ TEST_F(Rules, KlsUsesTheSavedDefaultFirst) {
 TEST_F(Rules, DistrictKlkKm4AndAgroGroup) {
     TGeneralData d = Data("100");
     TAutoChoices c = ChooseAllCoefficients(t, d, {});
-    EXPECT_EQ(c.Psr.Value, QStringLiteral("Броварський (П-1)"));
-    EXPECT_EQ(c.Psr.Number, QStringLiteral("1"));
-    EXPECT_EQ(c.Psr.Row, QStringLiteral("1"));
+    EXPECT_EQ(c[TCoefficient::Psr].Value, QStringLiteral("Броварський (П-1)"));
+    EXPECT_EQ(c[TCoefficient::Psr].Number, QStringLiteral("1"));
+    EXPECT_EQ(c[TCoefficient::Psr].Row, QStringLiteral("1"));
     EXPECT_EQ(c.AgroRow, (QStringList{QStringLiteral("1"), QStringLiteral("-"), QStringLiteral("0.25"),
                                       QStringLiteral("40"), QStringLiteral("41"), QStringLiteral("42"),
                                       QStringLiteral("43")}));
-    EXPECT_EQ(c.Klk.Value, QStringLiteral("1.6"));
-    EXPECT_EQ(c.Klk.Row, QStringLiteral("1x1"));
-    EXPECT_EQ(c.Km4.Value, QStringLiteral("1,0"));
-    EXPECT_EQ(c.DistrictNumber.Value, QStringLiteral("1"));
+    EXPECT_EQ(c[TCoefficient::Klk].Value, QStringLiteral("1.6"));
+    EXPECT_EQ(c[TCoefficient::Klk].Row, QStringLiteral("1x1"));
+    EXPECT_EQ(c[TCoefficient::Km4].Value, QStringLiteral("1,0"));
+    EXPECT_EQ(c[TCoefficient::District].Value, QStringLiteral("1"));
 
     d.ForestType = QStringLiteral("експлуатаційні ліси");
     d.DistrictName = QStringLiteral("Бориспільський район"); // in two district names
@@ -335,16 +335,16 @@ TEST_F(Rules, DistrictKlkKm4AndAgroGroup) {
     again.PreviousDistrictNumber = QStringLiteral("3");
     again.PreviousDistrictVisible = true;
     c = ChooseAllCoefficients(t, d, again);
-    EXPECT_EQ(c.Klk.Value, QStringLiteral("1.1"));
-    EXPECT_EQ(c.Klk.Row, QStringLiteral("1x2"));
-    EXPECT_EQ(c.Psr.Value, kSeveral);
-    EXPECT_EQ(c.Psr.Number, QString());
-    EXPECT_EQ(c.Psr.Row, QString());
+    EXPECT_EQ(c[TCoefficient::Klk].Value, QStringLiteral("1.1"));
+    EXPECT_EQ(c[TCoefficient::Klk].Row, QStringLiteral("1x2"));
+    EXPECT_EQ(c[TCoefficient::Psr].Value, kSeveral);
+    EXPECT_EQ(c[TCoefficient::Psr].Number, QString());
+    EXPECT_EQ(c[TCoefficient::Psr].Row, QString());
     EXPECT_EQ(c.AgroRow.mid(3), (QStringList{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
                                              QStringLiteral("0")}));
-    EXPECT_EQ(c.DistrictNumber.Value, QStringLiteral("3"));
+    EXPECT_EQ(c[TCoefficient::District].Value, QStringLiteral("3"));
     again.PreviousDistrictVisible = false;
-    EXPECT_EQ(ChooseAllCoefficients(t, d, again).DistrictNumber.Value, QStringLiteral("1"));
+    EXPECT_EQ(ChooseAllCoefficients(t, d, again)[TCoefficient::District].Value, QStringLiteral("1"));
     d.RegionName = QStringLiteral("область"); // nothing left to search for
     EXPECT_EQ(ChooseKlk(t.Klk, d).Value, QString());
 }

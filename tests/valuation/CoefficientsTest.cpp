@@ -34,8 +34,7 @@ TEST(Coefficients, EveryDescriptorIsCompleteAndUnique) {
         EXPECT_FALSE(stems.contains(c.BoxStem));
         stems.insert(c.BoxStem);
         EXPECT_FALSE(c.Label.isEmpty());
-        EXPECT_TRUE(c.Box != nullptr);
-        EXPECT_TRUE(c.Choice != nullptr);
+        EXPECT_TRUE(c.Choose != nullptr);
         EXPECT_FALSE(commandPlaces.contains(c.CommandPlace));
         commandPlaces.insert(c.CommandPlace);
         EXPECT_FALSE(pagePlaces.contains({static_cast<int>(c.Page), c.PagePlace}));
@@ -68,11 +67,11 @@ TEST(Coefficients, EveryDescriptorIsCompleteAndUnique) {
             summaryFields.insert(c.SummaryField);
             EXPECT_FALSE(c.SummaryCaption.isEmpty());
             EXPECT_FALSE(c.SummaryHint.isEmpty());
-            EXPECT_TRUE(c.SummaryTag == 98 || c.SummaryTag == 99);
+            EXPECT_NE(c.SummaryNeed, TSummaryNeed::Optional);
             bool listed = false;
             for (const TSummaryField& f : SummaryFields())
                 if (f.ObjectName == c.SummaryField)
-                    listed = f.Member == c.Summary && f.Hint == c.SummaryHint && f.Tag == c.SummaryTag;
+                    listed = f.Member == c.Summary && f.Hint == c.SummaryHint && f.Need == c.SummaryNeed;
             EXPECT_TRUE(listed) << "the summary's required fields name it as the catalogue does";
         }
         if (!c.Element.isEmpty() && !c.InDistrict) elements.insert(c.Element);
@@ -105,7 +104,7 @@ TEST(Coefficients, EveryValueOfTheFileComesBackFromAWrittenValuationFile) {
         // number as typed.
         const QString value =
             c.SummaryPattern.isEmpty() ? QString::number(n) : QStringLiteral("1.%1").arg(2 * n + 1);
-        (boxes.*c.Box).Value = value;
+        boxes[c.Id].Value = value;
         if (!c.Element.isEmpty()) expected.insert(c.Id, value);
     }
     TGeneralData data;

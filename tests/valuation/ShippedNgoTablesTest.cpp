@@ -5,10 +5,10 @@
 #include "common/NumberFormat.h"
 #include "common/RecordingSink.h"
 #include "common/TextHelpers.h"
+#include "support/TestSupport.h"
 #include "valuation/NgoTables.h"
 #include "valuation/RefFiles.h"
 #include "valuation/ValuationSession.h"
-#include "support/TestSupport.h"
 
 #include <QRegularExpression>
 
@@ -19,15 +19,15 @@ namespace {
 struct TZoneTable {
     const char* name;
     TCoefficientTable TNgoTables::*table;
-    TCoefficientBox TValuationBoxes::*box;
+    TCoefficient box;
     int textColumn;
     int valueColumn;
 };
 
 const TZoneTable kZoneTables[] = {
-    {"Км1", &TNgoTables::Km1, &TValuationBoxes::Km1, 1, 3},
-    {"Км2", &TNgoTables::Km2, &TValuationBoxes::Km2, 1, 2},
-    {"Км3", &TNgoTables::Km3, &TValuationBoxes::Km3, 1, 2},
+    {"Км1", &TNgoTables::Km1, TCoefficient::Km1, 1, 3},
+    {"Км2", &TNgoTables::Km2, TCoefficient::Km2, 1, 2},
+    {"Км3", &TNgoTables::Km3, TCoefficient::Km3, 1, 2},
 };
 
 TGeneralDataInput Plot(const QString& category, const QString& council, const QString& settlement) {
@@ -75,7 +75,8 @@ TEST_F(ShippedNgoTables, RowOneOfEachZoneTableIsTheNoneRowWithOne) {
         bool ok = false;
         EXPECT_EQ(ParseNumber(t.Cell(0, z.valueColumn), &ok), 1.0);
         EXPECT_TRUE(ok) << t.Cell(0, z.valueColumn).toStdString();
-        EXPECT_TRUE(t.Cell(0, z.textColumn).startsWith(QStringLiteral("не "))) << t.Cell(0, z.textColumn).toStdString();
+        EXPECT_TRUE(t.Cell(0, z.textColumn).startsWith(QStringLiteral("не ")))
+            << t.Cell(0, z.textColumn).toStdString();
         // The real zones follow, each with a coefficient of its own, and none of them is another "none" row.
         for (int r = 1; r < t.RowCount(); ++r) {
             EXPECT_FALSE(t.Cell(r, z.textColumn).startsWith(QStringLiteral("не "))) << r;
@@ -98,12 +99,30 @@ struct TPlotCase {
 
 TEST_F(ShippedNgoTables, StoredRowsCheckMarksHiddenRowsAndCalculationAgree) {
     const TPlotCase cases[] = {
-        {"outside every zone", "200", "Фастівська міська рада", "м. Фастів", {"1", "1", "1"},
-         {"1,0", "1,0", "1,0"}, {"Км1=1", "Км2=1", "Км3=1"}, false},
-        {"in Kyiv's zone and a resort", "200", "Броварська міська рада", "м. Трускавець", {"2", "2", "1"},
-         {"1.20", "1.20", "1,0"}, {"Км1=1.2", "Км2=1.2", "Км3=1"}, false},
-        {"agricultural land", "100", "Броварська міська рада", "м. Трускавець", {"0", "0", "0"},
-         {"1,0", "1,0", "1,0"}, {"Км1=1", "Км2=1", "Км3=1"}, true},
+        {"outside every zone",
+         "200",
+         "Фастівська міська рада",
+         "м. Фастів",
+         {"1", "1", "1"},
+         {"1,0", "1,0", "1,0"},
+         {"Км1=1", "Км2=1", "Км3=1"},
+         false},
+        {"in Kyiv's zone and a resort",
+         "200",
+         "Броварська міська рада",
+         "м. Трускавець",
+         {"2", "2", "1"},
+         {"1.20", "1.20", "1,0"},
+         {"Км1=1.2", "Км2=1.2", "Км3=1"},
+         false},
+        {"agricultural land",
+         "100",
+         "Броварська міська рада",
+         "м. Трускавець",
+         {"0", "0", "0"},
+         {"1,0", "1,0", "1,0"},
+         {"Км1=1", "Км2=1", "Км3=1"},
+         true},
     };
     for (const TPlotCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,7 +134,7 @@ TEST_F(ShippedNgoTables, StoredRowsCheckMarksHiddenRowsAndCalculationAgree) {
         for (int i = 0; i < 3; ++i) {
             const TZoneTable& z = kZoneTables[i];
             SCOPED_TRACE(z.name);
-            const TCoefficientBox& box = session.Boxes.*z.box;
+            const TCoefficientBox& box = session.Boxes[z.box];
             const TCoefficientTable& t = session.Tables.*z.table;
             EXPECT_EQ(box.Row, QString::fromLatin1(c.rows[i]));
             EXPECT_EQ(box.Value, QString::fromUtf8(c.values[i]));

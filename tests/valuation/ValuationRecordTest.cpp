@@ -23,21 +23,23 @@ void Complete(TValuationSession& s) {
     s.Summary.FileTerrID = QStringLiteral("UA32");
     s.Summary.FileTerrCode = QStringLiteral("021");
     TValuationBoxes& b = s.Boxes;
-    b.Nrd.Row = QStringLiteral("1");
+    b[TCoefficient::Nrd].Row = QStringLiteral("1");
     b.NrdAppendix = QStringLiteral("дод.2");
-    for (TCoefficientBox* box : {&b.Km1, &b.Km2, &b.Km3, &b.Kcp, &b.Kls})
+    for (TCoefficientBox* box : {&b[TCoefficient::Km1], &b[TCoefficient::Km2], &b[TCoefficient::Km3],
+                                 &b[TCoefficient::Kcp], &b[TCoefficient::Kls]})
         box->Row = QStringLiteral("3");
-    b.Kmc1.Row = QStringLiteral("2x5");
-    b.Klk.Row = QStringLiteral("7x3");
-    b.KmcI.Row = QStringLiteral("0");
-    b.KmcH.Row = QStringLiteral("0");
-    b.KmcN.Row = QStringLiteral("0");
-    b.Psr.Row = QStringLiteral("12");
-    b.Kcp.Value = QStringLiteral("1,5");
+    b[TCoefficient::Kmc1].Row = QStringLiteral("2x5");
+    b[TCoefficient::Klk].Row = QStringLiteral("7x3");
+    b[TCoefficient::KmcI].Row = QStringLiteral("0");
+    b[TCoefficient::KmcH].Row = QStringLiteral("0");
+    b[TCoefficient::KmcN].Row = QStringLiteral("0");
+    b[TCoefficient::Psr].Row = QStringLiteral("12");
+    b[TCoefficient::Kcp].Value = QStringLiteral("1,5");
     // Category 300 (Кмц 3.3), 1 ha, every other factor 1: an amount above 0.
     s.Data.CategoryCode = QStringLiteral("300");
     s.Data.AreaText = QStringLiteral("1");
-    for (TCoefficientBox* box : {&b.Nrd, &b.Km1, &b.Km2, &b.Km3})
+    for (TCoefficientBox* box :
+         {&b[TCoefficient::Nrd], &b[TCoefficient::Km1], &b[TCoefficient::Km2], &b[TCoefficient::Km3]})
         box->Value = QStringLiteral("1.0");
     b.KniValue = QStringLiteral("1.000");
 }
@@ -49,13 +51,13 @@ TEST(ValuationRecord, CompleteSummaryGivesRowsAndValues) {
     Complete(s);
     TValuationRecord r;
     EXPECT_EQ(BuildValuationRecord(s, &r), QString());
-    EXPECT_EQ(r.KcpValue, QStringLiteral("1.5"));
-    EXPECT_EQ(r.Kmc1Row, QStringLiteral("2x5"));
-    EXPECT_EQ(r.KlkRow, QStringLiteral("7x3"));
-    EXPECT_EQ(r.KmcIndustryRow, QStringLiteral("0"));
-    EXPECT_EQ(r.NrdValue, QStringLiteral("27500"));
+    EXPECT_EQ(r[TCoefficient::Kcp].Value, QStringLiteral("1.5"));
+    EXPECT_EQ(r[TCoefficient::Kmc1].Row, QStringLiteral("2x5"));
+    EXPECT_EQ(r[TCoefficient::Klk].Row, QStringLiteral("7x3"));
+    EXPECT_EQ(r[TCoefficient::KmcI].Row, QStringLiteral("0"));
+    EXPECT_EQ(r[TCoefficient::Nrd].Value, QStringLiteral("27500"));
     EXPECT_EQ(r.NrdAppendix, QStringLiteral("дод.2"));
-    EXPECT_EQ(r.AgriDistrictRow, QStringLiteral("12"));
+    EXPECT_EQ(r[TCoefficient::Psr].Row, QStringLiteral("12"));
     EXPECT_EQ(r.AgriDistrictName, QStringLiteral("Кам'янець-Подільський"));
     EXPECT_EQ(r.TerritorialZoneId, QStringLiteral("UA32"));
 }
@@ -73,36 +75,38 @@ TEST(ValuationRecord, FirstFailingCheckNamesItsField) {
         {"summary before Кцп",
          [](TValuationSession& s) {
              s.Summary.FileSq.clear();
-             s.Boxes.Kcp.Value = QStringLiteral("-1");
+             s.Boxes[TCoefficient::Kcp].Value = QStringLiteral("-1");
          },
          QStringLiteral("Не визначені необхідні дані.\rПоле: Площа оціненої ділянки")},
-        {"negative Кцп", [](TValuationSession& s) { s.Boxes.Kcp.Value = QStringLiteral("-0,5"); },
+        {"negative Кцп",
+         [](TValuationSession& s) { s.Boxes[TCoefficient::Kcp].Value = QStringLiteral("-0,5"); },
          QStringLiteral("Не визначені необхідні дані.\rПоле: Кцп")},
-        {"Кцп декілька", [](TValuationSession& s) { s.Boxes.Kcp.Value = QStringLiteral("декілька"); },
+        {"Кцп декілька",
+         [](TValuationSession& s) { s.Boxes[TCoefficient::Kcp].Value = QStringLiteral("декілька"); },
          QStringLiteral("Не визначені необхідні дані.\rПоле: Кцп")},
         {"Кцп before rows",
          [](TValuationSession& s) {
-             s.Boxes.Kcp.Value.clear();
-             s.Boxes.Nrd.Row.clear();
+             s.Boxes[TCoefficient::Kcp].Value.clear();
+             s.Boxes[TCoefficient::Nrd].Row.clear();
          },
          QStringLiteral("Не визначені необхідні дані.\rПоле: Кцп")},
-        {"Нрд row", [](TValuationSession& s) { s.Boxes.Nrd.Row.clear(); },
+        {"Нрд row", [](TValuationSession& s) { s.Boxes[TCoefficient::Nrd].Row.clear(); },
          QStringLiteral("Не виставлено рядок у табл. для Нрд")},
-        {"typed Км2 keeps no row", [](TValuationSession& s) { s.Boxes.Km2.Row.clear(); },
+        {"typed Км2 keeps no row", [](TValuationSession& s) { s.Boxes[TCoefficient::Km2].Row.clear(); },
          QStringLiteral("Не виставлено рядок у табл. для Км2")},
         {"Кмц пром row",
          [](TValuationSession& s) {
-             s.Boxes.KmcI.Row.clear();
-             s.Boxes.Kls.Row.clear();
+             s.Boxes[TCoefficient::KmcI].Row.clear();
+             s.Boxes[TCoefficient::Kls].Row.clear();
          },
          QStringLiteral("Не виставлено рядок у табл. для Кмц Пром.")},
         {"Кмц іст before озд",
          [](TValuationSession& s) {
-             s.Boxes.KmcN.Row.clear();
-             s.Boxes.KmcH.Row.clear();
+             s.Boxes[TCoefficient::KmcN].Row.clear();
+             s.Boxes[TCoefficient::KmcH].Row.clear();
          },
          QStringLiteral("Не виставлено рядок у табл. для Кмц Іст.")},
-        {"Клк last", [](TValuationSession& s) { s.Boxes.Klk.Row.clear(); },
+        {"Клк last", [](TValuationSession& s) { s.Boxes[TCoefficient::Klk].Row.clear(); },
          QStringLiteral("Не виставлено рядок у табл. для Клк")},
         // Then the valuation itself: no record of an amount that is not above 0 or of bad reference data.
         {"negative Кні typed", [](TValuationSession& s) { s.Boxes.KniValue = QStringLiteral("-1.608"); },
@@ -156,10 +160,11 @@ TEST(ValuationRecord, AutomaticChoicesOfCategory200AreComplete) {
     s.Summary.FileCadnum = QStringLiteral("3221200000:01:001:0001");
     TValuationRecord r;
     const QString problem = BuildValuationRecord(s, &r);
-    for (const QString* row : {&r.Km1Row, &r.Km2Row, &r.Km3Row})
+    for (const QString* row :
+         {&r[TCoefficient::Km1].Row, &r[TCoefficient::Km2].Row, &r[TCoefficient::Km3].Row})
         EXPECT_FALSE(row->isEmpty() || *row == QLatin1String("0"));
-    EXPECT_EQ(r.KmcIndustryRow, QStringLiteral("0"));
-    EXPECT_EQ(r.KmcHealthRow, QStringLiteral("0"));
-    EXPECT_EQ(r.KmcHistoryRow, QStringLiteral("0"));
+    EXPECT_EQ(r[TCoefficient::KmcI].Row, QStringLiteral("0"));
+    EXPECT_EQ(r[TCoefficient::KmcH].Row, QStringLiteral("0"));
+    EXPECT_EQ(r[TCoefficient::KmcN].Row, QStringLiteral("0"));
     EXPECT_EQ(problem, QString());
 }

@@ -1,9 +1,9 @@
 #include "valuation/ValuationSession.h"
-#include "common/GlobalVar.h"
-#include "common/Settings.h"
 #include "common/CodePage.h"
+#include "common/GlobalVar.h"
 #include "common/Ini.h"
 #include "common/RecordingSink.h"
+#include "common/Settings.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -77,12 +77,12 @@ TEST_F(Session, ApplyStoresChoosesAndIndexes) {
                            QStringLiteral("2024=1"), QStringLiteral("2025=1")}));
     EXPECT_EQ(s.Boxes.KniValue, QStringLiteral("1.800"));
     EXPECT_EQ(s.Boxes.KniFormula, QStringLiteral("1.5 x 1.2 x 1.0 x 1.0 x 1.0"));
-    EXPECT_EQ(s.Boxes.Nrd.Value, QStringLiteral("27500"));
+    EXPECT_EQ(s.Boxes[TCoefficient::Nrd].Value, QStringLiteral("27500"));
     EXPECT_EQ(s.Boxes.NrdAppendix, QStringLiteral("дод.2"));
-    EXPECT_EQ(s.Boxes.Km1.Value, QStringLiteral("1,0"));
-    EXPECT_EQ(s.Boxes.Km1.Row, QStringLiteral("0"));
-    EXPECT_EQ(s.Boxes.Kcp.Row, QStringLiteral("1"));
-    EXPECT_EQ(s.Boxes.Psr.Row, QStringLiteral("1"));
+    EXPECT_EQ(s.Boxes[TCoefficient::Km1].Value, QStringLiteral("1,0"));
+    EXPECT_EQ(s.Boxes[TCoefficient::Km1].Row, QStringLiteral("0"));
+    EXPECT_EQ(s.Boxes[TCoefficient::Kcp].Row, QStringLiteral("1"));
+    EXPECT_EQ(s.Boxes[TCoefficient::Psr].Row, QStringLiteral("1"));
     EXPECT_EQ(s.Boxes.PsrNumber, QStringLiteral("4"));
     EXPECT_EQ(s.Agro.RowCells(0), (QStringList{QStringLiteral("1"), QStringLiteral("-"), QStringLiteral("2"),
                                                QStringLiteral("40"), QStringLiteral("41"),
@@ -93,7 +93,7 @@ TEST_F(Session, ApplyStoresChoosesAndIndexes) {
     // Hand choice of the district: unchecking empties the agro row's scores.
     s.Tables.Psr.SetChecked(0, false);
     s.OnRowCheckChanged(s.Tables.Psr, 0);
-    EXPECT_EQ(s.Boxes.Psr.Value, QString());
+    EXPECT_EQ(s.Boxes[TCoefficient::Psr].Value, QString());
     EXPECT_EQ(s.Boxes.PsrNumber, QString());
     EXPECT_EQ(s.Agro.Cell(0, 3), QString());
 
@@ -111,12 +111,12 @@ TEST_F(Session, AgainModeKeepsThePreviousDistrictNumber) {
     TValuationSession s;
     s.Mode = kModeAgain;
     s.Initialize();
-    s.Boxes.DistrictNumber.Prev = QStringLiteral("3");
-    s.Boxes.DistrictNumber.PrevVisible = true;
+    s.Boxes[TCoefficient::District].Prev = QStringLiteral("3");
+    s.Boxes[TCoefficient::District].PrevVisible = true;
     ASSERT_TRUE(s.Apply(Input(QStringLiteral("200")), TApplyButton::Again));
-    EXPECT_EQ(s.Boxes.DistrictNumber.Value, QStringLiteral("3"));
+    EXPECT_EQ(s.Boxes[TCoefficient::District].Value, QStringLiteral("3"));
     // Without NGO.dat nothing is found; the calculation still runs and shows the previous block.
-    EXPECT_EQ(s.Boxes.Nrd.Value, QString());
+    EXPECT_EQ(s.Boxes[TCoefficient::Nrd].Value, QString());
     EXPECT_TRUE(s.CalculationText().contains(QStringLiteral("ПОПЕРЕДНІ КОЕФІЦІЄНТИ:")));
 }
 
@@ -169,17 +169,17 @@ TEST_F(Session, RevaluationTakesTheStoredPlot) {
     EXPECT_EQ(s.Summary.FileCadnum, QStringLiteral("3221200000:01:001:0001"));
     EXPECT_EQ(in.Year, QStringLiteral("2025"));
     EXPECT_EQ(in.Category, QStringLiteral("100"));
-    EXPECT_EQ(s.Boxes.Nrd.Prev, QStringLiteral("27500"));
-    EXPECT_EQ(s.Boxes.Km1.Prev, QStringLiteral("1.0"));
-    EXPECT_TRUE(s.Boxes.Km1.PrevVisible);
-    EXPECT_EQ(s.Boxes.DistrictNumber.Prev, QStringLiteral("3"));
+    EXPECT_EQ(s.Boxes[TCoefficient::Nrd].Prev, QStringLiteral("27500"));
+    EXPECT_EQ(s.Boxes[TCoefficient::Km1].Prev, QStringLiteral("1.0"));
+    EXPECT_TRUE(s.Boxes[TCoefficient::Km1].PrevVisible);
+    EXPECT_EQ(s.Boxes[TCoefficient::District].Prev, QStringLiteral("3"));
     ASSERT_EQ(s.PsrPrev.RowCount(), 1);
     EXPECT_EQ(s.PsrPrev.Cell(0, 3), QStringLiteral("Броварський (П-1)"));
 
     TGeneralDataInput completed = Input(QStringLiteral("100"));
     completed.Year = in.Year;
     ASSERT_TRUE(s.Apply(completed, TApplyButton::Again));
-    EXPECT_EQ(s.Boxes.DistrictNumber.Value, QStringLiteral("3"));
+    EXPECT_EQ(s.Boxes[TCoefficient::District].Value, QStringLiteral("3"));
     const QString text = s.CalculationText();
     EXPECT_TRUE(text.contains(QStringLiteral("ПОПЕРЕДНІ КОЕФІЦІЄНТИ:\r\nНрд=2.75 грн за кв.м.\r\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("Кмц=1.1\r\n")));

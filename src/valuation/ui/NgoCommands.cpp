@@ -1,10 +1,10 @@
 #include "valuation/ui/NgoCommands.h"
 
-#include "common/Settings.h"
 #include "common/Messages.h"
-#include "mapexchange/ObjectBlocks.h"
+#include "common/Settings.h"
 #include "common/ui/ShellPorts.h"
 #include "exchange/OpenExchangeFile.h"
+#include "mapexchange/ObjectBlocks.h"
 #include "valuation/Coefficients.h"
 #include "valuation/ui/NewValuationFile.h"
 #include "valuation/ui/TFormNGOMain.h"
@@ -161,10 +161,7 @@ void KatottgCommand() {
 void RegisterNgoCommands(TMainWindowPort& main) {
     SetNewValuationHandler([&main](TFormNGOMain& wizard) { CreateValuationFromWizard(main, wizard); });
     SetUpdateFromWizardHandler([&main](TFormNGOMain& wizard) {
-        auto text = [&wizard](const char* name) {
-            const QLineEdit* e = wizard.Edit(QString::fromLatin1(name));
-            return e ? e->text() : QString();
-        };
+        auto text = [&wizard](const char* name) { return wizard.Edit(QString::fromLatin1(name))->text(); };
         TWizardFileTexts t;
         t.TerrID = text("EFileTerrID");
         t.TerrCode = text("EFileTerrCode");
@@ -174,11 +171,10 @@ void RegisterNgoCommands(TMainWindowPort& main) {
         t.Rada = text("EFileRada");
         t.Popul = text("EFilePopul");
         t.Year = text("EFileYear");
-        t.Coefficients = BlockCoefficientTexts([&wizard](const TCoefficientInfo& c) {
-            const QLineEdit* e = wizard.Edit(c.SummaryField);
-            return e ? e->text() : QString();
-        });
-        return UpdateFromWizard(main.OpenFile(), t, [&main](const ExchangeDocument& doc) { main.RebuildNavigator(doc); });
+        t.Coefficients = BlockCoefficientTexts(
+            [&wizard](const TCoefficientInfo& c) { return wizard.Edit(c.SummaryField)->text(); });
+        return UpdateFromWizard(main.OpenFile(), t,
+                                [&main](const ExchangeDocument& doc) { main.RebuildNavigator(doc); });
     });
     main.SetCommandHandler(QStringLiteral("ACT_NEW_NGO"), [] { NewValuationCommand(); });
     main.SetLandManagementHandler([](const QString& file) { NewValuationCommand(nullptr, file); });

@@ -2,22 +2,22 @@
 
 #include "common/ui/EventGuard.h"
 
-#include "common/Settings.h"
 #include "common/Messages.h"
+#include "common/Settings.h"
 #include "common/ui/PropertyInspector.h"
 #include "data/SqlHelpers.h"
 #include "data/StoredDefaults.h"
 #include "data/TFormMain.h"
 #include "map/MapLayers.h"
-#include "mapexchange/MapObjectsFromExchange.h"
 #include "map/MapTexts.h"
 #include "map/ui/TMapCanvas.h"
 #include "map/ui/TMapLayerList.h"
+#include "mapexchange/MapObjectsFromExchange.h"
 #include "valuation/Coefficients.h"
 #include "valuation/TerritoryId.h"
 #include "valuation/ui/GeneralDataRows.h"
-#include "valuation/ui/TCoefPage.h"
 #include "valuation/ui/NgoCommands.h"
+#include "valuation/ui/TCoefPage.h"
 #include "valuation/ui/TFormSelectKatottg.h"
 
 #include <QApplication>
@@ -45,6 +45,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace {
 
@@ -64,7 +65,8 @@ QList<TResultBox> ResultBoxes(TNgoPage page) {
     for (const TCoefficientInfo* c : CoefficientsOnPage(page))
         boxes << TResultBox{c->Label, ValueBoxName(*c), RowBoxName(*c), PrevBoxName(*c), c->After};
     // The natural-agricultural district also shows its number.
-    if (page == TNgoPage::Psr) boxes << TResultBox{QStringLiteral("№="), QStringLiteral("EPSRValue2"), {}, {}, {}};
+    if (page == TNgoPage::Psr)
+        boxes << TResultBox{QStringLiteral("№="), QStringLiteral("EPSRValue2"), {}, {}, {}};
     return boxes;
 }
 
@@ -202,8 +204,7 @@ void TFormNGOMain::PrepareAgain(const TPlotRecord& plot) {
     // The territorial zone of the stored plot: no exchange file is imported here, and without the zone the
     // re-valuation could never be stored.
     Edit(QStringLiteral("EFileTerrCode"))->setText(plot.ZoneCode);
-    if (const QString id = plot.ZoneId; !id.isEmpty())
-        Edit(QStringLiteral("EFileTerrID"))->setText(id);
+    if (const QString id = plot.ZoneId; !id.isEmpty()) Edit(QStringLiteral("EFileTerrID"))->setText(id);
     BOpenZemXML->setVisible(false);
     BOpenNGOXML->setVisible(false);
     Button(QStringLiteral("BUpdateFile"))->setVisible(false);
@@ -243,7 +244,8 @@ void TFormNGOMain::BuildPages() {
             BuildResultPanel(page);
     }
     // The map fills the body of its page, above the page's "Далі".
-    BuildMapPage(Page(TNgoPage::Map)->findChild<QWidget*>(NgoPageInfo(TNgoPage::Map).Name + QStringLiteral("Body")));
+    BuildMapPage(
+        Page(TNgoPage::Map)->findChild<QWidget*>(NgoPageInfo(TNgoPage::Map).Name + QStringLiteral("Body")));
     connect(NxPageControl1, &QTabWidget::currentChanged, this, [this](int) {
         RefreshPageColours();
         // The canvas has its size once the page is shown: the plot is fitted then.
@@ -318,21 +320,27 @@ void TFormNGOMain::BuildGeneralDataRows() {
     // The heading groups the rows; it takes no value (a disabled item would disable the rows under it).
     g->AddRow(QStringLiteral("NxItemZag"), QStringLiteral("Загальні відомості для оцінки:"),
               TInspectorKind::Header);
-    g->AddRow(GeneralDataRowName(&TGeneralDataInput::Area), QStringLiteral("Площа, га"), TInspectorKind::Text, space);
-    g->AddRow(GeneralDataRowName(&TGeneralDataInput::Koatuu), QStringLiteral("КОАТУУ"), TInspectorKind::Combo, space);
-    g->AddRow(GeneralDataRowName(&TGeneralDataInput::Region), QStringLiteral("Область"), TInspectorKind::Combo, space);
-    g->AddRow(GeneralDataRowName(&TGeneralDataInput::District), QStringLiteral("Район"), TInspectorKind::Combo, space);
-    g->AddRow(GeneralDataRowName(&TGeneralDataInput::Council), QStringLiteral("Рада/ОТГ"), TInspectorKind::Combo, space);
+    g->AddRow(GeneralDataRowName(&TGeneralDataInput::Area), QStringLiteral("Площа, га"), TInspectorKind::Text,
+              space);
+    g->AddRow(GeneralDataRowName(&TGeneralDataInput::Koatuu), QStringLiteral("КОАТУУ"), TInspectorKind::Combo,
+              space);
+    g->AddRow(GeneralDataRowName(&TGeneralDataInput::Region), QStringLiteral("Область"),
+              TInspectorKind::Combo, space);
+    g->AddRow(GeneralDataRowName(&TGeneralDataInput::District), QStringLiteral("Район"),
+              TInspectorKind::Combo, space);
+    g->AddRow(GeneralDataRowName(&TGeneralDataInput::Council), QStringLiteral("Рада/ОТГ"),
+              TInspectorKind::Combo, space);
     g->AddRow(GeneralDataRowName(&TGeneralDataInput::Settlement), QStringLiteral("Нп, Вул (при наявності)"),
               TInspectorKind::Combo, space);
-    g->AddRow(GeneralDataRowName(&TGeneralDataInput::Location), QStringLiteral("В межах/За межами"), TInspectorKind::Combo,
-              space, {QStringLiteral("В межах"), QStringLiteral("За межами")});
-    g->AddRow(GeneralDataRowName(&TGeneralDataInput::Centre), QStringLiteral("Центр/найб./поточ.НП"), TInspectorKind::Combo,
-              space);
-    g->AddRow(GeneralDataRowName(&TGeneralDataInput::Population), QStringLiteral("Кількість населення"), TInspectorKind::Combo,
-              space);
+    g->AddRow(GeneralDataRowName(&TGeneralDataInput::Location), QStringLiteral("В межах/За межами"),
+              TInspectorKind::Combo, space, {QStringLiteral("В межах"), QStringLiteral("За межами")});
+    g->AddRow(GeneralDataRowName(&TGeneralDataInput::Centre), QStringLiteral("Центр/найб./поточ.НП"),
+              TInspectorKind::Combo, space);
+    g->AddRow(GeneralDataRowName(&TGeneralDataInput::Population), QStringLiteral("Кількість населення"),
+              TInspectorKind::Combo, space);
     g->AddRow(
-        GeneralDataRowName(&TGeneralDataInput::Category), QStringLiteral("Категорія земель"), TInspectorKind::Combo, space,
+        GeneralDataRowName(&TGeneralDataInput::Category), QStringLiteral("Категорія земель"),
+        TInspectorKind::Combo, space,
         {QStringLiteral("100-землі сільськогосподарського призначення"),
          QStringLiteral("200-землі житлової та громадської забудови"),
          QStringLiteral("300-землі природно-заповідного та іншого природоохоронного призначення"),
@@ -342,16 +350,16 @@ void TFormNGOMain::BuildGeneralDataRows() {
          QStringLiteral("700-землі лісового фонду"), QStringLiteral("800-землі водного фонду"),
          QStringLiteral("900-землі промисловості, транспорту, електронних комунікацій, енергетики, оборони "
                         "та іншого призначення")});
-    g->AddRow(GeneralDataRowName(&TGeneralDataInput::Purpose), QStringLiteral("Цільове призначення"), TInspectorKind::Combo,
-              space)
+    g->AddRow(GeneralDataRowName(&TGeneralDataInput::Purpose), QStringLiteral("Цільове призначення"),
+              TInspectorKind::Combo, space)
         ->SetDropDownCount(15);
     QStringList years;
     for (int y = 2022; y <= 2035; ++y)
         years << QString::number(y);
-    g->AddRow(GeneralDataRowName(&TGeneralDataInput::Year), QStringLiteral("Рік оцінки"), TInspectorKind::Combo,
-              QStringLiteral("2026"), years);
-    g->AddRow(GeneralDataRowName(&TGeneralDataInput::AgriLandType), QStringLiteral("Вид с/г угідь"), TInspectorKind::Combo,
-              QStringLiteral("несільськогосподарські угіддя"),
+    g->AddRow(GeneralDataRowName(&TGeneralDataInput::Year), QStringLiteral("Рік оцінки"),
+              TInspectorKind::Combo, QStringLiteral("2026"), years);
+    g->AddRow(GeneralDataRowName(&TGeneralDataInput::AgriLandType), QStringLiteral("Вид с/г угідь"),
+              TInspectorKind::Combo, QStringLiteral("несільськогосподарські угіддя"),
               {QStringLiteral("рілля, перелоги"), QStringLiteral("багаторічні насадження"),
                QStringLiteral("сіножаті"), QStringLiteral("пасовища"),
                QStringLiteral("несільськогосподарські угіддя")});
@@ -497,13 +505,25 @@ void TFormNGOMain::CommitGeneralDataEdit() {
     NextGridZagalni->setCurrentIndex(QModelIndex());
 }
 
-QLineEdit* TFormNGOMain::Edit(const QString& name) const {
+QLineEdit* TFormNGOMain::FindEdit(const QString& name) const {
     return edits_.value(name);
 }
 
-QPushButton* TFormNGOMain::Button(const QString& name) const {
+QPushButton* TFormNGOMain::FindButton(const QString& name) const {
     if (name == QLatin1String("BOpenZemXML")) return BOpenZemXML;
     return buttons_.value(name);
+}
+
+QLineEdit* TFormNGOMain::Edit(const QString& name) const {
+    QLineEdit* e = FindEdit(name);
+    if (!e) throw std::logic_error("The valuation wizard has no edit " + name.toStdString());
+    return e;
+}
+
+QPushButton* TFormNGOMain::Button(const QString& name) const {
+    QPushButton* b = FindButton(name);
+    if (!b) throw std::logic_error("The valuation wizard has no button " + name.toStdString());
+    return b;
 }
 
 void TFormNGOMain::showEvent(QShowEvent* event) {
@@ -519,7 +539,7 @@ void TFormNGOMain::showEvent(QShowEvent* event) {
 QString* TFormNGOMain::SessionText(const QString& name) {
     TValuationBoxes& b = Session.Boxes;
     for (const TCoefficientInfo& c : Coefficients()) {
-        TCoefficientBox& box = b.*c.Box;
+        TCoefficientBox& box = b[c.Id];
         const QString stem = QStringLiteral("E") + c.BoxStem;
         if (name == stem + QStringLiteral("Value")) return &box.Value;
         if (name == stem + QStringLiteral("Ndx")) return &box.Row;
@@ -536,7 +556,7 @@ bool TFormNGOMain::PreviousVisible(const QString& prevBoxName) const {
     const QString stem = prevBoxName.chopped(QStringLiteral("ValuePrev").size());
     const TValuationBoxes& b = Session.Boxes;
     for (const TCoefficientInfo& c : Coefficients())
-        if (c.HasPrevBox && QStringLiteral("E") + c.BoxStem == stem) return (b.*c.Box).PrevVisible;
+        if (c.HasPrevBox && QStringLiteral("E") + c.BoxStem == stem) return b[c.Id].PrevVisible;
     return false;
 }
 
@@ -553,7 +573,7 @@ void TFormNGOMain::ShowSessionBoxes() {
 void TFormNGOMain::HidePreviousValues() {
     TValuationBoxes& b = Session.Boxes;
     for (const TCoefficientInfo& c : Coefficients())
-        (b.*c.Box).PrevVisible = false;
+        b[c.Id].PrevVisible = false;
     NextGridPSRPrev->setVisible(false);
     NextGridAgroPrev->setVisible(false);
     Edit(QStringLiteral("EFileTerrIDPrev"))->setVisible(false);
@@ -633,7 +653,7 @@ void TFormNGOMain::ShowImportResult(const TImportResult& r) {
     for (const auto& [field, value] : r.Rows)
         SetRowValue(GeneralDataRowName(field), value);
     for (const auto& [field, value] : r.Fields)
-        if (QLineEdit* e = Edit(field)) e->setText(value);
+        if (QLineEdit* e = FindEdit(field)) e->setText(value);
     TSummary& s = Session.Summary;
     s.FileCadnum = Edit(QStringLiteral("EFileCadnum"))->text();
     Session.NoteZoneId(Edit(QStringLiteral("EFileTerrID"))->text(), ReadGeneralDataInput());
@@ -648,7 +668,7 @@ void TFormNGOMain::ShowImportResult(const TImportResult& r) {
     // Every coefficient the file holds shows the earlier valuation's value.
     for (const TCoefficientInfo& c : Coefficients()) {
         if (c.Element.isEmpty()) continue;
-        TCoefficientBox& box = b.*c.Box;
+        TCoefficientBox& box = b[c.Id];
         box.Prev = p.Value(c.Id);
         box.PrevVisible = true;
     }

@@ -15,6 +15,7 @@
 #include <QHash>
 
 #include <functional>
+#include <stdexcept>
 
 class QCheckBox;
 class QComboBox;
@@ -110,8 +111,19 @@ public:
     void CommitGeneralDataEdit();
 
     // ---- Widgets found by name ------------------------------------------------------------------------
+    // The wizard's edit or button of that object name. A name the wizard has not is a fault of the code:
+    // it throws std::logic_error naming it (the application's event handling shows it).
     QLineEdit* Edit(const QString& name) const;
     QPushButton* Button(const QString& name) const;
+    // The same, nullptr for a name the wizard has not (for names that come from data).
+    QLineEdit* FindEdit(const QString& name) const;
+    QPushButton* FindButton(const QString& name) const;
+    // Any other widget of the wizard by object name and class, checked as Edit is.
+    template <typename T> T* Child(const QString& name) const {
+        T* w = findChild<T*>(name);
+        if (!w) throw std::logic_error("The valuation wizard has no widget " + name.toStdString());
+        return w;
+    }
     QCheckBox* KmcAlwaysBox() const { return CheckBoxKmcAlways; }
 
     // Copies the session's result boxes into the value, row and previous-value boxes of the pages.
@@ -167,8 +179,8 @@ public:
     QTableWidget* GridCords = nullptr;
     QTableWidget* GridFields = nullptr;
     // The commands of the page by their names: the tools (CmdSelect, CmdRecenter, CmdZoomin, cmdZoomout),
-    // cmdZoomMenu and POPUP_ZOOMTO_500..10000, the list's cmdMapAddTab, cmdMapDelLayer, cmdMapSaveAutoLoad and
-    // its pop-up cmdLayerFull, cmdLayerOnly, cmdLayerNodes.
+    // cmdZoomMenu and POPUP_ZOOMTO_500..10000, the list's cmdMapAddTab, cmdMapDelLayer, cmdMapSaveAutoLoad
+    // and its pop-up cmdLayerFull, cmdLayerOnly, cmdLayerNodes.
     QAction* MapAction(const QString& name) const { return mapActions_.value(name); }
     // "Додати файл TAB" after its dialog: the files opened in order as visible layers (a layer of the same
     // name is used as it is); the first failure is shown and stops. Returns the number of layers opened.

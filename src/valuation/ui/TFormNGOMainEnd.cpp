@@ -1,7 +1,7 @@
 // The page "Завершення" of the valuation wizard: the summary of the values to be written, the organisation,
 // the approval block and the output buttons "Створити XML" and "Оновити XML (адреса+коеф.)".
-#include "valuation/ui/TFormNGOMain.h"
 #include "common/ui/CommandRegistry.h"
+#include "valuation/ui/TFormNGOMain.h"
 
 #include "common/Messages.h"
 #include "valuation/Coefficients.h"
@@ -27,15 +27,22 @@ namespace {
 
 const QString kHintFromFile = QStringLiteral("З файлу");
 
-// A summary edit of the end page: object name, caption, element label, Tag (99, 98 or 0) and hint.
+// A summary edit of the end page: object name, caption, element label and hint.
 struct TSummaryEdit {
     QString Name;
     QString Caption;
     QString Element;
-    int Tag;
     QString Hint;
     bool Editable;
 };
+
+// Marks a summary edit with how much the outputs need it (property "SummaryNeed", a TSummaryNeed).
+void MarkSummaryNeed(QLineEdit* edit) {
+    TSummaryNeed need = TSummaryNeed::Optional;
+    for (const TSummaryField& f : SummaryFields())
+        if (f.ObjectName == edit->objectName()) need = f.Need;
+    edit->setProperty("SummaryNeed", static_cast<int>(need));
+}
 
 struct TSummaryPanel {
     QString Caption;
@@ -46,30 +53,30 @@ QList<TSummaryPanel> SummaryPanels() {
     QList<TSummaryPanel> panels{
         {QStringLiteral("Адреса ділянки"),
          {{QStringLiteral("EFileObl"), QStringLiteral("Область"),
-           QStringLiteral("DescriptionOfTerritory/Region/Name"), 99, QStringLiteral("Область"), false},
+           QStringLiteral("DescriptionOfTerritory/Region/Name"), QStringLiteral("Область"), false},
           {QStringLiteral("EFileRaion"), QStringLiteral("Район"),
-           QStringLiteral("DescriptionOfTerritory/District"), 99, QStringLiteral("Район"), false},
+           QStringLiteral("DescriptionOfTerritory/District"), QStringLiteral("Район"), false},
           {QStringLiteral("EFileRada"), QStringLiteral("Рада, ОТГ"),
-           QStringLiteral("DescriptionOfTerritory/Rada"), 99, QStringLiteral("Рада, ОТГ"), false},
+           QStringLiteral("DescriptionOfTerritory/Rada"), QStringLiteral("Рада, ОТГ"), false},
           {QStringLiteral("EFileTerrCode"), QStringLiteral("Код зони"), QStringLiteral("TerritorialZoneCode"),
-           99, QStringLiteral("Код зони"), true},
-          {QStringLiteral("EFileTerrID"), QStringLiteral("ID зони"), QStringLiteral("TerritorialZoneID"), 99,
+           QStringLiteral("Код зони"), true},
+          {QStringLiteral("EFileTerrID"), QStringLiteral("ID зони"), QStringLiteral("TerritorialZoneID"),
            QStringLiteral("ID зони"), true},
           {QStringLiteral("EFileKoatuu"), QStringLiteral("Коатуу"),
-           QStringLiteral("DescriptionOfTerritory/Region/KOATUU"), 99, QStringLiteral("Коатуу"), false}}},
+           QStringLiteral("DescriptionOfTerritory/Region/KOATUU"), QStringLiteral("Коатуу"), false}}},
         {QStringLiteral("Коеф-ти"),
-         {{QStringLiteral("EFileYear"), QStringLiteral("Рік оц."), QStringLiteral("ValuationYear"), 99,
+         {{QStringLiteral("EFileYear"), QStringLiteral("Рік оц."), QStringLiteral("ValuationYear"),
            QStringLiteral("Рік оц."), false},
-          {QStringLiteral("EFilePopul"), QStringLiteral("Кіл.нас."), QStringLiteral("Population"), 99,
+          {QStringLiteral("EFilePopul"), QStringLiteral("Кіл.нас."), QStringLiteral("Population"),
            QStringLiteral("Кіл.нас."), false}}},
         {QStringLiteral("Оціночний район"), {}},
         {QStringLiteral("ПСГ район"),
-         {{QStringLiteral("EFilePsgNo"), QStringLiteral("№"), QStringLiteral("AgrDistrictNumber"), 98,
+         {{QStringLiteral("EFilePsgNo"), QStringLiteral("№"), QStringLiteral("AgrDistrictNumber"),
            QStringLiteral("№ ПСГ района"), false},
-          {QStringLiteral("EFilePsgName"), QStringLiteral("Назва"), QStringLiteral("AgrDistrictName"), 98,
+          {QStringLiteral("EFilePsgName"), QStringLiteral("Назва"), QStringLiteral("AgrDistrictName"),
            QStringLiteral("Назва ПСГ района"), false}}},
         {QStringLiteral("Агро група"),
-         {{QStringLiteral("EFileAgroCod"), QStringLiteral("Код"), QStringLiteral("CodeAgroGroup"), 98,
+         {{QStringLiteral("EFileAgroCod"), QStringLiteral("Код"), QStringLiteral("CodeAgroGroup"),
            QStringLiteral("Код агрогрупи"), false}}},
     };
     // The coefficients of the valuation block ("Коеф-ти") and those of its valuation district, from the
@@ -77,8 +84,8 @@ QList<TSummaryPanel> SummaryPanels() {
     constexpr int kCoefficientPanel = 1, kDistrictPanel = 2;
     for (const TCoefficientInfo& c : Coefficients()) {
         if (c.SummaryField.isEmpty()) continue;
-        panels[c.InDistrict ? kDistrictPanel : kCoefficientPanel].Edits << TSummaryEdit{c.SummaryField, c.SummaryCaption, c.Element,
-                                                            c.SummaryTag, c.SummaryHint, false};
+        panels[c.InDistrict ? kDistrictPanel : kCoefficientPanel].Edits
+            << TSummaryEdit{c.SummaryField, c.SummaryCaption, c.Element, c.SummaryHint, false};
     }
     return panels;
 }
@@ -112,7 +119,7 @@ void TFormNGOMain::BuildEndPage(QWidget* page) {
         rb->setChecked(true);
         f->addRow(rb);
         QLineEdit* sq = AddEdit(metric, QStringLiteral("EFileSq"), true);
-        sq->setProperty("Tag", 99);
+        MarkSummaryNeed(sq);
         sq->setToolTip(QStringLiteral("Площа оціненої ділянки"));
         auto* sqRow = new QHBoxLayout();
         sqRow->addWidget(sq);
@@ -158,7 +165,7 @@ void TFormNGOMain::BuildEndPage(QWidget* page) {
         int r = 0;
         for (const TSummaryEdit& s : panel.Edits) {
             QLineEdit* e = AddEdit(box, s.Name, !s.Editable);
-            e->setProperty("Tag", s.Tag);
+            MarkSummaryNeed(e);
             e->setToolTip(s.Hint);
             e->setMinimumWidth(address ? 160 : s.Name == QLatin1String("EFilePsgName") ? 130 : 64);
             f->addWidget(new QLabel(s.Caption, box), r, 0);
@@ -264,7 +271,8 @@ void TFormNGOMain::BuildEndPage(QWidget* page) {
             &TFormNGOMain::CreateFileCommand);
     connect(Button(QStringLiteral("BUpdateFile")), &QPushButton::clicked, this,
             &TFormNGOMain::UpdateFileCommand);
-    connect(Button(QStringLiteral("BCreateDoc")), &QPushButton::clicked, this, &TFormNGOMain::CreateDocCommand);
+    connect(Button(QStringLiteral("BCreateDoc")), &QPushButton::clicked, this,
+            &TFormNGOMain::CreateDocCommand);
 
     // The summary is rebuilt every time the page is shown.
     connect(NxPageControl1, &QTabWidget::currentChanged, this, [this, page](int index) {
@@ -280,16 +288,16 @@ void TFormNGOMain::ReadSummaryEdits() {
     s.ApproveBy = Edit(QStringLiteral("EFileApproveBy"))->text();
     s.ApproveDt = Edit(QStringLiteral("EFileApproveDt"))->text();
     s.ApproveNo = Edit(QStringLiteral("EFileApproveNo"))->text();
-    s.BlockCreateApprove = findChild<QCheckBox*>(QStringLiteral("CBBlockCreateApprove"))->isChecked();
-    s.BlockCreateTerrZona = findChild<QCheckBox*>(QStringLiteral("CBBlockCreateTerrZona"))->isChecked();
-    s.OrganFromDB = findChild<QRadioButton*>(QStringLiteral("RBOrganFromDB"))->isChecked();
+    s.BlockCreateApprove = Child<QCheckBox>(QStringLiteral("CBBlockCreateApprove"))->isChecked();
+    s.BlockCreateTerrZona = Child<QCheckBox>(QStringLiteral("CBBlockCreateTerrZona"))->isChecked();
+    s.OrganFromDB = Child<QRadioButton>(QStringLiteral("RBOrganFromDB"))->isChecked();
     s.Organisation = EDefLicenziat->currentIndex() >= 0 ? EDefLicenziat->currentText() : QString();
 }
 
 void TFormNGOMain::ShowSummaryEdits() {
     const TSummary& s = Session.Summary;
     for (const TSummaryField& f : SummaryFields())
-        if (QLineEdit* e = Edit(f.ObjectName)) e->setText(s.*f.Member);
+        Edit(f.ObjectName)->setText(s.*f.Member);
     Edit(QStringLiteral("EFileCadnum"))->setText(s.FileCadnum);
 }
 
@@ -306,8 +314,8 @@ bool TFormNGOMain::CreateFileCommand() {
     if (!CheckCreateXml(Session.Summary, &focus)) {
         if (focus == QLatin1String("EDefLicenziat"))
             EDefLicenziat->setFocus();
-        else if (QLineEdit* e = Edit(focus))
-            e->setFocus();
+        else if (!focus.isEmpty())
+            Edit(focus)->setFocus();
         return false;
     }
     // A valuation from bad reference data or with an amount that is no valuation makes no file.
@@ -325,7 +333,7 @@ bool TFormNGOMain::UpdateFileCommand() {
     ShowSummary();
     QString focus;
     if (!CheckUpdateXml(Session.Summary, &focus)) {
-        if (QLineEdit* e = Edit(focus)) e->setFocus();
+        if (!focus.isEmpty()) Edit(focus)->setFocus();
         return false;
     }
     const auto& update = UpdateFromWizardHandler();
@@ -364,8 +372,8 @@ void TFormNGOMain::EditOrganisations() {
 }
 
 TValuationHandOver TFormNGOMain::HandOver() const {
-    return HandOverFromSummary(Session.Summary, Session.Tables.Psr, Session.Boxes.Psr.Row, Session.Agro,
-                               SourceIsValuationFile());
+    return HandOverFromSummary(Session.Summary, Session.Tables.Psr, Session.Boxes[TCoefficient::Psr].Row,
+                               Session.Agro, SourceIsValuationFile());
 }
 
 bool TFormNGOMain::CreateDocCommand() {
@@ -378,7 +386,8 @@ bool TFormNGOMain::CreateDocCommand() {
     }
     const TPlotDatabasePort& port = PlotDatabasePort();
     if (!port.Store) {
-        ShowWarning(QStringLiteral("База ділянок ще не доступна в цій версії програми. Ділянку не збережено."));
+        ShowWarning(
+            QStringLiteral("База ділянок ще не доступна в цій версії програми. Ділянку не збережено."));
         return false;
     }
     if (PlotFileSource) {

@@ -108,7 +108,9 @@ TEST_F(CoefPages, TheAutomaticChoiceIsShownCheckedScrolledAndInTheBoxes) {
         auto* table = static_cast<TCoefficientTable*>(grid->model());
         EXPECT_EQ(Text(c.valueBox), QString::fromUtf8(c.value));
         const QString rowText = Text(c.rowBox);
-        if (*c.rowText) { EXPECT_EQ(rowText, QString::fromLatin1(c.rowText)); }
+        if (*c.rowText) {
+            EXPECT_EQ(rowText, QString::fromLatin1(c.rowText));
+        }
         ASSERT_FALSE(rowText.isEmpty());
         // The chosen row (and cell) is marked, highlighted and scrolled into view.
         const QStringList parts = rowText.split('x');
@@ -133,7 +135,9 @@ TEST_F(CoefPages, TheAutomaticChoiceIsShownCheckedScrolledAndInTheBoxes) {
         } else {
             EXPECT_EQ(page->FilterBox(), nullptr);
         }
-        if (page->ShowAllButton()) { EXPECT_TRUE(page->ShowAllButton()->isHidden()); }
+        if (page->ShowAllButton()) {
+            EXPECT_TRUE(page->ShowAllButton()->isHidden());
+        }
     }
     EXPECT_EQ(Text("ENrdDodatok"), "дод.1");
     EXPECT_TRUE(w_->CoefPage(TNgoPage::Nrd)->Nrd2Panel()->isHidden());
@@ -211,7 +215,7 @@ TEST_F(CoefPages, ClickingARowOrACellChangesTheValue) {
     EXPECT_EQ(Text("EKm1Ndx"), "2");
     EXPECT_EQ(table->CheckedCount(), 1);
     EXPECT_TRUE(table->IsChecked(1));
-    EXPECT_EQ(w_->Session.Boxes.Km1.Value, "1.20");
+    EXPECT_EQ(w_->Session.Boxes[TCoefficient::Km1].Value, "1.20");
     EXPECT_EQ(highlighted(), QList<int>{1});
     Click(grid, 1, 0);
     EXPECT_EQ(Text("EKm1Value"), "");
@@ -308,8 +312,8 @@ TEST_F(CoefPages, SaveKlsChoiceIsUsedByTheNextApply) {
 
 TEST_F(CoefPages, AddressDropDownsOfferWhatEachApplyRemembered) {
     // The wizard was built before ADDR.dat existed; the Apply of the fixture remembered the address.
-    const QStringList rows = {"NxItemAddrObl", "NxItemAddrRaion", "NxItemAddrRada", "NxItemAddrNP",
-                              "NxItemCenterTG", "NxItemPopul"};
+    const QStringList rows = {"NxItemAddrObl", "NxItemAddrRaion", "NxItemAddrRada",
+                              "NxItemAddrNP",  "NxItemCenterTG",  "NxItemPopul"};
     for (const QString& row : rows) {
         const QString value = w_->RowValue(row);
         ASSERT_FALSE(value.isEmpty()) << row.toStdString();

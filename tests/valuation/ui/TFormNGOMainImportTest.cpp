@@ -139,11 +139,11 @@ TEST_F(NgoWizardImport, GeneratedParcelIsImportedAppliedAndLandsOnNrd) {
     EXPECT_EQ(w.Session.Data.CategoryCode, "200");
     EXPECT_EQ(w.Session.Data.PopulationCount, 2140);
     // The page boxes show the session's choices, and the tabs are coloured by them.
-    EXPECT_EQ(w.Edit("ENrdValue")->text(), w.Session.Boxes.Nrd.Value);
+    EXPECT_EQ(w.Edit("ENrdValue")->text(), w.Session.Boxes[TCoefficient::Nrd].Value);
     EXPECT_FALSE(w.Edit("ENrdValue")->text().isEmpty());
     EXPECT_EQ(w.Edit("ENrdDodatok")->text(), "дод.1");
-    EXPECT_EQ(w.Edit("EKm1Value")->text(), w.Session.Boxes.Km1.Value);
-    EXPECT_EQ(w.Edit("EKcpValue")->text(), w.Session.Boxes.Kcp.Value);
+    EXPECT_EQ(w.Edit("EKm1Value")->text(), w.Session.Boxes[TCoefficient::Km1].Value);
+    EXPECT_EQ(w.Edit("EKcpValue")->text(), w.Session.Boxes[TCoefficient::Kcp].Value);
     EXPECT_EQ(w.Edit("EKniValue")->text(), w.Session.Boxes.KniValue);
     ExpectTabColoursFollowTheSession(w);
 
@@ -151,11 +151,11 @@ TEST_F(NgoWizardImport, GeneratedParcelIsImportedAppliedAndLandsOnNrd) {
     QLineEdit* km2 = w.Edit("EKm2Value");
     km2->clear();
     emit km2->textEdited(QString());
-    EXPECT_EQ(w.Session.Boxes.Km2.Value, "");
+    EXPECT_EQ(w.Session.Boxes[TCoefficient::Km2].Value, "");
     EXPECT_EQ(w.PageCaptionColor(TNgoPage::Km2), QColor(Qt::red));
     km2->setText("1,1");
     emit km2->textEdited("1,1");
-    EXPECT_EQ(w.Session.Boxes.Km2.Value, "1,1");
+    EXPECT_EQ(w.Session.Boxes[TCoefficient::Km2].Value, "1,1");
     EXPECT_NE(w.PageCaptionColor(TNgoPage::Km2), QColor(Qt::red));
 
     // Remembered for the next plot.
@@ -262,7 +262,8 @@ TEST_F(NgoWizardImport, AFailedSecondImportHidesTheFirstPlotsResults) {
 TEST_F(NgoWizardImport, SeveralParcelsAreNamedAfterTheImport) {
     TFormNGOMain w;
     w.InitializeWizard();
-    ASSERT_TRUE(w.ImportChosenFile(TSourceKind::LandManagement, TestDataPath("exchange/three-neighbours.xml")))
+    ASSERT_TRUE(
+        w.ImportChosenFile(TSourceKind::LandManagement, TestDataPath("exchange/three-neighbours.xml")))
         << sink_.LastText().toStdString();
     ASSERT_EQ(sink_.messages.size(), 1);
     EXPECT_EQ(sink_.messages[0].kind, TMsgKind::Info);
@@ -386,10 +387,14 @@ TEST_F(NgoWizardImport, UpdateXmlRewritesTheOpenFileThroughTheMainWindow) {
     EXPECT_TRUE(after.contains("<TerritorialZoneID>UA32060050000030591</TerritorialZoneID>"));
     // The coefficients are the ones the wizard chose for the new category, as its end page shows them.
     EXPECT_NE(w.Edit("EFileNrd")->text(), "45.5");
-    for (const auto& [element, box] : QList<QPair<QString, QString>>{
-             {"Nrd", "EFileNrd"}, {"Km1", "EFileKm1"}, {"Km2", "EFileKm2"}, {"Kmc1", "EFileKmc1"},
-             {"KmcIndustry", "EFileKmcI"}, {"Kls", "EFileKls"}, {"Population", "EFilePopul"},
-             {"District", "EFileRaion"}}) {
+    for (const auto& [element, box] : QList<QPair<QString, QString>>{{"Nrd", "EFileNrd"},
+                                                                     {"Km1", "EFileKm1"},
+                                                                     {"Km2", "EFileKm2"},
+                                                                     {"Kmc1", "EFileKmc1"},
+                                                                     {"KmcIndustry", "EFileKmcI"},
+                                                                     {"Kls", "EFileKls"},
+                                                                     {"Population", "EFilePopul"},
+                                                                     {"District", "EFileRaion"}}) {
         const QString text = w.Edit(box)->text();
         if (text.isEmpty()) {
             // An empty value is no element: an empty number would not be valid.
@@ -401,8 +406,8 @@ TEST_F(NgoWizardImport, UpdateXmlRewritesTheOpenFileThroughTheMainWindow) {
         EXPECT_TRUE(after.contains(written)) << written.toStdString();
     }
     // The districts, the agro groups and the area are not the wizard's to change.
-    for (const char* kept : {"<Km4>1.1</Km4>", "<Klk>1.3</Klk>", "<CodeAgroGroup>49</CodeAgroGroup>",
-                             "<Size>0.1079</Size>"})
+    for (const char* kept :
+         {"<Km4>1.1</Km4>", "<Klk>1.3</Klk>", "<CodeAgroGroup>49</CodeAgroGroup>", "<Size>0.1079</Size>"})
         EXPECT_TRUE(after.contains(kept)) << kept;
     EXPECT_NE(after, before);
 

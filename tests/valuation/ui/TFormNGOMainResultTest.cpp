@@ -2,18 +2,18 @@
 // (summary, checks of the output buttons), and the hand-over of "Створити XML" to the writer.
 #include "valuation/ui/TFormNGOMain.h"
 
-#include "common/GlobalVar.h"
 #include "common/CodePage.h"
+#include "common/GlobalVar.h"
 #include "common/RecordingSink.h"
+#include "common/ui/TFormLogDlg.h"
 #include "data/SqlHelpers.h"
 #include "data/TFormMain.h"
 #include "exchange/ExchangePaths.h"
 #include "exchange/OpenExchangeFile.h"
-#include "mapexchange/ValuationFileWriter.h"
 #include "map/MapLayers.h"
 #include "map/ui/TFormMapView.h"
+#include "mapexchange/ValuationFileWriter.h"
 #include "mapexchange/ui/TFormMapFileView.h"
-#include "common/ui/TFormLogDlg.h"
 #include "shell/TFormXMLMain.h"
 #include "support/TestSupport.h"
 #include "valuation/CalculationFixtures.h"
@@ -177,8 +177,9 @@ TEST_F(NgoWizardResult, SummaryIsRebuiltWhenThePageIsShownAndKeepsTypedFields) {
     EXPECT_EQ(w.Edit("EFileKm1")->text(), "1.0");
     EXPECT_EQ(w.Edit("EFileTerrID")->text(), kZoneId);
     EXPECT_EQ(w.Edit("EFileCadnum")->text(), "3224980400:05:017:0009");
-    EXPECT_EQ(w.Edit("EFileRaKlk")->property("Tag").toInt(), 98);
-    EXPECT_EQ(w.Edit("EFileKls")->property("Tag").toInt(), 99);
+    EXPECT_EQ(w.Edit("EFileRaKlk")->property("SummaryNeed").toInt(),
+              static_cast<int>(TSummaryNeed::ForNewFile));
+    EXPECT_EQ(w.Edit("EFileKls")->property("SummaryNeed").toInt(), static_cast<int>(TSummaryNeed::Always));
     EXPECT_TRUE(w.Edit("EFileKm1")->isReadOnly());
     EXPECT_FALSE(w.Edit("EFileTerrCode")->isReadOnly());
 

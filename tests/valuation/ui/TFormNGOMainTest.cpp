@@ -2,6 +2,7 @@
 
 #include "common/ui/PropertyInspector.h"
 #include "support/TestSupport.h"
+#include "valuation/Coefficients.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -9,10 +10,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace {
 
@@ -140,6 +144,35 @@ TEST(NgoWizardWindow, GeneralDataCaptionsAreShownInFull) {
         const int room = item->isFirstColumnSpanned() ? rect.width() : g->columnWidth(0) - rect.left();
         EXPECT_LE(QFontMetrics(f).horizontalAdvance(row->Caption()), room) << row->objectName().toStdString();
     }
+}
+
+// The wizard's code finds these widgets by name: every one exists, and a name it has not fails loudly
+// instead of doing nothing.
+TEST(NgoWizardWindow, EveryWidgetTheCodeFindsByNameExists) {
+    TFormNGOMain w;
+    QStringList edits = {"EFileApproveBy", "EFileApproveDt",    "EFileApproveNo", "EFileCadnum",
+                         "EFileTerrCode",  "EFileTerrCodePrev", "EFileTerrID",    "EFileTerrIDPrev",
+                         "EFileKoatuu",    "EFileObl",          "EFilePopul",     "EFileRada",
+                         "EFileRaion",     "EFileYear"};
+    for (const TSummaryField& f : SummaryFields())
+        edits << f.ObjectName;
+    for (const TCoefficientInfo& c : Coefficients())
+        if (!c.SummaryField.isEmpty()) edits << c.SummaryField;
+    for (const QString& name : edits) {
+        EXPECT_NE(w.FindEdit(name), nullptr) << name.toStdString();
+        EXPECT_NO_THROW(w.Edit(name)) << name.toStdString();
+    }
+    for (const char* name : {"BCreateDoc", "BCreateFile", "BKatottgAuto", "BKatottgSelect", "BUpdateFile"})
+        EXPECT_NO_THROW(w.Button(name)) << name;
+    EXPECT_NO_THROW(w.Child<QCheckBox>("CBBlockCreateApprove"));
+    EXPECT_NO_THROW(w.Child<QCheckBox>("CBBlockCreateTerrZona"));
+    EXPECT_NO_THROW(w.Child<QRadioButton>("RBOrganFromDB"));
+
+    // A misspelt name, or a widget of another class.
+    EXPECT_EQ(w.FindEdit("EFileTerrId"), nullptr);
+    EXPECT_THROW(w.Edit("EFileTerrId"), std::logic_error);
+    EXPECT_THROW(w.Button("BCreateFiles"), std::logic_error);
+    EXPECT_THROW(w.Child<QCheckBox>("RBOrganFromDB"), std::logic_error);
 }
 
 } // namespace
