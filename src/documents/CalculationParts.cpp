@@ -26,7 +26,9 @@ QPair<int, int> RowAndColumn(const QString& field) {
 // else as it stands.
 QString TableValueText(const QString& text) {
     static const QRegularExpression decimal(QStringLiteral("^[+-]?\\d+\\.\\d+$"));
-    return decimal.match(text.trimmed()).hasMatch() ? QString(text).replace(QLatin1Char('.'), QLatin1Char(',')) : text;
+    return decimal.match(text.trimmed()).hasMatch()
+               ? QString(text).replace(QLatin1Char('.'), QLatin1Char(','))
+               : text;
 }
 
 } // namespace
@@ -39,29 +41,40 @@ QString StoredTableCell(const TCoefficientTable& table, const QString& storedRow
 
 QPair<QString, QString> PurposeSection(const QString& twoDigits) {
     static const QList<std::pair<QStringList, QPair<QString, QString>>> sections = {
-        {{QStringLiteral("01")}, {QStringLiteral("Секція A"), QStringLiteral("Землі сільськогосподарського призначення")}},
-        {{QStringLiteral("02")}, {QStringLiteral("Секція B"), QStringLiteral("Землі житлової та громадської забудови")}},
+        {{QStringLiteral("01")},
+         {QStringLiteral("Секція A"), QStringLiteral("Землі сільськогосподарського призначення")}},
+        {{QStringLiteral("02")},
+         {QStringLiteral("Секція B"), QStringLiteral("Землі житлової та громадської забудови")}},
         {{QStringLiteral("03")}, {QStringLiteral("Секція B"), QStringLiteral("Землі громадської забудови")}},
         {{QStringLiteral("04"), QStringLiteral("05")},
          {QStringLiteral("Секція C"), QStringLiteral("Землі природно-заповідного фонду")}},
-        {{QStringLiteral("06")}, {QStringLiteral("Секція D"), QStringLiteral("Землі оздоровчого призначення")}},
-        {{QStringLiteral("07")}, {QStringLiteral("Секція E"), QStringLiteral("Землі рекреаційного призначення")}},
-        {{QStringLiteral("08")}, {QStringLiteral("Секція G"), QStringLiteral("Землі історико-культурного призначення")}},
-        {{QStringLiteral("09")}, {QStringLiteral("Секція H"), QStringLiteral("Землі лісогосподарського призначення")}},
+        {{QStringLiteral("06")},
+         {QStringLiteral("Секція D"), QStringLiteral("Землі оздоровчого призначення")}},
+        {{QStringLiteral("07")},
+         {QStringLiteral("Секція E"), QStringLiteral("Землі рекреаційного призначення")}},
+        {{QStringLiteral("08")},
+         {QStringLiteral("Секція G"), QStringLiteral("Землі історико-культурного призначення")}},
+        {{QStringLiteral("09")},
+         {QStringLiteral("Секція H"), QStringLiteral("Землі лісогосподарського призначення")}},
         {{QStringLiteral("10")}, {QStringLiteral("Секція I"), QStringLiteral("Землі водного фонду")}},
         {{QStringLiteral("11")}, {QStringLiteral("Секція J"), QStringLiteral("Землі промисловості")}},
         {{QStringLiteral("12")}, {QStringLiteral("Секція J"), QStringLiteral("Землі транспорту")}},
-        {{QStringLiteral("13")}, {QStringLiteral("Секція J"), QStringLiteral("Землі електронних комунікацій")}},
+        {{QStringLiteral("13")},
+         {QStringLiteral("Секція J"), QStringLiteral("Землі електронних комунікацій")}},
         {{QStringLiteral("14")}, {QStringLiteral("Секція J"), QStringLiteral("Землі енергетики")}},
         {{QStringLiteral("15")}, {QStringLiteral("Секція J"), QStringLiteral("Землі оборони")}},
     };
     for (const auto& s : sections)
         if (s.first.contains(twoDigits)) return s.second;
-    return {QStringLiteral("Секція K"), QStringLiteral("Землі запасу, резервного фонду та загального користування")};
+    return {QStringLiteral("Секція K"),
+            QStringLiteral("Землі запасу, резервного фонду та загального користування")};
 }
 
-QList<TCalcStep> CalculationSteps(const TPlotRecord& plot, const TNgoTables& tables, const TReplacements& common) {
-    auto value = [&](const char* placeholder) { return PlaceholderValue(common, QString::fromUtf8(placeholder)); };
+QList<TCalcStep> CalculationSteps(const TPlotRecord& plot, const TNgoTables& tables,
+                                  const TReplacements& common) {
+    auto value = [&](const char* placeholder) {
+        return PlaceholderValue(common, QString::fromUtf8(placeholder));
+    };
     const QString category = CodeOf(plot.Category.trimmed());
     const QString location = plot.Location.trimmed();
     const QString suffix = LocationSuffix(category, location);
@@ -78,11 +91,13 @@ QList<TCalcStep> CalculationSteps(const TPlotRecord& plot, const TNgoTables& tab
         TCalcStep s;
         s.Factor = QStringLiteral("Нрд");
         s.Marker = QStringLiteral("{ЧАСТИНА_НРД}");
-        s.PartFile = second ? QStringLiteral("Розрахунок Нрд(дод2).odt") : QStringLiteral("Розрахунок Нрд(дод1).odt");
-        s.Basis = second ? QStringLiteral("Згідно з додатком 2 Методики проведення оцінки земель, затвердженої "
-                                          "Постановою КМУ від 03.11.2021р. №1147")
-                         : QStringLiteral("Згідно з додатком 1 Методики проведення оцінки земель, затвердженої "
-                                          "Постановою КМУ від 03.11.2021р. №1147");
+        s.PartFile =
+            second ? QStringLiteral("Розрахунок Нрд(дод2).odt") : QStringLiteral("Розрахунок Нрд(дод1).odt");
+        s.Basis = second
+                      ? QStringLiteral("Згідно з додатком 2 Методики проведення оцінки земель, затвердженої "
+                                       "Постановою КМУ від 03.11.2021р. №1147")
+                      : QStringLiteral("Згідно з додатком 1 Методики проведення оцінки земель, затвердженої "
+                                       "Постановою КМУ від 03.11.2021р. №1147");
         QString v1 = TableValueText(StoredTableCell(t, nrd.Row, 1));
         // The appendix 2 row begins with the category code ("100 - землі ..."): the text after it.
         if (second) {
@@ -106,24 +121,30 @@ QList<TCalcStep> CalculationSteps(const TPlotRecord& plot, const TNgoTables& tab
         QString yes, no, basisYes, basisNo;
     };
     const QList<TKm> kms = {
-        {"Км1", &TPlotRecord::Km1, "{КМ1}", "{ЧАСТИНА_КМ1}", &tables.Km1, 3, QStringLiteral("Розрахунок Км1(є).odt"),
-         QStringLiteral("Розрахунок Км1(ні).odt"),
-         QStringLiteral("Згідно з додатком 3 Методики проведення оцінки земель, затвердженої Постановою КМУ від "
-                        "03.11.2021р. №1147"),
-         QStringLiteral("Відповідно пункту 6 Методики проведення оцінки земель, затвердженої Постановою КМУ від "
-                        "03.11.2021р. №1147")},
-        {"Км2", &TPlotRecord::Km2, "{КМ2}", "{ЧАСТИНА_КМ2}", &tables.Km2, 2, QStringLiteral("Розрахунок Км2(є).odt"),
-         QStringLiteral("Розрахунок Км2(ні).odt"),
-         QStringLiteral("Згідно з додатком 4 Методики проведення оцінки земель, затвердженої Постановою КМУ від "
-                        "03.11.2021р. №1147"),
-         QStringLiteral("Відповідно пункту 7 Методики проведення оцінки земель, затвердженої Постановою КМУ від "
-                        "03.11.2021р. №1147")},
-        {"Км3", &TPlotRecord::Km3, "{КМ3}", "{ЧАСТИНА_КМ3}", &tables.Km3, 2, QStringLiteral("Розрахунок Км3(є).odt"),
-         QStringLiteral("Розрахунок Км3(ні).odt"),
-         QStringLiteral("Згідно з додатком 5 Методики проведення оцінки земель, затвердженої Постановою КМУ від "
-                        "03.11.2021р. №1147"),
-         QStringLiteral("Відповідно пункту 8 Методики проведення оцінки земель, затвердженої Постановою КМУ від "
-                        "03.11.2021р. №1147")},
+        {"Км1", &TPlotRecord::Km1, "{КМ1}", "{ЧАСТИНА_КМ1}", &tables.Km1, 3,
+         QStringLiteral("Розрахунок Км1(є).odt"), QStringLiteral("Розрахунок Км1(ні).odt"),
+         QStringLiteral(
+             "Згідно з додатком 3 Методики проведення оцінки земель, затвердженої Постановою КМУ від "
+             "03.11.2021р. №1147"),
+         QStringLiteral(
+             "Відповідно пункту 6 Методики проведення оцінки земель, затвердженої Постановою КМУ від "
+             "03.11.2021р. №1147")},
+        {"Км2", &TPlotRecord::Km2, "{КМ2}", "{ЧАСТИНА_КМ2}", &tables.Km2, 2,
+         QStringLiteral("Розрахунок Км2(є).odt"), QStringLiteral("Розрахунок Км2(ні).odt"),
+         QStringLiteral(
+             "Згідно з додатком 4 Методики проведення оцінки земель, затвердженої Постановою КМУ від "
+             "03.11.2021р. №1147"),
+         QStringLiteral(
+             "Відповідно пункту 7 Методики проведення оцінки земель, затвердженої Постановою КМУ від "
+             "03.11.2021р. №1147")},
+        {"Км3", &TPlotRecord::Km3, "{КМ3}", "{ЧАСТИНА_КМ3}", &tables.Km3, 2,
+         QStringLiteral("Розрахунок Км3(є).odt"), QStringLiteral("Розрахунок Км3(ні).odt"),
+         QStringLiteral(
+             "Згідно з додатком 5 Методики проведення оцінки земель, затвердженої Постановою КМУ від "
+             "03.11.2021р. №1147"),
+         QStringLiteral(
+             "Відповідно пункту 8 Методики проведення оцінки земель, затвердженої Постановою КМУ від "
+             "03.11.2021р. №1147")},
     };
     for (const TKm& km : kms) {
         const QString storedRow = StoredCoefficientRow((plot.*km.field).trimmed()).trimmed();
@@ -136,7 +157,8 @@ QList<TCalcStep> CalculationSteps(const TPlotRecord& plot, const TNgoTables& tab
         s.PartFile = applies ? km.yes : km.no;
         s.Basis = applies ? km.basisYes : km.basisNo;
         s.Placeholders = {common1(km.placeholder)};
-        if (applies && s.Factor == QStringLiteral("Км1")) s.Placeholders.append(pair("{РАДА}", plot.Council.trimmed()));
+        if (applies && s.Factor == QStringLiteral("Км1"))
+            s.Placeholders.append(pair("{РАДА}", plot.Council.trimmed()));
         if (applies && s.Factor == QStringLiteral("Км3")) {
             s.Placeholders.append(pair("{РАДА}", plot.Council.trimmed()));
             s.Placeholders.append(common1("{ЦЕНТР}"));
@@ -153,17 +175,21 @@ QList<TCalcStep> CalculationSteps(const TPlotRecord& plot, const TNgoTables& tab
         TCalcStep s;
         s.Factor = QStringLiteral("Км4");
         s.Marker = QStringLiteral("{ЧАСТИНА_КМ4}");
-        const QString basis10 = QStringLiteral("Відповідно пункту 10 Методики проведення оцінки земель, затвердженої "
-                                               "Постановою КМУ від 03.11.2021р. №1147");
-        static const QStringList byDistrict = {QStringLiteral("200"), QStringLiteral("500"), QStringLiteral("900")};
-        static const QStringList fixed = {QStringLiteral("100"), QStringLiteral("300"), QStringLiteral("400"),
-                                          QStringLiteral("600"), QStringLiteral("700"), QStringLiteral("800")};
+        const QString basis10 =
+            QStringLiteral("Відповідно пункту 10 Методики проведення оцінки земель, затвердженої "
+                           "Постановою КМУ від 03.11.2021р. №1147");
+        static const QStringList byDistrict = {QStringLiteral("200"), QStringLiteral("500"),
+                                               QStringLiteral("900")};
+        static const QStringList fixed = {QStringLiteral("100"), QStringLiteral("300"),
+                                          QStringLiteral("400"), QStringLiteral("600"),
+                                          QStringLiteral("700"), QStringLiteral("800")};
         if (byDistrict.contains(category)) {
             const bool one = std::fabs(FactorValue(plot.Km4.trimmed()) - 1.0) < 1e-9;
             if (one) {
                 s.PartFile = QStringLiteral("Розрахунок Км4(=1).odt");
-                s.Basis = QStringLiteral("Відповідно пункту 10 та 19 Методики проведення оцінки земель, затвердженої "
-                                         "Постановою КМУ від 03.11.2021р. №1147");
+                s.Basis = QStringLiteral(
+                    "Відповідно пункту 10 та 19 Методики проведення оцінки земель, затвердженої "
+                    "Постановою КМУ від 03.11.2021р. №1147");
                 s.Placeholders = {common1("{КМ4}"), common1("{КАТЕГОРІЯ}"), pair("{КАТЕГОРІЇ}", categories)};
             } else {
                 s.PartFile = QStringLiteral("Розрахунок Км4(єоцра).odt");
@@ -189,8 +215,9 @@ QList<TCalcStep> CalculationSteps(const TPlotRecord& plot, const TNgoTables& tab
         s.Factor = QStringLiteral("Кцп");
         s.Marker = QStringLiteral("{ЧАСТИНА_КЦП}");
         s.PartFile = QStringLiteral("Розрахунок Кцп.odt");
-        s.Basis = QStringLiteral("Згідно з додатком 11 Методики проведення оцінки земель, затвердженої Постановою КМУ "
-                                 "від 03.11.2021р. №1147");
+        s.Basis = QStringLiteral(
+            "Згідно з додатком 11 Методики проведення оцінки земель, затвердженої Постановою КМУ "
+            "від 03.11.2021р. №1147");
         s.Placeholders = {common1("{КЦП}"),
                           pair("{Value1}", section.first),
                           pair("{Value2}", section.second),
@@ -208,8 +235,9 @@ QList<TCalcStep> CalculationSteps(const TPlotRecord& plot, const TNgoTables& tab
         s.Marker = QStringLiteral("{ЧАСТИНА_КМЦ}");
         const bool inside = location == QStringLiteral("В межах");
         const bool outside = location == QStringLiteral("За межами");
-        const QString basis12 = QStringLiteral("Згідно з додатком 12 Методики проведення оцінки земель, затвердженої "
-                                               "Постановою КМУ від 03.11.2021р. №1147");
+        const QString basis12 =
+            QStringLiteral("Згідно з додатком 12 Методики проведення оцінки земель, затвердженої "
+                           "Постановою КМУ від 03.11.2021р. №1147");
         auto unitRow = [&](const TCoefficientTable& t, TPlotMember field) {
             const QString r = StoredCoefficientRow((plot.*field).trimmed());
             return TReplacements{common1("{КМЦ}"), pair("{Value1}", TableValueText(StoredTableCell(t, r, 1))),
@@ -217,16 +245,18 @@ QList<TCalcStep> CalculationSteps(const TPlotRecord& plot, const TNgoTables& tab
         };
         if (category == QStringLiteral("100")) {
             s.PartFile = QStringLiteral("Розрахунок Кмц(100).odt");
-            s.Basis = QStringLiteral("Згідно з пунктом 12 та додатком 9 Методики проведення оцінки земель, затвердженої "
-                                     "Постановою КМУ від 03.11.2021р. №1147");
+            s.Basis = QStringLiteral(
+                "Згідно з пунктом 12 та додатком 9 Методики проведення оцінки земель, затвердженої "
+                "Постановою КМУ від 03.11.2021р. №1147");
             s.Placeholders = {common1("{КМЦ}"),
                               pair("{ПСГ№}", StoredCoefficientValue(plot.PsrNumber.trimmed()).trimmed()),
                               pair("{ПСГНАЗВА}", plot.PsrName.trimmed())};
         } else if (category == QStringLiteral("200") || category == QStringLiteral("500") ||
                    ((category == QStringLiteral("400") || category == QStringLiteral("900")) && inside)) {
             s.PartFile = QStringLiteral("Розрахунок Кмц(табл).odt");
-            s.Basis = QStringLiteral("Згідно з додатком 10 Методики проведення оцінки земель, затвердженої Постановою "
-                                     "КМУ від 03.11.2021р. №1147");
+            s.Basis = QStringLiteral(
+                "Згідно з додатком 10 Методики проведення оцінки земель, затвердженої Постановою "
+                "КМУ від 03.11.2021р. №1147");
             const auto rc = RowAndColumn(StoredCoefficientRow(plot.Kmc1.trimmed()));
             QString v1, v2, v3;
             if (rc.first > 0 && rc.second > 0) {
@@ -237,17 +267,19 @@ QList<TCalcStep> CalculationSteps(const TPlotRecord& plot, const TNgoTables& tab
                 v3.replace(QLatin1Char('\r'), QLatin1Char(' '));
                 v3.replace(QLatin1Char('\n'), QLatin1Char(' '));
             }
-            s.Placeholders = {common1("{КМЦ}"), pair("{КАТЕГОРІЇ}", categories + suffix), pair("{Value1}", v1),
-                              pair("{Value2}", v2), pair("{Value3}", v3)};
+            s.Placeholders = {common1("{КМЦ}"), pair("{КАТЕГОРІЇ}", categories + suffix),
+                              pair("{Value1}", v1), pair("{Value2}", v2), pair("{Value3}", v3)};
         } else if (category == QStringLiteral("300")) {
             s.PartFile = QStringLiteral("Розрахунок Кмц(300).odt");
-            s.Basis = QStringLiteral("Відповідно пункту 15 Методики проведення оцінки земель, затвердженої Постановою "
-                                     "КМУ від 03.11.2021р. №1147");
+            s.Basis = QStringLiteral(
+                "Відповідно пункту 15 Методики проведення оцінки земель, затвердженої Постановою "
+                "КМУ від 03.11.2021р. №1147");
             s.Placeholders = {common1("{КМЦ}"), pair("{КАТЕГОРІЇ}", categories), common1("{ЦІ_КОД}")};
         } else if (category == QStringLiteral("900") && outside) {
             s.PartFile = QStringLiteral("Розрахунок Кмц(900за).odt");
-            s.Basis = QStringLiteral("Згідно з додатком 11 Методики проведення оцінки земель, затвердженої Постановою "
-                                     "КМУ від 03.11.2021р. №1147");
+            s.Basis = QStringLiteral(
+                "Згідно з додатком 11 Методики проведення оцінки земель, затвердженої Постановою "
+                "КМУ від 03.11.2021р. №1147");
             s.Placeholders = unitRow(tables.KmcI, &TPlotRecord::KmcI);
         } else if (category == QStringLiteral("400") && outside) {
             s.PartFile = QStringLiteral("Розрахунок Кмц(400).odt");
@@ -259,8 +291,9 @@ QList<TCalcStep> CalculationSteps(const TPlotRecord& plot, const TNgoTables& tab
             s.Placeholders = unitRow(tables.KmcN, &TPlotRecord::KmcN);
         } else if (category == QStringLiteral("700")) {
             s.PartFile = QStringLiteral("Розрахунок Кмц(700).odt");
-            s.Basis = QStringLiteral("Згідно з додатком 13 та 14 Методики проведення оцінки земель, затвердженої "
-                                     "Постановою КМУ від 03.11.2021р. №1147");
+            s.Basis =
+                QStringLiteral("Згідно з додатком 13 та 14 Методики проведення оцінки земель, затвердженої "
+                               "Постановою КМУ від 03.11.2021р. №1147");
             const auto rc = RowAndColumn(StoredCoefficientRow(plot.Klk.trimmed()));
             QString v1, v2;
             if (rc.first > 0 && rc.second > 0) {
@@ -269,8 +302,9 @@ QList<TCalcStep> CalculationSteps(const TPlotRecord& plot, const TNgoTables& tab
             }
             QString forest = plot.ForestType.trimmed();
             if (forest == QStringLiteral("інші ліси"))
-                forest = QStringLiteral("ліси природоохоронного, наукового, історико-культурного призначення; "
-                                        "рекреаційно-оздоровчі ліси; захисні ліси");
+                forest =
+                    QStringLiteral("ліси природоохоронного, наукового, історико-культурного призначення; "
+                                   "рекреаційно-оздоровчі ліси; захисні ліси");
             const QString klsRow = StoredCoefficientRow(plot.Kls.trimmed());
             s.Placeholders = {common1("{КМЦ}"),
                               pair("{КЛС}", WithComma(StoredCoefficientValue(plot.Kls.trimmed()).trimmed())),
@@ -282,8 +316,9 @@ QList<TCalcStep> CalculationSteps(const TPlotRecord& plot, const TNgoTables& tab
                               pair("{Value5}", TableValueText(StoredTableCell(tables.Kls, klsRow, 2)))};
         } else if (category == QStringLiteral("800")) {
             s.PartFile = QStringLiteral("Розрахунок Кмц(800).odt");
-            s.Basis = QStringLiteral("Відповідно пункту 17 Методики проведення оцінки земель, затвердженої Постановою "
-                                     "КМУ від 03.11.2021р. №1147");
+            s.Basis = QStringLiteral(
+                "Відповідно пункту 17 Методики проведення оцінки земель, затвердженої Постановою "
+                "КМУ від 03.11.2021р. №1147");
             s.Placeholders = {common1("{КМЦ}")};
         }
         steps.append(s);
@@ -299,9 +334,11 @@ QList<TCalcStep> CalculationSteps(const TPlotRecord& plot, const TNgoTables& tab
         const int open = kniRow.indexOf(QLatin1Char('('));
         const int close = kniRow.indexOf(QLatin1Char(')'), open + 1);
         const QString kniFormula =
-            open >= 0 ? WithComma(kniRow.mid(open + 1, close > open ? close - open - 1 : -1).trimmed()) : QString();
+            open >= 0 ? WithComma(kniRow.mid(open + 1, close > open ? close - open - 1 : -1).trimmed())
+                      : QString();
         QStringList factors;
-        for (const char* p : {"{ПЛОЩА_М2}", "{НРД}", "{КМ1}", "{КМ2}", "{КМ3}", "{КМ4}", "{КЦП}", "{КМЦ}", "{КНІ}"})
+        for (const char* p :
+             {"{ПЛОЩА_М2}", "{НРД}", "{КМ1}", "{КМ2}", "{КМ3}", "{КМ4}", "{КЦП}", "{КМЦ}", "{КНІ}"})
             factors << value(p);
         s.Placeholders = {common1("{КНІ}"), pair("{КНІФ}", kniFormula),
                           pair("{ОЦФ}", factors.join(QStringLiteral(" x "))), common1("{ОЦГРН}"),
@@ -313,9 +350,12 @@ QList<TCalcStep> CalculationSteps(const TPlotRecord& plot, const TNgoTables& tab
 
 TReplacements BasisPlaceholders(const QList<TCalcStep>& steps) {
     static const QList<QPair<QString, QString>> names = {
-        {QStringLiteral("Нрд"), QStringLiteral("{НРД_ЗГІДНО}")}, {QStringLiteral("Км1"), QStringLiteral("{КМ1_ЗГІДНО}")},
-        {QStringLiteral("Км2"), QStringLiteral("{КМ2_ЗГІДНО}")}, {QStringLiteral("Км3"), QStringLiteral("{КМ3_ЗГІДНО}")},
-        {QStringLiteral("Км4"), QStringLiteral("{КМ4_ЗГІДНО}")}, {QStringLiteral("Кцп"), QStringLiteral("{КЦП_ЗГІДНО}")},
+        {QStringLiteral("Нрд"), QStringLiteral("{НРД_ЗГІДНО}")},
+        {QStringLiteral("Км1"), QStringLiteral("{КМ1_ЗГІДНО}")},
+        {QStringLiteral("Км2"), QStringLiteral("{КМ2_ЗГІДНО}")},
+        {QStringLiteral("Км3"), QStringLiteral("{КМ3_ЗГІДНО}")},
+        {QStringLiteral("Км4"), QStringLiteral("{КМ4_ЗГІДНО}")},
+        {QStringLiteral("Кцп"), QStringLiteral("{КЦП_ЗГІДНО}")},
         {QStringLiteral("Кмц"), QStringLiteral("{КМЦ_ЗГІДНО}")},
     };
     TReplacements out;

@@ -22,7 +22,8 @@ struct TCalcStep {
 
 // The eight steps in order: Нрд, Км1, Км2, Км3, Км4, Кцп, Кмц, Кні and result. common is the result of
 // CommonPlaceholders for the same rows.
-QList<TCalcStep> CalculationSteps(const TPlotRecord& plot, const TNgoTables& tables, const TReplacements& common);
+QList<TCalcStep> CalculationSteps(const TPlotRecord& plot, const TNgoTables& tables,
+                                  const TReplacements& common);
 
 // "{НРД_ЗГІДНО}" ... "{КМЦ_ЗГІДНО}" with the basis texts of the steps.
 TReplacements BasisPlaceholders(const QList<TCalcStep>& steps);

@@ -193,8 +193,9 @@ bool TPlotEditor::Delete(TDataQuery& query, qint64 id) {
 
 QString ExecutorLine(const QString& surname, const QString& name, const QString& patronymic,
                      const QString& certificate, const QString& isoDate) {
-    return surname + QLatin1Char(' ') + name + QLatin1Char(' ') + patronymic + QStringLiteral("/ сертифікат №") +
-           certificate + QStringLiteral(" від ") + IsoDateToUa(isoDate) + QStringLiteral("р.");
+    return surname + QLatin1Char(' ') + name + QLatin1Char(' ') + patronymic +
+           QStringLiteral("/ сертифікат №") + certificate + QStringLiteral(" від ") + IsoDateToUa(isoDate) +
+           QStringLiteral("р.");
 }
 
 QString ExecutorLineOf(const QString& engineer, const QStringList& lines) {
@@ -281,6 +282,5 @@ void TPlotEditor::Recalculate(const TRefFiles& files, const TCoefficientTable& p
     Calculation = RecalcValuation(Values, psr, normaliseArea);
     // The report says why the amount is missing when the list of the indexation is at fault.
     if (!ValuationFault.isEmpty()) Calculation += ValuationFault + QStringLiteral("\r\n");
-    if (ValuationFault.isEmpty() && Values.Amount.isEmpty())
-        ValuationFault = kRecalcNoAmount;
+    if (ValuationFault.isEmpty() && Values.Amount.isEmpty()) ValuationFault = kRecalcNoAmount;
 }

@@ -40,13 +40,13 @@ public:
 
     // ---- State
     TPlotRecord Values;
-    qint64 Id = 0;    // 0: a new plot
+    qint64 Id = 0; // 0: a new plot
     bool Modified = false;
-    QString Calculation;          // the report of the last recalculation (MemoCalculation)
-    QStringList IndexationList;   // ListYearsKni
-    QString ValuationFault;       // why the last recalculation gave no amount (empty: it gave one)
-    TFieldValues Read;            // the row as read from the database (empty for a new plot)
-    qint64 TakenBy = 0;           // after a save refused as FileTaken: the row that holds the file
+    QString Calculation;        // the report of the last recalculation (MemoCalculation)
+    QStringList IndexationList; // ListYearsKni
+    QString ValuationFault;     // why the last recalculation gave no amount (empty: it gave one)
+    TFieldValues Read;          // the row as read from the database (empty for a new plot)
+    qint64 TakenBy = 0;         // after a save refused as FileTaken: the row that holds the file
 
     QString Value(TPlotMember field) const { return Values.*field; }
     void SetValue(TPlotMember field, const QString& value) { Values.*field = value; }

@@ -20,10 +20,10 @@ enum class TPlotRowKind {
 
 struct TPlotFieldSpec {
     TPlotMember Member;
-    QString Column;     // the column of dilanky
-    QString Caption;    // as the window and the plot list show it
-    TPlotRowKind Kind;  // never Header
-    bool Remembered;    // keeps what was typed in ADDR.dat (under its PlotKeys key)
+    QString Column;    // the column of dilanky
+    QString Caption;   // as the window and the plot list show it
+    TPlotRowKind Kind; // never Header
+    bool Remembered;   // keeps what was typed in ADDR.dat (under its PlotKeys key)
     QStringList Choices;
     QString Default;
     int StandardText;     // 1..6: the memo's standard text; 0 none

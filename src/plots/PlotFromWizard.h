@@ -19,7 +19,7 @@ struct TWizardPlot {
     TGeneralData Data;
     QString SourceFileName; // the plot's exchange file (the session's PlotFileName, else its SourceFileName)
     QString Cadnum;         // EFileCadnum
-    QStringList Purposes; // the wizard's purpose list ("code-title")
+    QStringList Purposes;   // the wizard's purpose list ("code-title")
 };
 
 // The wizard's plot from its session (the summary filled) and the record built from it.
@@ -29,7 +29,8 @@ TWizardPlot WizardPlotOf(const TValuationSession& session, const TValuationRecor
 QString StoredCoefficientText(const QString& value, const QString& row);
 // The address (TPlotRecord::Address) of a new plot.
 QString PlotLocationText(const TGeneralData& data);
-// The function (TPlotRecord::Function) of a new plot: the title of the purpose line that begins with the code, lower case.
+// The function (TPlotRecord::Function) of a new plot: the title of the purpose line that begins with the
+// code, lower case.
 QString PurposeTitle(const QStringList& purposes, const QString& code);
 
 // Steps of storing (organisation lines, ADDR.dat lists and stored defaults are the caller's): the plot of
@@ -48,8 +49,8 @@ void FillValuationRows(TPlotEditor& editor, const TWizardPlot& plot, bool setYea
 // recalculation and the save. A save refused because another program copy stored the same file or changed
 // its row meanwhile is done again from the look-up. The id of the row written, or 0 after a failure (its
 // message has been shown).
-qint64 StoreValuedPlot(const TWizardPlot& plot, TDataQuery& plots, TDataQuery* reference, const TRefFiles& files,
-                       const TCoefficientTable& psr);
+qint64 StoreValuedPlot(const TWizardPlot& plot, TDataQuery& plots, TDataQuery* reference,
+                       const TRefFiles& files, const TCoefficientTable& psr);
 
 extern const QString kYearChangedText; // "Ви змінили рік оцінки. Перевірте інші дати проекту."
 extern const QString kPlotNotStoredText; // "Ділянку не збережено в базі."

@@ -74,8 +74,8 @@ bool WritePlotListLayout(const QString& path, const QList<TListColumn>& columns)
 }
 
 TPlotListModel::TPlotListModel(TDataConnection& connection, QObject* parent)
-    : QAbstractTableModel(parent), connection_(connection),
-      query_(std::make_unique<TDataQuery>(connection)), columns_(DefaultPlotListColumns()) {}
+    : QAbstractTableModel(parent), connection_(connection), query_(std::make_unique<TDataQuery>(connection)),
+      columns_(DefaultPlotListColumns()) {}
 
 TPlotListModel::~TPlotListModel() = default;
 
@@ -167,9 +167,9 @@ QString TPlotListModel::CellText(int row, int column) const {
     const bool category = field == QStringLiteral("діл_категорія");
     const bool purpose = field == QStringLiteral("діл_цільове_код");
     if ((category || purpose) && cache_) {
-        const QString titles = cache_->ReferenceTitlesOf(
-            category ? QStringLiteral("категорія_земель") : QStringLiteral("цільове_використання"), value,
-            QStringLiteral(","));
+        const QString titles = cache_->ReferenceTitlesOf(category ? QStringLiteral("категорія_земель")
+                                                                  : QStringLiteral("цільове_використання"),
+                                                         value, QStringLiteral(","));
         if (!titles.isEmpty() && titles != QLatin1String(",")) return value + QLatin1Char(' ') + titles;
         return value;
     }
@@ -192,7 +192,8 @@ QVariant TPlotListModel::data(const QModelIndex& index, int role) const {
 
 QVariant TPlotListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole) return {};
-    if (orientation == Qt::Horizontal) return section >= 0 && section < columns_.size() ? columns_[section].Title : QString();
+    if (orientation == Qt::Horizontal)
+        return section >= 0 && section < columns_.size() ? columns_[section].Title : QString();
     return section + 1;
 }
 

@@ -104,8 +104,7 @@ bool TKatottgTreeModel::Fill() {
     QList<TChildRow> rows;
     const bool ok =
         query_ &&
-        ReadRows(*query_,
-                 QStringLiteral("SELECT * FROM кодифікатор WHERE cat='O' or cat='K' ORDER BY id"),
+        ReadRows(*query_, QStringLiteral("SELECT * FROM кодифікатор WHERE cat='O' or cat='K' ORDER BY id"),
                  QStringLiteral("code1"), &rows);
     if (ok) {
         for (const TChildRow& r : rows) {

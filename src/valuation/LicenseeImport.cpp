@@ -60,18 +60,28 @@ const QList<TLicenseeLeaf>& LicenseeImportMap() {
         {QStringLiteral("адреса_вулиця"), QStringLiteral("Address"), QStringLiteral("Street")},
         {QStringLiteral("адреса_будинок"), QStringLiteral("Address"), QStringLiteral("Building")},
         {QStringLiteral("адреса_корпус"), QStringLiteral("Address"), QStringLiteral("BuildingUnit")},
-        {QStringLiteral("відповідальна_прізвище"), QStringLiteral("Chief\\ChiefName"), QStringLiteral("LastName")},
-        {QStringLiteral("відповідальна_імя"), QStringLiteral("Chief\\ChiefName"), QStringLiteral("FirstName")},
-        {QStringLiteral("відповідальна_побатькові"), QStringLiteral("Chief\\ChiefName"), QStringLiteral("MiddleName")},
+        {QStringLiteral("відповідальна_прізвище"), QStringLiteral("Chief\\ChiefName"),
+         QStringLiteral("LastName")},
+        {QStringLiteral("відповідальна_імя"), QStringLiteral("Chief\\ChiefName"),
+         QStringLiteral("FirstName")},
+        {QStringLiteral("відповідальна_побатькові"), QStringLiteral("Chief\\ChiefName"),
+         QStringLiteral("MiddleName")},
         {QStringLiteral("відповідальна_посада"), QStringLiteral("Chief"), QStringLiteral("ChiefPosition")},
-        {QStringLiteral("відповідальна_сертиф_номер"), QStringLiteral("Chief\\Qualification"), QStringLiteral("QualificationNumber")},
-        {QStringLiteral("відповідальна_сертиф_дата"), QStringLiteral("Chief\\Qualification"), QStringLiteral("QualificationDate")},
-        {QStringLiteral("виконавець_прізвище"), QStringLiteral("Executor\\ExecutorName"), QStringLiteral("LastName")},
-        {QStringLiteral("виконавець_імя"), QStringLiteral("Executor\\ExecutorName"), QStringLiteral("FirstName")},
-        {QStringLiteral("виконавець_побатькові"), QStringLiteral("Executor\\ExecutorName"), QStringLiteral("MiddleName")},
+        {QStringLiteral("відповідальна_сертиф_номер"), QStringLiteral("Chief\\Qualification"),
+         QStringLiteral("QualificationNumber")},
+        {QStringLiteral("відповідальна_сертиф_дата"), QStringLiteral("Chief\\Qualification"),
+         QStringLiteral("QualificationDate")},
+        {QStringLiteral("виконавець_прізвище"), QStringLiteral("Executor\\ExecutorName"),
+         QStringLiteral("LastName")},
+        {QStringLiteral("виконавець_імя"), QStringLiteral("Executor\\ExecutorName"),
+         QStringLiteral("FirstName")},
+        {QStringLiteral("виконавець_побатькові"), QStringLiteral("Executor\\ExecutorName"),
+         QStringLiteral("MiddleName")},
         {QStringLiteral("виконавець_посада"), QStringLiteral("Executor"), QStringLiteral("ExecutorPosition")},
-        {QStringLiteral("виконавець_сертиф_номер"), QStringLiteral("Executor\\Qualification"), QStringLiteral("QualificationNumber")},
-        {QStringLiteral("виконавець_сертиф_дата"), QStringLiteral("Executor\\Qualification"), QStringLiteral("QualificationDate")},
+        {QStringLiteral("виконавець_сертиф_номер"), QStringLiteral("Executor\\Qualification"),
+         QStringLiteral("QualificationNumber")},
+        {QStringLiteral("виконавець_сертиф_дата"), QStringLiteral("Executor\\Qualification"),
+         QStringLiteral("QualificationDate")},
         {QStringLiteral("телефон1"), QStringLiteral("Executor\\ContactInfo"), QStringLiteral("Phone")},
         {QStringLiteral("факс"), QStringLiteral("Executor\\ContactInfo"), QStringLiteral("Fax")},
         {QStringLiteral("емайл"), QStringLiteral("Executor\\ContactInfo"), QStringLiteral("Email")},
@@ -89,15 +99,17 @@ bool ImportLicenseeFromFile(const QString& path, QHash<QString, QString>* values
         *message = kNoDocumentElementText;
         return false;
     }
-    const pugi::xml_node executor =
-        FindNodeAtPath(root, {}, {QStringLiteral("AdditionalPart"), QStringLiteral("InfoLandWork"), QStringLiteral("Executor")});
+    const pugi::xml_node executor = FindNodeAtPath(
+        root, {},
+        {QStringLiteral("AdditionalPart"), QStringLiteral("InfoLandWork"), QStringLiteral("Executor")});
     if (!executor) {
         *message = kNoExecutorText;
         return false;
     }
     QHash<QString, QString> read;
     for (const TLicenseeLeaf& leaf : LicenseeImportMap())
-        read.insert(leaf.Column, ReadValuesAtPath(executor, {}, SplitPath(leaf.Path), {leaf.Leaf}, QString(), false));
+        read.insert(leaf.Column,
+                    ReadValuesAtPath(executor, {}, SplitPath(leaf.Path), {leaf.Leaf}, QString(), false));
     *values = read;
     return true;
 }

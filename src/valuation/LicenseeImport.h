@@ -5,11 +5,11 @@
 #include <QString>
 #include <QStringList>
 
-extern const QString kLicenseeTable;          // "ліцензіати"
-extern const QString kLicenseeShortColumn;    // "назва"
-extern const QString kLoadFailurePrefix;      // "Помилка завантаження файлу: "
-extern const QString kNoDocumentElementText;  // "Зчитування файлу: Відсутній блок Початку DocumentElement"
-extern const QString kNoExecutorText;         // "Зчитування файлу: Відсутній блок Виконавця ..."
+extern const QString kLicenseeTable;       // "ліцензіати"
+extern const QString kLicenseeShortColumn; // "назва"
+extern const QString kLoadFailurePrefix;   // "Помилка завантаження файлу: "
+extern const QString kNoDocumentElementText; // "Зчитування файлу: Відсутній блок Початку DocumentElement"
+extern const QString kNoExecutorText; // "Зчитування файлу: Відсутній блок Виконавця ..."
 
 // The 28 columns after the key, in table order.
 QStringList LicenseeColumnNames();

@@ -34,12 +34,12 @@ struct TLineKind {
 };
 
 const TLineKind kLineKinds[] = {
-    {"dod1=", &TNgoTables::Nrd, 2, 2, "Нрд"},       {"dod2-", &TNgoTables::Nrd2, 2, 2, "Нрд"},
-    {"dod3=", &TNgoTables::Km1, 3, 3, "Км1"},       {"dod4=", &TNgoTables::Km2, 2, 2, "Км2"},
-    {"dod5=", &TNgoTables::Km3, 2, 2, "Км3"},       {"dod8=", &TNgoTables::Kcp, 3, 3, "Кцп"},
-    {"dod9=", &TNgoTables::Psr, 4, 8, "Кпсгр"},     {"dod10=", &TNgoTables::Kmc1, 2, 13, "Кмц1"},
-    {"dod11=", &TNgoTables::KmcI, 2, 2, "Кмц"},     {"dod12=", &TNgoTables::KmcH, 2, 2, "Кмц"},
-    {"dod12i=", &TNgoTables::KmcN, 2, 2, "Кмц"},    {"dod14=", &TNgoTables::Kls, 2, 2, "Клс"},
+    {"dod1=", &TNgoTables::Nrd, 2, 2, "Нрд"},    {"dod2-", &TNgoTables::Nrd2, 2, 2, "Нрд"},
+    {"dod3=", &TNgoTables::Km1, 3, 3, "Км1"},    {"dod4=", &TNgoTables::Km2, 2, 2, "Км2"},
+    {"dod5=", &TNgoTables::Km3, 2, 2, "Км3"},    {"dod8=", &TNgoTables::Kcp, 3, 3, "Кцп"},
+    {"dod9=", &TNgoTables::Psr, 4, 8, "Кпсгр"},  {"dod10=", &TNgoTables::Kmc1, 2, 13, "Кмц1"},
+    {"dod11=", &TNgoTables::KmcI, 2, 2, "Кмц"},  {"dod12=", &TNgoTables::KmcH, 2, 2, "Кмц"},
+    {"dod12i=", &TNgoTables::KmcN, 2, 2, "Кмц"}, {"dod14=", &TNgoTables::Kls, 2, 2, "Клс"},
     {"dod13=", &TNgoTables::Klk, 2, 3, "Клк"},
 };
 
@@ -197,8 +197,8 @@ int ReadBaseYear(const QString& ngoPath) {
     return static_cast<int>(TextToIntOrZero(text));
 }
 
-const QString kKlsNothingCheckedText =
-    QStringLiteral("Не позначено жодного рядка таблиці Клс. Позначте рядок і натисніть \"Зберегти вибір\" ще раз.");
+const QString kKlsNothingCheckedText = QStringLiteral(
+    "Не позначено жодного рядка таблиці Клс. Позначте рядок і натисніть \"Зберегти вибір\" ще раз.");
 
 std::optional<QString> ReadKlsDefault(const QString& ngoPath) {
     TIniDocument doc;

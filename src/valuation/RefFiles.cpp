@@ -1,9 +1,9 @@
 #include "valuation/RefFiles.h"
 #include "common/ProgramFiles.h"
 
-#include "common/GlobalVar.h"
 #include "common/CodePage.h"
 #include "common/Files.h"
+#include "common/GlobalVar.h"
 
 #include <QDir>
 #include <QFile>

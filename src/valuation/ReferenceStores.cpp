@@ -1,6 +1,5 @@
 #include "valuation/ReferenceStores.h"
 
-
 #include "common/Messages.h"
 #include "data/PlotKeys.h"
 #include "valuation/Indexation.h"
@@ -63,9 +62,9 @@ bool PopulationStore(const QString& path, const QString& councilName, qint64 pop
 const QStringList& TAddressHistory::RowNames() {
     static const QStringList names = [] {
         QStringList keys;
-        for (TPlotMember m : {&TPlotRecord::Koatuu, &TPlotRecord::Region, &TPlotRecord::District,
-                              &TPlotRecord::Council, &TPlotRecord::Settlement, &TPlotRecord::Centre,
-                              &TPlotRecord::Population})
+        for (TPlotMember m :
+             {&TPlotRecord::Koatuu, &TPlotRecord::Region, &TPlotRecord::District, &TPlotRecord::Council,
+              &TPlotRecord::Settlement, &TPlotRecord::Centre, &TPlotRecord::Population})
             keys << PlotKeyOf(m);
         return keys;
     }();

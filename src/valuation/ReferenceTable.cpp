@@ -8,11 +8,11 @@
 
 #include <QRegularExpression>
 
-#include <algorithm>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 
 namespace {
 
@@ -99,7 +99,8 @@ QList<TRefColumn> ReadTableColumns(TDataConnection& connection, const QString& t
     q.setForwardOnly(true);
     switch (connection.Dialect()) {
     case TSqlDialect::Sqlite: {
-        const QString sql = QStringLiteral("PRAGMA table_info(") + QuoteIdentifier(TSqlDialect::Sqlite, table) + ')';
+        const QString sql =
+            QStringLiteral("PRAGMA table_info(") + QuoteIdentifier(TSqlDialect::Sqlite, table) + ')';
         if (!q.exec(sql)) {
             SetStatementFailure(q.lastError(), sql);
             return {};
@@ -132,12 +133,21 @@ QList<TRefColumn> ReadTableColumns(TDataConnection& connection, const QString& t
             TRefColumn c;
             c.Name = f.name();
             switch (f.metaType().id()) {
-            case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+            case QMetaType::UInt:
+            case QMetaType::ULongLong:
                 c.Kind = TRefColumnKind::Integer;
                 break;
-            case QMetaType::Double: c.Kind = TRefColumnKind::Float; break;
-            case QMetaType::QString: c.Kind = TRefColumnKind::Text; break;
-            default: c.Kind = TRefColumnKind::Other; break;
+            case QMetaType::Double:
+                c.Kind = TRefColumnKind::Float;
+                break;
+            case QMetaType::QString:
+                c.Kind = TRefColumnKind::Text;
+                break;
+            default:
+                c.Kind = TRefColumnKind::Other;
+                break;
             }
             c.Size = f.length() > 0 && f.length() < 65536 ? f.length() : 0;
             columns << c;
@@ -146,12 +156,13 @@ QList<TRefColumn> ReadTableColumns(TDataConnection& connection, const QString& t
     }
     }
     if (columns.isEmpty() && LastErrorText.isEmpty())
-        LastErrorText = QStringLiteral("Таблиця ") + table + QStringLiteral(" не знайдена в базі довідників.");
+        LastErrorText =
+            QStringLiteral("Таблиця ") + table + QStringLiteral(" не знайдена в базі довідників.");
     return columns;
 }
 
-TRefStatement BuildInsertStatement(TSqlDialect dialect, const QString& table, const QList<TRefColumn>& columns,
-                                   qint64 key, const QStringList& values) {
+TRefStatement BuildInsertStatement(TSqlDialect dialect, const QString& table,
+                                   const QList<TRefColumn>& columns, qint64 key, const QStringList& values) {
     TRefStatement st;
     QStringList names;
     QStringList marks;
@@ -168,7 +179,8 @@ TRefStatement BuildInsertStatement(TSqlDialect dialect, const QString& table, co
     return st;
 }
 
-TRefStatement BuildUpdateStatement(TSqlDialect dialect, const QString& table, const QList<TRefColumn>& columns,
+TRefStatement BuildUpdateStatement(TSqlDialect dialect, const QString& table,
+                                   const QList<TRefColumn>& columns,
                                    const QList<QPair<QString, QString>>& assignments, qint64 key) {
     TRefStatement st;
     QStringList items;
@@ -182,7 +194,8 @@ TRefStatement BuildUpdateStatement(TSqlDialect dialect, const QString& table, co
     }
     const QString keyName = columns.isEmpty() ? QStringLiteral("id") : columns[0].Name;
     st.Sql = QStringLiteral("UPDATE ") + QuoteIdentifier(dialect, table) + QStringLiteral(" SET ") +
-             items.join(',') + QStringLiteral(" WHERE ") + QuoteIdentifier(dialect, keyName) + QStringLiteral("=?");
+             items.join(',') + QStringLiteral(" WHERE ") + QuoteIdentifier(dialect, keyName) +
+             QStringLiteral("=?");
     st.Values << key;
     return st;
 }
@@ -198,9 +211,10 @@ bool InsertWithFreeKey(TDataQuery& query, const QString& table, const QList<TRef
                        qint64 firstKey, const QStringList& values, qint64* usedKey) {
     const TSqlDialect dialect = query.Connection().Dialect();
     const QString keyName = columns.isEmpty() ? QStringLiteral("id") : columns[0].Name;
-    const QString probe = QStringLiteral("SELECT ") + QuoteIdentifier(dialect, keyName) + QStringLiteral(" FROM ") +
-                          QuoteIdentifier(dialect, table) + QStringLiteral(" WHERE ") +
-                          QuoteIdentifier(dialect, keyName) + QStringLiteral("=?");
+    const QString probe = QStringLiteral("SELECT ") + QuoteIdentifier(dialect, keyName) +
+                          QStringLiteral(" FROM ") + QuoteIdentifier(dialect, table) +
+                          QStringLiteral(" WHERE ") + QuoteIdentifier(dialect, keyName) +
+                          QStringLiteral("=?");
     // A key column without a unique constraint (a serial column of the server) would take a second row
     // with the same key silently: the server's table is locked against other writers while the key is
     // checked and the row inserted.
@@ -269,7 +283,8 @@ bool TReferenceTable::Load(TDataConnection& connection, const QString& table, co
     for (int i = 0; i < ordered.size(); ++i)
         if (ordered[i].Name.compare(keyColumn, Qt::CaseInsensitive) == 0) keyIndex = i;
     if (keyIndex < 0) {
-        LastErrorText = QStringLiteral("У таблиці ") + table + QStringLiteral(" немає ключового стовпця ") + keyColumn + '.';
+        LastErrorText = QStringLiteral("У таблиці ") + table + QStringLiteral(" немає ключового стовпця ") +
+                        keyColumn + '.';
         return false;
     }
 
@@ -445,7 +460,8 @@ QVariant TReferenceTable::data(const QModelIndex& index, int role) const {
 
 QVariant TReferenceTable::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole) return {};
-    if (orientation == Qt::Horizontal) return section >= 0 && section < columns_.size() ? columns_[section].Name : QVariant();
+    if (orientation == Qt::Horizontal)
+        return section >= 0 && section < columns_.size() ? columns_[section].Name : QVariant();
     return QVariant();
 }
 

@@ -38,10 +38,11 @@ struct TRefStatement {
 };
 // "INSERT INTO table (key, c1, ...) VALUES (?, ?, ...)": the key, then one value per column after the key.
 // An empty value of a number column is stored as NULL.
-TRefStatement BuildInsertStatement(TSqlDialect dialect, const QString& table, const QList<TRefColumn>& columns,
-                                   qint64 key, const QStringList& values);
+TRefStatement BuildInsertStatement(TSqlDialect dialect, const QString& table,
+                                   const QList<TRefColumn>& columns, qint64 key, const QStringList& values);
 // "UPDATE table SET c=?, ... WHERE key=?" for the given columns only.
-TRefStatement BuildUpdateStatement(TSqlDialect dialect, const QString& table, const QList<TRefColumn>& columns,
+TRefStatement BuildUpdateStatement(TSqlDialect dialect, const QString& table,
+                                   const QList<TRefColumn>& columns,
                                    const QList<QPair<QString, QString>>& assignments, qint64 key);
 TRefStatement BuildDeleteStatement(TSqlDialect dialect, const QString& table, const QString& keyColumn,
                                    qint64 key);
@@ -101,12 +102,12 @@ private:
     QStringView CellView(int loadedRow, int column) const;
     QStringList texts_;
     int width_ = 0;
-    QList<qint64> keys_;       // per loaded row
+    QList<qint64> keys_; // per loaded row
     // Each row's text lower-cased, built at the first search or filter after a load.
     const QStringList& Lowered() const;
     mutable QStringList lower_;
     mutable bool lowered_ = false;
-    QList<int> shown_;         // loaded rows the filter lets through
+    QList<int> shown_;            // loaded rows the filter lets through
     QHash<qint64, int> rowOfKey_; // key -> loaded row
     QString filter_;
 };

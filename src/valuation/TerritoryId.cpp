@@ -66,10 +66,11 @@ TTerritoryIdLookup LookUpTerritoryId(TDataQuery& query, const TAddressForId& add
     // Kyiv and Sevastopol are no oblast's part: the region names the city, which is its own unit.
     const QString city = NormaliseSettlementName(r.Region);
     if (!city.isEmpty()) {
-        const QString code1 = FirstField(query,
-                                         QStringLiteral("SELECT * FROM кодифікатор WHERE (cat='K') and (title='") +
-                                             SqlQuote(city) + QStringLiteral("') ORDER BY id"),
-                                         QStringLiteral("code1"));
+        const QString code1 =
+            FirstField(query,
+                       QStringLiteral("SELECT * FROM кодифікатор WHERE (cat='K') and (title='") +
+                           SqlQuote(city) + QStringLiteral("') ORDER BY id"),
+                       QStringLiteral("code1"));
         if (!code1.isEmpty()) {
             r.Region = city;
             r.Id = TerritoryIdOfCode(code1);

@@ -35,7 +35,8 @@ TEST(DialogLayout, RowsGrowByTheirHeightAndTheGap) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const TDialogLayout l = LayoutOf({{c.kind, c.label, 150, false}, {TDialogFieldKind::Text, {40, 16}, 100, false}});
+        const TDialogLayout l =
+            LayoutOf({{c.kind, c.label, 150, false}, {TDialogFieldKind::Text, {40, 16}, 100, false}});
         EXPECT_EQ(l.Fields[0].Label.topLeft(), QPoint(8, 10));
         EXPECT_EQ(l.Fields[1].Label.top(), 10 + c.rowHeight + 8);
         EXPECT_EQ(l.NextRowTop, 10 + c.rowHeight + 8 + 25 + 8);
@@ -142,7 +143,8 @@ TEST(DialogFields, RequiredFieldsOnSave) {
         {"empty long text", {K::LongText, true, true, "", {}, -1}, kFieldNeedsValueText},
         {"empty file name", {K::SaveFile, true, true, "", {}, -1}, kFieldNeedsValueText},
         {"drop-down with an item", {K::DropDown, true, true, QStringLiteral("два"), items, -1}, ""},
-        {"drop-down typed text not in the list", {K::DropDown, true, true, QStringLiteral("три"), items, -1},
+        {"drop-down typed text not in the list",
+         {K::DropDown, true, true, QStringLiteral("три"), items, -1},
          kFieldNeedsChoiceText},
         {"drop-down empty", {K::DropDown, true, true, "", items, -1}, kFieldNeedsChoiceText},
         {"list without selection", {K::List, true, true, "", items, -1}, kFieldNeedsChoiceText},
@@ -178,9 +180,9 @@ TEST(DialogFields, InitialValues) {
         const char* text;
         unsigned value;
     };
-    for (const Colour& c : {Colour{"255", 255u}, Colour{"#0000ff", 0xFF0000u}, Colour{"#102030", 0x302010u},
-                            Colour{"$00FF00", 0xFF00u}, Colour{"червоний", 0u}, Colour{"-5", 0u},
-                            Colour{"16777216", 0u}})
+    for (const Colour& c :
+         {Colour{"255", 255u}, Colour{"#0000ff", 0xFF0000u}, Colour{"#102030", 0x302010u},
+          Colour{"$00FF00", 0xFF00u}, Colour{"червоний", 0u}, Colour{"-5", 0u}, Colour{"16777216", 0u}})
         EXPECT_EQ(ReadColourValue(QString::fromUtf8(c.text)), c.value) << c.text;
     EXPECT_EQ(ReadColourValue(ColourValueText(0x123456)), 0x123456u);
 

@@ -5,8 +5,8 @@
 
 namespace {
 
-const QStringList kChiefColumns = {"відповідальна_посада",     "відповідальна_прізвище",
-                                   "відповідальна_імя",        "відповідальна_побатькові",
+const QStringList kChiefColumns = {"відповідальна_посада",       "відповідальна_прізвище",
+                                   "відповідальна_імя",          "відповідальна_побатькові",
                                    "відповідальна_сертиф_номер", "відповідальна_сертиф_дата"};
 
 TEST(LicenseeImport, EveryColumnButTheApartmentHasALeaf) {

@@ -43,8 +43,7 @@ TEST(Recalculation, IndexationStep) {
     TPlotRecord rows = Plot("200");
     RecalcIndexation(rows, files, &list);
     EXPECT_EQ(list, BuiltInIndexationList());
-    EXPECT_EQ(rows.Kni,
-              QStringLiteral("1.608 (1.0 x 1.1 x 1.15 x 1.051 x 1.12 x 1.08)"));
+    EXPECT_EQ(rows.Kni, QStringLiteral("1.608 (1.0 x 1.1 x 1.15 x 1.051 x 1.12 x 1.08)"));
 
     rows.ValuationYear = QStringLiteral("2020");
     RecalcIndexation(rows, files, &list);
@@ -55,8 +54,7 @@ TEST(Recalculation, IndexationStep) {
     rows.Category = QStringLiteral("100-с/г");
     EXPECT_EQ(RecalcIndexation(rows, files, &list), QString());
     EXPECT_EQ(rows.ValuationYear, QStringLiteral("2026"));
-    EXPECT_EQ(rows.Kni,
-              QStringLiteral("6.000 (2.0 x 1.0 x 1.0 x 1.0 x 1.0 x 3.0)"));
+    EXPECT_EQ(rows.Kni, QStringLiteral("6.000 (2.0 x 1.0 x 1.0 x 1.0 x 1.0 x 3.0)"));
 
     // A list that lacks a year of the range gives no Кні (before, the year was dropped from the product).
     WriteBytes(dir.File(kYearsShFile), "2020=2\r\n2025=3\r\n");

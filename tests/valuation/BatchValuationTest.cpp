@@ -1,14 +1,14 @@
 #include "batch/BatchValuation.h"
 
 #include "exchange/ExchangePaths.h"
-#include "mapexchange/GeometryFromMap.h"
 #include "exchange/OpenExchangeFile.h"
 #include "exchange/StructureTester.h"
-#include "mapexchange/ValuationFileWriter.h"
 #include "map/MapControl.h"
 #include "map/MapLayers.h"
-#include "mapexchange/MapObjectsFromExchange.h"
 #include "map/MapTexts.h"
+#include "mapexchange/GeometryFromMap.h"
+#include "mapexchange/MapObjectsFromExchange.h"
+#include "mapexchange/ValuationFileWriter.h"
 #include "support/TestSupport.h"
 #include "valuation/RefFiles.h"
 
@@ -179,15 +179,19 @@ TEST(BatchValuation, ApprovalBlockOnlyWithItsDate) {
     const QString without = folder.dir.File("without approval.xml");
     WriteBytes(without, text.toUtf8());
     const QString block = QStringLiteral("InfoPart\\TerritorialZoneInfo\\DocumentationApproval");
-    for (const auto& [source, date] : QList<QPair<QString, QString>>{{withApproval, "2025-05-20"}, {without, ""}}) {
+    for (const auto& [source, date] :
+         QList<QPair<QString, QString>>{{withApproval, "2025-05-20"}, {without, ""}}) {
         SCOPED_TRACE(source.toStdString());
-        TBatchValuation batch(Options({"--population", "2400", "--zone-id", "064411"}, folder.dir.File("out")));
+        TBatchValuation batch(
+            Options({"--population", "2400", "--zone-id", "064411"}, folder.dir.File("out")));
         const TPlotOutcome o = batch.ValueFile(source);
         ASSERT_EQ(o.Status, NgoValued) << o.Error.toStdString();
         ExchangeDocument out;
         ASSERT_TRUE(out.LoadFromFile(o.Written));
         EXPECT_EQ(bool(At(out, block)), !date.isEmpty());
-        if (!date.isEmpty()) { EXPECT_EQ(ElementText(At(out, block + "\\ApprovalDate")), date); }
+        if (!date.isEmpty()) {
+            EXPECT_EQ(ElementText(At(out, block + "\\ApprovalDate")), date);
+        }
         const TTesterResult tested = ValidateStructure(o.Written, folder.dir.File("IN4XMLSchema.xsd"));
         EXPECT_TRUE(tested.Lines.isEmpty()) << tested.Lines.join("\n").toStdString();
     }
@@ -284,8 +288,12 @@ TEST(BatchValuation, RowAndValueChoicesOverrideTheAutomaticOnes) {
     const TPlotOutcome o = batch.ValueFile(source);
     ASSERT_EQ(o.Status, NgoValued) << o.Error.toStdString();
     for (const TCoefficientOutcome& c : o.Coefficients) {
-        if (c.Name == "Kls") { EXPECT_EQ(c.Row, "2"); }
-        if (c.Name == "Km4") { EXPECT_EQ(c.Value, "1,2"); }
+        if (c.Name == "Kls") {
+            EXPECT_EQ(c.Row, "2");
+        }
+        if (c.Name == "Km4") {
+            EXPECT_EQ(c.Value, "1,2");
+        }
     }
     TBatchValuation bad(Options({"--population", "800", "--row", "Kls=99999"}, folder.dir.File("out")));
     const TPlotOutcome o2 = bad.ValueFile(source);

@@ -123,7 +123,9 @@ TEST(ImportFromExchange, MissingBlocksStopInOrder) {
         const TImportResult r = ImportText("<" + root + ">" + c.body + "</" + root + ">", o);
         EXPECT_EQ(r.Message, c.message);
         EXPECT_EQ(r.Ok, c.message.isEmpty());
-        if (!r.Ok) { EXPECT_TRUE(r.Rows.isEmpty()); }
+        if (!r.Ok) {
+            EXPECT_TRUE(r.Rows.isEmpty());
+        }
     }
     const ExchangeDocument empty;
     const TImportResult none = ImportGeneralData(empty, {});

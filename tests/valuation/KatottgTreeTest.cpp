@@ -51,10 +51,10 @@ protected:
 TEST_P(KatottgTreeTest, LevelsLoadWhenExpanded) {
     ASSERT_TRUE(model_->Fill());
     // The oblasts, then the cities with special status.
-    EXPECT_EQ(Texts({}), (QStringList{U("(O)UA01000000000013043 - Автономна Республіка Крим"),
-                                      U("(O)UA74000000000025378 - Чернігівська"),
-                                      U("(K)UA80000000000093317 - Київ"),
-                                      U("(K)UA85000000000065278 - Севастополь")}));
+    EXPECT_EQ(Texts({}),
+              (QStringList{U("(O)UA01000000000013043 - Автономна Республіка Крим"),
+                           U("(O)UA74000000000025378 - Чернігівська"), U("(K)UA80000000000093317 - Київ"),
+                           U("(K)UA85000000000065278 - Севастополь")}));
     const QModelIndex oblast = model_->index(1, 0);
     EXPECT_TRUE(model_->HasPlaceholder(oblast));
     EXPECT_EQ(Texts(oblast), QStringList{U("завантаження...")});

@@ -1,8 +1,8 @@
+#include "valuation/ReferenceTable.h"
 #include "data/DataQuery.h"
 #include "data/EngineFixture.h"
 #include "data/SqlHelpers.h"
 #include "valuation/LicenseeImport.h"
-#include "valuation/ReferenceTable.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,8 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         BuildSmallReference();
         for (const char* name : {"Геосервіс", "Кадастр-Плюс", "ТОВ Земля"})
-            ASSERT_TRUE(RunSql(module_->ADOQueryRef, "INSERT INTO ліцензіати (назва, повна_назва) VALUES (?, ?)",
+            ASSERT_TRUE(RunSql(module_->ADOQueryRef,
+                               "INSERT INTO ліцензіати (назва, повна_назва) VALUES (?, ?)",
                                {QString::fromUtf8(name), QString::fromUtf8(name) + " повна"}, false, false))
                 << LastErrorText.toStdString();
     }
@@ -58,8 +59,8 @@ TEST_P(ReferenceTableTest, ApostrophesRoundTripThroughAddEditAndDelete) {
     const QString backslash = QStringLiteral("C:\\шлях\\");
 
     qint64 key = 0;
-    ASSERT_TRUE(InsertWithFreeKey(Query(), kLicenseeTable, columns, SelectMax(Query(), kLicenseeTable, "id") + 1,
-                                  {town, crafted}, &key))
+    ASSERT_TRUE(InsertWithFreeKey(Query(), kLicenseeTable, columns,
+                                  SelectMax(Query(), kLicenseeTable, "id") + 1, {town, crafted}, &key))
         << LastErrorText.toStdString();
     EXPECT_EQ(key, 4);
 
@@ -71,10 +72,9 @@ TEST_P(ReferenceTableTest, ApostrophesRoundTripThroughAddEditAndDelete) {
     EXPECT_EQ(table.CellText(row, "повна_назва"), crafted);
     EXPECT_EQ(table.CellText(row, "інн"), "") << "columns not given are stored empty";
 
-    const TRefStatement update = BuildUpdateStatement(Ref().Dialect(), kLicenseeTable, columns,
-                                                      {{"назва", crafted}, {"адреса_наспункт", town},
-                                                       {"емайл", backslash}},
-                                                      key);
+    const TRefStatement update =
+        BuildUpdateStatement(Ref().Dialect(), kLicenseeTable, columns,
+                             {{"назва", crafted}, {"адреса_наспункт", town}, {"емайл", backslash}}, key);
     ASSERT_TRUE(RunSql(Query(), update.Sql, update.Values, false, false)) << LastErrorText.toStdString();
     ASSERT_TRUE(table.Load(Ref(), kLicenseeTable, "id"));
     row = table.RowOfKey(key);
@@ -177,8 +177,10 @@ TEST_P(ReferenceTableTest, MemoCellsShowOnOneLine) {
     const int row = table.RowOfValue("999", "code");
     ASSERT_GE(row, 0);
     const int title = table.ColumnIndex("title");
-    EXPECT_EQ(table.data(table.index(row, title), Qt::DisplayRole).toString(), QStringLiteral("перший другий третій"));
-    EXPECT_EQ(table.CellText(row, title), QStringLiteral("перший\\nдругий\nтретій")) << "the value itself is kept";
+    EXPECT_EQ(table.data(table.index(row, title), Qt::DisplayRole).toString(),
+              QStringLiteral("перший другий третій"));
+    EXPECT_EQ(table.CellText(row, title), QStringLiteral("перший\\nдругий\nтретій"))
+        << "the value itself is kept";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ReferenceTableTest, ::testing::Values(TEngine::Sqlite, TEngine::Postgres),

@@ -2,9 +2,15 @@
 
 const QList<TPlotWindowRow>& PlotWindowRows() {
     static const QList<TPlotWindowRow> rows = {
-        {QStringLiteral("NxItemNazva"), {}, &TPlotRecord::Title, QStringLiteral("Приклад: Заправка, промисл., комун, оренда, без орендаря")},
+        {QStringLiteral("NxItemNazva"),
+         {},
+         &TPlotRecord::Title,
+         QStringLiteral("Приклад: Заправка, промисл., комун, оренда, без орендаря")},
         {QStringLiteral("NxItemID"), QStringLiteral("Характеристика ділянки:"), nullptr, {}},
-        {QStringLiteral("NxItemCadnum"), {}, &TPlotRecord::Cadnum, QStringLiteral("Формат: 0000000000:00:000:0000")},
+        {QStringLiteral("NxItemCadnum"),
+         {},
+         &TPlotRecord::Cadnum,
+         QStringLiteral("Формат: 0000000000:00:000:0000")},
         {QStringLiteral("NxItemSQ"), {}, &TPlotRecord::Area, QStringLiteral("Приклад: 0.25")},
         {QStringLiteral("NxItemCategory"), {}, &TPlotRecord::Category, {}},
         {QStringLiteral("NxItemCileve"), {}, &TPlotRecord::Purpose, {}},

@@ -1,12 +1,12 @@
 #include "plots/ui/TFormDilDBMain.h"
 
 #include "common/GlobalVar.h"
+#include "common/Messages.h"
 #include "common/ProgramFiles.h"
 #include "common/Settings.h"
-#include "common/ui/ShellPorts.h"
-#include "common/Messages.h"
 #include "common/TextHelpers.h"
 #include "common/ui/PropertyInspector.h"
+#include "common/ui/ShellPorts.h"
 #include "data/TFormMain.h"
 #include "data/TableChanges.h"
 #include "plots/PlotFromWizard.h"
@@ -148,8 +148,8 @@ void TFormDilDBMain::BuildListPage(QWidget* page) {
     DBGridDB->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGridDB->setSelectionBehavior(QAbstractItemView::SelectItems);
     DBGridDB->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGridDB->setStyleSheet(
-        QStringLiteral("QTableView#DBGridDB::item:selected { background: rgb(166, 202, 240); color: black; }"));
+    DBGridDB->setStyleSheet(QStringLiteral(
+        "QTableView#DBGridDB::item:selected { background: rgb(166, 202, 240); color: black; }"));
     DBGridDB->horizontalHeader()->setSectionsMovable(true);
     DBGridDB->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
     DBGridDB->horizontalHeader()->setFixedHeight(17 + 4);
@@ -215,8 +215,9 @@ void TFormDilDBMain::BuildEditPage(QWidget* page) {
             &QPushButton::clicked, this, &TFormDilDBMain::UpdateValuationCommand);
     connect(add("BPrepareTD", QStringLiteral("Підготувати ТД")), &QPushButton::clicked, this,
             &TFormDilDBMain::PrepareDocumentsCommand);
-    connect(add("BDilLoadOcinka", QStringLiteral("Переоцінити"), QStringLiteral("Завантажити у форму оцінки")),
-            &QPushButton::clicked, this, &TFormDilDBMain::RevalueCommand);
+    connect(
+        add("BDilLoadOcinka", QStringLiteral("Переоцінити"), QStringLiteral("Завантажити у форму оцінки")),
+        &QPushButton::clicked, this, &TFormDilDBMain::RevalueCommand);
     CheckBoxOOPrimary = new QCheckBox(QStringLiteral("Пріорітет OpenOffice"), page);
     CheckBoxOOPrimary->setObjectName(QStringLiteral("CheckBoxOOPrimary"));
     // Documents are built without a word processor and opened in LibreOffice, the only suite there is:
@@ -231,8 +232,9 @@ void TFormDilDBMain::BuildEditPage(QWidget* page) {
 void TFormDilDBMain::BuildRows() {
     for (const TPlotWindowRow& r : PlotWindowRows()) {
         const TPlotFieldSpec* s = r.Field ? PlotFieldSpec(r.Field) : nullptr;
-        TInspectorRow* row = NextGridFields->AddRow(r.Name, PlotWindowRowCaption(r), InspectorKindOf(PlotWindowRowKind(r)), QString(),
-                                                    s ? s->Choices : QStringList());
+        TInspectorRow* row =
+            NextGridFields->AddRow(r.Name, PlotWindowRowCaption(r), InspectorKindOf(PlotWindowRowKind(r)),
+                                   QString(), s ? s->Choices : QStringList());
         row->SetTag(s ? s->Column : QString());
         if (!r.Hint.isEmpty()) row->SetHint(r.Hint);
         row->SetMaxLength(s ? PlotRowInputLimit(*s) : 0);
@@ -275,7 +277,8 @@ void TFormDilDBMain::ShowEditor() {
         else
             row->SetValue(value);
     }
-    NextGridFields->SetValue(QStringLiteral("NxItemID"), editor_.Id > 0 ? QString::number(editor_.Id) : QString());
+    NextGridFields->SetValue(QStringLiteral("NxItemID"),
+                             editor_.Id > 0 ? QString::number(editor_.Id) : QString());
     MemoCalculation->setPlainText(QString(editor_.Calculation).remove(QLatin1Char('\r')));
     ListYearsKni->clear();
     ListYearsKni->addItems(editor_.IndexationList);
@@ -470,7 +473,8 @@ bool TFormDilDBMain::Save(TPlotSaveMode mode) {
             ShowError(kPlotSaveFailed + QStringLiteral("\r") + LastErrorText);
             return false;
         case TPlotSaveResult::Missing:
-            if (AskConfirm(kRowMissing, {TMsgButton::Yes, TMsgButton::Cancel}) != TMsgButton::Yes) return false;
+            if (AskConfirm(kRowMissing, {TMsgButton::Yes, TMsgButton::Cancel}) != TMsgButton::Yes)
+                return false;
             editor_.Id = 0;
             editor_.Read.clear();
             mode = TPlotSaveMode::Update;
@@ -579,7 +583,8 @@ bool TFormDilDBMain::StorePlotFromWizard(TFormNGOMain& wizard) {
     // A plot with unsaved edits is not dropped silently.
     if (!ConfirmDiscard()) return false;
     PrepareLists();
-    if (!::StorePlotFromWizard(editor_, d->ADOQueryMain, WizardPlotOf(wizard.Session, wizard.ValuationRecord)))
+    if (!::StorePlotFromWizard(editor_, d->ADOQueryMain,
+                               WizardPlotOf(wizard.Session, wizard.ValuationRecord)))
         return false;
     Recalculate();
     editor_.Modified = true;
@@ -590,7 +595,8 @@ bool TFormDilDBMain::StorePlotFromWizard(TFormNGOMain& wizard) {
 
 bool TFormDilDBMain::UpdateValuationFromWizard(TFormNGOMain& wizard) {
     if (!EditorOpen()) {
-        ShowWarning(QStringLiteral("Ділянку, яку переоцінювали, вже закрито в базі ділянок. Оцінку не оновлено."));
+        ShowWarning(
+            QStringLiteral("Ділянку, яку переоцінювали, вже закрито в базі ділянок. Оцінку не оновлено."));
         return false;
     }
     if (::UpdateValuationFromWizard(editor_, WizardPlotOf(wizard.Session, wizard.ValuationRecord)))

@@ -2,11 +2,10 @@
 
 #include "common/Files.h"
 #include "common/Messages.h"
-#include "mapexchange/ValuationFileWriter.h"
 #include "common/ui/ShellPorts.h"
 #include "common/ui/TFormLogDlg.h"
-#include "common/ui/ShellPorts.h"
 #include "exchange/OpenExchangeFile.h"
+#include "mapexchange/ValuationFileWriter.h"
 #include "valuation/ui/TFormNGOMain.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "valuation/ui/ReferenceCommands.h"
 
-#include "valuation/LicenseeImport.h"
 #include "common/ui/ShellPorts.h"
+#include "valuation/LicenseeImport.h"
 #include "valuation/ui/NgoCommands.h"
 #include "valuation/ui/TFormIncomeRefEdit.h"
 
@@ -9,7 +9,8 @@
 
 void RegisterReferenceCommands(TMainWindowPort& main) {
     main.SetCommandHandler(QStringLiteral("ACT_ORGAN"), [&main] {
-        TFormIncomeRefEdit::Run(main.MainWidget(), kLicenseeTable, QStringLiteral("id"), kLicenseeShortColumn, QString());
+        TFormIncomeRefEdit::Run(main.MainWidget(), kLicenseeTable, QStringLiteral("id"), kLicenseeShortColumn,
+                                QString());
     });
     SetReferenceTableEditor([](const QString& table, const QString& keyColumn, const QString& resultColumn,
                                const QString& current) {

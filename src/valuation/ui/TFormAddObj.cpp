@@ -75,7 +75,8 @@ TFormAddObj::TFormAddObj(QWidget* parent) : QDialog(parent) {
     auto* how = new QGroupBox(QStringLiteral("Як створити межу:"), this);
     auto* howLayout = new QVBoxLayout(how);
     howLayout->addWidget(new QLabel(QStringLiteral("Координати і площа"), how));
-    const QString sources[3] = {QStringLiteral("З об'єкта ділянки"), QStringLiteral("Виділений об'єкт на карті"),
+    const QString sources[3] = {QStringLiteral("З об'єкта ділянки"),
+                                QStringLiteral("Виділений об'єкт на карті"),
                                 QStringLiteral("Виділений об'єкт на карті (те що в межах діл.)")};
     for (int i = 0; i < 3; ++i) {
         RBSource[i] = new QRadioButton(sources[i], how);

@@ -1,8 +1,8 @@
 #include "valuation/ui/TFormEditLicensizat.h"
 
-#include "common/Settings.h"
-#include "common/Messages.h"
 #include "common/DialogFields.h"
+#include "common/Messages.h"
+#include "common/Settings.h"
 #include "valuation/LicenseeImport.h"
 
 #include <QApplication>
@@ -32,34 +32,48 @@ struct TBoxSpec {
 
 const QList<TBoxSpec>& BoxSpecs() {
     static const QList<TBoxSpec> specs = {
-        {QStringLiteral("Назва"), QStringLiteral("(для списків)"), QStringLiteral("назва"), QStringLiteral("")},
-        {QStringLiteral("Назва ліцензіата"), QStringLiteral(""), QStringLiteral("повна_назва"), QStringLiteral("")},
+        {QStringLiteral("Назва"), QStringLiteral("(для списків)"), QStringLiteral("назва"),
+         QStringLiteral("")},
+        {QStringLiteral("Назва ліцензіата"), QStringLiteral(""), QStringLiteral("повна_назва"),
+         QStringLiteral("")},
         {QStringLiteral(""), QStringLiteral(""), QStringLiteral("інн"), QStringLiteral("ІПН")},
         {QStringLiteral(""), QStringLiteral(""), QStringLiteral("едрпо"), QStringLiteral("або єдрпо")},
         {QStringLiteral("Адреса:"), QStringLiteral(""), QStringLiteral("адреса_код"), QStringLiteral("код")},
         {QStringLiteral(""), QStringLiteral(""), QStringLiteral("адреса_індекс"), QStringLiteral("індекс")},
         {QStringLiteral(""), QStringLiteral(""), QStringLiteral("адреса_область"), QStringLiteral("область")},
         {QStringLiteral(""), QStringLiteral(""), QStringLiteral("адреса_район"), QStringLiteral("район")},
-        {QStringLiteral(""), QStringLiteral(""), QStringLiteral("адреса_наспункт"), QStringLiteral("нас.пункт")},
+        {QStringLiteral(""), QStringLiteral(""), QStringLiteral("адреса_наспункт"),
+         QStringLiteral("нас.пункт")},
         {QStringLiteral(""), QStringLiteral(""), QStringLiteral("адреса_вулиця"), QStringLiteral("вулица")},
         {QStringLiteral(""), QStringLiteral(""), QStringLiteral("адреса_будинок"), QStringLiteral("будинок")},
         {QStringLiteral(""), QStringLiteral(""), QStringLiteral("адреса_корпус"), QStringLiteral("корпус")},
-        {QStringLiteral(""), QStringLiteral(""), QStringLiteral("адреса_квартира"), QStringLiteral("квартира")},
+        {QStringLiteral(""), QStringLiteral(""), QStringLiteral("адреса_квартира"),
+         QStringLiteral("квартира")},
         {QStringLiteral("Телефони:"), QStringLiteral(""), QStringLiteral("телефон1"), QStringLiteral("")},
         {QStringLiteral("Факс:"), QStringLiteral(""), QStringLiteral("факс"), QStringLiteral("")},
         {QStringLiteral("Емайл:"), QStringLiteral(""), QStringLiteral("емайл"), QStringLiteral("")},
-        {QStringLiteral("Відп.особа:"), QStringLiteral(""), QStringLiteral("відповідальна_посада"), QStringLiteral("посада")},
-        {QStringLiteral(""), QStringLiteral(""), QStringLiteral("відповідальна_прізвище"), QStringLiteral("прізвище")},
+        {QStringLiteral("Відп.особа:"), QStringLiteral(""), QStringLiteral("відповідальна_посада"),
+         QStringLiteral("посада")},
+        {QStringLiteral(""), QStringLiteral(""), QStringLiteral("відповідальна_прізвище"),
+         QStringLiteral("прізвище")},
         {QStringLiteral(""), QStringLiteral(""), QStringLiteral("відповідальна_імя"), QStringLiteral("ім'я")},
-        {QStringLiteral(""), QStringLiteral(""), QStringLiteral("відповідальна_побатькові"), QStringLiteral("по-батькові")},
-        {QStringLiteral(""), QStringLiteral(""), QStringLiteral("відповідальна_сертиф_номер"), QStringLiteral(" квал.сертиф. №")},
-        {QStringLiteral(""), QStringLiteral(""), QStringLiteral("відповідальна_сертиф_дата"), QStringLiteral("від")},
-        {QStringLiteral("Виконавець:"), QStringLiteral(""), QStringLiteral("виконавець_посада"), QStringLiteral("посада")},
-        {QStringLiteral(""), QStringLiteral(""), QStringLiteral("виконавець_прізвище"), QStringLiteral("прізвище")},
+        {QStringLiteral(""), QStringLiteral(""), QStringLiteral("відповідальна_побатькові"),
+         QStringLiteral("по-батькові")},
+        {QStringLiteral(""), QStringLiteral(""), QStringLiteral("відповідальна_сертиф_номер"),
+         QStringLiteral(" квал.сертиф. №")},
+        {QStringLiteral(""), QStringLiteral(""), QStringLiteral("відповідальна_сертиф_дата"),
+         QStringLiteral("від")},
+        {QStringLiteral("Виконавець:"), QStringLiteral(""), QStringLiteral("виконавець_посада"),
+         QStringLiteral("посада")},
+        {QStringLiteral(""), QStringLiteral(""), QStringLiteral("виконавець_прізвище"),
+         QStringLiteral("прізвище")},
         {QStringLiteral(""), QStringLiteral(""), QStringLiteral("виконавець_імя"), QStringLiteral("ім'я")},
-        {QStringLiteral(""), QStringLiteral(""), QStringLiteral("виконавець_побатькові"), QStringLiteral("по-батькові")},
-        {QStringLiteral(""), QStringLiteral(""), QStringLiteral("виконавець_сертиф_номер"), QStringLiteral(" квал.сертиф. №")},
-        {QStringLiteral(""), QStringLiteral(""), QStringLiteral("виконавець_сертиф_дата"), QStringLiteral("від")},
+        {QStringLiteral(""), QStringLiteral(""), QStringLiteral("виконавець_побатькові"),
+         QStringLiteral("по-батькові")},
+        {QStringLiteral(""), QStringLiteral(""), QStringLiteral("виконавець_сертиф_номер"),
+         QStringLiteral(" квал.сертиф. №")},
+        {QStringLiteral(""), QStringLiteral(""), QStringLiteral("виконавець_сертиф_дата"),
+         QStringLiteral("від")},
     };
     return specs;
 }
@@ -84,7 +98,8 @@ TFormEditLicensizat::TFormEditLicensizat(QWidget* parent) : QDialog(parent) {
             slot = 0;
         }
         if (!spec.Group.isEmpty()) {
-            auto* caption = new QLabel(spec.GroupNote.isEmpty() ? spec.Group : spec.Group + '\n' + spec.GroupNote, this);
+            auto* caption =
+                new QLabel(spec.GroupNote.isEmpty() ? spec.Group : spec.Group + '\n' + spec.GroupNote, this);
             QFont bold = caption->font();
             bold.setBold(true);
             caption->setFont(bold);
@@ -136,7 +151,8 @@ TFormEditLicensizat::TFormEditLicensizat(QWidget* parent) : QDialog(parent) {
     resize(1060, sizeHint().height());
 
     ChooseFile = [](const QString& folder, QWidget* owner) {
-        QFileDialog dialog(owner, QStringLiteral("Відкрити файл"), folder, FileDialogFilter(QStringLiteral("XML файли|*.xml")));
+        QFileDialog dialog(owner, QStringLiteral("Відкрити файл"), folder,
+                           FileDialogFilter(QStringLiteral("XML файли|*.xml")));
         dialog.setObjectName(QStringLiteral("OpenDialogXML"));
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setDefaultSuffix(QStringLiteral("xml"));

@@ -2,13 +2,13 @@
 #include "common/ProgramFiles.h"
 
 #include "common/GlobalVar.h"
-#include "common/ui/ShellPorts.h"
 #include "common/Messages.h"
+#include "common/ui/ShellPorts.h"
+#include "common/ui/TFormDialog.h"
 #include "data/SqlHelpers.h"
 #include "data/TFormMain.h"
 #include "data/TableChanges.h"
 #include "valuation/LicenseeImport.h"
-#include "common/ui/TFormDialog.h"
 #include "valuation/ui/TFormEditLicensizat.h"
 
 #include <QAction>
@@ -113,7 +113,8 @@ TFormIncomeRefEdit::TFormIncomeRefEdit(QWidget* parent, TDataConnection* connect
 
     menu_ = new QMenu(this);
     menu_->setObjectName(QStringLiteral("PopupMenuRef"));
-    auto action = [this](const QString& text, const char* name, const QKeySequence& key, void (TFormIncomeRefEdit::*slot)()) {
+    auto action = [this](const QString& text, const char* name, const QKeySequence& key,
+                         void (TFormIncomeRefEdit::*slot)()) {
         QAction* a = menu_->addAction(text);
         a->setObjectName(QString::fromLatin1(name));
         a->setShortcut(key);
@@ -122,11 +123,14 @@ TFormIncomeRefEdit::TFormIncomeRefEdit(QWidget* parent, TDataConnection* connect
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    action(QStringLiteral("Додати"), "POPUP_ADD", QKeySequence(Qt::Key_Insert), &TFormIncomeRefEdit::AddRecord);
+    action(QStringLiteral("Додати"), "POPUP_ADD", QKeySequence(Qt::Key_Insert),
+           &TFormIncomeRefEdit::AddRecord);
     action(QStringLiteral("Додати копію"), "POPUP_ADDCOPY", QKeySequence(Qt::CTRL | Qt::Key_Insert),
            &TFormIncomeRefEdit::AddCopy);
-    action(QStringLiteral("Редагувати"), "POPUP_EDIT", QKeySequence(Qt::Key_Return), &TFormIncomeRefEdit::EditRecord);
-    action(QStringLiteral("Видалити"), "POPUP_DELETE", QKeySequence(Qt::Key_Delete), &TFormIncomeRefEdit::DeleteRecord);
+    action(QStringLiteral("Редагувати"), "POPUP_EDIT", QKeySequence(Qt::Key_Return),
+           &TFormIncomeRefEdit::EditRecord);
+    action(QStringLiteral("Видалити"), "POPUP_DELETE", QKeySequence(Qt::Key_Delete),
+           &TFormIncomeRefEdit::DeleteRecord);
     menu_->addSeparator();
     action(QStringLiteral("Копіювати текст"), "POPUP_COPY", QKeySequence(Qt::CTRL | Qt::Key_C),
            &TFormIncomeRefEdit::CopyText);
@@ -152,8 +156,8 @@ TFormIncomeRefEdit::TFormIncomeRefEdit(QWidget* parent, TDataConnection* connect
 
 TFormIncomeRefEdit::~TFormIncomeRefEdit() = default;
 
-bool TFormIncomeRefEdit::OpenTable(const QString& table, const QString& keyColumn, const QString& resultColumn,
-                                   const QString& currentValue) {
+bool TFormIncomeRefEdit::OpenTable(const QString& table, const QString& keyColumn,
+                                   const QString& resultColumn, const QString& currentValue) {
     setWindowTitle(QStringLiteral("Довідник") + QStringLiteral(" :: ") + table);
     resultColumn_ = resultColumn;
     if (!connection_ || !query_) {
@@ -170,8 +174,9 @@ bool TFormIncomeRefEdit::OpenTable(const QString& table, const QString& keyColum
     return true;
 }
 
-std::optional<QString> TFormIncomeRefEdit::Run(QWidget* parent, const QString& table, const QString& keyColumn,
-                                               const QString& resultColumn, const QString& currentValue) {
+std::optional<QString> TFormIncomeRefEdit::Run(QWidget* parent, const QString& table,
+                                               const QString& keyColumn, const QString& resultColumn,
+                                               const QString& currentValue) {
     TFormIncomeRefEdit form(parent);
     if (!form.OpenTable(table, keyColumn, resultColumn, currentValue)) return std::nullopt;
     if (form.exec() != QDialog::Accepted) return std::nullopt;
@@ -252,8 +257,8 @@ void TFormIncomeRefEdit::AddRecord() {
         const TRefColumn& c = columns[i];
         const QString name = QStringLiteral("B") + QString::number(i);
         const QString preset = c.Kind == TRefColumnKind::Integer ? QStringLiteral("0") : QString();
-        dialog.AddField(0, c.Name, false, false, FieldWidth(c.Size > 0 ? c.Size : kUnsizedColumn), true, false,
-                        preset, name);
+        dialog.AddField(0, c.Name, false, false, FieldWidth(c.Size > 0 ? c.Size : kUnsizedColumn), true,
+                        false, preset, name);
         dialog.SetFieldMaxLength(name, c.Size);
     }
     dialog.ArrangeFields();
@@ -316,8 +321,8 @@ void TFormIncomeRefEdit::EditRecord() {
         for (int i = 1; i < columns.size(); ++i) {
             const TRefColumn& c = columns[i];
             const QString name = QStringLiteral("B") + QString::number(i);
-            dialog.AddField(0, c.Name, false, false, FieldWidth(c.Size > 0 ? c.Size : kUnsizedColumn), true, false,
-                            values.value(i - 1), name);
+            dialog.AddField(0, c.Name, false, false, FieldWidth(c.Size > 0 ? c.Size : kUnsizedColumn), true,
+                            false, values.value(i - 1), name);
             dialog.SetFieldMaxLength(name, c.Size);
         }
         dialog.ArrangeFields();
@@ -342,7 +347,8 @@ void TFormIncomeRefEdit::DeleteRecord() {
         ShowWarning(kNoRowText);
         return;
     }
-    if (AskConfirm(QStringLiteral("Видалити запис?"), {TMsgButton::Yes, TMsgButton::Cancel}) != TMsgButton::Yes)
+    if (AskConfirm(QStringLiteral("Видалити запис?"), {TMsgButton::Yes, TMsgButton::Cancel}) !=
+        TMsgButton::Yes)
         return;
     const TRefStatement st =
         BuildDeleteStatement(connection_->Dialect(), table_.Table(), table_.KeyColumn(), table_.KeyAt(row));

@@ -3,9 +3,9 @@
 #include "valuation/ui/TFormNGOMain.h"
 
 #include "common/GlobalVar.h"
-#include "common/Settings.h"
 #include "common/Messages.h"
 #include "common/NumberFormat.h"
+#include "common/Settings.h"
 #include "map/MapLayers.h"
 #include "map/MapTables.h"
 #include "map/ViewTransform.h"
@@ -57,13 +57,15 @@ void TFormNGOMain::BuildMapPage(QWidget* page) {
         mapActions_.insert(name, a);
         return a;
     };
-    QAction* add = action(QStringLiteral("cmdMapAddTab"), QStringLiteral("Додати файл TAB"), QStringLiteral("Додати"));
+    QAction* add =
+        action(QStringLiteral("cmdMapAddTab"), QStringLiteral("Додати файл TAB"), QStringLiteral("Додати"));
     connect(add, &QAction::triggered, this, &TFormNGOMain::AddMapTablesDialog);
     QAction* remove = action(QStringLiteral("cmdMapDelLayer"), QStringLiteral("Видалити шар зі списку"),
                              QStringLiteral("Видалити"));
     connect(remove, &QAction::triggered, this, &TFormNGOMain::RemoveMapLayer);
-    QAction* save = action(QStringLiteral("cmdMapSaveAutoLoad"),
-                           QStringLiteral("Зберегти список шарів для автозавантаження"), QStringLiteral("Автозавант."));
+    QAction* save =
+        action(QStringLiteral("cmdMapSaveAutoLoad"),
+               QStringLiteral("Зберегти список шарів для автозавантаження"), QStringLiteral("Автозавант."));
     connect(save, &QAction::triggered, this, &TFormNGOMain::SaveMapAutoLoadList);
     listBar->addActions({add, remove, save});
 
@@ -88,7 +90,9 @@ void TFormNGOMain::BuildMapPage(QWidget* page) {
         });
     }
     connect(ListMapLayers, &QListWidget::customContextMenuRequested, this,
-            [this, layerMenu](const QPoint& pos) { layerMenu->popup(ListMapLayers->viewport()->mapToGlobal(pos)); });
+            [this, layerMenu](const QPoint& pos) {
+                layerMenu->popup(ListMapLayers->viewport()->mapToGlobal(pos));
+            });
 
     auto* right = new QWidget(page);
     auto* rl = new QVBoxLayout(right);
@@ -128,16 +132,19 @@ void TFormNGOMain::BuildMapPage(QWidget* page) {
     lay->setContentsMargins(2, 2, 2, 2);
     lay->addWidget(split);
 
-    connect(FMap, &TMapCanvas::OnMouseMove, this, [this](Qt::MouseButtons, Qt::KeyboardModifiers, double x, double y) {
-        mapMouse_ = TMapPoint(RoundTo4(x), RoundTo4(y));
-    });
-    connect(FMap, &TMapCanvas::OnMouseDown, this, [this](Qt::MouseButton, Qt::KeyboardModifiers, double x, double y) {
-        mapMouse_ = TMapPoint(RoundTo4(x), RoundTo4(y));
-        // The geodetic X is the map's vertical axis.
-        LabelMapStatus->setText(QStringLiteral(" Координата  Х: ") +
-                                FormatFloatPattern(QStringLiteral("0.0000"), mapMouse_.y) + QStringLiteral("  Y: ") +
-                                FormatFloatPattern(QStringLiteral("0.0000"), mapMouse_.x));
-    });
+    connect(FMap, &TMapCanvas::OnMouseMove, this,
+            [this](Qt::MouseButtons, Qt::KeyboardModifiers, double x, double y) {
+                mapMouse_ = TMapPoint(RoundTo4(x), RoundTo4(y));
+            });
+    connect(FMap, &TMapCanvas::OnMouseDown, this,
+            [this](Qt::MouseButton, Qt::KeyboardModifiers, double x, double y) {
+                mapMouse_ = TMapPoint(RoundTo4(x), RoundTo4(y));
+                // The geodetic X is the map's vertical axis.
+                LabelMapStatus->setText(QStringLiteral(" Координата  Х: ") +
+                                        FormatFloatPattern(QStringLiteral("0.0000"), mapMouse_.y) +
+                                        QStringLiteral("  Y: ") +
+                                        FormatFloatPattern(QStringLiteral("0.0000"), mapMouse_.x));
+            });
     connect(FMap, &TMapCanvas::OnSelectionChanged, this, &TFormNGOMain::MapSelectionChanged);
     connect(ListMapLayers, &TMapLayerList::LayerVisibilityChanged, this, &TFormNGOMain::MapSelectionChanged);
     connect(&MapNgo, &TMap::LayersChanged, this, &TFormNGOMain::RefreshMapLayers);

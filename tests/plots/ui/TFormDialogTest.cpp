@@ -1,5 +1,5 @@
-#include "common/RecordingSink.h"
 #include "common/ui/TFormDialog.h"
+#include "common/RecordingSink.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -28,10 +28,13 @@ struct DialogFixture : ::testing::Test {
 TEST_F(DialogFixture, FieldsOfEveryKindAreBuiltAndReadBackByName) {
     dialog.ClearFields();
     dialog.SetDialogTitle(QStringLiteral("Додавання"));
-    ASSERT_TRUE(dialog.AddField(-1, QStringLiteral("Пояснення до полів"), false, true, 200, true, false, "", "C"));
-    ASSERT_TRUE(dialog.AddField(0, QStringLiteral("Назва"), false, false, 120, true, false, "Кам'янець", "B1"));
+    ASSERT_TRUE(
+        dialog.AddField(-1, QStringLiteral("Пояснення до полів"), false, true, 200, true, false, "", "C"));
+    ASSERT_TRUE(
+        dialog.AddField(0, QStringLiteral("Назва"), false, false, 120, true, false, "Кам'янець", "B1"));
     ASSERT_TRUE(dialog.AddField(1, QStringLiteral("Вибір"), false, false, 120, true, false, "два", "B2"));
-    ASSERT_TRUE(dialog.AddField(2, QStringLiteral("Дата"), false, false, 100, true, false, "2024-03-05", "B3"));
+    ASSERT_TRUE(
+        dialog.AddField(2, QStringLiteral("Дата"), false, false, 100, true, false, "2024-03-05", "B3"));
     ASSERT_TRUE(dialog.AddField(3, QStringLiteral("Так/ні"), false, false, 0, true, false, "True", "B4"));
     ASSERT_TRUE(dialog.AddField(4, QStringLiteral("Колір"), false, false, 0, true, false, "255", "B5"));
     ASSERT_TRUE(dialog.AddField(7, QStringLiteral("Шрифт"), false, false, 0, true, false, "", "B6"));
@@ -76,7 +79,8 @@ TEST_F(DialogFixture, FieldsOfEveryKindAreBuiltAndReadBackByName) {
 TEST_F(DialogFixture, TheFiftySecondFieldIsRefused) {
     dialog.ClearFields();
     for (int i = 0; i < kMaxDialogFields; ++i)
-        ASSERT_TRUE(dialog.AddField(0, "Поле", false, false, 50, true, false, "", QStringLiteral("B%1").arg(i)));
+        ASSERT_TRUE(
+            dialog.AddField(0, "Поле", false, false, 50, true, false, "", QStringLiteral("B%1").arg(i)));
     EXPECT_TRUE(sink.messages.isEmpty());
     EXPECT_FALSE(dialog.AddField(0, "Поле", false, false, 50, true, false, "", "B51"));
     EXPECT_EQ(dialog.FieldCount(), 51);

@@ -3,6 +3,7 @@
 // that keep unsaved edits and other copies' changes from being lost.
 #include "plots/ui/TFormDilDBMain.h"
 
+#include "batch/BatchValuation.h"
 #include "common/CodePage.h"
 #include "common/NumberFormat.h"
 #include "common/RecordingSink.h"
@@ -11,10 +12,9 @@
 #include "data/DataConnection.h"
 #include "data/PlotSchema.h"
 #include "data/SqlHelpers.h"
-#include "data/TableChanges.h"
 #include "data/TFormMain.h"
+#include "data/TableChanges.h"
 #include "support/TestSupport.h"
-#include "batch/BatchValuation.h"
 #include "valuation/Calculation.h"
 #include "valuation/CoefficientRules.h"
 #include "valuation/ui/NgoCommands.h"
@@ -22,8 +22,8 @@
 #include "valuation/ui/TFormNGOMain.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -133,7 +133,8 @@ protected:
 TEST_F(PlotWindowTest, FromTheWizardThroughEditingToARevaluation) {
     ASSERT_NO_FATAL_FAILURE(ValueInWizard());
     TFormNGOMain& w = *wizard_;
-    const double wizardAmount = ValuationAmount(CurrentFactors(w.Session.Data, w.Session.Boxes, w.Session.Tables.Psr));
+    const double wizardAmount =
+        ValuationAmount(CurrentFactors(w.Session.Data, w.Session.Boxes, w.Session.Tables.Psr));
     ASSERT_GT(wizardAmount, 0);
 
     // "Зберегти діл. і підготувати ТД": the wizard closes with Cancel, the window shows the new plot.
@@ -235,7 +236,8 @@ TEST_F(PlotWindowTest, FromTheWizardThroughEditingToARevaluation) {
         km2Chosen = again.Edit("EKm2Value")->text() + ", рядок в табл. № " + QString::number(other + 1);
         again.PageControl()->setCurrentIndex(static_cast<int>(TNgoPage::End));
         Settle();
-        if (again.Edit("EFileTerrID")->text().isEmpty()) again.Edit("EFileTerrID")->setText("UA32060050000030591");
+        if (again.Edit("EFileTerrID")->text().isEmpty())
+            again.Edit("EFileTerrID")->setText("UA32060050000030591");
         QTest::mouseClick(again.Button("BCreateDoc"), Qt::LeftButton);
         Settle();
         EXPECT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
@@ -288,7 +290,8 @@ TEST_F(PlotWindowTest, UnsavedEditsAndOtherCopiesAreAskedAbout) {
     TDataConnection other("other-copy");
     ASSERT_TRUE(other.Open(data_->ADOConnectionMain.ConnectionString(), true)) << LastErrorText.toStdString();
     TDataQuery q(other);
-    ASSERT_TRUE(RunSql(q, "UPDATE dilanky SET замовник_назва='Інша копія' WHERE id=" + QString::number(id), false, false));
+    ASSERT_TRUE(RunSql(q, "UPDATE dilanky SET замовник_назва='Інша копія' WHERE id=" + QString::number(id),
+                       false, false));
     sink_.Clear();
     sink_.answers = {TMsgButton::No};
     EXPECT_FALSE(window_->SaveCommand());

@@ -26,7 +26,9 @@ public:
         timer_.stop();
         EXPECT_EQ(next_, steps_.size()) << "script stopped before step " << next_;
     }
-    void On(const char* window, TStep step) { steps_.push_back({QString::fromLatin1(window), std::move(step)}); }
+    void On(const char* window, TStep step) {
+        steps_.push_back({QString::fromLatin1(window), std::move(step)});
+    }
     void Start() { timer_.start(); }
     bool Done() const { return next_ == steps_.size(); }
 

@@ -4,11 +4,11 @@
 #include "valuation/ui/TFormSelectCoefKlk.h"
 #include "valuation/ui/TFormSelectKatottg.h"
 
-#include "valuation/ui/NgoCommands.h"
 #include "common/RecordingSink.h"
 #include "data/TFormMain.h"
 #include "support/TestSupport.h"
 #include "valuation/KatottgTree.h"
+#include "valuation/ui/NgoCommands.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -134,7 +134,8 @@ TEST_F(CodifierPicker, KyivIsInTheTreeAndAKyivPlotGetsItsId) {
     // A district of the city, under the city.
     Search(picker, "126643");
     EXPECT_EQ(CurrentText(picker), "(B)UA80000000000126643 - Голосіївський");
-    EXPECT_EQ(picker.Model()->NodeText(picker.Tree()->currentIndex().parent()), "(K)UA80000000000093317 - Київ");
+    EXPECT_EQ(picker.Model()->NodeText(picker.Tree()->currentIndex().parent()),
+              "(K)UA80000000000093317 - Київ");
     EXPECT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
 
     // A plot in Kyiv, applied in the wizard, gets the city's ID; an address that resolves to nothing says so
@@ -162,8 +163,8 @@ TEST_F(CodifierPicker, KyivIsInTheTreeAndAKyivPlotGetsItsId) {
     ASSERT_EQ(sink_.messages.size(), 1);
     EXPECT_EQ(sink_.messages[0].kind, TMsgKind::Warning);
     const QString said = sink_.messages[0].text;
-    for (const char* part : {"ID КАТОТТГ за адресою не знайдено.", "Область: Чернігівська", "Район: Ніжинський",
-                             "Рада/ОТГ: Київська", "Населений пункт: Київ",
+    for (const char* part : {"ID КАТОТТГ за адресою не знайдено.", "Область: Чернігівська",
+                             "Район: Ніжинський", "Рада/ОТГ: Київська", "Населений пункт: Київ",
                              "громаду \"Київська\" не знайдено в районі \"Ніжинський\"", "залишено без змін"})
         EXPECT_TRUE(said.contains(QString::fromUtf8(part))) << part << "\n" << said.toStdString();
 }

@@ -4,12 +4,12 @@
 //   QT_QPA_PLATFORM=xcb ZEMLYAR_SCREENSHOT_DIR=docs/screenshots xvfb-run -a build/tests/zemlyar_ui_tests
 //       --gtest_filter='RefEditorScreenshots*'
 #include "common/RecordingSink.h"
+#include "common/ui/TFormDialog.h"
 #include "data/SqlHelpers.h"
 #include "data/TFormMain.h"
-#include "valuation/LicenseeImport.h"
-#include "common/ui/TFormDialog.h"
-#include "valuation/ui/TFormEditLicensizat.h"
 #include "support/TestSupport.h"
+#include "valuation/LicenseeImport.h"
+#include "valuation/ui/TFormEditLicensizat.h"
 #include "valuation/ui/TFormIncomeRefEdit.h"
 
 #include <QApplication>
@@ -40,22 +40,27 @@ TEST(RefEditorScreenshots, DialogEditorAndOrganisationForm) {
     TFormMain data;
     ASSERT_TRUE(data.OpenReferenceDatabase());
     for (const char* name : {"ТОВ \"Геосервіс\"", "Кам'янець-Подільське бюро", "ФОП Коваль М. С."})
-        ASSERT_TRUE(RunSql(data.ADOQueryRef, "INSERT INTO ліцензіати (назва, повна_назва, едрпо) VALUES (?, ?, ?)",
+        ASSERT_TRUE(RunSql(data.ADOQueryRef,
+                           "INSERT INTO ліцензіати (назва, повна_назва, едрпо) VALUES (?, ?, ?)",
                            {QString::fromUtf8(name), QString::fromUtf8(name), "12345678"}, false, false));
 
     TFormDialog dialog;
     dialog.ClearFields();
     dialog.SetDialogTitle(QStringLiteral("Додавання"));
-    dialog.AddField(-1, QStringLiteral("Поля, позначені синім, обов'язкові."), false, false, 260, true, false, "", "C0");
-    dialog.AddField(0, QStringLiteral("Назва"), false, true, 200, true, true, QStringLiteral("Кам'янець"), "B1");
+    dialog.AddField(-1, QStringLiteral("Поля, позначені синім, обов'язкові."), false, false, 260, true, false,
+                    "", "C0");
+    dialog.AddField(0, QStringLiteral("Назва"), false, true, 200, true, true, QStringLiteral("Кам'янець"),
+                    "B1");
     dialog.AddField(1, QStringLiteral("Категорія"), false, false, 200, true, true, "", "B2");
     dialog.AddListItems("B2", {QStringLiteral("100"), QStringLiteral("200")});
     dialog.SelectListItem("B2", 1);
     dialog.AddField(2, QStringLiteral("Дата"), false, false, 100, true, false, "2026-05-27", "B3");
     dialog.AddField(3, QStringLiteral("Діюча"), true, false, 0, true, false, "1", "B4");
     dialog.AddField(4, QStringLiteral("Колір межі"), false, false, 0, true, false, "255", "B5");
-    dialog.AddField(14, QStringLiteral("Файл шаблону"), false, false, 200, true, false, "/home/templ/akt.odt", "B6");
-    dialog.AddField(16, QStringLiteral("Примітка"), false, false, 260, true, false, QStringLiteral("Текст у кілька рядків"), "B7");
+    dialog.AddField(14, QStringLiteral("Файл шаблону"), false, false, 200, true, false, "/home/templ/akt.odt",
+                    "B6");
+    dialog.AddField(16, QStringLiteral("Примітка"), false, false, 260, true, false,
+                    QStringLiteral("Текст у кілька рядків"), "B7");
     dialog.ArrangeFields();
     dialog.show();
     Settle();
@@ -63,7 +68,8 @@ TEST(RefEditorScreenshots, DialogEditorAndOrganisationForm) {
     dialog.hide();
 
     TFormIncomeRefEdit editor(nullptr, &data.ADOConnectionRef, &data.ADOQueryRef);
-    ASSERT_TRUE(editor.OpenTable(kLicenseeTable, "id", kLicenseeShortColumn, QStringLiteral("Кам'янець-Подільське бюро")));
+    ASSERT_TRUE(editor.OpenTable(kLicenseeTable, "id", kLicenseeShortColumn,
+                                 QStringLiteral("Кам'янець-Подільське бюро")));
     editor.show();
     Settle();
     EXPECT_TRUE(editor.grab().save(dir + "/reference-editor.png"));

@@ -3,17 +3,17 @@
 #include "valuation/ui/TFormIncomeRefEdit.h"
 
 #include "common/RecordingSink.h"
+#include "common/ui/TFormDialog.h"
 #include "data/SqlHelpers.h"
 #include "data/TFormMain.h"
 #include "data/TableChanges.h"
-#include "valuation/LicenseeImport.h"
-#include "common/ui/TFormDialog.h"
-#include "valuation/ui/TFormEditLicensizat.h"
 #include "shell/TFormXMLMain.h"
 #include "support/TestSupport.h"
+#include "valuation/LicenseeImport.h"
 #include "valuation/ui/ModalScript.h"
 #include "valuation/ui/NgoCommands.h"
 #include "valuation/ui/ReferenceCommands.h"
+#include "valuation/ui/TFormEditLicensizat.h"
 #include "valuation/ui/TFormNGOMain.h"
 
 #include <QAction>
@@ -21,13 +21,13 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
-#include <QToolButton>
-#include <QWheelEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -257,8 +257,8 @@ TEST_F(RefEditorTest, CommandsOnACodeListAndTheirMessages) {
     editor.Grid()->setCurrentIndex(editor.Table().index(1, 1));
     QTest::keyClick(editor.Grid(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), editor.Table().CellText(1, 1));
-    QWheelEvent down(QPointF(5, 5), editor.Grid()->viewport()->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
-                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent down(QPointF(5, 5), editor.Grid()->viewport()->mapToGlobal(QPointF(5, 5)), QPoint(),
+                     QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(editor.Grid()->viewport(), &down);
     EXPECT_EQ(editor.CurrentRow(), 2);
 

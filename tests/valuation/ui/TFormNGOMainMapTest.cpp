@@ -2,21 +2,21 @@
 // list's toolbar, the auto-load list, the view commands and the grids of the selected object.
 #include "valuation/ui/TFormNGOMain.h"
 
-#include "common/GlobalVar.h"
-#include "common/Settings.h"
 #include "common/CodePage.h"
+#include "common/GlobalVar.h"
 #include "common/Ini.h"
 #include "common/RecordingSink.h"
+#include "common/Settings.h"
 #include "map/MapLayers.h"
-#include "mapexchange/MapObjectsFromExchange.h"
 #include "map/MapTables.h"
+#include "map/ViewTransform.h"
 #include "map/ui/MapTableCommands.h"
+#include "map/ui/MapViewFixture.h"
 #include "map/ui/TFormMapView.h"
-#include "mapexchange/ui/TFormMapFileView.h"
 #include "map/ui/TMapCanvas.h"
 #include "map/ui/TMapLayerList.h"
-#include "map/ViewTransform.h"
-#include "map/ui/MapViewFixture.h"
+#include "mapexchange/MapObjectsFromExchange.h"
+#include "mapexchange/ui/TFormMapFileView.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -56,7 +56,8 @@ class NgoWizardMap : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.CopyFromProgram("NGO.dat"));
-        WriteBytes(dir_.File("POPUL.dat"), ToCp1251(QStringLiteral("Борівська сільська рада\t2140\tс. Борова\r\n")));
+        WriteBytes(dir_.File("POPUL.dat"),
+                   ToCp1251(QStringLiteral("Борівська сільська рада\t2140\tс. Борова\r\n")));
         tab_ = dir_.File("сусіди.tab");
         ASSERT_TRUE(WriteNeighboursTable(tab_)) << "ogr2ogr (gdal-bin) is needed";
         SetMapTableOpenDialog([this](QWidget*, const QString& folder, const QString&) {
@@ -69,7 +70,8 @@ protected:
     std::unique_ptr<TFormNGOMain> OpenWizard() {
         auto w = std::make_unique<TFormNGOMain>();
         w->InitializeWizard();
-        EXPECT_TRUE(w->ImportChosenFile(TSourceKind::LandManagement, TestDataPath("valuation/parcel-6-vertices.xml")))
+        EXPECT_TRUE(
+            w->ImportChosenFile(TSourceKind::LandManagement, TestDataPath("valuation/parcel-6-vertices.xml")))
             << sink_.LastText().toStdString();
         EXPECT_TRUE(w->ApplyGeneralData()) << sink_.LastText().toStdString();
         w->resize(1000, 700);
@@ -123,7 +125,8 @@ TEST_F(NgoWizardMap, ATableLandsOnThePlotAndTheAutoLoadListComesBack) {
     EXPECT_EQ(w->AddMapTables({dir_.File("інша/сусіди.tab")}), 1);
     EXPECT_EQ(w->MapNgo.LayerCount(), 2);
     EXPECT_EQ(w->AddMapTables({dir_.File("немає.tab"), dir_.File("ще.tab")}), 0);
-    EXPECT_TRUE(sink_.LastText().startsWith("Відкривання карти \"немає.tab\"\rПомилка: ")) << sink_.LastText().toStdString();
+    EXPECT_TRUE(sink_.LastText().startsWith("Відкривання карти \"немає.tab\"\rПомилка: "))
+        << sink_.LastText().toStdString();
     EXPECT_EQ(w->MapNgo.LayerCount(), 2);
 
     // The list is saved from 1, where loading starts, and a new wizard opens the table hidden.
