@@ -2,12 +2,15 @@
 // One plot of the plot database as the program works with it: every value the plot window shows and the
 // table dilanky stores, one named member each. Values are kept as the text the engineer typed or the table
 // holds (numbers with their own decimals, dates "yyyy-mm-dd"), so that every file, row and document shows
-// them exactly as they were typed or stored.
+// them exactly as they were typed or stored. The values that are numbers or dates are read through the typed
+// accessors below, never by parsing the member's text at the place that needs it.
+#include <QDate>
 #include <QList>
 #include <QPair>
 #include <QString>
 
 #include <initializer_list>
+#include <optional>
 #include <utility>
 
 struct TPlotRecord;
@@ -93,6 +96,16 @@ struct TPlotRecord {
     QString ZoneCode;         // діл_код_тер: Код тер. TerritorialZoneCode
     QString ZoneId;           // діл_id_тер: ID тер. TerritorialZoneID
     QString Koatuu;           // діл_коатуу: КОАТУУ
+
+    // The numbers and dates of the record; empty (or an invalid date) when the text is not one. Numbers take
+    // "," as well as "." for the decimal point and no thousands separators; dates are "yyyy-mm-dd" as stored
+    // or "dd.mm.yyyy" as typed.
+    std::optional<double> AreaHa() const;
+    std::optional<int> ValuationYearNumber() const;
+    QDate ValuationDay() const;
+    QDate ContractDay() const;
+    std::optional<qint64> PopulationCount() const;
+    std::optional<double> AmountUah() const;
 
     bool operator==(const TPlotRecord&) const = default;
 };

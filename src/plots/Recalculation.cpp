@@ -20,8 +20,7 @@ QString RecalcIndexation(TPlotRecord& plot, const TRefFiles& files, QStringList*
         *indexationList = BuiltInIndexationList();
         source.clear();
     }
-    const QString yearText = plot.ValuationYear.trimmed();
-    const int year = IsIntegerText(yearText) ? static_cast<int>(TextToIntOrZero(yearText)) : 2026;
+    const int year = plot.ValuationYearNumber().value_or(2026);
     plot.ValuationYear = QString::number(year);
     const TKni kni = ComputeKni(*indexationList, ReadBaseYear(files.Path(kNgoFile)), year, source);
     if (!kni.Fault.isEmpty()) {
@@ -45,7 +44,7 @@ QString RecalcValuation(TPlotRecord& plot, const TCoefficientTable& psr, bool no
     const QString location = plot.Location.trimmed();
 
     TCalcFactors f;
-    f.Pd = FactorValue(plot.Area) * 10000;
+    f.Pd = plot.AreaHa().value_or(0) * 10000;
     const QString nrd = plot.Nrd;
     f.Nrd = StoredCoefficientNumber(nrd);
     if (nrd.contains(QStringLiteral("дод.2"))) f.Nrd /= 10000;
