@@ -61,7 +61,7 @@ TEST(Coefficients, EveryDescriptorIsCompleteAndUnique) {
 
         // On "Завершення" exactly when the file holds it.
         EXPECT_EQ(c.SummaryField.isEmpty(), c.Element.isEmpty());
-        EXPECT_EQ(c.Summary == nullptr, c.SummaryField.isEmpty());
+        EXPECT_EQ(c.SummaryHint.isEmpty(), c.SummaryField.isEmpty());
         if (!c.SummaryField.isEmpty()) {
             EXPECT_FALSE(summaryFields.contains(c.SummaryField));
             summaryFields.insert(c.SummaryField);
@@ -71,7 +71,7 @@ TEST(Coefficients, EveryDescriptorIsCompleteAndUnique) {
             bool listed = false;
             for (const TSummaryField& f : SummaryFields())
                 if (f.ObjectName == c.SummaryField)
-                    listed = f.Member == c.Summary && f.Hint == c.SummaryHint && f.Need == c.SummaryNeed;
+                    listed = f.Coefficient == c.Id && f.Hint == c.SummaryHint && f.Need == c.SummaryNeed;
             EXPECT_TRUE(listed) << "the summary's required fields name it as the catalogue does";
         }
         if (!c.Element.isEmpty() && !c.InDistrict) elements.insert(c.Element);
