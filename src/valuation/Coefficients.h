@@ -20,8 +20,10 @@
 // written into the valuation block of the exchange file, summarised on the page "Завершення", stored
 // with its table row in the plot database and offered to zemlyar-ngo by a short Latin name. The
 // descriptors below hold everything that differs between the coefficients; the session, the wizard's
-// pages, the summary, the exchange file's import, the command line and the batch valuation loop over
-// them. A new coefficient is one descriptor here, its table in NGO.dat (NgoTables) and its rule.
+// pages and tabs, the summary, the calculation and the plot database's recalculation, the plot window's
+// rows, the documents' Кмц part, the exchange file's import, the command line and the batch valuation loop
+// over them. A new coefficient is one descriptor here (an entry of TCoefficient first), its table in
+// NGO.dat (NgoTables) and its rule (CoefficientRules).
 #include "data/PlotRecord.h"
 #include "valuation/Calculation.h"
 #include "valuation/CoefficientId.h"
@@ -55,6 +57,10 @@ struct TCoefficientInfo {
     // --- The wizard
     TNgoPage Page; // the page that chooses it ("Оц.р-ни" holds Клк, Км4 and the district number)
     int PagePlace; // its place among the result boxes of that page, 0 first
+    // The page's object name and tab caption, held by the first coefficient of the page; empty for the
+    // others.
+    QString PageName;
+    QString PageCaption;
     QString Label; // the text before the value box ("Кмц=")
     QString After; // the text after the value box (a unit, or the element it goes to)
     // The result boxes are "E" + BoxStem + "Value", "Ndx" (the table row) and "ValuePrev" (the earlier
