@@ -2,6 +2,7 @@
 
 #include "common/TextHelpers.h"
 #include "valuation/Calculation.h"
+#include "valuation/Coefficients.h"
 
 #include <QRegularExpression>
 
@@ -234,10 +235,6 @@ QList<TCalcStep> CalculationSteps(const TPlotRecord& plot, const TNgoTables& tab
         s.Factor = QStringLiteral("Кмц");
         s.Marker = QStringLiteral("{ЧАСТИНА_КМЦ}");
         const bool inside = location == QStringLiteral("В межах");
-        const bool outside = location == QStringLiteral("За межами");
-        const QString basis12 =
-            QStringLiteral("Згідно з додатком 12 Методики проведення оцінки земель, затвердженої "
-                           "Постановою КМУ від 03.11.2021р. №1147");
         auto unitRow = [&](const TCoefficientTable& t, TPlotMember field) {
             const QString r = StoredCoefficientRow((plot.*field).trimmed());
             return TReplacements{common1("{КМЦ}"), pair("{Value1}", TableValueText(StoredTableCell(t, r, 1))),
@@ -275,20 +272,12 @@ QList<TCalcStep> CalculationSteps(const TPlotRecord& plot, const TNgoTables& tab
                 "Відповідно пункту 15 Методики проведення оцінки земель, затвердженої Постановою "
                 "КМУ від 03.11.2021р. №1147");
             s.Placeholders = {common1("{КМЦ}"), pair("{КАТЕГОРІЇ}", categories), common1("{ЦІ_КОД}")};
-        } else if (category == QStringLiteral("900") && outside) {
-            s.PartFile = QStringLiteral("Розрахунок Кмц(900за).odt");
-            s.Basis = QStringLiteral(
-                "Згідно з додатком 11 Методики проведення оцінки земель, затвердженої Постановою "
-                "КМУ від 03.11.2021р. №1147");
-            s.Placeholders = unitRow(tables.KmcI, &TPlotRecord::KmcI);
-        } else if (category == QStringLiteral("400") && outside) {
-            s.PartFile = QStringLiteral("Розрахунок Кмц(400).odt");
-            s.Basis = basis12;
-            s.Placeholders = unitRow(tables.KmcH, &TPlotRecord::KmcH);
-        } else if (category == QStringLiteral("600")) {
-            s.PartFile = QStringLiteral("Розрахунок Кмц(600).odt");
-            s.Basis = basis12;
-            s.Placeholders = unitRow(tables.KmcN, &TPlotRecord::KmcN);
+        } else if (const TCoefficientInfo* kmc = KmcCoefficient(category, location);
+                   kmc && !kmc->KmcPartFile.isEmpty()) {
+            // Кмц from one row of the coefficient's table.
+            s.PartFile = kmc->KmcPartFile;
+            s.Basis = kmc->KmcPartBasis;
+            s.Placeholders = unitRow(tables.*kmc->Table, kmc->Plot);
         } else if (category == QStringLiteral("700")) {
             s.PartFile = QStringLiteral("Розрахунок Кмц(700).odt");
             s.Basis =

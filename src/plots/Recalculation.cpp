@@ -3,6 +3,7 @@
 #include "common/NumberFormat.h"
 #include "common/TextHelpers.h"
 #include "valuation/Calculation.h"
+#include "valuation/Coefficients.h"
 #include "valuation/GeneralData.h"
 #include "valuation/Indexation.h"
 #include "valuation/NgoTables.h"
@@ -45,35 +46,22 @@ QString RecalcValuation(TPlotRecord& plot, const TCoefficientTable& psr, bool no
 
     TCalcFactors f;
     f.Pd = plot.AreaHa().value_or(0) * 10000;
-    const QString nrd = plot.Nrd;
-    f.Nrd = StoredCoefficientNumber(nrd);
-    if (nrd.contains(QStringLiteral("дод.2"))) f.Nrd /= 10000;
-    f.Km1 = StoredCoefficientNumber(plot.Km1);
-    f.Km2 = StoredCoefficientNumber(plot.Km2);
-    f.Km3 = StoredCoefficientNumber(plot.Km3);
-    f.Kcp = StoredCoefficientNumber(plot.Kcp);
+    TKmcInputs in;
+    for (const TCoefficientInfo& c : Coefficients()) {
+        in.Values[c.Id] = StoredCoefficientNumber(plot.*c.Plot);
+        if (c.Factor) f.*c.Factor = in.Values[c.Id];
+    }
+    if (plot.Nrd.contains(QStringLiteral("дод.2"))) f.Nrd /= 10000;
     if (Km4IsFixed(category)) {
         f.Km4 = 1;
         plot.Km4 = QStringLiteral("1.0");
-    } else {
-        f.Km4 = StoredCoefficientNumber(plot.Km4);
     }
-
-    TKmcInputs in;
     if (category == QLatin1String("100")) {
         const QString psrRow = StoredCoefficientRow(plot.PsrNumber).trimmed();
         const int row = IsIntegerText(psrRow) ? static_cast<int>(TextToIntOrZero(psrRow)) - 1 : -1;
         const int column = KpsgrColumn(landType);
         if (row >= 0 && row < psr.RowCount() && column >= 0) in.Kpsgr = FactorValue(psr.Cell(row, column));
     }
-    if (category == QLatin1String("700")) {
-        in.Klk = StoredCoefficientNumber(plot.Klk);
-        in.Kls = StoredCoefficientNumber(plot.Kls);
-    }
-    in.Kmc1 = StoredCoefficientNumber(plot.Kmc1);
-    in.KmcH = StoredCoefficientNumber(plot.KmcH);
-    in.KmcN = StoredCoefficientNumber(plot.KmcN);
-    in.KmcI = StoredCoefficientNumber(plot.KmcI);
     const TKmcRule kmc = KmcByCategory(category, purpose, location, water, in);
     f.Kmc = kmc.Kmc;
     f.KmcNote = kmc.Note;

@@ -3,6 +3,7 @@
 #include "common/NumberFormat.h"
 #include "common/TextHelpers.h"
 #include "valuation/CoefficientRules.h"
+#include "valuation/Coefficients.h"
 
 namespace {
 
@@ -35,37 +36,21 @@ TKmcRule KmcByCategory(const QString& c, const QString& purposeCode, const QStri
     if (c == QLatin1String("100")) {
         r.Kmc = in.Kpsgr;
         r.Note = QStringLiteral(" (по п.12 =Кпсгр)");
-    } else if (c == QLatin1String("200")) {
-        r.Kmc = in.Kmc1;
-        r.Note = QStringLiteral(" (по п.13 =Кмц1)");
     } else if (c == QLatin1String("300")) {
         r.Kmc = In(purposeCode, {"04.01", "04.02", "04.03"}) ? 3.9 : 3.3;
         r.Note = QStringLiteral(" (по п.15 =3,3 або 3,9)");
-    } else if (c == QLatin1String("400") && location == kInsideSettlement) {
-        r.Kmc = in.Kmc1;
-        r.Note = QStringLiteral(" (по дод.10 =Kмц1)");
-    } else if (c == QLatin1String("400") && location == kOutsideSettlement) {
-        r.Kmc = in.KmcH;
-        r.Note = QStringLiteral(" (по п.14 =KмсОзд)");
-    } else if (c == QLatin1String("500")) {
-        r.Kmc = in.Kmc1;
-        r.Note = QStringLiteral(" (по п.13 =Kмц1)");
-    } else if (c == QLatin1String("600")) {
-        r.Kmc = in.KmcN;
-        r.Note = QStringLiteral(" (по п.14 =KмцІст)");
     } else if (c == QLatin1String("700")) {
-        r.Kmc = in.Klk * in.Kls;
-        r.Note = QStringLiteral(" (по п.16 Клк=") + FormatGeneral(in.Klk) + QStringLiteral(" x Клс=") +
-                 FormatGeneral(in.Kls) + QLatin1Char(')');
+        const double klk = in.Values[TCoefficient::Klk];
+        const double kls = in.Values[TCoefficient::Kls];
+        r.Kmc = klk * kls;
+        r.Note = QStringLiteral(" (по п.16 Клк=") + FormatGeneral(klk) + QStringLiteral(" x Клс=") +
+                 FormatGeneral(kls) + QLatin1Char(')');
     } else if (c == QLatin1String("800")) {
         r.Kmc = waterObjectType == kNationalWater ? 1.2 : 1.0;
         r.Note = QStringLiteral(" (по п.17 =1,0 або 1,2)");
-    } else if (c == QLatin1String("900") && location == kInsideSettlement) {
-        r.Kmc = in.Kmc1;
-        r.Note = QStringLiteral(" (по п.13 =Kмц1)");
-    } else if (c == QLatin1String("900") && location == kOutsideSettlement) {
-        r.Kmc = in.KmcI;
-        r.Note = QStringLiteral(" (по п.13 =KмцПром)");
+    } else if (const TCoefficientInfo* kmc = KmcCoefficient(c, location, &r.Note)) {
+        // The other categories take the value of a coefficient of their own table.
+        r.Kmc = in.Values[kmc->Id];
     }
     return r;
 }
@@ -140,24 +125,17 @@ double StoredCoefficientNumber(const QString& rowText) {
 TCalcFactors CurrentFactors(const TGeneralData& d, const TValuationBoxes& b, const TCoefficientTable& psr) {
     TCalcFactors f;
     f.Pd = FactorValue(d.AreaText) * 10000;
-    f.Nrd = FactorValue(b[TCoefficient::Nrd].Value);
-    if (b.NrdAppendix == kAppendix2) f.Nrd /= 10000; // the appendix-2 norms are per hectare
-    f.Km1 = FactorValue(b[TCoefficient::Km1].Value);
-    f.Km2 = FactorValue(b[TCoefficient::Km2].Value);
-    f.Km3 = FactorValue(b[TCoefficient::Km3].Value);
-    f.Km4 = Km4IsFixed(d.CategoryCode) ? 1.0 : FactorValue(b[TCoefficient::Km4].Value);
-    f.Kcp = FactorValue(b[TCoefficient::Kcp].Value);
     TKmcInputs in;
+    for (const TCoefficientInfo& c : Coefficients()) {
+        in.Values[c.Id] = FactorValue(b[c.Id].Value);
+        if (c.Factor) f.*c.Factor = in.Values[c.Id];
+    }
+    if (b.NrdAppendix == kAppendix2) f.Nrd /= 10000; // the appendix-2 norms are per hectare
+    if (Km4IsFixed(d.CategoryCode)) f.Km4 = 1.0;
     const QString psrRow = b[TCoefficient::Psr].Row.trimmed();
     in.Kpsgr = IsIntegerText(psrRow)
                    ? KpsgrOf(psr, static_cast<int>(TextToIntOrZero(psrRow)) - 1, d.AgriLandType)
                    : 0;
-    in.Kmc1 = FactorValue(b[TCoefficient::Kmc1].Value);
-    in.KmcH = FactorValue(b[TCoefficient::KmcH].Value);
-    in.KmcN = FactorValue(b[TCoefficient::KmcN].Value);
-    in.KmcI = FactorValue(b[TCoefficient::KmcI].Value);
-    in.Klk = FactorValue(b[TCoefficient::Klk].Value);
-    in.Kls = FactorValue(b[TCoefficient::Kls].Value);
     const TKmcRule kmc = KmcByCategory(d.CategoryCode, d.PurposeCode, d.LocationKind, d.WaterObjectType, in);
     f.Kmc = kmc.Kmc;
     f.KmcNote = kmc.Note;
@@ -170,23 +148,17 @@ TCalcFactors PreviousFactors(const TGeneralData& d, const TValuationBoxes& b,
                              const TCoefficientTable& psrPrev, const TCalcFactors& current) {
     TCalcFactors f;
     f.Pd = current.Pd;
-    f.Nrd = StrictValue(b[TCoefficient::Nrd].Prev);
+    TKmcInputs in;
+    for (const TCoefficientInfo& c : Coefficients()) {
+        in.Values[c.Id] = StrictValue(b[c.Id].Prev);
+        // A coefficient the earlier valuation does not give (Кцп) keeps its current value.
+        if (c.Factor) f.*c.Factor = c.HasPrevBox ? in.Values[c.Id] : current.*c.Factor;
+    }
     if (f.Nrd > 2000) f.Nrd /= 10000; // a norm that large is per hectare
-    f.Km1 = StrictValue(b[TCoefficient::Km1].Prev);
-    f.Km2 = StrictValue(b[TCoefficient::Km2].Prev);
-    f.Km3 = StrictValue(b[TCoefficient::Km3].Prev);
-    f.Km4 = Km4IsFixed(d.CategoryCode) ? 1.0 : StrictValue(b[TCoefficient::Km4].Prev);
+    if (Km4IsFixed(d.CategoryCode)) f.Km4 = 1.0;
     if (b[TCoefficient::Km4].Prev.contains(QLatin1Char(',')))
         f.Km4Note = QStringLiteral(" (більше 1го оц.района не підтримується оцінка)");
-    f.Kcp = current.Kcp;
-    TKmcInputs in;
     in.Kpsgr = KpsgrOf(psrPrev, 0, d.AgriLandType);
-    in.Kmc1 = StrictValue(b[TCoefficient::Kmc1].Prev);
-    in.KmcH = StrictValue(b[TCoefficient::KmcH].Prev);
-    in.KmcN = StrictValue(b[TCoefficient::KmcN].Prev);
-    in.KmcI = StrictValue(b[TCoefficient::KmcI].Prev);
-    in.Klk = StrictValue(b[TCoefficient::Klk].Prev);
-    in.Kls = StrictValue(b[TCoefficient::Kls].Prev);
     f.Kmc = KmcByCategory(d.CategoryCode, d.PurposeCode, d.LocationKind, d.WaterObjectType, in).Kmc;
     f.Kni = current.Kni;
     f.KniText = current.KniText;

@@ -1,6 +1,7 @@
 #pragma once
 // The valuation Цн = Пд х Нрд х Км1 х Км2 х Км3 х Км4 х Кцп х Кмц х Кні and its calculation text. The
 // category rule for Кмц and the text lines are shared by the wizard and the plot database's recalculation.
+#include "valuation/CoefficientId.h"
 #include "valuation/CoefficientTable.h"
 #include "valuation/GeneralData.h"
 #include "valuation/ValuationBoxes.h"
@@ -10,13 +11,8 @@
 
 // The inputs of the Кмц rule; only the ones the category needs are read.
 struct TKmcInputs {
-    double Kpsgr = 0; // category 100
-    double Kmc1 = 0;  // 200, 400 inside, 500, 900 inside
-    double KmcH = 0;  // 400 outside
-    double KmcN = 0;  // 600
-    double KmcI = 0;  // 900 outside
-    double Klk = 0;   // 700
-    double Kls = 0;   // 700
+    double Kpsgr = 0;              // category 100
+    TByCoefficient<double> Values; // 700: Клк x Клс; 200, 400, 500, 600, 900: TCoefficientInfo::KmcFor
 };
 
 struct TKmcRule {
@@ -24,6 +20,8 @@ struct TKmcRule {
     QString Note; // appended to the "Кмц=" line
 };
 
+// Кмц of a category: Кпсгр (100), fixed values (300, 800), Клк x Клс (700), else the coefficient whose
+// KmcFor names the category and location (1,0 and no note when none does).
 TKmcRule KmcByCategory(const QString& category, const QString& purposeCode, const QString& location,
                        const QString& waterObjectType, const TKmcInputs& inputs);
 // Км4 is 1.0 for the categories 100, 300, 400, 600, 700 and 800.

@@ -21,8 +21,9 @@ enum class TCoefficient {
     Km4,
     Klk,
     Psr, // the natural-agricultural district (ПСГ р-н): its row gives Кпсгр and the agro group's scores
+    Count // not a coefficient: how many there are
 };
-constexpr int kCoefficientCount = 14;
+constexpr int kCoefficientCount = static_cast<int>(TCoefficient::Count);
 
 // One T for every coefficient, reached by its identifier.
 template <typename T> struct TByCoefficient {

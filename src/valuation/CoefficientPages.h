@@ -16,6 +16,9 @@ inline const QString kFilterByName = QStringLiteral("Введіть назву")
 inline const QString kFilterByCode = QStringLiteral("Введіть код");
 inline const QString kSaveKlsCaption = QStringLiteral("Зберегти вибір");
 inline const QString kSaveKlsHint = QStringLiteral("Зберегти значення як за замовчування");
+// The second memo line of the district and agro-group pages.
+inline const QString kOneObjectLater = QStringLiteral(
+    "Відкоригувати межі і створити інші об'єкти  можно буде після створення файлу у вікні Карти.");
 
 struct TPageGrid {
     QString TableName;     // object name of the grid and of its table (NextGridNrd, ..., NextGridAgro)

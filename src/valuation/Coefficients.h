@@ -20,9 +20,12 @@
 // written into the valuation block of the exchange file, summarised on the page "Завершення", stored
 // with its table row in the plot database and offered to zemlyar-ngo by a short Latin name. The
 // descriptors below hold everything that differs between the coefficients; the session, the wizard's
-// pages, the summary, the exchange file's import, the command line and the batch valuation loop over
-// them. A new coefficient is one descriptor here, its table in NGO.dat (NgoTables) and its rule.
+// pages and tabs, the summary, the calculation and the plot database's recalculation, the plot window's
+// rows, the documents' Кмц part, the exchange file's import, the command line and the batch valuation loop
+// over them. A new coefficient is one descriptor here (an entry of TCoefficient first), its table in
+// NGO.dat (NgoTables) and its rule (CoefficientRules).
 #include "data/PlotRecord.h"
+#include "valuation/Calculation.h"
 #include "valuation/CoefficientId.h"
 #include "valuation/CoefficientRules.h"
 #include "valuation/NgoPage.h"
@@ -32,9 +35,17 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
+
+// A category (and where the plot lies) whose Кмц is a coefficient's value.
+struct TKmcUse {
+    QString Category; // "200"
+    QString Location; // kInsideSettlement, kOutsideSettlement; empty: either
+    QString Note;     // appended to the "Кмц=" line of the calculation
+};
 
 struct TCoefficientInfo {
     TCoefficient Id;
@@ -46,6 +57,10 @@ struct TCoefficientInfo {
     // --- The wizard
     TNgoPage Page; // the page that chooses it ("Оц.р-ни" holds Клк, Км4 and the district number)
     int PagePlace; // its place among the result boxes of that page, 0 first
+    // The page's object name and tab caption, held by the first coefficient of the page; empty for the
+    // others.
+    QString PageName;
+    QString PageCaption;
     QString Label; // the text before the value box ("Кмц=")
     QString After; // the text after the value box (a unit, or the element it goes to)
     // The result boxes are "E" + BoxStem + "Value", "Ndx" (the table row) and "ValuePrev" (the earlier
@@ -64,6 +79,21 @@ struct TCoefficientInfo {
     int FilterColumn; // the column the page's filter searches; -1: no filter
     // The rule of that choice (CoefficientRules): from the general data, the tables and the options.
     TChoice (*Choose)(const TNgoTables& tables, const TGeneralData& data, const TChoiceOptions& options);
+    // What its page shows with the table (valuation/CoefficientPages.h): the memo above it (the
+    // methodology's appendix and what the table holds), the text column that takes the width the others
+    // leave (-1: none) and its least width, the filter panel's label (empty: no filter), "Показати всі
+    // значення  (інші категорії)", the warning that it does not apply to the category, "Зберегти вибір".
+    QStringList Memo;
+    int WideColumn;
+    int WideMinimum;
+    QString FilterLabel;
+    bool ShowAll;
+    bool NotApplicableLabel;
+    bool SaveChoice;
+    // A second table on the same page (Нрд of appendix 2, TNgoTables::Nrd2, in the panel PanelNrd2) and
+    // its memo; empty: none.
+    QString SecondTableName;
+    QStringList SecondMemo;
 
     // --- The exchange file
     // The element of the valuation block (NormativValuation) it is written to; empty: not written (Кцп,
@@ -74,16 +104,25 @@ struct TCoefficientInfo {
     bool InDistrict;
 
     // --- The page "Завершення"
-    QString SummaryField;       // the edit ("EFileKmcH"); empty: not summarised here
-    QString SummaryCaption;     // its caption on the page
-    QString SummaryHint;        // how the messages about a missing value name it
-    TSummaryNeed SummaryNeed;   // how much the outputs need it
-    QString TSummary::*Summary; // the summary's text
-    QString SummaryPattern;     // the number pattern of the summary; empty: the value as it stands
+    QString SummaryField;     // the edit ("EFileKmcH"), its text TSummary::Files; empty: not summarised here
+    QString SummaryCaption;   // its caption on the page
+    QString SummaryHint;      // how the messages about a missing value name it
+    TSummaryNeed SummaryNeed; // how much the outputs need it
+    QString SummaryPattern;   // the number pattern of the summary; empty: the value as it stands
+
+    // --- The calculation
+    double TCalcFactors::*Factor; // the factor of the formula it gives; nullptr: it is none itself
+    QList<TKmcUse> KmcFor;        // the categories whose Кмц it is (KmcByCategory)
+    // The part of the technical documentation that explains Кмц from one row of its table (file and
+    // basis); empty: none of that kind.
+    QString KmcPartFile;
+    QString KmcPartBasis;
 
     // --- The plot database
     QString PlotColumn; // the column of the table ділянки holding value, ", рядок в табл. № ", row
-    TPlotMember Plot; // the plot record's member for that column
+    TPlotMember Plot;    // the plot record's member for that column
+    QString PlotCaption; // the caption of its row in the plot window and the plot list
+    int PlotPlace; // the place of that row among the valuation's rows, 0 first (10: the Кмц calculated)
 
     // --- The record the plot database receives (ValuationRecord)
     // Its place in the check that every coefficient points at a table row, 0 first; -1: not checked.
@@ -100,11 +139,16 @@ const TCoefficientInfo* CoefficientByName(const QString& name);
 QList<const TCoefficientInfo*> CommandLineCoefficients();
 // The coefficients a page chooses, in the order of their result boxes.
 QList<const TCoefficientInfo*> CoefficientsOnPage(TNgoPage page);
-// The coefficient whose table has that object name (NextGridNrd2 gives Нрд); nullptr for another table.
+// The coefficient whose table (or second table: NextGridNrd2 gives Нрд) has that object name; nullptr
+// for another table.
 const TCoefficientInfo* CoefficientOfTable(const QString& tableName);
 // The coefficients of the valuation block itself (with an element, not in the valuation district): their
 // texts by element, as the exchange file's writer and its update from the wizard take them.
 QMap<QString, QString> BlockCoefficientTexts(const std::function<QString(const TCoefficientInfo&)>& text);
+// The coefficient that is Кмц for a category and location, with the note of its "Кмц=" line; nullptr
+// when the category's Кмц is Кпсгр, fixed or Клк x Клс.
+const TCoefficientInfo* KmcCoefficient(const QString& category, const QString& location,
+                                       QString* note = nullptr);
 // The value box, row box and previous-value box of a coefficient ("" for a box it has not).
 QString ValueBoxName(const TCoefficientInfo& c);
 QString RowBoxName(const TCoefficientInfo& c);

@@ -16,10 +16,10 @@ TValuationHandOver HandOverFromSummary(const TSummary& s, const TCoefficientTabl
     h.EFileCadnum = s.FileCadnum;
     h.EFileYear = s.FileYear;
     h.EFilePopul = s.FilePopul;
-    h.Coefficients = BlockCoefficientTexts([&s](const TCoefficientInfo& c) { return s.*c.Summary; });
-    h.EFileRaNo = s.FileRaNo;
-    h.EFileRaKm4 = s.FileRaKm4;
-    h.EFileRaKlk = s.FileRaKlk;
+    h.Coefficients = BlockCoefficientTexts([&s](const TCoefficientInfo& c) { return s.Files[c.Id]; });
+    h.EFileRaNo = s.Files[TCoefficient::District];
+    h.EFileRaKm4 = s.Files[TCoefficient::Km4];
+    h.EFileRaKlk = s.Files[TCoefficient::Klk];
     h.EFileApproveBy = s.ApproveBy;
     h.EFileApproveDt = s.ApproveDt;
     h.EFileApproveNo = s.ApproveNo;

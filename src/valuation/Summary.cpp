@@ -29,7 +29,8 @@ const QList<TSummaryField>& SummaryFields() {
         };
         // The coefficients of the valuation block, then those of its valuation district.
         for (const TCoefficientInfo& c : Coefficients())
-            if (c.Summary) f.append({c.SummaryField, c.SummaryHint, c.SummaryNeed, c.Summary});
+            if (!c.SummaryField.isEmpty())
+                f.append({c.SummaryField, c.SummaryHint, c.SummaryNeed, nullptr, c.Id});
         f += QList<TSummaryField>{
             {QStringLiteral("EFilePsgNo"), QStringLiteral("№ ПСГ района"), TSummaryNeed::ForNewFile,
              &TSummary::FilePsgNo},
@@ -66,9 +67,9 @@ void FillSummary(TSummary& s, const TGeneralData& d, const TValuationBoxes& b,
     s.FileYear = QString::number(d.YearOfValuation);
     s.FilePopul = QString::number(d.PopulationCount);
     for (const TCoefficientInfo& c : Coefficients()) {
-        if (!c.Summary) continue;
+        if (c.SummaryField.isEmpty()) continue;
         const QString& value = b[c.Id].Value;
-        s.*c.Summary = c.SummaryPattern.isEmpty() ? value : NormaliseSummaryNumber(value, c.SummaryPattern);
+        s.Files[c.Id] = c.SummaryPattern.isEmpty() ? value : NormaliseSummaryNumber(value, c.SummaryPattern);
     }
     const bool districtChosen = !b[TCoefficient::Psr].Row.isEmpty();
     s.FilePsgNo = districtChosen ? b.PsrNumber : QString();
@@ -76,9 +77,17 @@ void FillSummary(TSummary& s, const TGeneralData& d, const TValuationBoxes& b,
     s.FileAgroCod = agro.RowCount() > 0 ? agro.Cell(0, 1) : QString();
 }
 
+const QString& SummaryText(const TSummary& summary, const TSummaryField& field) {
+    return field.Member ? summary.*field.Member : summary.Files[field.Coefficient];
+}
+
+QString& SummaryText(TSummary& summary, const TSummaryField& field) {
+    return field.Member ? summary.*field.Member : summary.Files[field.Coefficient];
+}
+
 const TSummaryField* FirstMissingSummaryField(const TSummary& summary, TSummaryNeed least) {
     for (const TSummaryField& f : SummaryFields())
-        if (f.Need >= least && (summary.*f.Member).isEmpty()) return &f;
+        if (f.Need >= least && SummaryText(summary, f).isEmpty()) return &f;
     return nullptr;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The page "Завершення": the values the exchange-file writer puts into the valuation block, normalised
 // from the coefficient pages, and the checks of the output buttons.
+#include "valuation/CoefficientId.h"
 #include "valuation/CoefficientTable.h"
 #include "valuation/GeneralData.h"
 #include "valuation/ValuationBoxes.h"
@@ -13,9 +14,9 @@ struct TSummary {
     bool OrganFromDB = false;   // RBOrganFromDB checked
     QString Organisation;       // EDefLicenziat selection
     QString FileObl, FileRaion, FileRada, FileTerrCode = QStringLiteral("021"), FileTerrID, FileKoatuu;
-    QString FileYear, FilePopul, FileNrd, FileKm1, FileKm2, FileKm3; // "Коеф-ти"
-    QString FileKmc1, FileKmcI, FileKmcH, FileKmcN, FileKls;
-    QString FileRaNo, FileRaKm4, FileRaKlk;  // "Оціночний район"
+    QString FileYear, FilePopul; // "Коеф-ти"
+    // The coefficients' values ("Коеф-ти", "Оціночний район"); empty for those not summarised.
+    TByCoefficient<QString> Files;
     QString FilePsgNo, FilePsgName;          // "ПСГ район"
     QString FileAgroCod;                     // "Агро група"
     bool BlockCreateApprove = true;          // CBBlockCreateApprove
@@ -35,8 +36,12 @@ struct TSummaryField {
     QString ObjectName;
     QString Hint;
     TSummaryNeed Need;
-    QString TSummary::*Member;
+    QString TSummary::*Member;                      // nullptr: a coefficient's value
+    TCoefficient Coefficient = TCoefficient::Count; // that coefficient
 };
+// The text of a summary edit.
+const QString& SummaryText(const TSummary& summary, const TSummaryField& field);
+QString& SummaryText(TSummary& summary, const TSummaryField& field);
 // The required edits in the order in which they stand on the page.
 const QList<TSummaryField>& SummaryFields();
 

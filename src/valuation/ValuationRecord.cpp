@@ -25,7 +25,7 @@ QString BuildValuationRecord(const TValuationSession& session, TValuationRecord*
 
     for (const TCoefficientInfo& c : Coefficients()) {
         TRecordedCoefficient& recorded = r[c.Id];
-        if (c.Summary) recorded.Value = s.*c.Summary;
+        if (!c.SummaryField.isEmpty()) recorded.Value = s.Files[c.Id];
         if (c.HasRowBox) recorded.Row = b[c.Id].Row;
     }
     r[TCoefficient::Kcp].Value = kcp;

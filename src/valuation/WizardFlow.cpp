@@ -4,25 +4,21 @@
 #include "valuation/Coefficients.h"
 
 const QList<TNgoPageInfo>& NgoPages() {
-    static const QList<TNgoPageInfo> pages = {
-        {QStringLiteral("NxTabSheet01Start"), QStringLiteral("Старт")},
-        {QStringLiteral("NxTabSheet02Nrd"), QStringLiteral("Нрд")},
-        {QStringLiteral("NxTabSheet03Km1"), QStringLiteral("Км1")},
-        {QStringLiteral("NxTabSheet04Km2"), QStringLiteral("Км2")},
-        {QStringLiteral("NxTabSheet05Km3"), QStringLiteral("Км3")},
-        {QStringLiteral("NxTabSheet07Kcp"), QStringLiteral("Кцп")},
-        {QStringLiteral("NxTabSheet08Kmc1"), QStringLiteral("Кмц1")},
-        {QStringLiteral("NxTabSheet09KmcI"), QStringLiteral("Кмц(пром)")},
-        {QStringLiteral("NxTabSheet10KmcH"), QStringLiteral("Кмц(озд)")},
-        {QStringLiteral("NxTabSheet11KmcN"), QStringLiteral("Кмц(іст)")},
-        {QStringLiteral("NxTabSheet12Kls"), QStringLiteral("Клс")},
-        {QStringLiteral("NxTabSheet13OcRa"), QStringLiteral("Оц.р-ни")},
-        {QStringLiteral("NxTabSheet17PSR"), QStringLiteral("ПСГ р-н")},
-        {QStringLiteral("NxTabSheet16Agro"), QStringLiteral("Агро гр.")},
-        {QStringLiteral("NxTabSheet18Kni"), QStringLiteral("Кні+Оцінка")},
-        {QStringLiteral("NxTabSheet19Map"), QStringLiteral("Карта")},
-        {QStringLiteral("NxTabSheet20End"), QStringLiteral("Завершення")},
-    };
+    static const QList<TNgoPageInfo> pages = [] {
+        QList<TNgoPageInfo> p(kNgoPageCount);
+        p[static_cast<int>(TNgoPage::Start)] = {QStringLiteral("NxTabSheet01Start"), QStringLiteral("Старт")};
+        p[static_cast<int>(TNgoPage::Agro)] = {QStringLiteral("NxTabSheet16Agro"),
+                                               QStringLiteral("Агро гр.")};
+        p[static_cast<int>(TNgoPage::Kni)] = {QStringLiteral("NxTabSheet18Kni"),
+                                              QStringLiteral("Кні+Оцінка")};
+        p[static_cast<int>(TNgoPage::Map)] = {QStringLiteral("NxTabSheet19Map"), QStringLiteral("Карта")};
+        p[static_cast<int>(TNgoPage::End)] = {QStringLiteral("NxTabSheet20End"),
+                                              QStringLiteral("Завершення")};
+        // The pages that choose coefficients, from the catalogue.
+        for (const TCoefficientInfo& c : Coefficients())
+            if (!c.PageName.isEmpty()) p[static_cast<int>(c.Page)] = {c.PageName, c.PageCaption};
+        return p;
+    }();
     return pages;
 }
 

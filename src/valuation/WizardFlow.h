@@ -49,7 +49,6 @@ public:
 
     bool ApplyEnabled() const { return applyEnabled_; }
     bool PageVisible(TNgoPage page) const { return visible_[static_cast<int>(page)]; }
-    QVector<bool> Visibility() const { return visible_; }
     // The next visible page after the given one ("Далі"), or the page itself when none follows.
     TNgoPage NextVisiblePage(TNgoPage from) const;
 

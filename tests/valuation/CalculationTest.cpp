@@ -68,12 +68,12 @@ TEST(Calculation, WorkedExampleCategory100) {
 TEST(Calculation, KmcRuleAndNoteOfEveryCategory) {
     TKmcInputs in;
     in.Kpsgr = 1.1;
-    in.Kmc1 = 2.0;
-    in.KmcH = 3.0;
-    in.KmcN = 4.0;
-    in.KmcI = 5.0;
-    in.Klk = 1.5;
-    in.Kls = 1.2;
+    in.Values[TCoefficient::Kmc1] = 2.0;
+    in.Values[TCoefficient::KmcH] = 3.0;
+    in.Values[TCoefficient::KmcN] = 4.0;
+    in.Values[TCoefficient::KmcI] = 5.0;
+    in.Values[TCoefficient::Klk] = 1.5;
+    in.Values[TCoefficient::Kls] = 1.2;
     const struct {
         const char *category, *purpose, *location, *water;
         double kmc;
@@ -313,8 +313,8 @@ TEST(Summary, FilledFromThePagesAndCheckedByTheOutputButtons) {
     FillSummary(s, d, b, agro);
     EXPECT_EQ(s.FileSq, QStringLiteral("2.0"));
     EXPECT_EQ(s.FileRada, QStringLiteral("Броварська міська рада, м. Бровари"));
-    EXPECT_EQ(s.FileNrd, QStringLiteral("140"));
-    EXPECT_EQ(s.FileKm1, QStringLiteral("1.0"));
+    EXPECT_EQ(s.Files[TCoefficient::Nrd], QStringLiteral("140"));
+    EXPECT_EQ(s.Files[TCoefficient::Km1], QStringLiteral("1.0"));
     EXPECT_EQ(s.FilePsgNo, QStringLiteral("4"));
     EXPECT_EQ(s.FileAgroCod, QStringLiteral("-"));
     EXPECT_EQ(s.FileYear, QStringLiteral("2026"));
@@ -330,7 +330,7 @@ TEST(Summary, FilledFromThePagesAndCheckedByTheOutputButtons) {
     b[TCoefficient::Km1].Value = kSeveral;
     b[TCoefficient::Psr].Row.clear();
     FillSummary(s, d, b, agro);
-    EXPECT_EQ(s.FileKm1, QString());
+    EXPECT_EQ(s.Files[TCoefficient::Km1], QString());
     EXPECT_EQ(s.FilePsgName, QString());
     QString focus;
     EXPECT_FALSE(CheckCreateXml(s, &focus));

@@ -21,6 +21,8 @@ TEST(Coefficients, EveryDescriptorIsCompleteAndUnique) {
     QSet<QString> names, stems, summaryFields, columns, elements;
     QSet<int> commandPlaces;
     QSet<QPair<int, int>> pagePlaces;
+    QSet<int> plotPlaces;
+    QSet<QString> kmcCategories;
     int index = 0;
     for (const TCoefficientInfo& c : Coefficients()) {
         SCOPED_TRACE(c.Name.toStdString());
@@ -40,6 +42,27 @@ TEST(Coefficients, EveryDescriptorIsCompleteAndUnique) {
         EXPECT_FALSE(pagePlaces.contains({static_cast<int>(c.Page), c.PagePlace}));
         pagePlaces.insert({static_cast<int>(c.Page), c.PagePlace});
         EXPECT_NE(NgoPageInfo(c.Page).Name.indexOf(QStringLiteral("NxTabSheet")), -1);
+        EXPECT_EQ(c.PageName.isEmpty(), c.PagePlace != 0) << "the first coefficient of a page names it";
+        // The plot window's rows: one place each, 10 is the calculated Кмц's.
+        EXPECT_NE(c.PlotPlace, 10);
+        EXPECT_FALSE(plotPlaces.contains(c.PlotPlace));
+        plotPlaces.insert(c.PlotPlace);
+        EXPECT_FALSE(c.PlotCaption.isEmpty());
+        // No category and location takes its Кмц from two coefficients.
+        for (const TKmcUse& use : c.KmcFor) {
+            for (const QString& where : {kInsideSettlement, kOutsideSettlement})
+                if (use.Location.isEmpty() || use.Location == where) {
+                    EXPECT_FALSE(kmcCategories.contains(use.Category + where)) << use.Category.toStdString();
+                    kmcCategories.insert(use.Category + where);
+                    EXPECT_EQ(KmcCoefficient(use.Category, where), &c);
+                }
+            EXPECT_FALSE(use.Note.isEmpty());
+        }
+        EXPECT_EQ(c.KmcPartFile.isEmpty(), c.KmcPartBasis.isEmpty());
+        if (!c.KmcPartFile.isEmpty()) {
+            EXPECT_FALSE(c.KmcFor.isEmpty());
+            EXPECT_TRUE(c.Table && !c.CellTable) << "the part shows one row of a table";
+        }
         EXPECT_FALSE(c.PlotColumn.isEmpty());
         EXPECT_FALSE(columns.contains(c.PlotColumn));
         columns.insert(c.PlotColumn);
@@ -61,7 +84,7 @@ TEST(Coefficients, EveryDescriptorIsCompleteAndUnique) {
 
         // On "Завершення" exactly when the file holds it.
         EXPECT_EQ(c.SummaryField.isEmpty(), c.Element.isEmpty());
-        EXPECT_EQ(c.Summary == nullptr, c.SummaryField.isEmpty());
+        EXPECT_EQ(c.SummaryHint.isEmpty(), c.SummaryField.isEmpty());
         if (!c.SummaryField.isEmpty()) {
             EXPECT_FALSE(summaryFields.contains(c.SummaryField));
             summaryFields.insert(c.SummaryField);
@@ -71,7 +94,7 @@ TEST(Coefficients, EveryDescriptorIsCompleteAndUnique) {
             bool listed = false;
             for (const TSummaryField& f : SummaryFields())
                 if (f.ObjectName == c.SummaryField)
-                    listed = f.Member == c.Summary && f.Hint == c.SummaryHint && f.Need == c.SummaryNeed;
+                    listed = f.Coefficient == c.Id && f.Hint == c.SummaryHint && f.Need == c.SummaryNeed;
             EXPECT_TRUE(listed) << "the summary's required fields name it as the catalogue does";
         }
         if (!c.Element.isEmpty() && !c.InDistrict) elements.insert(c.Element);

@@ -15,9 +15,9 @@ namespace {
 // A session whose summary and boxes are complete.
 void Complete(TValuationSession& s) {
     for (const TSummaryField& f : SummaryFields())
-        s.Summary.*f.Member = QStringLiteral("1.0");
-    s.Summary.FileNrd = QStringLiteral("27500");
-    s.Summary.FileRaNo = QStringLiteral("4");
+        SummaryText(s.Summary, f) = QStringLiteral("1.0");
+    s.Summary.Files[TCoefficient::Nrd] = QStringLiteral("27500");
+    s.Summary.Files[TCoefficient::District] = QStringLiteral("4");
     s.Summary.FilePsgNo = QStringLiteral("12");
     s.Summary.FilePsgName = QStringLiteral("Кам'янець-Подільський");
     s.Summary.FileTerrID = QStringLiteral("UA32");
@@ -68,7 +68,7 @@ TEST(ValuationRecord, FirstFailingCheckNamesItsField) {
         std::function<void(TValuationSession&)> Break;
         QString Message;
     } cases[] = {
-        {"empty Км1 (декілька)", [](TValuationSession& s) { s.Summary.FileKm1.clear(); },
+        {"empty Км1 (декілька)", [](TValuationSession& s) { s.Summary.Files[TCoefficient::Km1].clear(); },
          QStringLiteral("Не визначені необхідні дані.\rПоле: Км1")},
         {"empty Tag 98 edit", [](TValuationSession& s) { s.Summary.FileAgroCod.clear(); },
          QStringLiteral("Не визначені необхідні дані.\rПоле: Код агрогрупи")},

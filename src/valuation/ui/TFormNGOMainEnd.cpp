@@ -297,7 +297,7 @@ void TFormNGOMain::ReadSummaryEdits() {
 void TFormNGOMain::ShowSummaryEdits() {
     const TSummary& s = Session.Summary;
     for (const TSummaryField& f : SummaryFields())
-        Edit(f.ObjectName)->setText(s.*f.Member);
+        Edit(f.ObjectName)->setText(SummaryText(s, f));
     Edit(QStringLiteral("EFileCadnum"))->setText(s.FileCadnum);
 }
 

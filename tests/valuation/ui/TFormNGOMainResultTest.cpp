@@ -188,7 +188,7 @@ TEST_F(NgoWizardResult, SummaryIsRebuiltWhenThePageIsShownAndKeepsTypedFields) {
     Type(w, "EKm1Value", "1,25");
     w.ShowPage(TNgoPage::End);
     EXPECT_EQ(w.Edit("EFileKm1")->text(), "1.25");
-    EXPECT_EQ(w.Session.Summary.FileKm1, "1.25");
+    EXPECT_EQ(w.Session.Summary.Files[TCoefficient::Km1], "1.25");
     EXPECT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
 }
 
