@@ -60,10 +60,11 @@ void BM_ChooseAndCalculate(benchmark::State& state) {
         const TAutoChoices c = ChooseAllCoefficients(tables, d, {});
         TValuationBoxes b;
         for (const TCoefficientInfo& info : Coefficients()) {
-            (b.*info.Box).Value = (c.*info.Choice).Value;
-            if (info.HasRowBox) (b.*info.Box).Row = (c.*info.Choice).Row;
+            b[info.Id].Value = c[info.Id].Value;
+            if (info.HasRowBox) b[info.Id].Row = c[info.Id].Row;
         }
-        b.NrdAppendix = c.Nrd.Appendix;
+        b.NrdAppendix = c[TCoefficient::Nrd].Appendix;
+        b.PsrNumber = c[TCoefficient::Psr].Number;
         const TKni kni = ComputeKni(years, 2020, d.YearOfValuation);
         b.KniValue = kni.Value;
         b.KniFormula = kni.Factors;
