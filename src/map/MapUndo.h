@@ -117,4 +117,6 @@ public:
     // be again, so the history is to be forgotten.
     virtual QString Refusal(bool undo, bool* forget) const = 0;
     std::function<void(const QString& why)> Failed;
+    // After each undo or redo that was done (redraw, label layers, grids).
+    std::function<void()> Done;
 };

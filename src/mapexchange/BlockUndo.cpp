@@ -62,7 +62,11 @@ QString TBlockEditCommand::Switch(bool undone) {
 
 void TBlockEditCommand::undo() {
     const QString why = Switch(true);
-    if (!why.isEmpty() && Failed) Failed(why);
+    if (!why.isEmpty()) {
+        if (Failed) Failed(why);
+    } else if (Done) {
+        Done();
+    }
 }
 
 void TBlockEditCommand::redo() {
@@ -72,7 +76,11 @@ void TBlockEditCommand::redo() {
         return;
     }
     const QString why = Switch(false);
-    if (!why.isEmpty() && Failed) Failed(why);
+    if (!why.isEmpty()) {
+        if (Failed) Failed(why);
+    } else if (Done) {
+        Done();
+    }
 }
 
 TBlockEditRecorder::TBlockEditRecorder(const QString& file, const TMap& map, const QStringList& layers)

@@ -55,7 +55,7 @@ void ReloadFileViews(const QString& path) {
             viewer->LoadFile(path);
 }
 
-TBlockEditHooks BlockEditHooks(TFormXMLMain& main, TFormMapView& view) {
+TBlockEditHooks BlockEditHooks(TFormXMLMain& main) {
     TBlockEditHooks hooks;
     // The block editor may hold edits of the file it shows: it is never rewritten under it.
     hooks.Blocked = [&main] {
@@ -70,10 +70,7 @@ TBlockEditHooks BlockEditHooks(TFormXMLMain& main, TFormMapView& view) {
         main.MarkFileChanged();
         ReloadFileViews(main.File.WorkingCopy);
     };
-    hooks.MapRestored = [&view] {
-        view.BuildLabelLayers(true);
-        view.RefreshMap();
-    };
+    // The map view redraws the objects and their labels itself.
     return hooks;
 }
 
@@ -98,7 +95,7 @@ static const QString kBlockCommandNotUndoable = QStringLiteral(
 static void KeepBlockEdit(TFormXMLMain& main, TFormMapView& view, const TBlockEditRecorder& recorder,
                           const QString& text) {
     std::unique_ptr<TBlockEditCommand> command =
-        recorder.Finish(view.Map(), text, view.KeyAliases(), BlockEditHooks(main, view));
+        recorder.Finish(view.Map(), text, view.KeyAliases(), BlockEditHooks(main));
     if (command)
         view.PushCheckedEdit(std::move(command));
     else if (!recorder.IsValid())

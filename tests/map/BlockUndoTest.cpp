@@ -35,7 +35,7 @@ QStringList OrderedState(const TMap& map, const QStringList& layers) {
     return out;
 }
 
-struct TBlockUndoFixture : ::testing::Test {
+struct BlockUndo : ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         WriteBytes(file, "<file><District>1</District><District>2</District></file>\n");
@@ -77,7 +77,7 @@ struct TBlockUndoFixture : ::testing::Test {
 
 } // namespace
 
-TEST_F(TBlockUndoFixture, EachKindComesBackInTheFileAndOnTheMapTogether) {
+TEST_F(BlockUndo, EachKindComesBackInTheFileAndOnTheMapTogether) {
     // An edit of the map alone below the block commands: it still finds its feature after they put the
     // layers back under new keys.
     {
@@ -159,7 +159,7 @@ TEST_F(TBlockUndoFixture, EachKindComesBackInTheFileAndOnTheMapTogether) {
 }
 
 // Written by someone else since: same size or not, the bytes differ, and neither side is touched.
-TEST_F(TBlockUndoFixture, AFileWrittenSinceIsNeitherOverwrittenNorFollowedByTheMap) {
+TEST_F(BlockUndo, AFileWrittenSinceIsNeitherOverwrittenNorFollowedByTheMap) {
     const QByteArray before = ReadBytes(file);
     auto command = Run("add", [&] {
         WriteBytes(file, ReadBytes(file).replace("</file>", "<District>4</District></file>"));
@@ -207,7 +207,7 @@ TEST_F(TBlockUndoFixture, AFileWrittenSinceIsNeitherOverwrittenNorFollowedByTheM
     EXPECT_FALSE(QFile::exists(file));
 }
 
-TEST_F(TBlockUndoFixture, ABlockedFileWaitsAndAMissingLayerIsRefused) {
+TEST_F(BlockUndo, ABlockedFileWaitsAndAMissingLayerIsRefused) {
     auto command = Run("copy", [&] {
         WriteBytes(file, ReadBytes(file) + "x");
         TMapFeature f = m.districts->FeatureAt(1);

@@ -190,6 +190,10 @@ void TFormMapView::PushCheckedEdit(std::unique_ptr<TCheckedMapCommand> command) 
             aliases_->Clear();
         });
     };
+    command->Done = [this] {
+        Map1->Tools().ClearSelectedNode();
+        AfterGeometryEdit();
+    };
     undo_->push(command.release());
 }
 

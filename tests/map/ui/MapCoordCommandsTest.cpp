@@ -329,7 +329,7 @@ TEST_F(MapCoordCommands, ImportsAreUndoneAndRedone) {
     };
     const QString json =
         QStringLiteral(R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"n":7},)"
-                       R"("geometry":{"type":"Polygon","coordinates":[[[%1],[%2],[%3],[%1]]]}}]})")
+                       R"("geometry":{"type":"MultiPolygon","coordinates":[[[[%1],[%2],[%3],[%1]]]]}}]})")
             .arg(P(0, 0), P(60, 0), P(60, 60));
     const QString in4 =
         QStringLiteral("BL,DS=\"1234567890\",SD=\"01\"\r\nSR,SC=\"0120034\",AD=\"вул. Садова\"\r\n"
