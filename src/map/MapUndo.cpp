@@ -106,3 +106,98 @@ void TMapEditCommand::redo() {
     const bool ok = ApplyFeatureChanges(map_, changes_, false, *aliases_);
     if (applied_) applied_(ok);
 }
+
+TMapLayersSnapshot::TLayerContent TMapLayersSnapshot::ContentOf(const TMapLayer& layer) {
+    TLayerContent c;
+    c.Name = layer.Name;
+    c.Keys.reserve(static_cast<size_t>(layer.FeatureCount()));
+    c.Features.reserve(static_cast<size_t>(layer.FeatureCount()));
+    for (int i = 0; i < layer.FeatureCount(); ++i) {
+        const TFeatureKey key = layer.KeyAt(i);
+        c.Keys.push_back(key);
+        c.Features.push_back({layer.FeatureAt(i), layer.Dataset().Row(key)});
+    }
+    return c;
+}
+
+TMapLayersSnapshot::TMapLayersSnapshot(const TMap& map, const QStringList& layers) {
+    for (const QString& name : layers) {
+        const TMapLayer* layer = map.FindLayer(name);
+        if (!layer) continue;
+        bool taken = false;
+        for (const TLayerContent& c : layers_)
+            taken = taken || c.Name == layer->Name;
+        if (!taken) layers_.push_back(ContentOf(*layer));
+    }
+}
+
+bool TMapLayersSnapshot::SameContent(const TLayerContent& a, const TLayerContent& b, bool keys) {
+    if (a.Features.size() != b.Features.size()) return false;
+    if (keys && a.Keys != b.Keys) return false;
+    for (size_t i = 0; i < a.Features.size(); ++i)
+        if (!SameFeature(a.Features[i].Feature, b.Features[i].Feature) ||
+            a.Features[i].Row != b.Features[i].Row)
+            return false;
+    return true;
+}
+
+void TMapLayersSnapshot::DropSameAs(const TMapLayersSnapshot& other) {
+    std::vector<TLayerContent> kept;
+    for (TLayerContent& c : layers_) {
+        bool same = false;
+        for (const TLayerContent& o : other.layers_)
+            if (o.Name == c.Name) same = SameContent(c, o, true);
+        if (!same) kept.push_back(std::move(c));
+    }
+    layers_ = std::move(kept);
+}
+
+QStringList TMapLayersSnapshot::Layers() const {
+    QStringList out;
+    for (const TLayerContent& c : layers_)
+        out << c.Name;
+    return out;
+}
+
+bool TMapLayersSnapshot::CanRestore(const TMap& map) const {
+    for (const TLayerContent& c : layers_)
+        if (!map.FindLayer(c.Name)) return false;
+    return true;
+}
+
+bool TMapLayersSnapshot::Matches(const TMap& map) const {
+    for (const TLayerContent& c : layers_) {
+        const TMapLayer* layer = map.FindLayer(c.Name);
+        if (!layer || !SameContent(c, ContentOf(*layer), false)) return false;
+    }
+    return true;
+}
+
+bool TMapLayersSnapshot::Restore(TMap& map, TFeatureKeyAliases& aliases) const {
+    bool ok = true;
+    for (const TLayerContent& c : layers_) {
+        TMapLayer* layer = map.FindLayer(c.Name);
+        if (!layer) {
+            ok = false;
+            continue;
+        }
+        const TLayerContent now = ContentOf(*layer);
+        if (SameContent(c, now, false)) {
+            // The same objects under other keys (built again from the file): only the keys are followed.
+            for (size_t i = 0; i < c.Keys.size(); ++i)
+                if (c.Keys[i] != now.Keys[i])
+                    aliases.PutBack(c.Name, c.Keys[i], aliases.Resolve(c.Name, c.Keys[i]), now.Keys[i]);
+            continue;
+        }
+        layer->DeleteAllFeatures();
+        for (size_t i = 0; i < c.Features.size(); ++i) {
+            try {
+                const TFeatureKey now = layer->AddFeature(c.Features[i].Feature, c.Features[i].Row);
+                aliases.PutBack(c.Name, c.Keys[i], aliases.Resolve(c.Name, c.Keys[i]), now);
+            } catch (const TMapError&) {
+                ok = false;
+            }
+        }
+    }
+    return ok;
+}

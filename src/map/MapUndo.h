@@ -73,3 +73,50 @@ private:
     std::function<void(bool)> applied_;
     bool pushed_ = false;
 };
+
+// Whole layers as they stand: every feature in layer order with its key and values. A command that changes
+// more than single features (a layer built again from a file) keeps the layers it changed before and after.
+class TMapLayersSnapshot {
+public:
+    TMapLayersSnapshot() = default;
+    TMapLayersSnapshot(const TMap& map, const QStringList& layers);
+    // The layers this snapshot holds the same way as `other` (the same features under the same keys)
+    // dropped: what is left is what changed between them.
+    void DropSameAs(const TMapLayersSnapshot& other);
+    bool IsEmpty() const { return layers_.empty(); }
+    QStringList Layers() const;
+    // Every layer of the snapshot is on the map.
+    bool CanRestore(const TMap& map) const;
+    // Whether the map's layers hold exactly what the snapshot holds (features, their order and values).
+    bool Matches(const TMap& map) const;
+    // Puts each layer that differs back as it was: its features are added anew in their order, so the
+    // numbers of the objects stay; the keys they had resolve through the aliases to the new ones (also for a
+    // layer that holds the same features under other keys, which stays as it is). False when a layer is
+    // missing or refused a feature.
+    bool Restore(TMap& map, TFeatureKeyAliases& aliases) const;
+
+private:
+    struct TLayerContent {
+        QString Name;
+        std::vector<TFeatureKey> Keys;
+        std::vector<TFeatureState> Features;
+    };
+    // The same features in the same order with the same values (and, with keys, under the same keys).
+    static bool SameContent(const TLayerContent& a, const TLayerContent& b, bool keys);
+    static TLayerContent ContentOf(const TMapLayer& layer);
+    std::vector<TLayerContent> layers_;
+};
+
+// An edit that changes more than the map (a file beside it) and may therefore be refused: the map view asks
+// before it undoes or redoes one. A refusal inside undo() or redo() themselves (the stack has moved past the
+// command by then) goes to Failed, which forgets the history.
+class TCheckedMapCommand : public QUndoCommand {
+public:
+    using QUndoCommand::QUndoCommand;
+    // Empty when the command may be undone (redone) now; else the reason. *forget is set when it never can
+    // be again, so the history is to be forgotten.
+    virtual QString Refusal(bool undo, bool* forget) const = 0;
+    std::function<void(const QString& why)> Failed;
+    // After each undo or redo that was done (redraw, label layers, grids).
+    std::function<void()> Done;
+};

@@ -10,15 +10,17 @@
 #include "map/ui/TFormMapView.h"
 #include "map/ui/TMapCanvas.h"
 #include "mapexchange/BlockCommands.h"
+#include "mapexchange/BlockUndo.h"
 #include "mapexchange/ObjectBlocks.h"
 #include "mapexchange/ui/TFormSelectLayer.h"
 #include "mapexchange/ui/TFormSelectObj.h"
+#include "shell/TFormFileEdit.h"
 #include "shell/TFormXMLMain.h"
 #include "valuation/ui/TFormAddObj.h"
 #include "valuation/ui/TFormSelectCoefKlk.h"
 
+#include <QApplication>
 #include <QCursor>
-#include <QFile>
 #include <QPointer>
 
 #include <algorithm>
@@ -33,23 +35,44 @@ bool EditorOpen(TFormXMLMain& main) {
     return false;
 }
 
-// The working copy as it is now, to put back when a later step fails.
-struct TWorkingCopyBackup {
-    QString path;
-    QByteArray bytes;
-    bool valid = false;
-    explicit TWorkingCopyBackup(const QString& p) : path(p) {
-        QFile f(p);
-        valid = f.open(QIODevice::ReadOnly);
-        if (valid) bytes = f.readAll();
-    }
-    void Restore(TFormXMLMain& main) const {
-        if (!valid) return;
-        WriteFileAtomic(path, bytes);
+// The layers a block command changes: the thematic objects (a deletion builds them all again from the file).
+const QStringList& BlockCommandLayers() {
+    return ThematicLayerNames();
+}
+
+// Puts the working copy back as the recorder found it, when a later step of the command fails.
+void RestoreWorkingCopy(TFormXMLMain& main, const TBlockEditRecorder& recorder) {
+    if (!recorder.IsValid()) return;
+    WriteFileAtomic(main.File.WorkingCopy, recorder.FileBefore());
+    ExchangeDocument doc;
+    if (doc.LoadFromFile(main.File.WorkingCopy)) main.RebuildNavigator(doc);
+}
+
+// Reloads the read-only views of the file that show the working copy.
+void ReloadFileViews(const QString& path) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* viewer = qobject_cast<TFormFileEdit*>(w); viewer && viewer->FilePath() == path)
+            viewer->LoadFile(path);
+}
+
+TBlockEditHooks BlockEditHooks(TFormXMLMain& main) {
+    TBlockEditHooks hooks;
+    // The block editor may hold edits of the file it shows: it is never rewritten under it.
+    hooks.Blocked = [&main] {
+        return main.EditorPort() && main.EditorPort()->IsEditorVisible()
+                   ? QStringLiteral("Треба закрити вікно редактора XML.")
+                   : QString();
+    };
+    hooks.FileRestored = [&main] {
+        main.File.Document().Clear();
         ExchangeDocument doc;
-        if (doc.LoadFromFile(path)) main.RebuildNavigator(doc);
-    }
-};
+        if (doc.LoadFromFile(main.File.WorkingCopy)) main.RebuildNavigator(doc);
+        main.MarkFileChanged();
+        ReloadFileViews(main.File.WorkingCopy);
+    };
+    // The map view redraws the objects and their labels itself.
+    return hooks;
+}
 
 } // namespace
 
@@ -64,9 +87,20 @@ TFormAddObj& SharedAddObjDialog() {
     return *dialog;
 }
 
-// A block command writes the exchange file: the map's edits before it cannot be undone without the file.
+// A block command whose file could not be kept: the map's edits before it cannot be undone without it.
 static const QString kBlockCommandNotUndoable = QStringLiteral(
-    "Зміни блоків файлу обміну не скасовуються: скасувати попередні зміни на карті вже не можна.");
+    "Цю зміну блоків файлу обміну не скасувати: скасувати попередні зміни на карті вже не можна.");
+
+// Keeps the command that just ran (the file and the layers before and after it) on the map's stack.
+static void KeepBlockEdit(TFormXMLMain& main, TFormMapView& view, const TBlockEditRecorder& recorder,
+                          const QString& text) {
+    std::unique_ptr<TBlockEditCommand> command =
+        recorder.Finish(view.Map(), text, view.KeyAliases(), BlockEditHooks(main));
+    if (command)
+        view.PushCheckedEdit(std::move(command));
+    else if (!recorder.IsValid())
+        view.ForgetMapEdits(kBlockCommandNotUndoable);
+}
 
 void AddBlockCommand(TFormXMLMain& main, TFormMapView& view) {
     if (EditorOpen(main)) return;
@@ -120,8 +154,7 @@ void AddBlockCommand(TFormXMLMain& main, TFormMapView& view) {
     }
     TMapLayer* layer = view.FindLayer(layerName);
     if (!layer) return;
-    view.ForgetMapEdits(kBlockCommandNotUndoable);
-    const TWorkingCopyBackup backup(main.File.WorkingCopy);
+    const TBlockEditRecorder recorder(main.File.WorkingCopy, map, BlockCommandLayers());
     int number = layer->FeatureCount() + 1;
     if (layerName != kLayerTerrZone) {
         if (!AddObjectBlock(main.File, layerName, district, &number, values,
@@ -138,13 +171,14 @@ void AddBlockCommand(TFormXMLMain& main, TFormMapView& view) {
             layer->Dataset().SetValue(key, QStringLiteral("parent"), QString::number(district));
     } catch (const TMapError& e) {
         // No block in the file without its object on the map.
-        backup.Restore(main);
+        RestoreWorkingCopy(main, recorder);
         ShowError(CommandFailureText(kMsgCreateObject, e.Text()));
         return;
     }
     main.MarkFileChanged();
     view.BuildLabelLayers(true);
     view.RefreshMap();
+    KeepBlockEdit(main, view, recorder, QStringLiteral("додавання блоку"));
     ShowInfo(QStringLiteral("Завершено додавання блоку."));
 }
 
@@ -158,7 +192,9 @@ void DeleteBlockCommand(TFormXMLMain& main, TFormMapView& view) {
     for (const TObjectTreeRow& row : tree.CheckedRows())
         if (const auto ref = ObjectOfTreeRow(row)) marked.push_back({*ref, row.Caption});
     if (marked.empty()) return;
-    view.ForgetMapEdits(kBlockCommandNotUndoable);
+    const TBlockEditRecorder recorder(main.File.WorkingCopy, view.Map(), BlockCommandLayers());
+    // The objects are built again from the file below; the history stays, this command keeps them.
+    const TFormMapView::TKeepMapEdits keep(view);
     // The map's own changes go into the working copy first; the deletions are made on that.
     if (!main.SaveWorkingCopy()) return;
     ExchangeDocument& doc = main.File.Document();
@@ -187,8 +223,13 @@ void DeleteBlockCommand(TFormXMLMain& main, TFormMapView& view) {
         }
     }
     // The document in memory is written before anything reads the file again.
-    if (!main.ReloadAfterMapEdit()) return;
+    if (!main.ReloadAfterMapEdit()) {
+        // The file and the objects may be half way: what was kept before them no longer fits.
+        view.ForgetMapEdits(kBlockCommandNotUndoable);
+        return;
+    }
     view.BuildLabelLayers(true);
+    KeepBlockEdit(main, view, recorder, QStringLiteral("видалення блоку"));
     ShowInfo(QStringLiteral("Завершено видалення блоку."));
 }
 
@@ -222,7 +263,7 @@ void CopyBoundaryCommand(TFormXMLMain& main, TFormMapView& view) {
         ShowError(failure);
         return;
     }
-    view.ForgetMapEdits(kBlockCommandNotUndoable);
+    const TBlockEditRecorder recorder(main.File.WorkingCopy, map, BlockCommandLayers());
     const TMapFeature old = *targetFeature.Feature();
     TMapFeature replaced = source;
     replaced.Style = old.Style;
@@ -246,6 +287,7 @@ void CopyBoundaryCommand(TFormXMLMain& main, TFormMapView& view) {
     main.MarkFileChanged();
     view.BuildLabelLayers(true);
     view.RefreshMap();
+    KeepBlockEdit(main, view, recorder, QStringLiteral("копіювання об'єкту"));
     ShowInfo(QStringLiteral("Завершено копіювання об'єкту."));
 }
 

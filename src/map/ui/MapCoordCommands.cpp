@@ -50,8 +50,10 @@ TMapLayer* TemporaryLayer(TFormMapView& view) {
 
 // Adds the objects, selects them and shows them; the messages of every outcome. A note of the reader
 // (what it skipped) follows a successful import, or the "nothing found" message.
-void PlaceObjects(TFormMapView& view, const std::vector<TImportedObject>& objects, const TMapStyle& style,
-                  bool checkFirstPoint, bool outOfBoundsIsWarning, const QString& note = QString()) {
+// The objects added are one edit of the map, named by the text.
+void PlaceObjects(TFormMapView& view, const QString& text, const std::vector<TImportedObject>& objects,
+                  const TMapStyle& style, bool checkFirstPoint, bool outOfBoundsIsWarning,
+                  const QString& note = QString()) {
     TMapLayer* layer = TemporaryLayer(view);
     if (!layer) return;
     if (objects.empty()) {
@@ -60,7 +62,11 @@ void PlaceObjects(TFormMapView& view, const std::vector<TImportedObject>& object
     }
     std::vector<TFeatureKey> added;
     QString error;
-    if (!AddImportedObjects(view.Map(), *layer, objects, style, checkFirstPoint, &added, &error)) {
+    bool placed = false;
+    view.RecordMapEdit(text, {layer->Name}, [&] {
+        placed = AddImportedObjects(view.Map(), *layer, objects, style, checkFirstPoint, &added, &error);
+    });
+    if (!placed) {
         if (outOfBoundsIsWarning && error == kCoordMsgOutOfBounds)
             ShowWarning(error);
         else
@@ -118,7 +124,8 @@ void ImportTextCoordinates(TFormMapView& view) {
         return;
     }
     const TMapLayer* layer = view.FindLayer(kLayerTemporary);
-    PlaceObjects(view, objects, layer ? layer->Style : view.Map().DefaultStyle, true, false);
+    PlaceObjects(view, QStringLiteral("імпорт координат з текстового файлу"), objects,
+                 layer ? layer->Style : view.Map().DefaultStyle, true, false);
 }
 
 void ImportGeoJson(TFormMapView& view) {
@@ -130,7 +137,8 @@ void ImportGeoJson(TFormMapView& view) {
         ShowError(error);
         return;
     }
-    PlaceObjects(view, objects, view.Map().DefaultStyle, false, false, note);
+    PlaceObjects(view, QStringLiteral("імпорт координат з JSON"), objects, view.Map().DefaultStyle, false,
+                 false, note);
 }
 
 void ImportIn4(TFormMapView& view) {
@@ -143,7 +151,8 @@ void ImportIn4(TFormMapView& view) {
         return;
     }
     const TMapLayer* layer = view.FindLayer(kLayerTemporary);
-    PlaceObjects(view, objects, layer ? layer->Style : view.Map().DefaultStyle, false, false, note);
+    PlaceObjects(view, QStringLiteral("імпорт ділянки з IN4"), objects,
+                 layer ? layer->Style : view.Map().DefaultStyle, false, false, note);
 }
 
 TFormGeoBuildManual* GeoBuildManualDialog(TFormMapView& view) {
@@ -195,7 +204,7 @@ void BuildByCoordinates(TFormMapView& view) {
         ShowWarning(kCoordMsgOutOfBounds);
         return;
     }
-    PlaceObjects(view, objects, dlg->Style, false, true);
+    PlaceObjects(view, QStringLiteral("побудову за координатами"), objects, dlg->Style, false, true);
 }
 
 namespace {

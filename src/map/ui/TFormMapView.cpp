@@ -110,6 +110,11 @@ TFormMapView::TFormMapView(QWidget* parent) : QMainWindow(parent) {
     QAction* redo = undo_->createRedoAction(this, QStringLiteral("Повторити"));
     redo->setObjectName(QStringLiteral("cmdRedo"));
     redo->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+Z")));
+    // The entries ask the command first: one that changes a file may be refused.
+    disconnect(undo, &QAction::triggered, undo_, &QUndoStack::undo);
+    disconnect(redo, &QAction::triggered, undo_, &QUndoStack::redo);
+    connect(undo, &QAction::triggered, this, [this] { UndoMapEdit(); });
+    connect(redo, &QAction::triggered, this, [this] { RedoMapEdit(); });
     mapMenu_->addSeparator();
     for (QAction* a : {undo, redo}) {
         a->setShortcutContext(Qt::WindowShortcut);
@@ -175,7 +180,53 @@ void TFormMapView::RecordMapEdit(const QString& text, const QStringList& layers,
     }));
 }
 
+void TFormMapView::PushCheckedEdit(std::unique_ptr<TCheckedMapCommand> command) {
+    if (!command) return;
+    command->Failed = [this](const QString& why) {
+        ShowWarning(why);
+        // The stack has moved past the command that did nothing: it is emptied once its own call is done.
+        QTimer::singleShot(0, this, [this] {
+            undo_->clear();
+            aliases_->Clear();
+        });
+    };
+    command->Done = [this] {
+        Map1->Tools().ClearSelectedNode();
+        AfterGeometryEdit();
+    };
+    undo_->push(command.release());
+}
+
+void TFormMapView::UndoMapEdit() {
+    if (!undo_->canUndo()) return;
+    if (const auto* checked = dynamic_cast<const TCheckedMapCommand*>(undo_->command(undo_->index() - 1))) {
+        bool forget = false;
+        const QString why = checked->Refusal(true, &forget);
+        if (!why.isEmpty()) {
+            ShowWarning(why);
+            if (forget) ForgetMapEdits();
+            return;
+        }
+    }
+    undo_->undo();
+}
+
+void TFormMapView::RedoMapEdit() {
+    if (!undo_->canRedo()) return;
+    if (const auto* checked = dynamic_cast<const TCheckedMapCommand*>(undo_->command(undo_->index()))) {
+        bool forget = false;
+        const QString why = checked->Refusal(false, &forget);
+        if (!why.isEmpty()) {
+            ShowWarning(why);
+            if (forget) ForgetMapEdits();
+            return;
+        }
+    }
+    undo_->redo();
+}
+
 void TFormMapView::ForgetMapEdits(const QString& reason) {
+    if (keepEdits_ > 0 && reason.isEmpty()) return;
     if (undo_->count() == 0) return;
     undo_->clear();
     aliases_->Clear();

@@ -33,6 +33,7 @@ class TMapCanvas;
 class TMapImageryCommands;
 class QUndoStack;
 class TFeatureKeyAliases;
+class TCheckedMapCommand;
 
 // The map view ("Перегляд меж"): the boundaries of the open exchange file on a map, with
 // the layer list, the nodes and attributes of the selected object, node editing across the
@@ -108,9 +109,30 @@ public:
     // Does the edit and keeps what it changed on the layers as one command named by the text; an edit that
     // changed nothing keeps nothing.
     void RecordMapEdit(const QString& text, const QStringList& layers, const std::function<void()>& edit);
-    // The edits kept so far can no longer be undone (the map was built again, or the file was written by a
-    // block command); with a reason, a log line says so.
+    // Keeps an edit that was already done and changed more than the map (a block command and its file). Its
+    // refusals are shown; one that stands for good, or one met in the middle of an undo, forgets the history.
+    void PushCheckedEdit(std::unique_ptr<TCheckedMapCommand> command);
+    // Where the features put back by undo and redo are now (shared by every command of the stack).
+    std::shared_ptr<TFeatureKeyAliases> KeyAliases() const { return aliases_; }
+    // The edits kept so far can no longer be undone (the map was built again from a file it was not opened
+    // with); with a reason, a log line says so.
     void ForgetMapEdits(const QString& reason = QString());
+    // Undo and redo as the menu entries and keys do them: a command that may not be undone (redone) now says
+    // why and stays where it is.
+    void UndoMapEdit();
+    void RedoMapEdit();
+    // While it lives, the objects built again from the file keep the history: a block command rebuilds them
+    // and keeps the layers before and after itself.
+    class TKeepMapEdits {
+    public:
+        explicit TKeepMapEdits(TFormMapView& view) : view_(view) { ++view_.keepEdits_; }
+        ~TKeepMapEdits() { --view_.keepEdits_; }
+        TKeepMapEdits(const TKeepMapEdits&) = delete;
+        TKeepMapEdits& operator=(const TKeepMapEdits&) = delete;
+
+    private:
+        TFormMapView& view_;
+    };
 
     // Components by their names.
     TMapCanvas* Map1 = nullptr;
@@ -199,4 +221,5 @@ private:
     QList<QPointer<QWidget>> minimizedWithMap_;
     QUndoStack* undo_ = nullptr;
     std::shared_ptr<TFeatureKeyAliases> aliases_;
+    int keepEdits_ = 0;
 };

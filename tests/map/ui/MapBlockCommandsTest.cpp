@@ -12,6 +12,7 @@
 #include "map/ui/TFormMapView.h"
 #include "map/ui/TMapCanvas.h"
 #include "mapexchange/BlockCommands.h"
+#include "mapexchange/BlockUndo.h"
 #include "mapexchange/GeometryFromMap.h"
 #include "mapexchange/MapObjectsFromExchange.h"
 #include "mapexchange/ValuationFileWriter.h"
@@ -41,6 +42,31 @@
 namespace {
 
 const QString kBlock = QStringLiteral("InfoPart\\TerritorialZoneInfo\\Objects\\Lands\\NormativValuation\\");
+
+// The objects of the thematic layers in layer order (the order numbers them) with their values and nodes.
+QStringList ThematicObjects(TFormMapView& view) {
+    QStringList out;
+    for (const QString& name : ThematicLayerNames()) {
+        const TMapLayer* l = view.FindLayer(name);
+        for (int i = 0; l && i < l->FeatureCount(); ++i) {
+            QString text = name + "|";
+            for (const QVariant& v : l->Dataset().Row(l->KeyAt(i)))
+                text += v.toString() + "|";
+            for (const TMapPoints& part : l->FeatureAt(i).Parts)
+                for (const TMapPoint& p : part)
+                    text += QString::number(p.x, 'f', 4) + "," + QString::number(p.y, 'f', 4) + " ";
+            out << text;
+        }
+    }
+    return out;
+}
+
+QStringList NavigatorCaptions(const TFormXMLMain& main) {
+    QStringList out;
+    for (const TNavigatorLine& line : main.NavigatorLines())
+        out << line.Caption;
+    return out;
+}
 
 class MapBlocks : public ::testing::Test {
 protected:
@@ -213,36 +239,182 @@ TEST_F(MapBlocks, AddDeleteReplaceThenSaveAs) {
     EXPECT_TRUE(tested.Lines.isEmpty()) << tested.Lines.join("\n").toStdString();
 }
 
-// A block command writes the file: the map's edits before it cannot be undone on the map alone, so they are
-// forgotten with a line in the log, and the map and the file agree.
-TEST_F(MapBlocks, ABlockCommandForgetsTheMapEditsBeforeIt) {
-    QStringList log;
-    view.LogLine = [&log](const QString& line) { log << line; };
+// Each block command undone through the menu: the working copy byte for byte, the objects in their order
+// (which numbers them as the file's blocks) and the navigator as before it; redone: as after it. An edit of
+// the map made before them stays on the stack and comes back last.
+TEST_F(MapBlocks, EveryBlockCommandIsUndoneInTheFileAndOnTheMap) {
+    QAction* undo = view.Action("cmdUndo");
+    QAction* redo = view.Action("cmdRedo");
+    {
+        ExchangeDocument doc;
+        ASSERT_TRUE(doc.LoadFromFile(main.File.WorkingCopy));
+        main.RebuildNavigator(doc);
+    }
     const TMapFeatureRef drawn = DrawAndSelect(PlotHalfOutside());
     TMapLayer* temp = view.FindLayer(kLayerTemporary);
-    view.RecordMapEdit(QStringLiteral("x"), {kLayerTemporary}, [&] {
+    const TMapFeature drawnBefore = *drawn.Feature();
+    view.RecordMapEdit(QStringLiteral("переміщення вузла"), {kLayerTemporary}, [&] {
         TMapFeature moved = *drawn.Feature();
         moved.Parts[0][1].x += 1;
         temp->UpdateFeature(drawn.Key, moved);
     });
     ASSERT_EQ(view.UndoStack()->count(), 1);
-    BlockDialogRunners().SelectObj = [](TFormSelectObj& tree) {
-        for (int i = 0; i < tree.Rows().size(); ++i)
-            if (tree.Rows()[i].Caption == "Оц.район #2") tree.SetRowChecked(i, true);
-        return tree.Choose();
+
+    auto checkRow = [](const QString& caption) {
+        return [caption](TFormSelectObj& tree) {
+            for (int i = 0; i < tree.Rows().size(); ++i)
+                if (tree.Rows()[i].Caption == caption) tree.SetRowChecked(i, true);
+            return tree.Choose();
+        };
     };
-    view.Action("cmdObjCopyTo")->trigger();
-    ASSERT_EQ(sink.LastText(), "Завершено копіювання об'єкту.") << sink.Texts().join("|").toStdString();
-    EXPECT_EQ(view.UndoStack()->count(), 0);
-    EXPECT_FALSE(view.Action("cmdUndo")->isEnabled());
-    ASSERT_EQ(log.size(), 1);
-    EXPECT_EQ(
-        log[0],
-        QStringLiteral(
-            "Зміни блоків файлу обміну не скасовуються: скасувати попередні зміни на карті вже не можна."));
-    TMapLayer* districts = view.FindLayer(kLayerOcRaion);
-    EXPECT_EQ(Text(kBlock + "ValuationDistricts\\ValuationDistrict#2\\DistrictArea\\Size"),
-              AreaHectaresText(FeatureArea(view.Map(), districts->Feature(districts->KeyAt(1)))));
+    struct TCase {
+        const char* what;
+        std::function<void()> prepare;
+        const char* action;
+        QString entry, done;
+    };
+    const std::vector<TCase> cases = {
+        {"a valuation district added from the part of a drawn polygon inside the plot",
+         [&] {
+             DrawAndSelect(PlotHalfOutside());
+             BlockDialogRunners().AddObj = [](TFormAddObj& d) {
+                 d.CheckSection(0);
+                 d.ERaNumber->setText("4");
+                 d.ERaKlk->setText("0.9");
+                 d.SetSource(TBlockGeometrySource::SelectedInPlot);
+                 return d.Choose();
+             };
+         },
+         "cmdObjNew", "додавання блоку", "Завершено додавання блоку."},
+        {"an agro group added from the plot",
+         [&] {
+             BlockDialogRunners().AddObj = [](TFormAddObj& d) {
+                 d.CheckSection(1);
+                 d.CBAgroDistrict->setCurrentText("1");
+                 d.CBAgroCode->setCurrentIndex(d.CBAgroCode->findText("65.1", Qt::MatchStartsWith));
+                 d.SetSource(TBlockGeometrySource::Plot);
+                 return d.Choose();
+             };
+         },
+         "cmdObjNew", "додавання блоку", "Завершено додавання блоку."},
+        // The first district: every later one moves up a number, in the file and on the map.
+        {"the first valuation district deleted",
+         [&] { BlockDialogRunners().SelectObj = checkRow("Оц.район #1"); }, "cmdObjDel", "видалення блоку",
+         "Завершено видалення блоку."},
+        {"a district's boundary replaced by a drawn polygon",
+         [&] {
+             DrawAndSelect(PlotHalfOutside());
+             BlockDialogRunners().SelectObj = checkRow("Оц.район #2");
+         },
+         "cmdObjCopyTo", "копіювання об'єкту", "Завершено копіювання об'єкту."},
+    };
+    struct TState {
+        QByteArray file;
+        QStringList objects, navigator;
+    };
+    auto state = [&] {
+        return TState{ReadBytes(main.File.WorkingCopy), ThematicObjects(view), NavigatorCaptions(main)};
+    };
+    auto expectState = [](const TState& now, const TState& wanted) {
+        EXPECT_EQ(now.file, wanted.file);
+        EXPECT_EQ(now.objects, wanted.objects);
+        EXPECT_EQ(now.navigator, wanted.navigator);
+    };
+    std::vector<TState> states{state()};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TState before = state();
+        c.prepare();
+        view.Action(c.action)->trigger();
+        ASSERT_EQ(sink.LastText(), c.done) << sink.Texts().join("|").toStdString();
+        const TState after = state();
+        ASSERT_NE(after.file, before.file);
+        ASSERT_NE(after.objects, before.objects);
+        EXPECT_EQ(undo->text(), QStringLiteral("Скасувати ") + c.entry);
+        undo->trigger();
+        expectState(state(), before);
+        EXPECT_EQ(redo->text(), QStringLiteral("Повторити ") + c.entry);
+        redo->trigger();
+        expectState(state(), after);
+        states.push_back(after);
+    }
+    EXPECT_EQ(view.UndoStack()->count(), int(cases.size()) + 1);
+    // All the way back, the node moved before them too, and forward again.
+    for (size_t i = states.size() - 1; i > 0; --i) {
+        undo->trigger();
+        SCOPED_TRACE(cases[i - 1].what);
+        expectState(state(), states[i - 1]);
+    }
+    undo->trigger();
+    EXPECT_EQ(temp->Feature(view.KeyAliases()->Resolve(kLayerTemporary, drawn.Key)).Parts, drawnBefore.Parts);
+    EXPECT_FALSE(undo->isEnabled());
+    redo->trigger();
+    for (size_t i = 1; i < states.size(); ++i) {
+        redo->trigger();
+        SCOPED_TRACE(cases[i - 1].what);
+        expectState(state(), states[i]);
+    }
+    // The file as it stands after the redone commands is one the tester passes.
+    const TTesterResult tested = ValidateStructure(main.File.WorkingCopy, dir.File("IN4XMLSchema.xsd"));
+    EXPECT_TRUE(tested.Lines.isEmpty()) << tested.Lines.join("\n").toStdString();
+}
+
+// The file is never rewritten under the block editor: the undo waits, the history stays. A file someone else
+// wrote since the command is never overwritten: the undo is refused, the map stays as it is, and the history
+// that no longer fits the file is forgotten, from the menu and from the stack alike.
+TEST_F(MapBlocks, UndoIsRefusedWhileTheEditorShowsTheFileOrWhenTheFileChanged) {
+    QAction* undo = view.Action("cmdUndo");
+    QUndoStack* stack = view.UndoStack();
+    BlockDialogRunners().AddObj = [](TFormAddObj& d) {
+        d.CheckSection(0);
+        d.ERaKlk->setText("1");
+        d.SetSource(TBlockGeometrySource::Plot);
+        return d.Choose();
+    };
+    const QByteArray original = ReadBytes(main.File.WorkingCopy);
+    view.Action("cmdObjNew")->trigger();
+    ASSERT_EQ(sink.LastText(), "Завершено додавання блоку.");
+    const QByteArray added = ReadBytes(main.File.WorkingCopy);
+    const QStringList objects = ThematicObjects(view);
+
+    TFakeEditor editor;
+    editor.visible = true;
+    main.SetEditorPort(&editor);
+    undo->trigger();
+    EXPECT_EQ(sink.LastText(), "Треба закрити вікно редактора XML.");
+    EXPECT_EQ(ReadBytes(main.File.WorkingCopy), added);
+    EXPECT_EQ(ThematicObjects(view), objects);
+    EXPECT_EQ(stack->index(), 1);
+    editor.visible = false;
+    undo->trigger();
+    EXPECT_EQ(ReadBytes(main.File.WorkingCopy), original);
+    view.Action("cmdRedo")->trigger();
+    ASSERT_EQ(ReadBytes(main.File.WorkingCopy), added);
+    main.SetEditorPort(nullptr);
+
+    const QByteArray other = QByteArray(added).replace("<Km4>", "<Km4> ");
+    ASSERT_NE(other, added);
+    WriteBytes(main.File.WorkingCopy, other);
+    undo->trigger();
+    EXPECT_EQ(sink.LastText(), kBlockUndoFileChanged);
+    EXPECT_EQ(ReadBytes(main.File.WorkingCopy), other);
+    EXPECT_EQ(ThematicObjects(view), objects);
+    EXPECT_EQ(stack->count(), 0);
+    EXPECT_FALSE(undo->isEnabled());
+
+    // Undone through the stack itself: the same refusal, the stack emptied once the call is done.
+    view.Action("cmdObjNew")->trigger();
+    ASSERT_EQ(sink.LastText(), "Завершено додавання блоку.");
+    ASSERT_EQ(stack->count(), 1);
+    const QStringList twice = ThematicObjects(view);
+    WriteBytes(main.File.WorkingCopy, other);
+    sink.Clear();
+    stack->undo();
+    QApplication::processEvents();
+    EXPECT_EQ(sink.LastText(), kBlockUndoFileChanged);
+    EXPECT_EQ(ReadBytes(main.File.WorkingCopy), other);
+    EXPECT_EQ(ThematicObjects(view), twice);
+    EXPECT_EQ(stack->count(), 0);
 }
 
 TEST_F(MapBlocks, RefusalsChangeNothing) {

@@ -31,6 +31,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QUndoStack>
 
 #include <pugixml.hpp>
 
@@ -306,6 +307,85 @@ TEST_F(MapCoordCommands, ImportsTextGeoJsonAndIn4Files) {
     Trigger("Імпорт з JSON");
     EXPECT_TRUE(sink.messages.isEmpty());
     EXPECT_EQ(dialogFolders.last(), dir.Path()) << "the dialog starts in the remembered folder";
+}
+
+// Each import and the construction by coordinates is one edit of the map named in the menu: undone, its
+// objects go with their values; redone, they come back as they were.
+TEST_F(MapCoordCommands, ImportsAreUndoneAndRedone) {
+    QAction* undo = view->Action(QStringLiteral("cmdUndo"));
+    QAction* redo = view->Action(QStringLiteral("cmdRedo"));
+    auto objects = [this] {
+        QStringList out;
+        for (int i = 0; i < temp->FeatureCount(); ++i) {
+            QString text;
+            for (const QVariant& v : temp->Dataset().Row(temp->KeyAt(i)))
+                text += v.toString() + "|";
+            for (const TMapPoints& part : temp->FeatureAt(i).Parts)
+                for (const TMapPoint& p : part)
+                    text += QString::number(p.x, 'f', 2) + "," + QString::number(p.y, 'f', 2) + " ";
+            out << text;
+        }
+        return out;
+    };
+    const QString json =
+        QStringLiteral(R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"n":7},)"
+                       R"("geometry":{"type":"MultiPolygon","coordinates":[[[[%1],[%2],[%3],[%1]]]]}}]})")
+            .arg(P(0, 0), P(60, 0), P(60, 60));
+    const QString in4 =
+        QStringLiteral("BL,DS=\"1234567890\",SD=\"01\"\r\nSR,SC=\"0120034\",AD=\"вул. Садова\"\r\n"
+                       "N=1,X=%1,Y=%2\r\nN=2,X=%1,Y=%3\r\nN=3,X=%4,Y=%3\r\n")
+            .arg(origin.y, 0, 'f', 2)
+            .arg(origin.x, 0, 'f', 2)
+            .arg(origin.x + 30, 0, 'f', 2)
+            .arg(origin.y + 30, 0, 'f', 2);
+    struct TCase {
+        QString item;
+        std::function<void()> prepare;
+        QString entry;
+        int added;
+    };
+    const std::vector<TCase> cases = {
+        {"Імпорт з текстового файлу",
+         [&] {
+             nextPath =
+                 Write("ring.txt", (P(0, 0) + "\r\n" + P(50, 0) + "\r\n" + P(50, 50) + "\r\n").toLatin1());
+             nextFilter = CoordLayoutXY - 1;
+         },
+         "імпорт координат з текстового файлу", 1},
+        {"Імпорт з JSON", [&] { nextPath = Write("a.geojson", json.toUtf8()); }, "імпорт координат з JSON",
+         1},
+        {"Імпорт діл. з IN4", [&] { nextPath = Write("a.in4", ToCp1251(in4)); }, "імпорт ділянки з IN4", 1},
+        {"Побудувати по координатам",
+         [&] {
+             TFormGeoBuildManual* d = GeoBuildManualDialog(*view);
+             d->ComboBoxCoordType->setCurrentIndex(0);
+             d->ComboBoxAction->setCurrentIndex(TFormGeoBuildManual::ActionPoint);
+             d->SetRows({{QString::number(origin.x + 1, 'f', 2), QString::number(origin.y + 1, 'f', 2)},
+                         {QString::number(origin.x + 5, 'f', 2), QString::number(origin.y + 2, 'f', 2)}});
+             WhenShown<TFormGeoBuildManual>(
+                 [](TFormGeoBuildManual* dlg) { QTest::mouseClick(dlg->BOk, Qt::LeftButton); });
+         },
+         "побудову за координатами", 2},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.item.toStdString());
+        const QStringList before = objects();
+        c.prepare();
+        Trigger(c.item);
+        const QStringList after = objects();
+        ASSERT_EQ(after.size(), before.size() + c.added) << sink.LastText().toStdString();
+        EXPECT_EQ(undo->text(), QStringLiteral("Скасувати ") + c.entry);
+        undo->trigger();
+        EXPECT_EQ(objects(), before);
+        EXPECT_EQ(redo->text(), QStringLiteral("Повторити ") + c.entry);
+        redo->trigger();
+        EXPECT_EQ(objects(), after);
+    }
+    // A refused import keeps nothing to undo.
+    const int kept = view->UndoStack()->count();
+    nextPath = Write("broken.txt", (P(0, 0) + "\n" + P(1, 0) + "\nNaN,1\n").toLatin1());
+    Trigger("Імпорт з текстового файлу");
+    EXPECT_EQ(view->UndoStack()->count(), kept);
 }
 
 TEST_F(MapCoordCommands, TransformationDialogAndItsProfiles) {
