@@ -11,6 +11,7 @@
 #include "map/MapTexts.h"
 #include "mapexchange/MapObjectsFromExchange.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -448,6 +449,15 @@ void DrawPlan(QPainter& p, TMap& map, const TPlotPlanData& data, const TPlanShee
     options.DrawSelection = false;
     TMapRenderer::Render(p, map, options);
     p.restore();
+    // What the map draws beyond the frame is covered too: an SVG keeps no clip, and the layers of a
+    // valuation file (zone, districts) reach far past the plot.
+    // (A little beyond the page, so that no antialiased edge of a line shows at the border.)
+    const QRectF page = QRectF(0, 0, s.PageMm.width() * mm, s.PageMm.height() * mm).adjusted(-mm, -mm, mm, mm);
+    for (const QRectF& margin : {QRectF(page.left(), page.top(), page.width(), frame.top() - page.top()),
+                                 QRectF(page.left(), frame.bottom(), page.width(), page.bottom() - frame.bottom()),
+                                 QRectF(page.left(), frame.top(), frame.left() - page.left(), frame.height()),
+                                 QRectF(frame.right(), frame.top(), page.right() - frame.right(), frame.height())})
+        if (margin.isValid()) p.fillRect(margin, Qt::white);
 
     p.setPen(QPen(Qt::black, 1.2));
     p.setBrush(Qt::NoBrush);
@@ -475,18 +485,21 @@ void DrawPlan(QPainter& p, TMap& map, const TPlotPlanData& data, const TPlanShee
         QStringLiteral("Система координат: %1").arg(data.CoordSystemName),
         QStringLiteral("Довжини сторін — у метрах."),
     };
+    // The legend on the left, the scale bar in the last 60 mm of the frame's width.
+    const double legendMm = std::min(120.0, s.FrameMm.width() - 65);
     for (int i = 0; i < lines.size(); ++i)
-        p.drawText(QRectF(x0, y0 + i * 6 * mm, 120 * mm, 6 * mm), Qt::AlignLeft | Qt::AlignVCenter, lines[i]);
-    DrawScaleBar(p, QPointF(x0 + 125 * mm, y0 + 8 * mm), s.Scale);
+        p.drawText(QRectF(x0, y0 + i * 6 * mm, legendMm * mm, 6 * mm), Qt::AlignLeft | Qt::AlignVCenter,
+                   lines[i]);
+    DrawScaleBar(p, QPointF(frame.right() - 60 * mm, y0 + 8 * mm), s.Scale);
 }
 
-bool RenderTo(const QString& path, TPlanFormat format, TMap& map, const TPlotPlanData& data,
-              const TPlanSheet& s, QString* error) {
+bool RenderTo(QIODevice* device, TPlanFormat format, TMap& map, const TPlotPlanData& data,
+              const TPlanSheet& s) {
     const double mm = kPxPerMm;
     switch (format) {
     case TPlanFormat::Svg: {
         QSvgGenerator svg;
-        svg.setFileName(path);
+        svg.setOutputDevice(device);
         svg.setSize(QSize(static_cast<int>(std::lround(s.PageMm.width() * mm)),
                           static_cast<int>(std::lround(s.PageMm.height() * mm))));
         svg.setViewBox(QRectF(0, 0, s.PageMm.width() * mm, s.PageMm.height() * mm));
@@ -499,7 +512,7 @@ bool RenderTo(const QString& path, TPlanFormat format, TMap& map, const TPlotPla
         return true;
     }
     case TPlanFormat::Pdf: {
-        QPdfWriter pdf(path);
+        QPdfWriter pdf(device);
         pdf.setPageSize(QPageSize(s.PageMm, QPageSize::Millimeter));
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
         pdf.setResolution(1200);
@@ -524,28 +537,18 @@ bool RenderTo(const QString& path, TPlanFormat format, TMap& map, const TPlotPla
             p.scale(dpi / 96.0, dpi / 96.0);
             DrawPlan(p, map, data, s);
         }
-        if (!image.save(path, "PNG")) break;
+        if (!image.save(device, "PNG")) break;
         return true;
     }
     }
-    if (error)
-        *error = QStringLiteral("Не вдалося записати план у файл %1.").arg(QDir::toNativeSeparators(path));
     return false;
 }
 
-} // namespace
-
-bool WritePlotPlan(const pugi::xml_node& root, const QString& out, int scale, QString* error,
-                   TPlanSheet* sheetOut, TPlotPlanData* dataOut) {
-    TPlanFormat format;
-    if (!PlanFormatFor(out, &format)) {
-        if (error) *error = QStringLiteral("План записується лише у файл .svg, .pdf або .png.");
-        return false;
-    }
-    TMap map;
-    TPlotPlanData data;
-    if (!BuildPlanMap(map, root, 0, &data, error)) return false;
-    TPlanSheet sheet;
+// The map of the parcel laid out on the sheet (in: its page and frame; out: the scale and view) with the
+// labels of the nodes, sides and neighbours.
+bool PreparePlan(const pugi::xml_node& root, int parcelIndex, int scale, TMap& map, TPlotPlanData& data,
+                 TPlanSheet& sheet, QString* error) {
+    if (!BuildPlanMap(map, root, parcelIndex, &data, error)) return false;
     if (!LayOutPlan(data, scale, &sheet, error)) return false;
 
     // The map's view is the frame; labels are offset in millimetres of paper.
@@ -560,6 +563,68 @@ bool WritePlotPlan(const pugi::xml_node& root, const QString& out, int scale, QS
         if (error) *error = e.Text();
         return false;
     }
+    return true;
+}
+
+} // namespace
+
+TPlanSheet PlanSheetForPage(const QSizeF& pageMm) {
+    TPlanSheet s;
+    s.PageMm = pageMm;
+    s.FrameMm = QRectF(3, 27, pageMm.width() - 6, pageMm.height() - 27 - 31);
+    return s;
+}
+
+int PlanParcelIndex(const pugi::xml_node& root, const QString& cadastralNumber) {
+    const QString wanted = cadastralNumber.trimmed();
+    if (wanted.isEmpty()) return 0;
+    const QString zone = Text(Find(root, "InfoPart\\CadastralZoneInfo\\CadastralZoneNumber"));
+    int index = 0;
+    for (pugi::xml_node quarter :
+         Find(root, "InfoPart\\CadastralZoneInfo\\CadastralQuarters").children("CadastralQuarterInfo")) {
+        const QString q = Text(quarter.child("CadastralQuarterNumber"));
+        for (pugi::xml_node p : quarter.child("Parcels").children("ParcelInfo")) {
+            const QString id = Text(p.child("ParcelMetricInfo").child("ParcelID"));
+            if (zone + QLatin1Char(':') + q + QLatin1Char(':') + id == wanted) return index;
+            ++index;
+        }
+    }
+    return 0;
+}
+
+bool DrawPlotPlanImages(const pugi::xml_node& root, int parcelIndex, const TPlanSheet& sheetIn, int scale,
+                        TPlanImages* out, QString* error) {
+    TMap map;
+    TPlotPlanData data;
+    TPlanSheet sheet = sheetIn;
+    if (!PreparePlan(root, parcelIndex, scale, map, data, sheet, error)) return false;
+    QByteArray svg, png;
+    for (auto [format, bytes] : {std::pair{TPlanFormat::Svg, &svg}, std::pair{TPlanFormat::Png, &png}}) {
+        QBuffer buffer(bytes);
+        if (!buffer.open(QIODevice::WriteOnly) || !RenderTo(&buffer, format, map, data, sheet) ||
+            bytes->isEmpty()) {
+            if (error) *error = QStringLiteral("Не вдалося намалювати план ділянки.");
+            return false;
+        }
+    }
+    out->Svg = std::move(svg);
+    out->Png = std::move(png);
+    out->Sheet = sheet;
+    out->Data = std::move(data);
+    return true;
+}
+
+bool WritePlotPlan(const pugi::xml_node& root, const QString& out, int scale, QString* error,
+                   TPlanSheet* sheetOut, TPlotPlanData* dataOut) {
+    TPlanFormat format;
+    if (!PlanFormatFor(out, &format)) {
+        if (error) *error = QStringLiteral("План записується лише у файл .svg, .pdf або .png.");
+        return false;
+    }
+    TMap map;
+    TPlotPlanData data;
+    TPlanSheet sheet;
+    if (!PreparePlan(root, 0, scale, map, data, sheet, error)) return false;
 
     // Drawn into a temporary file beside the target, renamed over it once complete.
     const QFileInfo target(out);
@@ -575,9 +640,17 @@ bool WritePlotPlan(const pugi::xml_node& root, const QString& out, int scale, QS
         }
         temp = t.fileName();
     }
-    if (!RenderTo(temp, format, map, data, sheet, error) || QFileInfo(temp).size() == 0) {
+    bool drawn = false;
+    {
+        QFile file(temp);
+        drawn = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                RenderTo(&file, format, map, data, sheet) && file.flush();
+        file.close();
+        drawn = drawn && file.error() == QFileDevice::NoError;
+    }
+    if (!drawn || QFileInfo(temp).size() == 0) {
         QFile::remove(temp);
-        if (error && error->isEmpty())
+        if (error)
             *error = QStringLiteral("Не вдалося записати план у файл %1.").arg(QDir::toNativeSeparators(out));
         return false;
     }

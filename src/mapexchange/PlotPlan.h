@@ -68,6 +68,10 @@ struct TPlanSheet {
     QPointF ToPageMm(const TMapPoint& p) const { return View.ToScreen(p) + FrameMm.topLeft(); }
 };
 
+// A sheet of that size (a drawing placed on a document's page): the title above the frame, the legend and
+// the scale bar below it, the frame as wide as the sheet.
+TPlanSheet PlanSheetForPage(const QSizeF& pageMm);
+
 // Lays the plot out on the sheet at the scale (0: the fitted one). False with the reason when the plot does
 // not fit at that scale (or at any).
 bool LayOutPlan(const TPlotPlanData& data, int scale, TPlanSheet* sheet, QString* error);
@@ -85,3 +89,18 @@ bool WritePlotPlan(const QString& exchangeFile, const QString& out, int scale, Q
 // The same for a parsed document.
 bool WritePlotPlan(const pugi::xml_node& root, const QString& out, int scale, QString* error,
                    TPlanSheet* sheet = nullptr, TPlotPlanData* data = nullptr);
+
+// The index (as BuildPlanMap counts) of the land-management parcel with that cadastral number; 0 when no
+// parcel has it.
+int PlanParcelIndex(const pugi::xml_node& root, const QString& cadastralNumber);
+
+// The plan drawn in memory, as a picture for a document: SVG, and PNG at kPlanPngDpi.
+struct TPlanImages {
+    QByteArray Svg, Png;
+    TPlanSheet Sheet; // the page and frame as asked, the scale and view as laid out
+    TPlotPlanData Data;
+};
+// Draws the parcel's plan on the sheet (its page and frame; the scale 0: the fitted one). False with the
+// Ukrainian reason as WritePlotPlan gives it.
+bool DrawPlotPlanImages(const pugi::xml_node& root, int parcelIndex, const TPlanSheet& sheet, int scale,
+                        TPlanImages* out, QString* error);
