@@ -1330,7 +1330,8 @@ bool TOdfDocument::InsertPartAtMarker(const TOdfDocument& part, const QString& m
 
 bool TOdfDocument::AddEntry(const QString& name, const QByteArray& bytes, const QString& mediaType) {
     if (!SafeEntryName(name) || name == QLatin1String(kContent) || name == QLatin1String(kStyles) ||
-        name == QLatin1String(kManifest) || name == QLatin1String(kMimetype) || name.endsWith(QLatin1Char('/')))
+        name == QLatin1String(kManifest) || name == QLatin1String(kMimetype) ||
+        name.endsWith(QLatin1Char('/')))
         return false;
     d->AddEntry(name, bytes, mediaType);
     return true;

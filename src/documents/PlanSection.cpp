@@ -158,7 +158,8 @@ bool CataloguePart(const TPlanImages& images, TOdfDocument* part) {
     QString xml = QString::fromUtf8(kFlatHead);
     xml += QStringLiteral(
         "<office:automatic-styles>"
-        "<style:style style:name=\"Cat\" style:family=\"table\"><style:table-properties style:width=\"16.5cm\" "
+        "<style:style style:name=\"Cat\" style:family=\"table\"><style:table-properties "
+        "style:width=\"16.5cm\" "
         "table:align=\"margins\" fo:margin-top=\"0.1cm\" fo:margin-bottom=\"0.2cm\"/></style:style>");
     for (int c = 0; c < 5; ++c)
         xml += QStringLiteral("<style:style style:name=\"Cat.%1\" style:family=\"table-column\">"
@@ -182,15 +183,18 @@ bool CataloguePart(const TPlanImages& images, TOdfDocument* part) {
         "</office:automatic-styles><office:body><office:text>");
     xml += QStringLiteral("<text:p text:style-name=\"CatNote\">Система координат: %1. Площа: %2. Масштаб "
                           "плану 1:%3.</text:p>")
-               .arg(Xml(images.Data.CoordSystemName), Xml(QString(images.Data.AreaText).replace(QLatin1Char('.'), QLatin1Char(','))))
+               .arg(Xml(images.Data.CoordSystemName),
+                    Xml(QString(images.Data.AreaText).replace(QLatin1Char('.'), QLatin1Char(','))))
                .arg(images.Sheet.Scale);
     xml += QStringLiteral("<table:table table:name=\"Catalogue\" table:style-name=\"Cat\">");
     for (int c = 0; c < 5; ++c)
         xml += QStringLiteral("<table:table-column table:style-name=\"Cat.%1\"/>").arg(QChar(u'A' + c));
     auto cell = [](const QString& style, const QString& text, int span = 1) {
-        QString c = QStringLiteral("<table:table-cell table:style-name=\"Cat.Cell\" office:value-type=\"string\"");
+        QString c =
+            QStringLiteral("<table:table-cell table:style-name=\"Cat.Cell\" office:value-type=\"string\"");
         if (span > 1) c += QStringLiteral(" table:number-columns-spanned=\"%1\"").arg(span);
-        c += QStringLiteral("><text:p text:style-name=\"%1\">%2</text:p></table:table-cell>").arg(style, Xml(text));
+        c += QStringLiteral("><text:p text:style-name=\"%1\">%2</text:p></table:table-cell>")
+                 .arg(style, Xml(text));
         for (int k = 1; k < span; ++k)
             c += QStringLiteral("<table:covered-table-cell/>");
         return c;

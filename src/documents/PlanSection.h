@@ -31,11 +31,11 @@ bool DrawPlanForPlot(const TPlotRecord& plot, TPlanImages* images, QString* erro
 // One table row of the catalogue as the document prints it (decimal comma, 2 decimals).
 struct TCatalogueLine {
     enum Kind { TitleRow, NodeRow, LengthRow } kind = NodeRow;
-    QString Title;   // TitleRow: "Зовнішня межа", "Частина 2, зовнішня межа", "Внутрішня межа 1"; LengthRow
-    QString Node;    // "1"
-    QString X, Y;    // "5495967,04"
-    QString Line;    // "1–2"
-    QString Length;  // "25,37"
+    QString Title; // TitleRow: "Зовнішня межа", "Частина 2, зовнішня межа", "Внутрішня межа 1"; LengthRow
+    QString Node;  // "1"
+    QString X, Y;  // "5495967,04"
+    QString Line;  // "1–2"
+    QString Length; // "25,37"
 };
 std::vector<TCatalogueLine> CatalogueLines(const std::vector<TCatalogueRow>& rows);
 // A number as the catalogue prints it.

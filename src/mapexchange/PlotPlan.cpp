@@ -452,11 +452,13 @@ void DrawPlan(QPainter& p, TMap& map, const TPlotPlanData& data, const TPlanShee
     // What the map draws beyond the frame is covered too: an SVG keeps no clip, and the layers of a
     // valuation file (zone, districts) reach far past the plot.
     // (A little beyond the page, so that no antialiased edge of a line shows at the border.)
-    const QRectF page = QRectF(0, 0, s.PageMm.width() * mm, s.PageMm.height() * mm).adjusted(-mm, -mm, mm, mm);
-    for (const QRectF& margin : {QRectF(page.left(), page.top(), page.width(), frame.top() - page.top()),
-                                 QRectF(page.left(), frame.bottom(), page.width(), page.bottom() - frame.bottom()),
-                                 QRectF(page.left(), frame.top(), frame.left() - page.left(), frame.height()),
-                                 QRectF(frame.right(), frame.top(), page.right() - frame.right(), frame.height())})
+    const QRectF page =
+        QRectF(0, 0, s.PageMm.width() * mm, s.PageMm.height() * mm).adjusted(-mm, -mm, mm, mm);
+    for (const QRectF& margin :
+         {QRectF(page.left(), page.top(), page.width(), frame.top() - page.top()),
+          QRectF(page.left(), frame.bottom(), page.width(), page.bottom() - frame.bottom()),
+          QRectF(page.left(), frame.top(), frame.left() - page.left(), frame.height()),
+          QRectF(frame.right(), frame.top(), page.right() - frame.right(), frame.height())})
         if (margin.isValid()) p.fillRect(margin, Qt::white);
 
     p.setPen(QPen(Qt::black, 1.2));

@@ -3,10 +3,10 @@
 // and a coordinate catalogue whose coordinates and side lengths agree with the generators' manifests to the
 // centimetre; a plot whose exchange file cannot be reached gets a sentence that says why; LibreOffice
 // converts the document and shows the drawing.
+#include "documents/PlanSection.h"
 #include "common/Messages.h"
 #include "documents/Generation.h"
 #include "documents/Office.h"
-#include "documents/PlanSection.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -160,17 +160,36 @@ TEST(PlanSection, DocumentsOfGeneratedPlotsCarryThePlanAndACatalogueThatAgreesWi
         std::vector<int> parcels; // the manifest's parcels that make the plot's outer rings
         int scale;
     } cases[] = {
-        {"one ring", TestDataPath(S("exchange/parcel-6-vertices.xml")), "exchange/parcel-6-vertices.json",
-         "3224980400:05:017:0008", {0}, 500},
-        {"a hole", TestDataPath(S("exchange/parcel-with-hole-cp1251.xml")),
-         "exchange/parcel-with-hole-cp1251.json", "4624280900:01:020:0017", {0}, 5000},
-        {"several parts", dir.filePath(S("two-parts.xml")), "exchange/three-neighbours.json",
-         "3211900000:05:013:0011", {0, 2}, 1000},
-        {"the middle parcel of three", TestDataPath(S("exchange/three-neighbours.xml")),
-         "exchange/three-neighbours.json", "3211900000:05:013:0012", {1}, 500},
+        {"one ring",
+         TestDataPath(S("exchange/parcel-6-vertices.xml")),
+         "exchange/parcel-6-vertices.json",
+         "3224980400:05:017:0008",
+         {0},
+         500},
+        {"a hole",
+         TestDataPath(S("exchange/parcel-with-hole-cp1251.xml")),
+         "exchange/parcel-with-hole-cp1251.json",
+         "4624280900:01:020:0017",
+         {0},
+         5000},
+        {"several parts",
+         dir.filePath(S("two-parts.xml")),
+         "exchange/three-neighbours.json",
+         "3211900000:05:013:0011",
+         {0, 2},
+         1000},
+        {"the middle parcel of three",
+         TestDataPath(S("exchange/three-neighbours.xml")),
+         "exchange/three-neighbours.json",
+         "3211900000:05:013:0012",
+         {1},
+         500},
         {"a valuation file with neighbours and districts",
-         TestDataPath(S("map/canvas/three-neighbours-valuation.xml")), "exchange/three-neighbours.json", "",
-         {0}, 500},
+         TestDataPath(S("map/canvas/three-neighbours-valuation.xml")),
+         "exchange/three-neighbours.json",
+         "",
+         {0},
+         500},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,12 +210,13 @@ TEST(PlanSection, DocumentsOfGeneratedPlotsCarryThePlanAndACatalogueThatAgreesWi
         const qsizetype pngAt = content.indexOf(S("xlink:href=\"Pictures/plan.png\""), frame);
         const qsizetype frameEnd = content.indexOf(S("</draw:frame>"), frame);
         EXPECT_TRUE(svgAt > frame && pngAt > svgAt && frameEnd > pngAt);
-        EXPECT_TRUE(content.mid(frame, svgAt - frame).contains(S("svg:width=\"170.0mm\" svg:height=\"240.0mm\"")));
+        EXPECT_TRUE(
+            content.mid(frame, svgAt - frame).contains(S("svg:width=\"170.0mm\" svg:height=\"240.0mm\"")));
         const QString manifest = QString::fromUtf8(doc.EntryBytes(S("META-INF/manifest.xml")));
         EXPECT_TRUE(manifest.contains(
             S("manifest:full-path=\"Pictures/plan.svg\" manifest:media-type=\"image/svg+xml\"")));
-        EXPECT_TRUE(
-            manifest.contains(S("manifest:full-path=\"Pictures/plan.png\" manifest:media-type=\"image/png\"")));
+        EXPECT_TRUE(manifest.contains(
+            S("manifest:full-path=\"Pictures/plan.png\" manifest:media-type=\"image/png\"")));
         const QString svg = QString::fromUtf8(doc.EntryBytes(kPlanSvgEntry));
         EXPECT_TRUE(svg.contains(S("<svg")));
         EXPECT_TRUE(svg.contains(QStringLiteral("1:%1").arg(c.scale))) << "the scale on the drawing";
@@ -280,7 +300,8 @@ TEST(PlanSection, APlotWhoseExchangeFileCannotBeReachedGetsTheReasonInItsPlace) 
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const TPlotRecord plot{{&TPlotRecord::File, c.file}, {&TPlotRecord::Cadnum, S("0521010100:01:001:0123")}};
+        const TPlotRecord plot{{&TPlotRecord::File, c.file},
+                               {&TPlotRecord::Cadnum, S("0521010100:01:001:0123")}};
         const QString out = dir.filePath(S("ТД.odt"));
         const TGenerationResult r = BuildPlanDocument(plot, out);
         ASSERT_EQ(r.kind, TGenerationResult::Done) << r.Message.toStdString();
@@ -318,15 +339,16 @@ TEST(PlanSection, CatalogueRowsNameTheRingsAndCloseEachRing) {
     const std::vector<TCatalogueLine> lines = CatalogueLines(rows);
     QStringList shown;
     for (const TCatalogueLine& l : lines)
-        shown << (l.kind == TCatalogueLine::NodeRow ? l.Node + S(" ") + l.X + S(" ") + l.Y + S(" ") + l.Line +
-                                                           S(" ") + l.Length
-                                                     : l.Title + S(" ") + l.Length);
-    EXPECT_EQ(shown, (QStringList{S("Частина 1, зовнішня межа "), S("1 10,00 20,00 1–2 3,00"),
-                                  S("2 13,00 20,00 2–3 4,00"), S("3 13,00 24,00 3–1 5,00"), S("Периметр 12,00"),
-                                  S("Частина 2, зовнішня межа "), S("4 100,00 200,00 4–5 1,00"),
-                                  S("5 101,00 200,00 5–1 1,00"), S("1 101,00 201,00 1–4 1,41"),
-                                  S("Периметр 3,42"), S("Внутрішня межа "), S("6 0,00 5,00 6–7 2,00"),
-                                  S("7 2,00 5,00 7–6 2,00"), S("Довжина внутрішньої межі 4,00")}))
+        shown << (l.kind == TCatalogueLine::NodeRow
+                      ? l.Node + S(" ") + l.X + S(" ") + l.Y + S(" ") + l.Line + S(" ") + l.Length
+                      : l.Title + S(" ") + l.Length);
+    EXPECT_EQ(shown,
+              (QStringList{S("Частина 1, зовнішня межа "), S("1 10,00 20,00 1–2 3,00"),
+                           S("2 13,00 20,00 2–3 4,00"), S("3 13,00 24,00 3–1 5,00"), S("Периметр 12,00"),
+                           S("Частина 2, зовнішня межа "), S("4 100,00 200,00 4–5 1,00"),
+                           S("5 101,00 200,00 5–1 1,00"), S("1 101,00 201,00 1–4 1,41"), S("Периметр 3,42"),
+                           S("Внутрішня межа "), S("6 0,00 5,00 6–7 2,00"), S("7 2,00 5,00 7–6 2,00"),
+                           S("Довжина внутрішньої межі 4,00")}))
         << shown.join(S(" | ")).toStdString();
 }
 

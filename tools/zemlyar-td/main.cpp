@@ -173,7 +173,8 @@ int main(int argc, char** argv) {
     // The platform's start-up notes (such as a session without a runtime folder) are not the tool's
     // messages: its standard error keeps to them.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     QGuiApplication app(argc, argv);
     qInstallMessageHandler(previous);
     SetProcessDecimalSeparator();
