@@ -60,10 +60,16 @@ bool DrawPlanForPlot(const TPlotRecord& plot, TPlanImages* images, QString* erro
         return false;
     }
     const pugi::xml_node root = doc.DocumentElement();
+    const int parcel = PlanParcelIndex(root, plot.Cadnum);
+    if (parcel < 0) {
+        *error = QStringLiteral("у файлі обміну \"%1\" кілька ділянок, і жодна не має кадастрового номера "
+                                "ділянки \"%2\".")
+                     .arg(QDir::toNativeSeparators(file), plot.Cadnum.trimmed());
+        return false;
+    }
     QString why;
-    if (!DrawPlotPlanImages(root, PlanParcelIndex(root, plot.Cadnum),
-                            PlanSheetForPage(QSizeF(kPlanPictureWidthMm, kPlanPictureHeightMm)), 0, images,
-                            &why)) {
+    if (!DrawPlotPlanImages(root, parcel, PlanSheetForPage(QSizeF(kPlanPictureWidthMm, kPlanPictureHeightMm)),
+                            0, images, &why)) {
         *error = QStringLiteral("%1 (файл \"%2\")").arg(why, QDir::toNativeSeparators(file));
         return false;
     }

@@ -578,20 +578,24 @@ TPlanSheet PlanSheetForPage(const QSizeF& pageMm) {
 }
 
 int PlanParcelIndex(const pugi::xml_node& root, const QString& cadastralNumber) {
+    // A valuation file names its plot itself; the parcel only gives the neighbours.
+    if (Find(root, "InfoPart\\TerritorialZoneInfo\\Objects\\Lands\\NormativValuation\\Externals")) return 0;
     const QString wanted = cadastralNumber.trimmed();
-    if (wanted.isEmpty()) return 0;
     const QString zone = Text(Find(root, "InfoPart\\CadastralZoneInfo\\CadastralZoneNumber"));
-    int index = 0;
+    int index = 0, found = -1;
     for (pugi::xml_node quarter :
          Find(root, "InfoPart\\CadastralZoneInfo\\CadastralQuarters").children("CadastralQuarterInfo")) {
         const QString q = Text(quarter.child("CadastralQuarterNumber"));
         for (pugi::xml_node p : quarter.child("Parcels").children("ParcelInfo")) {
             const QString id = Text(p.child("ParcelMetricInfo").child("ParcelID"));
-            if (zone + QLatin1Char(':') + q + QLatin1Char(':') + id == wanted) return index;
+            if (found < 0 && !wanted.isEmpty() &&
+                zone + QLatin1Char(':') + q + QLatin1Char(':') + id == wanted)
+                found = index;
             ++index;
         }
     }
-    return 0;
+    if (found >= 0) return found;
+    return index <= 1 ? 0 : -1;
 }
 
 bool DrawPlotPlanImages(const pugi::xml_node& root, int parcelIndex, const TPlanSheet& sheetIn, int scale,

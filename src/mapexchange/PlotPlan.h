@@ -90,8 +90,9 @@ bool WritePlotPlan(const QString& exchangeFile, const QString& out, int scale, Q
 bool WritePlotPlan(const pugi::xml_node& root, const QString& out, int scale, QString* error,
                    TPlanSheet* sheet = nullptr, TPlotPlanData* data = nullptr);
 
-// The index (as BuildPlanMap counts) of the land-management parcel with that cadastral number; 0 when no
-// parcel has it.
+// The index (as BuildPlanMap counts) of the land-management parcel with that cadastral number; 0 for a
+// valuation file (its plot is its valuation block) and for a file of one parcel; -1 when the file has
+// several parcels and none has that number, so that no other parcel's plan is drawn for the plot.
 int PlanParcelIndex(const pugi::xml_node& root, const QString& cadastralNumber);
 
 // The plan drawn in memory, as a picture for a document: SVG, and PNG at kPlanPngDpi.

@@ -297,6 +297,8 @@ TEST(PlanSection, APlotWhoseExchangeFileCannotBeReachedGetsTheReasonInItsPlace) 
         {"a file that is gone", dir.filePath(S("gone.xml")), "не знайдено"},
         {"not XML", dir.filePath(S("broken.xml")), "не прочитано"},
         {"another document", dir.filePath(S("other.xml")), "UkrainianCadastralExchangeFile"},
+        {"a file of three parcels without the plot's", TestDataPath(S("exchange/three-neighbours.xml")),
+         "кілька ділянок, і жодна не має кадастрового номера ділянки \"0521010100:01:001:0123\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
