@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
 #include <QPageSize>
@@ -375,12 +376,99 @@ void AddNeighbourLabels(TMap& map, const TPlotPlanData& data, double metresPerMm
         const double probe = metresPerMm * 2;
         if (plot.ContainsPoint(TMapPoint(at.x + dir.x * probe, at.y + dir.y * probe)))
             dir = TMapPoint(-dir.x, -dir.y);
-        // Along the boundary, upright, 4 mm outside it.
+        // Along the boundary, upright, 6.5 mm outside it: beyond the side's length written along it.
         if (angle > 90) angle -= 180;
         if (angle <= -90) angle += 180;
-        const double off = metresPerMm * 4;
+        const double off = metresPerMm * 6.5;
         layer->AddFeature(
             TMapFeature::MakeText(TMapPoint(at.x + dir.x * off, at.y + dir.y * off), n.Name, style, angle));
+    }
+}
+
+// A side length as the plan writes it: the figure of the coordinate catalogue (2 decimals, decimal comma).
+QString PlanSideText(double metres) {
+    return QString::number(metres, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+TMapStyle PlotLabelStyle(int points) {
+    TMapStyle style = DefaultMapStyle();
+    style.TextFontName = QStringLiteral("DejaVu Sans");
+    style.TextFontSize = points;
+    style.TextFontColor = MapRgb(0, 0, 128);
+    return style;
+}
+
+// The size of a text of the style on paper, in millimetres.
+QSizeF TextSizeMm(const QString& text, const TMapStyle& style) {
+    QFont font(style.TextFontName);
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(style.TextFontSize * 96.0 / 72.0))));
+    const QFontMetricsF fm(font);
+    return QSizeF(fm.horizontalAdvance(text) / kPxPerMm, fm.height() / kPxPerMm);
+}
+
+// Labels every node of every ring with its number in the catalogue, beside the node on the outer side of
+// the corner, and every side with its length, along the side on its outer side and upright. Outside means
+// away from the plot: out of an outer ring, into a hole. These texts are all drawn; the neighbours' names
+// and the districts' texts give way to them.
+void AddPlotLabels(TMap& map, const TPlotPlanData& data, double metresPerMm) {
+    TMapLayer* numbers = map.FindLayer(kLayerInfoNumbering);
+    TMapLayer* sides = map.FindLayer(kLayerInfoDistances);
+    if (!numbers || !sides) return;
+    numbers->DeleteAllFeatures();
+    sides->DeleteAllFeatures();
+    numbers->Visible = sides->Visible = true;
+    const TMapStyle numberStyle = PlotLabelStyle(8), sideStyle = PlotLabelStyle(7);
+    const std::vector<TCatalogueRow> rows = CoordinateCatalogue(data);
+    std::vector<bool> numbered(rows.size() + 1, false);
+    size_t row = 0;
+    for (size_t r = 0; r < data.Rings.size(); ++r) {
+        const TMapPoints& ring = data.Rings[r];
+        const size_t n = ring.size();
+        if (n < 2) {
+            row += n;
+            continue;
+        }
+        double area2 = 0;
+        for (size_t i = 0; i < n; ++i)
+            area2 += ring[i].x * ring[(i + 1) % n].y - ring[(i + 1) % n].x * ring[i].y;
+        // The normal to the right of a counter-clockwise ring's side points out of it; a hole is the other
+        // way round.
+        const bool inner = r < data.RingInner.size() && data.RingInner[r];
+        const double sign = ((area2 > 0) != inner) ? 1.0 : -1.0;
+        auto away = [&](const TMapPoint& a, const TMapPoint& b) {
+            const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+            return len > 0 ? TMapPoint(sign * dy / len, -sign * dx / len) : TMapPoint(0, 0);
+        };
+        for (size_t i = 0; i < n; ++i, ++row) {
+            const TCatalogueRow& c = rows[row];
+            const TMapPoint& p = ring[i];
+            const TMapPoint& prev = ring[(i + n - 1) % n];
+            const TMapPoint& next = ring[(i + 1) % n];
+            const TMapPoint n1 = away(prev, p), n2 = away(p, next);
+            if (c.Node >= 0 && static_cast<size_t>(c.Node) < numbered.size() && !numbered[c.Node]) {
+                numbered[c.Node] = true;
+                TMapPoint dir(n1.x + n2.x, n1.y + n2.y);
+                const double len = std::hypot(dir.x, dir.y);
+                dir = len > 1e-9 ? TMapPoint(dir.x / len, dir.y / len) : n1;
+                const QString text = QString::number(c.Node);
+                const QSizeF size = TextSizeMm(text, numberStyle);
+                // The text's box just clear of the node, 1 mm off along the bisector.
+                const double off =
+                    (1.0 + std::abs(dir.x) * size.width() / 2 + std::abs(dir.y) * size.height() / 2) *
+                    metresPerMm;
+                numbers->AddFeature(TMapFeature::MakeText(TMapPoint(p.x + dir.x * off, p.y + dir.y * off),
+                                                          text, numberStyle));
+            }
+            if (!(c.Side > 0)) continue;
+            const QString text = PlanSideText(c.Side);
+            const double off = (0.6 + TextSizeMm(text, sideStyle).height() / 2) * metresPerMm;
+            double angle = std::atan2(next.y - p.y, next.x - p.x) * 180.0 / M_PI;
+            if (angle > 90) angle -= 180;
+            if (angle <= -90) angle += 180;
+            sides->AddFeature(TMapFeature::MakeText(
+                TMapPoint((p.x + next.x) / 2 + n2.x * off, (p.y + next.y) / 2 + n2.y * off), text, sideStyle,
+                angle));
+        }
     }
 }
 
@@ -447,6 +535,8 @@ void DrawPlan(QPainter& p, TMap& map, const TPlotPlanData& data, const TPlanShee
     TRenderOptions options;
     options.LogicalDpi = 96;
     options.DrawSelection = false;
+    for (const QString& name : {kLayerInfoNumbering, kLayerInfoDistances})
+        if (const TMapLayer* layer = map.FindLayer(name)) options.TextsAlwaysDrawn.push_back(layer);
     TMapRenderer::Render(p, map, options);
     p.restore();
     // What the map draws beyond the frame is covered too: an SVG keeps no clip, and the layers of a
@@ -482,7 +572,8 @@ void DrawPlan(QPainter& p, TMap& map, const TPlotPlanData& data, const TPlanShee
     p.setPen(Qt::black);
     p.setFont(PlanFont(10));
     const QStringList lines{
-        QStringLiteral("Площа: %1").arg(data.AreaText),
+        // With a decimal comma, as the side lengths and the catalogue beside the drawing.
+        QStringLiteral("Площа: %1").arg(QString(data.AreaText).replace(QLatin1Char('.'), QLatin1Char(','))),
         QStringLiteral("Масштаб %1").arg(ScaleText(s.Scale)),
         QStringLiteral("Система координат: %1").arg(data.CoordSystemName),
         QStringLiteral("Довжини сторін — у метрах."),
@@ -560,6 +651,7 @@ bool PreparePlan(const pugi::xml_node& root, int parcelIndex, int scale, TMap& m
     map.ZoomTo(sheet.FrameMm.width() * sheet.Scale / 1000.0, sheet.View.OriginX, sheet.View.OriginY);
     try {
         BuildLabelLayers(map, sheet.FrameMm.width() / 10.0, true);
+        AddPlotLabels(map, data, sheet.Scale / 1000.0);
         AddNeighbourLabels(map, data, sheet.Scale / 1000.0);
     } catch (const TMapError& e) {
         if (error) *error = e.Text();

@@ -18,6 +18,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTransform>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -100,6 +102,7 @@ struct TPrintedRing {
     QString Title;
     std::vector<std::array<double, 3>> Nodes;
     QStringList Lines; // "1–2"
+    QStringList Sides; // "21,69", as printed
     QString TotalTitle;
     double Total = -1;
 };
@@ -121,6 +124,7 @@ std::vector<TPrintedRing> PrintedCatalogue(const QByteArray& content) {
         } else if (cells.size() == 5) {
             rings.back().Nodes.push_back({Number(cells.at(1)), Number(cells.at(2)), Number(cells.at(4))});
             rings.back().Lines << cells.at(3);
+            rings.back().Sides << cells.at(4);
         } else if (cells.size() == 2) {
             rings.back().TotalTitle = cells.at(0);
             rings.back().Total = Number(cells.at(1));
@@ -144,6 +148,37 @@ QByteArray TwoPartPlot() {
     std::ostringstream out;
     doc.save(out);
     return QByteArray::fromStdString(out.str());
+}
+
+// The texts of an SVG drawn inside the rectangle (the drawing's own units): each <text> element's content,
+// placed by the transform of the groups around it.
+QStringList SvgTextsInside(const QByteArray& svg, const QRectF& area) {
+    QStringList out;
+    QXmlStreamReader xml(svg);
+    std::vector<QTransform> groups{QTransform()};
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("g")) {
+            QTransform t;
+            const QString m = xml.attributes().value(QLatin1String("transform")).toString();
+            if (m.startsWith(S("matrix(")) && m.endsWith(QLatin1Char(')'))) {
+                const QStringList v = m.mid(7, m.size() - 8).split(QLatin1Char(','));
+                if (v.size() == 6)
+                    t = QTransform(v[0].toDouble(), v[1].toDouble(), v[2].toDouble(), v[3].toDouble(),
+                                   v[4].toDouble(), v[5].toDouble());
+            }
+            groups.push_back(t * groups.back());
+        } else if (xml.isEndElement() && xml.name() == QLatin1String("g") && groups.size() > 1) {
+            groups.pop_back();
+        } else if (xml.isStartElement() && xml.name() == QLatin1String("text")) {
+            const QPointF at(xml.attributes().value(QLatin1String("x")).toDouble(),
+                             xml.attributes().value(QLatin1String("y")).toDouble());
+            const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+            if (area.contains(groups.back().map(at))) out << text;
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    return out;
 }
 
 } // namespace
@@ -278,6 +313,25 @@ TEST(PlanSection, DocumentsOfGeneratedPlotsCarryThePlanAndACatalogueThatAgreesWi
         // Lines run to the next node of the same ring; the last one closes the ring.
         const int first = printed.back().Lines.first().section(QChar(u'–'), 0, 0).toInt();
         EXPECT_EQ(printed.back().Lines.last().section(QChar(u'–'), 1, 1).toInt(), first);
+
+        // The drawing, checked against the catalogue beside it: inside its frame a text for every node
+        // number and one for every side length, as the catalogue prints them.
+        const QRectF frameMm = PlanSheetForPage(QSizeF(kPlanPictureWidthMm, kPlanPictureHeightMm)).FrameMm;
+        const double pxPerMm = 96 / 25.4;
+        const QStringList drawn = SvgTextsInside(
+            doc.EntryBytes(kPlanSvgEntry), QRectF(frameMm.topLeft() * pxPerMm, frameMm.size() * pxPerMm));
+        QStringList wanted;
+        for (const TPrintedRing& ring : printed) {
+            for (const QString& line : ring.Lines) {
+                const QString node = line.section(QChar(u'–'), 0, 0);
+                if (!wanted.contains(node)) wanted << node;
+            }
+            wanted << ring.Sides;
+        }
+        for (const QString& text : wanted)
+            EXPECT_GE(drawn.count(text), wanted.count(text))
+                << "\"" << text.toStdString()
+                << "\" on the plan; drawn: " << drawn.join(S(" | ")).toStdString();
         QFile::remove(out);
     }
 }
