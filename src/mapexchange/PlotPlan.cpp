@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
+#include <QPolygonF>
 #include <QSvgGenerator>
 #include <QTemporaryFile>
 
@@ -409,17 +410,41 @@ QSizeF TextSizeMm(const QString& text, const TMapStyle& style) {
 // Labels every node of every ring with its number in the catalogue, beside the node on the outer side of
 // the corner, and every side with its length, along the side on its outer side and upright. Outside means
 // away from the plot: out of an outer ring, into a hole. These texts are all drawn; the neighbours' names
-// and the districts' texts give way to them.
+// and the districts' texts give way to them. A number that would cover a length (at a short side) or an
+// earlier number moves further out along its corner's bisector, up to 6 mm, where there is room.
 void AddPlotLabels(TMap& map, const TPlotPlanData& data, double metresPerMm) {
     TMapLayer* numbers = map.FindLayer(kLayerInfoNumbering);
     TMapLayer* sides = map.FindLayer(kLayerInfoDistances);
-    if (!numbers || !sides) return;
+    if (!numbers || !sides || data.Rings.empty() || data.Rings[0].empty() || !(metresPerMm > 0)) return;
     numbers->DeleteAllFeatures();
     sides->DeleteAllFeatures();
     numbers->Visible = sides->Visible = true;
     const TMapStyle numberStyle = PlotLabelStyle(8), sideStyle = PlotLabelStyle(7);
     const std::vector<TCatalogueRow> rows = CoordinateCatalogue(data);
-    std::vector<bool> numbered(rows.size() + 1, false);
+
+    // The texts' boxes in millimetres of paper from the first node, for the overlap tests.
+    const TMapPoint origin = data.Rings[0][0];
+    auto paper = [&](const TMapPoint& p) {
+        return QPointF((p.x - origin.x) / metresPerMm, (p.y - origin.y) / metresPerMm);
+    };
+    auto box = [](const QPointF& centre, const QPointF& along, const QSizeF& size) {
+        const QPointF across(-along.y(), along.x());
+        const QPointF a = along * (size.width() / 2), b = across * (size.height() / 2);
+        return QPolygonF({centre - a - b, centre + a - b, centre + a + b, centre - a + b, centre - a - b});
+    };
+    std::vector<QPolygonF> taken;
+    auto clear = [&](const QPolygonF& poly) {
+        const QRectF bounds = poly.boundingRect();
+        for (const QPolygonF& other : taken)
+            if (other.boundingRect().intersects(bounds) && other.intersects(poly)) return false;
+        return true;
+    };
+
+    struct TCorner {
+        size_t Row;
+        TMapPoint At, Out; // the node and the unit bisector pointing away from the plot
+    };
+    std::vector<TCorner> corners;
     size_t row = 0;
     for (size_t r = 0; r < data.Rings.size(); ++r) {
         const TMapPoints& ring = data.Rings[r];
@@ -445,30 +470,45 @@ void AddPlotLabels(TMap& map, const TPlotPlanData& data, double metresPerMm) {
             const TMapPoint& prev = ring[(i + n - 1) % n];
             const TMapPoint& next = ring[(i + 1) % n];
             const TMapPoint n1 = away(prev, p), n2 = away(p, next);
-            if (c.Node >= 0 && static_cast<size_t>(c.Node) < numbered.size() && !numbered[c.Node]) {
-                numbered[c.Node] = true;
-                TMapPoint dir(n1.x + n2.x, n1.y + n2.y);
-                const double len = std::hypot(dir.x, dir.y);
-                dir = len > 1e-9 ? TMapPoint(dir.x / len, dir.y / len) : n1;
-                const QString text = QString::number(c.Node);
-                const QSizeF size = TextSizeMm(text, numberStyle);
-                // The text's box just clear of the node, 1 mm off along the bisector.
-                const double off =
-                    (1.0 + std::abs(dir.x) * size.width() / 2 + std::abs(dir.y) * size.height() / 2) *
-                    metresPerMm;
-                numbers->AddFeature(TMapFeature::MakeText(TMapPoint(p.x + dir.x * off, p.y + dir.y * off),
-                                                          text, numberStyle));
-            }
+            TMapPoint dir(n1.x + n2.x, n1.y + n2.y);
+            const double len = std::hypot(dir.x, dir.y);
+            corners.push_back({row, p, len > 1e-9 ? TMapPoint(dir.x / len, dir.y / len) : n1});
             if (!(c.Side > 0)) continue;
             const QString text = PlanSideText(c.Side);
-            const double off = (0.6 + TextSizeMm(text, sideStyle).height() / 2) * metresPerMm;
-            double angle = std::atan2(next.y - p.y, next.x - p.x) * 180.0 / M_PI;
+            const QSizeF size = TextSizeMm(text, sideStyle);
+            const double off = (0.6 + size.height() / 2) * metresPerMm;
+            const TMapPoint at((p.x + next.x) / 2 + n2.x * off, (p.y + next.y) / 2 + n2.y * off);
+            const double dx = next.x - p.x, dy = next.y - p.y;
+            taken.push_back(box(paper(at), QPointF(dx, dy) / std::hypot(dx, dy), size));
+            double angle = std::atan2(dy, dx) * 180.0 / M_PI;
             if (angle > 90) angle -= 180;
             if (angle <= -90) angle += 180;
-            sides->AddFeature(TMapFeature::MakeText(
-                TMapPoint((p.x + next.x) / 2 + n2.x * off, (p.y + next.y) / 2 + n2.y * off), text, sideStyle,
-                angle));
+            sides->AddFeature(TMapFeature::MakeText(at, text, sideStyle, angle));
         }
+    }
+
+    std::vector<bool> numbered(rows.size() + 1, false);
+    for (const TCorner& corner : corners) {
+        const int node = rows[corner.Row].Node;
+        if (node < 0 || static_cast<size_t>(node) >= numbered.size() || numbered[node]) continue;
+        numbered[node] = true;
+        const QString text = QString::number(node);
+        const QSizeF size = TextSizeMm(text, numberStyle);
+        const TMapPoint& dir = corner.Out;
+        // The text's box clear of the node: 1 mm off along the bisector, more when that covers a label.
+        const double reach = std::abs(dir.x) * size.width() / 2 + std::abs(dir.y) * size.height() / 2;
+        auto placeAt = [&](int step) {
+            const double off = (1.0 + 0.5 * step + reach) * metresPerMm;
+            return TMapPoint(corner.At.x + dir.x * off, corner.At.y + dir.y * off);
+        };
+        int step = 0;
+        while (step <= 12 && !clear(box(paper(placeAt(step)), QPointF(1, 0), size)))
+            ++step;
+        if (step > 12) step = 0; // no room within 6 mm: the nearest place
+        const TMapPoint at = placeAt(step);
+        const QPolygonF placed = box(paper(at), QPointF(1, 0), size);
+        taken.push_back(placed);
+        numbers->AddFeature(TMapFeature::MakeText(at, text, numberStyle));
     }
 }
 
