@@ -49,7 +49,8 @@ bool BuildPlanMap(TMap& map, const pugi::xml_node& root, int parcelIndex, TPlotP
                   QString* error);
 
 // Node numbers as the plan writes them (one number per distinct point, running over the rings), and the
-// sides to the next node.
+// sides to the next node. The plan shows every one of these numbers beside its node and every side's
+// length (2 decimals, decimal comma) beside its side, whatever else gives way.
 std::vector<TCatalogueRow> CoordinateCatalogue(const TPlotPlanData& data);
 
 // Round scales, smallest first: 500, 1000, 2000, 5000, 10000, 20000, ... up to 1:1 000 000.
