@@ -2,6 +2,7 @@
 
 #include "common/Files.h"
 #include "common/Messages.h"
+#include "documents/PlanSection.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -85,6 +86,10 @@ TGenerationResult GenerateDocuments(TOdfDocument& main, const TGenerationJob& jo
             }
         }
         if (stopped) break;
+        // The plot plan and the coordinate catalogue, where the section has their markers.
+        const QString planProblem = FillPlanSection(section, job.Plot);
+        if (!planProblem.isEmpty() && !result.PlanProblems.contains(planProblem))
+            result.PlanProblems << planProblem;
         main.AppendPart(section, !first);
         first = false;
         progress.StepProgress();
@@ -126,6 +131,9 @@ TGenerationResult GenerateDocuments(TOdfDocument& main, const TGenerationJob& jo
     if (!stopped)
         for (const auto& [file, marker] : std::as_const(result.Unplaced))
             result.Message += QLatin1Char('\r') + PartWithoutMarkerText(file, marker);
+    if (!stopped)
+        for (const QString& problem : std::as_const(result.PlanProblems))
+            result.Message += QLatin1Char('\r') + problem;
     return result;
 }
 

@@ -39,6 +39,8 @@ struct TGenerationResult {
     QStringList Parts;  // the calculation parts put into the note, in order
     // (part file, marker) of the parts left out because the note lacks their marker; the message names them.
     QList<QPair<QString, QString>> Unplaced;
+    // Why the plan section holds no plan (the document says so in its place; the message names it too).
+    QStringList PlanProblems;
     QString Path; // the file written (Done only)
 };
 

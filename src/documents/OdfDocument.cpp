@@ -1328,6 +1328,15 @@ bool TOdfDocument::InsertPartAtMarker(const TOdfDocument& part, const QString& m
     return false;
 }
 
+bool TOdfDocument::AddEntry(const QString& name, const QByteArray& bytes, const QString& mediaType) {
+    if (!SafeEntryName(name) || name == QLatin1String(kContent) || name == QLatin1String(kStyles) ||
+        name == QLatin1String(kManifest) || name == QLatin1String(kMimetype) ||
+        name.endsWith(QLatin1Char('/')))
+        return false;
+    d->AddEntry(name, bytes, mediaType);
+    return true;
+}
+
 void TOdfDocument::SetDocumentFont(const QString& fontName) {
     const QByteArray font = U(fontName);
     for (pugi::xml_document* doc : {&d->content, &d->styles}) {

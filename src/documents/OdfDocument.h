@@ -68,6 +68,10 @@ public:
     // only the marker is removed, otherwise only the marker text). False when no paragraph holds it.
     bool InsertPartAtMarker(const TOdfDocument& part, const QString& marker);
 
+    // A file of the package, such as a picture the body names by this path, with its media type in the
+    // manifest (an entry of that name is replaced). False for a name that is not a plain relative path.
+    bool AddEntry(const QString& name, const QByteArray& bytes, const QString& mediaType);
+
     // The font of every style of the document (default style included) becomes this one.
     void SetDocumentFont(const QString& fontName);
 

@@ -360,31 +360,43 @@ TMapRenderer::TSkippedTexts TMapRenderer::PlaceTexts(const TMap& map, const TVie
                                                      const TRenderOptions& options) {
     TSkippedTexts skipped(static_cast<size_t>(map.LayerCount()));
     std::vector<QPolygonF> placed;
-    for (int li = 0; li < map.LayerCount(); ++li) { // the top layer has the first choice
-        const TMapLayer& layer = *map.LayerAt(li);
-        if (layer.Kind != TLayerKind::Normal || !layer.VisibleAtZoom(map.Zoom())) continue;
-        bool all = false;
-        const std::vector<TFeatureKey> keys = VisibleKeys(layer, view, &all);
-        for (size_t i = 0; i < keys.size(); ++i) {
-            const TFeatureKey key = keys[i];
-            const TMapFeature& f = all ? layer.FeatureAt(static_cast<int>(i)) : layer.Feature(key);
-            if (f.Type != TFeatureType::Text || f.Caption.trimmed().isEmpty() || f.Parts.empty() ||
-                f.Parts[0].empty())
-                continue;
-            const QPolygonF outline =
-                TextOutline(f, layer.OverrideStyle ? layer.Style : f.Style, view, options.LogicalDpi);
-            bool clash = false;
-            for (const QPolygonF& other : placed)
-                if (other.boundingRect().intersects(outline.boundingRect()) && other.intersects(outline)) {
-                    clash = true;
-                    break;
-                }
-            if (clash)
-                skipped[static_cast<size_t>(li)].push_back(key);
-            else
-                placed.push_back(outline);
+    auto alwaysDrawn = [&](const TMapLayer& layer) {
+        return std::find(options.TextsAlwaysDrawn.begin(), options.TextsAlwaysDrawn.end(), &layer) !=
+               options.TextsAlwaysDrawn.end();
+    };
+    // First the layers whose texts all stay, then the others from the top layer down, each text drawn
+    // only where it covers none placed before it.
+    for (const bool first : {true, false}) {
+        if (first && options.TextsAlwaysDrawn.empty()) continue;
+        for (int li = 0; li < map.LayerCount(); ++li) { // the top layer has the first choice
+            const TMapLayer& layer = *map.LayerAt(li);
+            if (layer.Kind != TLayerKind::Normal || !layer.VisibleAtZoom(map.Zoom())) continue;
+            if (alwaysDrawn(layer) != first) continue;
+            bool all = false;
+            const std::vector<TFeatureKey> keys = VisibleKeys(layer, view, &all);
+            for (size_t i = 0; i < keys.size(); ++i) {
+                const TFeatureKey key = keys[i];
+                const TMapFeature& f = all ? layer.FeatureAt(static_cast<int>(i)) : layer.Feature(key);
+                if (f.Type != TFeatureType::Text || f.Caption.trimmed().isEmpty() || f.Parts.empty() ||
+                    f.Parts[0].empty())
+                    continue;
+                const QPolygonF outline =
+                    TextOutline(f, layer.OverrideStyle ? layer.Style : f.Style, view, options.LogicalDpi);
+                bool clash = false;
+                if (!first)
+                    for (const QPolygonF& other : placed)
+                        if (other.boundingRect().intersects(outline.boundingRect()) &&
+                            other.intersects(outline)) {
+                            clash = true;
+                            break;
+                        }
+                if (clash)
+                    skipped[static_cast<size_t>(li)].push_back(key);
+                else
+                    placed.push_back(outline);
+            }
+            std::sort(skipped[static_cast<size_t>(li)].begin(), skipped[static_cast<size_t>(li)].end());
         }
-        std::sort(skipped[static_cast<size_t>(li)].begin(), skipped[static_cast<size_t>(li)].end());
     }
     return skipped;
 }

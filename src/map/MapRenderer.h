@@ -33,6 +33,9 @@ struct TRenderOptions {
     // Text objects that would cover a text of a higher layer (or one met earlier in the same
     // layer) are left out, so that crowded labels stay readable.
     bool AvoidTextOverlap = true;
+    // Layers whose texts are all drawn whatever they cover, and before the others are placed: the texts of
+    // every other layer give way to them.
+    std::vector<const TMapLayer*> TextsAlwaysDrawn;
     // Where a label expression that has no value for an object (a division by zero) is reported: the
     // first such reason of a drawing. The object gets no label and the rest of the map is drawn.
     QString* LabelFailure = nullptr;

@@ -11,15 +11,18 @@
 #include "map/MapTexts.h"
 #include "mapexchange/MapObjectsFromExchange.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
+#include <QPolygonF>
 #include <QSvgGenerator>
 #include <QTemporaryFile>
 
@@ -374,12 +377,138 @@ void AddNeighbourLabels(TMap& map, const TPlotPlanData& data, double metresPerMm
         const double probe = metresPerMm * 2;
         if (plot.ContainsPoint(TMapPoint(at.x + dir.x * probe, at.y + dir.y * probe)))
             dir = TMapPoint(-dir.x, -dir.y);
-        // Along the boundary, upright, 4 mm outside it.
+        // Along the boundary, upright, 6.5 mm outside it: beyond the side's length written along it.
         if (angle > 90) angle -= 180;
         if (angle <= -90) angle += 180;
-        const double off = metresPerMm * 4;
+        const double off = metresPerMm * 6.5;
         layer->AddFeature(
             TMapFeature::MakeText(TMapPoint(at.x + dir.x * off, at.y + dir.y * off), n.Name, style, angle));
+    }
+}
+
+// A side length as the plan writes it: the figure of the coordinate catalogue (2 decimals, decimal comma).
+QString PlanSideText(double metres) {
+    return QString::number(metres, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+TMapStyle PlotLabelStyle(int points) {
+    TMapStyle style = DefaultMapStyle();
+    style.TextFontName = QStringLiteral("DejaVu Sans");
+    style.TextFontSize = points;
+    style.TextFontColor = MapRgb(0, 0, 128);
+    return style;
+}
+
+// The size of a text of the style on paper, in millimetres.
+QSizeF TextSizeMm(const QString& text, const TMapStyle& style) {
+    QFont font(style.TextFontName);
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(style.TextFontSize * 96.0 / 72.0))));
+    const QFontMetricsF fm(font);
+    return QSizeF(fm.horizontalAdvance(text) / kPxPerMm, fm.height() / kPxPerMm);
+}
+
+// Labels every node of every ring with its number in the catalogue, beside the node on the outer side of
+// the corner, and every side with its length, along the side on its outer side and upright. Outside means
+// away from the plot: out of an outer ring, into a hole. These texts are all drawn; the neighbours' names
+// and the districts' texts give way to them. A number that would cover a length (at a short side) or an
+// earlier number moves further out along its corner's bisector, up to 6 mm, where there is room.
+void AddPlotLabels(TMap& map, const TPlotPlanData& data, double metresPerMm) {
+    TMapLayer* numbers = map.FindLayer(kLayerInfoNumbering);
+    TMapLayer* sides = map.FindLayer(kLayerInfoDistances);
+    if (!numbers || !sides || data.Rings.empty() || data.Rings[0].empty() || !(metresPerMm > 0)) return;
+    numbers->DeleteAllFeatures();
+    sides->DeleteAllFeatures();
+    numbers->Visible = sides->Visible = true;
+    const TMapStyle numberStyle = PlotLabelStyle(8), sideStyle = PlotLabelStyle(7);
+    const std::vector<TCatalogueRow> rows = CoordinateCatalogue(data);
+
+    // The texts' boxes in millimetres of paper from the first node, for the overlap tests.
+    const TMapPoint origin = data.Rings[0][0];
+    auto paper = [&](const TMapPoint& p) {
+        return QPointF((p.x - origin.x) / metresPerMm, (p.y - origin.y) / metresPerMm);
+    };
+    auto box = [](const QPointF& centre, const QPointF& along, const QSizeF& size) {
+        const QPointF across(-along.y(), along.x());
+        const QPointF a = along * (size.width() / 2), b = across * (size.height() / 2);
+        return QPolygonF({centre - a - b, centre + a - b, centre + a + b, centre - a + b, centre - a - b});
+    };
+    std::vector<QPolygonF> taken;
+    auto clear = [&](const QPolygonF& poly) {
+        const QRectF bounds = poly.boundingRect();
+        for (const QPolygonF& other : taken)
+            if (other.boundingRect().intersects(bounds) && other.intersects(poly)) return false;
+        return true;
+    };
+
+    struct TCorner {
+        size_t Row;
+        TMapPoint At, Out; // the node and the unit bisector pointing away from the plot
+    };
+    std::vector<TCorner> corners;
+    size_t row = 0;
+    for (size_t r = 0; r < data.Rings.size(); ++r) {
+        const TMapPoints& ring = data.Rings[r];
+        const size_t n = ring.size();
+        if (n < 2) {
+            row += n;
+            continue;
+        }
+        double area2 = 0;
+        for (size_t i = 0; i < n; ++i)
+            area2 += ring[i].x * ring[(i + 1) % n].y - ring[(i + 1) % n].x * ring[i].y;
+        // The normal to the right of a counter-clockwise ring's side points out of it; a hole is the other
+        // way round.
+        const bool inner = r < data.RingInner.size() && data.RingInner[r];
+        const double sign = ((area2 > 0) != inner) ? 1.0 : -1.0;
+        auto away = [&](const TMapPoint& a, const TMapPoint& b) {
+            const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+            return len > 0 ? TMapPoint(sign * dy / len, -sign * dx / len) : TMapPoint(0, 0);
+        };
+        for (size_t i = 0; i < n; ++i, ++row) {
+            const TCatalogueRow& c = rows[row];
+            const TMapPoint& p = ring[i];
+            const TMapPoint& prev = ring[(i + n - 1) % n];
+            const TMapPoint& next = ring[(i + 1) % n];
+            const TMapPoint n1 = away(prev, p), n2 = away(p, next);
+            TMapPoint dir(n1.x + n2.x, n1.y + n2.y);
+            const double len = std::hypot(dir.x, dir.y);
+            corners.push_back({row, p, len > 1e-9 ? TMapPoint(dir.x / len, dir.y / len) : n1});
+            if (!(c.Side > 0)) continue;
+            const QString text = PlanSideText(c.Side);
+            const QSizeF size = TextSizeMm(text, sideStyle);
+            const double off = (0.6 + size.height() / 2) * metresPerMm;
+            const TMapPoint at((p.x + next.x) / 2 + n2.x * off, (p.y + next.y) / 2 + n2.y * off);
+            const double dx = next.x - p.x, dy = next.y - p.y;
+            taken.push_back(box(paper(at), QPointF(dx, dy) / std::hypot(dx, dy), size));
+            double angle = std::atan2(dy, dx) * 180.0 / M_PI;
+            if (angle > 90) angle -= 180;
+            if (angle <= -90) angle += 180;
+            sides->AddFeature(TMapFeature::MakeText(at, text, sideStyle, angle));
+        }
+    }
+
+    std::vector<bool> numbered(rows.size() + 1, false);
+    for (const TCorner& corner : corners) {
+        const int node = rows[corner.Row].Node;
+        if (node < 0 || static_cast<size_t>(node) >= numbered.size() || numbered[node]) continue;
+        numbered[node] = true;
+        const QString text = QString::number(node);
+        const QSizeF size = TextSizeMm(text, numberStyle);
+        const TMapPoint& dir = corner.Out;
+        // The text's box clear of the node: 1 mm off along the bisector, more when that covers a label.
+        const double reach = std::abs(dir.x) * size.width() / 2 + std::abs(dir.y) * size.height() / 2;
+        auto placeAt = [&](int step) {
+            const double off = (1.0 + 0.5 * step + reach) * metresPerMm;
+            return TMapPoint(corner.At.x + dir.x * off, corner.At.y + dir.y * off);
+        };
+        int step = 0;
+        while (step <= 12 && !clear(box(paper(placeAt(step)), QPointF(1, 0), size)))
+            ++step;
+        if (step > 12) step = 0; // no room within 6 mm: the nearest place
+        const TMapPoint at = placeAt(step);
+        const QPolygonF placed = box(paper(at), QPointF(1, 0), size);
+        taken.push_back(placed);
+        numbers->AddFeature(TMapFeature::MakeText(at, text, numberStyle));
     }
 }
 
@@ -446,8 +575,21 @@ void DrawPlan(QPainter& p, TMap& map, const TPlotPlanData& data, const TPlanShee
     TRenderOptions options;
     options.LogicalDpi = 96;
     options.DrawSelection = false;
+    for (const QString& name : {kLayerInfoNumbering, kLayerInfoDistances})
+        if (const TMapLayer* layer = map.FindLayer(name)) options.TextsAlwaysDrawn.push_back(layer);
     TMapRenderer::Render(p, map, options);
     p.restore();
+    // What the map draws beyond the frame is covered too: an SVG keeps no clip, and the layers of a
+    // valuation file (zone, districts) reach far past the plot.
+    // (A little beyond the page, so that no antialiased edge of a line shows at the border.)
+    const QRectF page =
+        QRectF(0, 0, s.PageMm.width() * mm, s.PageMm.height() * mm).adjusted(-mm, -mm, mm, mm);
+    for (const QRectF& margin :
+         {QRectF(page.left(), page.top(), page.width(), frame.top() - page.top()),
+          QRectF(page.left(), frame.bottom(), page.width(), page.bottom() - frame.bottom()),
+          QRectF(page.left(), frame.top(), frame.left() - page.left(), frame.height()),
+          QRectF(frame.right(), frame.top(), page.right() - frame.right(), frame.height())})
+        if (margin.isValid()) p.fillRect(margin, Qt::white);
 
     p.setPen(QPen(Qt::black, 1.2));
     p.setBrush(Qt::NoBrush);
@@ -470,23 +612,27 @@ void DrawPlan(QPainter& p, TMap& map, const TPlotPlanData& data, const TPlanShee
     p.setPen(Qt::black);
     p.setFont(PlanFont(10));
     const QStringList lines{
-        QStringLiteral("Площа: %1").arg(data.AreaText),
+        // With a decimal comma, as the side lengths and the catalogue beside the drawing.
+        QStringLiteral("Площа: %1").arg(QString(data.AreaText).replace(QLatin1Char('.'), QLatin1Char(','))),
         QStringLiteral("Масштаб %1").arg(ScaleText(s.Scale)),
         QStringLiteral("Система координат: %1").arg(data.CoordSystemName),
         QStringLiteral("Довжини сторін — у метрах."),
     };
+    // The legend on the left, the scale bar in the last 60 mm of the frame's width.
+    const double legendMm = std::min(120.0, s.FrameMm.width() - 65);
     for (int i = 0; i < lines.size(); ++i)
-        p.drawText(QRectF(x0, y0 + i * 6 * mm, 120 * mm, 6 * mm), Qt::AlignLeft | Qt::AlignVCenter, lines[i]);
-    DrawScaleBar(p, QPointF(x0 + 125 * mm, y0 + 8 * mm), s.Scale);
+        p.drawText(QRectF(x0, y0 + i * 6 * mm, legendMm * mm, 6 * mm), Qt::AlignLeft | Qt::AlignVCenter,
+                   lines[i]);
+    DrawScaleBar(p, QPointF(frame.right() - 60 * mm, y0 + 8 * mm), s.Scale);
 }
 
-bool RenderTo(const QString& path, TPlanFormat format, TMap& map, const TPlotPlanData& data,
-              const TPlanSheet& s, QString* error) {
+bool RenderTo(QIODevice* device, TPlanFormat format, TMap& map, const TPlotPlanData& data,
+              const TPlanSheet& s) {
     const double mm = kPxPerMm;
     switch (format) {
     case TPlanFormat::Svg: {
         QSvgGenerator svg;
-        svg.setFileName(path);
+        svg.setOutputDevice(device);
         svg.setSize(QSize(static_cast<int>(std::lround(s.PageMm.width() * mm)),
                           static_cast<int>(std::lround(s.PageMm.height() * mm))));
         svg.setViewBox(QRectF(0, 0, s.PageMm.width() * mm, s.PageMm.height() * mm));
@@ -499,7 +645,7 @@ bool RenderTo(const QString& path, TPlanFormat format, TMap& map, const TPlotPla
         return true;
     }
     case TPlanFormat::Pdf: {
-        QPdfWriter pdf(path);
+        QPdfWriter pdf(device);
         pdf.setPageSize(QPageSize(s.PageMm, QPageSize::Millimeter));
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
         pdf.setResolution(1200);
@@ -524,16 +670,87 @@ bool RenderTo(const QString& path, TPlanFormat format, TMap& map, const TPlotPla
             p.scale(dpi / 96.0, dpi / 96.0);
             DrawPlan(p, map, data, s);
         }
-        if (!image.save(path, "PNG")) break;
+        if (!image.save(device, "PNG")) break;
         return true;
     }
     }
-    if (error)
-        *error = QStringLiteral("Не вдалося записати план у файл %1.").arg(QDir::toNativeSeparators(path));
     return false;
 }
 
+// The map of the parcel laid out on the sheet (in: its page and frame; out: the scale and view) with the
+// labels of the nodes, sides and neighbours.
+bool PreparePlan(const pugi::xml_node& root, int parcelIndex, int scale, TMap& map, TPlotPlanData& data,
+                 TPlanSheet& sheet, QString* error) {
+    if (!BuildPlanMap(map, root, parcelIndex, &data, error)) return false;
+    if (!LayOutPlan(data, scale, &sheet, error)) return false;
+
+    // The map's view is the frame; labels are offset in millimetres of paper.
+    const double mm = kPxPerMm;
+    map.SetScreenSize(static_cast<int>(std::lround(sheet.FrameMm.width() * mm)),
+                      static_cast<int>(std::lround(sheet.FrameMm.height() * mm)));
+    map.ZoomTo(sheet.FrameMm.width() * sheet.Scale / 1000.0, sheet.View.OriginX, sheet.View.OriginY);
+    try {
+        BuildLabelLayers(map, sheet.FrameMm.width() / 10.0, true);
+        AddPlotLabels(map, data, sheet.Scale / 1000.0);
+        AddNeighbourLabels(map, data, sheet.Scale / 1000.0);
+    } catch (const TMapError& e) {
+        if (error) *error = e.Text();
+        return false;
+    }
+    return true;
+}
+
 } // namespace
+
+TPlanSheet PlanSheetForPage(const QSizeF& pageMm) {
+    TPlanSheet s;
+    s.PageMm = pageMm;
+    s.FrameMm = QRectF(3, 27, pageMm.width() - 6, pageMm.height() - 27 - 31);
+    return s;
+}
+
+int PlanParcelIndex(const pugi::xml_node& root, const QString& cadastralNumber) {
+    // A valuation file names its plot itself; the parcel only gives the neighbours.
+    if (Find(root, "InfoPart\\TerritorialZoneInfo\\Objects\\Lands\\NormativValuation\\Externals")) return 0;
+    const QString wanted = cadastralNumber.trimmed();
+    const QString zone = Text(Find(root, "InfoPart\\CadastralZoneInfo\\CadastralZoneNumber"));
+    int index = 0, found = -1;
+    for (pugi::xml_node quarter :
+         Find(root, "InfoPart\\CadastralZoneInfo\\CadastralQuarters").children("CadastralQuarterInfo")) {
+        const QString q = Text(quarter.child("CadastralQuarterNumber"));
+        for (pugi::xml_node p : quarter.child("Parcels").children("ParcelInfo")) {
+            const QString id = Text(p.child("ParcelMetricInfo").child("ParcelID"));
+            if (found < 0 && !wanted.isEmpty() &&
+                zone + QLatin1Char(':') + q + QLatin1Char(':') + id == wanted)
+                found = index;
+            ++index;
+        }
+    }
+    if (found >= 0) return found;
+    return index <= 1 ? 0 : -1;
+}
+
+bool DrawPlotPlanImages(const pugi::xml_node& root, int parcelIndex, const TPlanSheet& sheetIn, int scale,
+                        TPlanImages* out, QString* error) {
+    TMap map;
+    TPlotPlanData data;
+    TPlanSheet sheet = sheetIn;
+    if (!PreparePlan(root, parcelIndex, scale, map, data, sheet, error)) return false;
+    QByteArray svg, png;
+    for (auto [format, bytes] : {std::pair{TPlanFormat::Svg, &svg}, std::pair{TPlanFormat::Png, &png}}) {
+        QBuffer buffer(bytes);
+        if (!buffer.open(QIODevice::WriteOnly) || !RenderTo(&buffer, format, map, data, sheet) ||
+            bytes->isEmpty()) {
+            if (error) *error = QStringLiteral("Не вдалося намалювати план ділянки.");
+            return false;
+        }
+    }
+    out->Svg = std::move(svg);
+    out->Png = std::move(png);
+    out->Sheet = sheet;
+    out->Data = std::move(data);
+    return true;
+}
 
 bool WritePlotPlan(const pugi::xml_node& root, const QString& out, int scale, QString* error,
                    TPlanSheet* sheetOut, TPlotPlanData* dataOut) {
@@ -544,22 +761,8 @@ bool WritePlotPlan(const pugi::xml_node& root, const QString& out, int scale, QS
     }
     TMap map;
     TPlotPlanData data;
-    if (!BuildPlanMap(map, root, 0, &data, error)) return false;
     TPlanSheet sheet;
-    if (!LayOutPlan(data, scale, &sheet, error)) return false;
-
-    // The map's view is the frame; labels are offset in millimetres of paper.
-    const double mm = kPxPerMm;
-    map.SetScreenSize(static_cast<int>(std::lround(sheet.FrameMm.width() * mm)),
-                      static_cast<int>(std::lround(sheet.FrameMm.height() * mm)));
-    map.ZoomTo(sheet.FrameMm.width() * sheet.Scale / 1000.0, sheet.View.OriginX, sheet.View.OriginY);
-    try {
-        BuildLabelLayers(map, sheet.FrameMm.width() / 10.0, true);
-        AddNeighbourLabels(map, data, sheet.Scale / 1000.0);
-    } catch (const TMapError& e) {
-        if (error) *error = e.Text();
-        return false;
-    }
+    if (!PreparePlan(root, 0, scale, map, data, sheet, error)) return false;
 
     // Drawn into a temporary file beside the target, renamed over it once complete.
     const QFileInfo target(out);
@@ -575,9 +778,17 @@ bool WritePlotPlan(const pugi::xml_node& root, const QString& out, int scale, QS
         }
         temp = t.fileName();
     }
-    if (!RenderTo(temp, format, map, data, sheet, error) || QFileInfo(temp).size() == 0) {
+    bool drawn = false;
+    {
+        QFile file(temp);
+        drawn = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                RenderTo(&file, format, map, data, sheet) && file.flush();
+        file.close();
+        drawn = drawn && file.error() == QFileDevice::NoError;
+    }
+    if (!drawn || QFileInfo(temp).size() == 0) {
         QFile::remove(temp);
-        if (error && error->isEmpty())
+        if (error)
             *error = QStringLiteral("Не вдалося записати план у файл %1.").arg(QDir::toNativeSeparators(out));
         return false;
     }

@@ -49,7 +49,8 @@ bool BuildPlanMap(TMap& map, const pugi::xml_node& root, int parcelIndex, TPlotP
                   QString* error);
 
 // Node numbers as the plan writes them (one number per distinct point, running over the rings), and the
-// sides to the next node.
+// sides to the next node. The plan shows every one of these numbers beside its node and every side's
+// length (2 decimals, decimal comma) beside its side, whatever else gives way.
 std::vector<TCatalogueRow> CoordinateCatalogue(const TPlotPlanData& data);
 
 // Round scales, smallest first: 500, 1000, 2000, 5000, 10000, 20000, ... up to 1:1 000 000.
@@ -68,6 +69,10 @@ struct TPlanSheet {
     QPointF ToPageMm(const TMapPoint& p) const { return View.ToScreen(p) + FrameMm.topLeft(); }
 };
 
+// A sheet of that size (a drawing placed on a document's page): the title above the frame, the legend and
+// the scale bar below it, the frame as wide as the sheet.
+TPlanSheet PlanSheetForPage(const QSizeF& pageMm);
+
 // Lays the plot out on the sheet at the scale (0: the fitted one). False with the reason when the plot does
 // not fit at that scale (or at any).
 bool LayOutPlan(const TPlotPlanData& data, int scale, TPlanSheet* sheet, QString* error);
@@ -85,3 +90,19 @@ bool WritePlotPlan(const QString& exchangeFile, const QString& out, int scale, Q
 // The same for a parsed document.
 bool WritePlotPlan(const pugi::xml_node& root, const QString& out, int scale, QString* error,
                    TPlanSheet* sheet = nullptr, TPlotPlanData* data = nullptr);
+
+// The index (as BuildPlanMap counts) of the land-management parcel with that cadastral number; 0 for a
+// valuation file (its plot is its valuation block) and for a file of one parcel; -1 when the file has
+// several parcels and none has that number, so that no other parcel's plan is drawn for the plot.
+int PlanParcelIndex(const pugi::xml_node& root, const QString& cadastralNumber);
+
+// The plan drawn in memory, as a picture for a document: SVG, and PNG at kPlanPngDpi.
+struct TPlanImages {
+    QByteArray Svg, Png;
+    TPlanSheet Sheet; // the page and frame as asked, the scale and view as laid out
+    TPlotPlanData Data;
+};
+// Draws the parcel's plan on the sheet (its page and frame; the scale 0: the fitted one). False with the
+// Ukrainian reason as WritePlotPlan gives it.
+bool DrawPlotPlanImages(const pugi::xml_node& root, int parcelIndex, const TPlanSheet& sheet, int scale,
+                        TPlanImages* out, QString* error);

@@ -210,6 +210,11 @@ TEST(TechnicalDocumentation, PlotsValuedFromExchangeFilesOpenInLibreOfficeWithTh
         ASSERT_TRUE(tool.Load(dir.File(S("tool.odt"))));
         ASSERT_TRUE(window.Load(windowFile));
         EXPECT_EQ(tool.EntryBytes(S("content.xml")), window.EntryBytes(S("content.xml")));
+        // The plan section: the same drawing from the tool and the window.
+        for (const char* picture : {"Pictures/plan.svg", "Pictures/plan.png"}) {
+            EXPECT_FALSE(tool.EntryBytes(S(picture)).isEmpty()) << picture;
+            EXPECT_EQ(tool.EntryBytes(S(picture)), window.EntryBytes(S(picture))) << picture;
+        }
 
         const QString text = OfficeText(dir.File(S("tool.odt")), dir.Path());
         EXPECT_FALSE(text.contains(QLatin1Char('{'))) << text.toStdString();
@@ -217,6 +222,7 @@ TEST(TechnicalDocumentation, PlotsValuedFromExchangeFilesOpenInLibreOfficeWithTh
             EXPECT_TRUE(text.contains(value)) << value.toStdString();
         for (const char* expected :
              {"ТЕХНІЧНА ДОКУМЕНТАЦІЯ", "ПОЯСНЮВАЛЬНА ЗАПИСКА", "ТОВАРИСТВО З ОБМЕЖЕНОЮ ВІДПОВІДАЛЬНІСТЮ",
+              "КАТАЛОГ КООРДИНАТ",
               "Методики проведення оцінки земель, затвердженої Постановою КМУ від 03.11.2021р. №1147",
               ", що перебуває в оренді ТОВ \"Агроінвест\""})
             EXPECT_TRUE(text.contains(S(expected))) << expected;
@@ -331,11 +337,16 @@ TEST(TechnicalDocumentation, SectionsWithoutTheNoteStopAndFailures) {
     job.Lists = DefaultDocumentLists();
     job.TemplatesDir = dir.File(S("Templ"));
     const QStringList all = ListSectionFiles(job.TemplatesDir);
-    ASSERT_EQ(all.size(), 6);
+    ASSERT_EQ(all.size(), 7);
     EXPECT_TRUE(HasExplanatory(all));
+    auto section = [&](const char* start) {
+        for (const QString& path : all)
+            if (QFileInfo(path).fileName().startsWith(S(start))) return path;
+        return QString();
+    };
 
     // Sections without the explanatory note: no parts, statuses per section, no basis texts filled.
-    job.Sections = {all.at(0), all.at(3)};
+    job.Sections = {section("Розділ 1 "), section("Розділ 4 ")};
     job.JobParameter.clear();
     EXPECT_FALSE(HasExplanatory(job.Sections));
     {
@@ -382,7 +393,7 @@ TEST(TechnicalDocumentation, SectionsWithoutTheNoteStopAndFailures) {
         EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files).filter(S(".odt")), QStringList{S("ТД.odt")});
     }
     // A section that cannot be read.
-    QFile::remove(all.at(1));
+    QFile::remove(section("Розділ 2 "));
     {
         TSilentProgress progress;
         const TGenerationResult r = BuildTechnicalDocumentation(job, out, progress);
@@ -392,7 +403,7 @@ TEST(TechnicalDocumentation, SectionsWithoutTheNoteStopAndFailures) {
     }
     // Names beginning with "~" are a word processor's lock files, not sections.
     WriteBytes(dir.File(S("Templ/~Розділ 9.odt")), "x");
-    EXPECT_EQ(ListSectionFiles(job.TemplatesDir).size(), 5);
+    EXPECT_EQ(ListSectionFiles(job.TemplatesDir).size(), 6);
 }
 
 TEST(TechnicalDocumentation, APartWhoseMarkerTheNoteLacksIsNamedInTheFinalMessage) {

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 QImage Render(const TMap& map, double dpr = 1.0, const TRenderOptions& o = {}) {
@@ -189,4 +192,44 @@ TEST(MapRenderer, TextsOfLowerLayersGiveWayToHigherOnes) {
     EXPECT_EQ(count(true, Reddish, kX0 - 20, kX0 + 20), 0);
     EXPECT_GT(count(true, Bluish, kX0 - 20, kX0 + 20), 0);
     EXPECT_GT(count(true, Reddish, kX0 + 40, kX0 + 80), 0);
+}
+
+// Layers named as always drawn keep every text, even one on another of theirs, and the texts of every other
+// layer, higher ones too, give way to them; without that a lower text gives way to a higher one.
+TEST(MapRenderer, TextsOfLayersAlwaysDrawnStayAndTheOthersGiveWay) {
+    TMap map;
+    TMapLayer* low = AddMemLayer(map, QStringLiteral("low"));
+    TMapLayer* high = AddMemLayer(map, QStringLiteral("high")); // on top
+    TMapStyle style = DefaultMapStyle();
+    style.TextFontSize = 12;
+    const TFeatureKey lowA =
+        low->AddFeature(TMapFeature::MakeText({kX0, kY0}, QStringLiteral("12.34"), style));
+    const TFeatureKey lowB =
+        low->AddFeature(TMapFeature::MakeText({kX0 + 1, kY0}, QStringLiteral("56.78"), style));
+    const TFeatureKey highA = high->AddFeature(TMapFeature::MakeText({kX0, kY0}, QStringLiteral("7"), style));
+    high->AddFeature(TMapFeature::MakeText({kX0 + 60, kY0}, QStringLiteral("8"), style)); // clear of all
+    map.SetScreenSize(200, 100);
+    map.ZoomTo(200, kX0 + 30, kY0);
+    const struct {
+        const char* name;
+        std::vector<const TMapLayer*> always;
+        std::vector<TFeatureKey> lowSkipped, highSkipped;
+    } cases[] = {
+        {"the map's rule", {}, {lowA, lowB}, {}},
+        {"the low layer always drawn", {low}, {}, {highA}},
+        {"both always drawn", {low, high}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRenderOptions o;
+        o.TextsAlwaysDrawn = c.always;
+        const TMapRenderer::TSkippedTexts skipped =
+            TMapRenderer::PlaceTexts(map, TViewTransform::FromMap(map), o);
+        ASSERT_EQ(skipped.size(), static_cast<size_t>(map.LayerCount()));
+        for (int li = 0; li < map.LayerCount(); ++li) {
+            std::vector<TFeatureKey> want = map.LayerAt(li) == low ? c.lowSkipped : c.highSkipped;
+            std::sort(want.begin(), want.end());
+            EXPECT_EQ(skipped[static_cast<size_t>(li)], want) << map.LayerAt(li)->Name.toStdString();
+        }
+    }
 }

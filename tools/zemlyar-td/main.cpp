@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -167,7 +168,15 @@ QStringList ChooseSections(const QStringList& all, const QString& masks) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The plot plan is drawn with the map's fonts: a GUI application, on the offscreen platform unless
+    // another one is asked for, so that no screen is needed.
+    // The platform's start-up notes (such as a session without a runtime folder) are not the tool's
+    // messages: its standard error keeps to them.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    QGuiApplication app(argc, argv);
+    qInstallMessageHandler(previous);
     SetProcessDecimalSeparator();
 
     TOptions options;
@@ -250,6 +259,8 @@ int main(int argc, char** argv) {
         // Parts the note has no place for are named, as the window's final message names them.
         for (const auto& [file, marker] : std::as_const(r.Unplaced))
             Print(stderr, QStringLiteral("Ділянка %1: ").arg(id) + PartWithoutMarkerText(file, marker));
+        for (const QString& problem : std::as_const(r.PlanProblems))
+            Print(stderr, QStringLiteral("Ділянка %1: ").arg(id) + problem);
         if (options.Pdf) {
             if (FindOfficeProgram().isEmpty()) {
                 Print(stderr, QStringLiteral(

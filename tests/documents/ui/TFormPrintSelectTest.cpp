@@ -161,9 +161,13 @@ TEST(TFormPrintSelect, PreparedDocumentGoesToTheDocumentationFolderUnderAFreshNa
                   QDir::toNativeSeparators(folder));
     }
     EXPECT_EQ(opened, expected);
-    // No question about blanks; the final message names the file each time; "Так" opened the folder.
-    EXPECT_EQ(sink.questions, (QStringList{DocumentWrittenText(S("Завершено підготовку."), expected.at(0)),
-                                           DocumentWrittenText(S("Завершено підготовку."), expected.at(1))}));
+    // No question about blanks; the final message names the file each time (and why the plot, which has
+    // no exchange file, has no plan); "Так" opened the folder.
+    const QString done =
+        S("Завершено підготовку.\rПлан ділянки не побудовано: у даних ділянки не вказано файл "
+          "обміну з її координатами.");
+    EXPECT_EQ(sink.questions, (QStringList{DocumentWrittenText(done, expected.at(0)),
+                                           DocumentWrittenText(done, expected.at(1))}));
     EXPECT_EQ(shown, QStringList{folder});
     // The second run found nothing to open the document with and says where the file is.
     EXPECT_EQ(sink.LastText(),
