@@ -162,7 +162,7 @@ TEST_F(ZemlyarTd, PdfThroughLibreOfficeOrAClearMessage) {
 }
 
 // PDFs of several plots come from one start of LibreOffice; a document it cannot convert is named and
-// fails the run, the PDFs of the others are written and printed after the documents.
+// fails the run, the PDFs of the others are written, each printed after its document.
 TEST_F(ZemlyarTd, PdfsOfABatchFromOneStartEachChecked) {
     {
         TFormMain module;
@@ -203,7 +203,7 @@ TEST_F(ZemlyarTd, PdfsOfABatchFromOneStartEachChecked) {
     const QString one = Path("pdf/ТД 0521010100-01-001-0123 (id 1)");
     const QString two = Path("pdf/ТД 0521010100-01-001-0777 (id 2)");
     EXPECT_EQ(r.Out.trimmed().split(QLatin1Char('\n')),
-              (QStringList{one + S(".odt"), two + S(".odt"), one + S(" (2).odt"), one + S(".pdf"),
+              (QStringList{one + S(".odt"), one + S(".pdf"), two + S(".odt"), one + S(" (2).odt"),
                            one + S(" (2).pdf")}));
     EXPECT_TRUE(
         r.Err.contains(S("PDF не створено: LibreOffice не перетворив документ \"") + two + S(".odt\"")))
