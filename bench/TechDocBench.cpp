@@ -1,11 +1,14 @@
 // The technical documentation of a plot: every shipped section and all eight calculation parts, built in
 // this process (CPU per plot, the document written to a file), and by zemlyar-td for 100 stored plots
-// (the tool's own CPU per plot). No LibreOffice is involved.
+// (the tool's own CPU per plot). No LibreOffice is involved in these; the last ones time the PDFs of 100
+// documents through LibreOffice: started once a document, started once for the batch, and zemlyar-td --pdf.
 #include "common/Files.h"
 #include "common/GlobalVar.h"
+#include "common/Messages.h"
 #include "data/PlotRows.h"
 #include "data/TFormMain.h"
 #include "documents/Generation.h"
+#include "documents/Office.h"
 #include "valuation/NgoTables.h"
 #include "valuation/RefFiles.h"
 
@@ -119,43 +122,128 @@ void BM_TechDocOnePlot(benchmark::State& state) {
 }
 BENCHMARK(BM_TechDocOnePlot)->Unit(benchmark::kMillisecond);
 
-// zemlyar-td over 100 stored plots in one run (wall time; the tool's CPU per plot as a counter).
-void BM_ZemlyarTd100Plots(benchmark::State& state) {
-    TBenchFolder folder;
-    {
-        TFormMain module;
-        if (!module.OpenPlotDatabase() || !module.CreatePlotTableIfMissing()) {
-            state.SkipWithError("no plot database");
-            return;
-        }
-        for (int n = 1; n <= kStoredPlots; ++n) {
-            qint64 id = 0;
-            WritePlotRow(module.ADOQueryMain, id, PlotFields(n));
-        }
+// The 100 plots in the folder's plot database; false when it cannot be opened.
+bool StorePlots() {
+    TFormMain module;
+    if (!module.OpenPlotDatabase() || !module.CreatePlotTableIfMissing()) return false;
+    for (int n = 1; n <= kStoredPlots; ++n) {
+        qint64 id = 0;
+        WritePlotRow(module.ADOQueryMain, id, PlotFields(n));
     }
+    return true;
+}
+
+QStringList StoredPlotArguments() {
     QStringList args;
     for (int n = 1; n <= kStoredPlots; ++n)
         args << S("--plot") << QString::number(n);
-    args << S("--out-dir") << folder.File(S("out"));
-    QDir().mkpath(folder.File(S("out")));
+    return args;
+}
+
+// zemlyar-td over the stored plots into an emptied folder; its exit code (-1 when it did not finish).
+int RunTd(const TBenchFolder& folder, QStringList args, const QString& out, QByteArray* errors = nullptr) {
+    QDir(out).removeRecursively();
+    QDir().mkpath(out);
+    args << S("--out-dir") << out;
+    QProcess tool;
+    tool.setStandardOutputFile(QProcess::nullDevice());
+    tool.start(folder.File(S("zemlyar-td")), args);
+    if (!tool.waitForFinished(-1) || tool.exitStatus() != QProcess::NormalExit) return -1;
+    if (errors) *errors = tool.readAllStandardError();
+    return tool.exitCode();
+}
+
+int CountFiles(const QString& folder, const QString& pattern) {
+    return static_cast<int>(QDir(folder).entryList({pattern}, QDir::Files).size());
+}
+
+// zemlyar-td over 100 stored plots in one run (wall time; the tool's CPU per plot as a counter).
+void BM_ZemlyarTd100Plots(benchmark::State& state) {
+    TBenchFolder folder;
+    if (!StorePlots()) {
+        state.SkipWithError("no plot database");
+        return;
+    }
     double cpu = 0;
     for (auto _ : state) {
         // Each run writes its documents into an empty folder (a new name would be searched for otherwise).
-        QDir(folder.File(S("out"))).removeRecursively();
-        QDir().mkpath(folder.File(S("out")));
         const double before = ChildCpuSeconds();
-        QProcess tool;
-        tool.setStandardOutputFile(QProcess::nullDevice());
-        tool.start(folder.File(S("zemlyar-td")), args);
-        tool.waitForFinished(-1);
+        QByteArray errors;
+        const int rc = RunTd(folder, StoredPlotArguments(), folder.File(S("out")), &errors);
         cpu += ChildCpuSeconds() - before;
-        if (tool.exitCode() != 0) state.SkipWithError(tool.readAllStandardError().constData());
+        if (rc != 0) state.SkipWithError(errors.constData());
     }
     state.SetItemsProcessed(state.iterations() * kStoredPlots);
     state.counters["cpu_ms_per_plot"] =
         benchmark::Counter(cpu * 1000.0 / (kStoredPlots * static_cast<double>(state.iterations())));
 }
 BENCHMARK(BM_ZemlyarTd100Plots)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// The PDFs of the 100 documents of the stored plots (wall time, LibreOffice included): "one_start" 0
+// starts LibreOffice once for each document (ConvertDocument one by one), 1 once for the whole batch
+// (ConvertDocuments).
+void BM_Pdf100Documents(benchmark::State& state) {
+    if (FindOfficeProgram().isEmpty()) {
+        state.SkipWithError("LibreOffice is not installed");
+        return;
+    }
+    TBenchFolder folder;
+    const QString docs = folder.File(S("docs"));
+    if (!StorePlots() || RunTd(folder, StoredPlotArguments(), docs) != 0) {
+        state.SkipWithError("the documents were not written");
+        return;
+    }
+    QStringList documents;
+    for (const QString& name : QDir(docs).entryList({S("*.odt")}, QDir::Files, QDir::Name))
+        documents << QDir(docs).filePath(name);
+    const bool batch = state.range(0) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const QString& name : QDir(docs).entryList({S("*.pdf")}, QDir::Files))
+            QFile::remove(QDir(docs).filePath(name));
+        state.ResumeTiming();
+        if (batch) {
+            for (const TConversion& c : ConvertDocuments(documents, S("pdf")))
+                if (c.Made.isEmpty()) state.SkipWithError(c.Error.toUtf8().constData());
+        } else {
+            for (const QString& d : documents)
+                if (ConvertDocument(d, S("pdf"), docs).isEmpty())
+                    state.SkipWithError(LastErrorText.toUtf8().constData());
+        }
+    }
+    if (CountFiles(docs, S("*.pdf")) != kStoredPlots) state.SkipWithError("a PDF is missing");
+    state.SetItemsProcessed(state.iterations() * kStoredPlots);
+}
+BENCHMARK(BM_Pdf100Documents)
+    ->ArgName("one_start")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+// zemlyar-td --pdf over the 100 stored plots: the documents and their PDFs (wall time).
+void BM_ZemlyarTd100PlotsPdf(benchmark::State& state) {
+    if (FindOfficeProgram().isEmpty()) {
+        state.SkipWithError("LibreOffice is not installed");
+        return;
+    }
+    TBenchFolder folder;
+    if (!StorePlots()) {
+        state.SkipWithError("no plot database");
+        return;
+    }
+    QStringList args = StoredPlotArguments();
+    args << S("--pdf");
+    const QString out = folder.File(S("out"));
+    for (auto _ : state) {
+        QByteArray errors;
+        if (RunTd(folder, args, out, &errors) != 0) state.SkipWithError(errors.constData());
+    }
+    if (CountFiles(out, S("*.pdf")) != kStoredPlots) state.SkipWithError("a PDF is missing");
+    state.SetItemsProcessed(state.iterations() * kStoredPlots);
+}
+BENCHMARK(BM_ZemlyarTd100PlotsPdf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace
 

@@ -156,7 +156,8 @@ TPlotOutcome TBatchValuation::ValueFile(const QString& file) {
         return out;
     }
     ExchangeDocument doc;
-    if (!doc.LoadFromFile(file)) {
+    QByteArray bytes; // the file as read, for the extent of the map
+    if (!doc.LoadFromFile(file, &bytes)) {
         out.Status = NgoFileError;
         out.Error = kMsgLoadFile + LastErrorText;
         return out;
@@ -222,7 +223,7 @@ TPlotOutcome TBatchValuation::ValueFile(const QString& file) {
     if (!ApplyChoices(out)) return out;
     Report(out);
     if (out.Status != NgoValued) return out;
-    if (options_.Write && !WriteValuation(out, import, doc)) return out;
+    if (options_.Write && !WriteValuation(out, import, doc, bytes)) return out;
     if (options_.Store) StorePlot(out, import);
     return out;
 }
@@ -361,7 +362,7 @@ bool TBatchValuation::StorePlot(TPlotOutcome& out, const TPlotImport& import) {
 }
 
 bool TBatchValuation::WriteValuation(TPlotOutcome& out, const TPlotImport& import,
-                                     const ExchangeDocument& source) {
+                                     const ExchangeDocument& source, const QByteArray& sourceBytes) {
     PrepareSummary(import);
     TSummary& s = session_.Summary;
     {
@@ -393,7 +394,7 @@ bool TBatchValuation::WriteValuation(TPlotOutcome& out, const TPlotImport& impor
     TMap map;
     bool ok = false;
     try {
-        PrepareMapForFile(map, out.File, precision_);
+        PrepareMapForFile(map, out.File, precision_, &sourceBytes);
         TCreateHooks hooks;
         hooks.LogLine = [&out](const QString& line) { out.Log << line; };
         hooks.BuildMapObjects = [&map, &out](ExchangeDocument& document) {

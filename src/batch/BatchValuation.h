@@ -72,7 +72,8 @@ public:
 private:
     bool ApplyChoices(TPlotOutcome& out);
     void Report(TPlotOutcome& out);
-    bool WriteValuation(TPlotOutcome& out, const TPlotImport& import, const ExchangeDocument& source);
+    bool WriteValuation(TPlotOutcome& out, const TPlotImport& import, const ExchangeDocument& source,
+                        const QByteArray& sourceBytes);
     // The indexation list of a file (the built-in list when the file cannot be read), read once a batch.
     const QStringList& IndexationListFor(const QString& file);
     bool StorePlot(TPlotOutcome& out, const TPlotImport& import);

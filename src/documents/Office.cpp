@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -23,6 +24,94 @@ QString FindOfficeProgram() {
     return {};
 }
 
+namespace {
+
+// One start of LibreOffice over documents whose new files have different names: each file it makes in a
+// fresh folder beside the targets is checked and put in place by a rename. `results` holds the documents'
+// entries; `chunk` their indexes.
+void ConvertChunk(const QString& office, const QString& profileUrl, const QString& format,
+                  const QString& outDir, const QList<int>& chunk, QList<TConversion>& results) {
+    auto failAll = [&](const std::function<QString(const QString&)>& text) {
+        for (int i : chunk)
+            results[i].Error = text(results[i].Document);
+    };
+    // LibreOffice says nothing through its exit code when a conversion fails: it converts into a folder of
+    // its own, and only a file that appears there counts. The folder is beside the target, so that the
+    // result is put in place by a rename.
+    QTemporaryDir work(QDir(outDir).filePath(QStringLiteral(".zemlyar-convert-XXXXXX")));
+    if (!work.isValid()) {
+        failAll([&outDir](const QString&) {
+            return QStringLiteral("Не вдалося створити тимчасову папку для LibreOffice в \"%1\".")
+                .arg(outDir);
+        });
+        return;
+    }
+    QStringList args{QStringLiteral("-env:UserInstallation=") + profileUrl,
+                     QStringLiteral("--headless"),
+                     QStringLiteral("--norestore"),
+                     QStringLiteral("--convert-to"),
+                     format,
+                     QStringLiteral("--outdir"),
+                     work.path()};
+    for (int i : chunk)
+        args << QFileInfo(results[i].Document).absoluteFilePath();
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(office, args);
+    // Five minutes for the first document (the start of LibreOffice), half a minute for each other.
+    const int limit = 300000 + 30000 * (static_cast<int>(chunk.size()) - 1);
+    if (!p.waitForStarted(30000) || !p.waitForFinished(limit)) {
+        p.kill();
+        p.waitForFinished(5000);
+        failAll([](const QString& document) {
+            return QStringLiteral("LibreOffice не завершив перетворення документа \"%1\".").arg(document);
+        });
+        return;
+    }
+    const QString words = QString::fromUtf8(p.readAll()).trimmed();
+    // With several documents the lines of those it converted say nothing about one that failed.
+    QString complaint = words;
+    if (chunk.size() > 1) {
+        QStringList lines = words.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        lines.removeIf(
+            [](const QString& line) { return line.trimmed().startsWith(QStringLiteral("convert ")); });
+        complaint = lines.join(QLatin1Char(' ')).trimmed();
+    }
+    const bool exited = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    const QString ext = format.section(QLatin1Char(':'), 0, 0);
+    const bool pdf = ext.compare(QStringLiteral("pdf"), Qt::CaseInsensitive) == 0;
+    for (int i : chunk) {
+        TConversion& r = results[i];
+        const QString name = QFileInfo(r.Document).completeBaseName() + QLatin1Char('.') + ext;
+        const QString made = QDir(work.path()).filePath(name);
+        const QFileInfo madeInfo(made);
+        QString problem;
+        if (!exited || !madeInfo.isFile()) {
+            problem = complaint.isEmpty() ? QStringLiteral("файл не створено.") : complaint;
+        } else if (madeInfo.size() == 0) {
+            problem = QStringLiteral("створений файл порожній.");
+        } else if (pdf) {
+            QFile f(made);
+            if (!f.open(QIODevice::ReadOnly) || !f.read(5).startsWith("%PDF"))
+                problem = QStringLiteral("створений файл не є документом PDF.");
+        }
+        if (!problem.isEmpty()) {
+            r.Error =
+                QStringLiteral("LibreOffice не перетворив документ \"%1\": %2").arg(r.Document, problem);
+            continue;
+        }
+        const QString target = QDir(outDir).filePath(name);
+        if (std::rename(QFile::encodeName(made).constData(), QFile::encodeName(target).constData()) != 0) {
+            r.Error = QStringLiteral("Не вдалося записати файл \"%1\": %2")
+                          .arg(target, QString::fromLocal8Bit(std::strerror(errno)));
+            continue;
+        }
+        r.Made = target;
+    }
+}
+
+} // namespace
+
 QString ConvertDocument(const QString& document, const QString& format, const QString& outDir) {
     const QString office = FindOfficeProgram();
     if (office.isEmpty()) {
@@ -30,46 +119,62 @@ QString ConvertDocument(const QString& document, const QString& format, const QS
         return {};
     }
     QTemporaryDir profile(QDir::tempPath() + QStringLiteral("/zemlyar-office-XXXXXX"));
-    // LibreOffice says nothing through its exit code when a conversion fails: it converts into a folder of
-    // its own, and only a file that appears there counts. The folder is beside the target, so that the
-    // result is put in place by a rename.
-    QTemporaryDir work(QDir(outDir).filePath(QStringLiteral(".zemlyar-convert-XXXXXX")));
-    if (!profile.isValid() || !work.isValid()) {
+    if (!profile.isValid()) {
         LastErrorText =
             QStringLiteral("Не вдалося створити тимчасову папку для LibreOffice в \"%1\".").arg(outDir);
         return {};
     }
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(office,
-            {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
-             QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
-             format, QStringLiteral("--outdir"), work.path(), QFileInfo(document).absoluteFilePath()});
-    if (!p.waitForStarted(30000) || !p.waitForFinished(300000)) {
-        p.kill();
-        p.waitForFinished(5000);
-        LastErrorText =
-            QStringLiteral("LibreOffice не завершив перетворення документа \"%1\".").arg(document);
-        return {};
+    QList<TConversion> results{TConversion{document, {}, {}}};
+    ConvertChunk(office, QUrl::fromLocalFile(profile.path()).toString(), format, outDir, {0}, results);
+    if (results[0].Made.isEmpty()) LastErrorText = results[0].Error;
+    return results[0].Made;
+}
+
+QList<TConversion> ConvertDocuments(const QStringList& documents, const QString& format) {
+    QList<TConversion> results;
+    for (const QString& d : documents)
+        results << TConversion{d, {}, {}};
+    if (documents.isEmpty()) return results;
+    const QString office = FindOfficeProgram();
+    QTemporaryDir profile(QDir::tempPath() + QStringLiteral("/zemlyar-office-XXXXXX"));
+    if (office.isEmpty() || !profile.isValid()) {
+        for (TConversion& r : results)
+            r.Error = office.isEmpty()
+                          ? QStringLiteral("LibreOffice не встановлено.")
+                          : QStringLiteral("Не вдалося створити тимчасову папку для LibreOffice.");
+        return results;
     }
-    const QString words = QString::fromUtf8(p.readAll()).trimmed();
+    // One profile for the whole batch: LibreOffice sets it up on its first start only.
+    const QString profileUrl = QUrl::fromLocalFile(profile.path()).toString();
+    // Chunks by folder, in the order of the documents; a document whose new file would have the name of
+    // one already in the chunk starts another.
+    struct TChunk {
+        QString Folder;
+        QList<int> Indexes;
+        QSet<QString> Names;
+    };
+    QList<TChunk> chunks;
     const QString ext = format.section(QLatin1Char(':'), 0, 0);
-    const QString name = QFileInfo(document).completeBaseName() + QLatin1Char('.') + ext;
-    const QString made = QDir(work.path()).filePath(name);
-    const QFileInfo madeInfo(made);
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || !madeInfo.isFile() ||
-        madeInfo.size() == 0) {
-        LastErrorText = QStringLiteral("LibreOffice не перетворив документ \"%1\": %2")
-                            .arg(document, words.isEmpty() ? QStringLiteral("файл не створено.") : words);
-        return {};
+    for (int i = 0; i < documents.size(); ++i) {
+        const QFileInfo info(documents[i]);
+        const QString folder = info.absolutePath();
+        const QString name = info.completeBaseName() + QLatin1Char('.') + ext;
+        TChunk* chunk = nullptr;
+        for (TChunk& c : chunks)
+            if (c.Folder == folder && c.Indexes.size() < kConvertChunk && !c.Names.contains(name)) {
+                chunk = &c;
+                break;
+            }
+        if (!chunk) {
+            chunks.append(TChunk{folder, {}, {}});
+            chunk = &chunks.last();
+        }
+        chunk->Indexes << i;
+        chunk->Names.insert(name);
     }
-    const QString target = QDir(outDir).filePath(name);
-    if (std::rename(QFile::encodeName(made).constData(), QFile::encodeName(target).constData()) != 0) {
-        LastErrorText = QStringLiteral("Не вдалося записати файл \"%1\": %2")
-                            .arg(target, QString::fromLocal8Bit(std::strerror(errno)));
-        return {};
-    }
-    return target;
+    for (const TChunk& c : chunks)
+        ConvertChunk(office, profileUrl, format, c.Folder, c.Indexes, results);
+    return results;
 }
 
 namespace {

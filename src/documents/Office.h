@@ -2,7 +2,9 @@
 // The office suite outside the program: finding LibreOffice, converting a document with it (headless, with
 // a private user profile so that a running LibreOffice of the user is not disturbed), and opening the
 // finished document for the engineer.
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -14,6 +16,19 @@ QString FindOfficeProgram();
 // Returns the path of the new file, or empty with the reason (LibreOffice's own words) in LastErrorText;
 // a file of that name that was there stays as it was then.
 QString ConvertDocument(const QString& document, const QString& format, const QString& outDir);
+
+// What became of one document of a batch: the path of the new file, or empty with the reason.
+struct TConversion {
+    QString Document;
+    QString Made;
+    QString Error;
+};
+// Converts many documents with one start of LibreOffice for each folder (and each chunk of at most
+// kConvertChunk documents): each new file goes beside its document, replacing the one of that name. Every
+// file is checked on its own (there, not empty, a PDF that starts as one), so one bad document fails alone.
+// The results are in the order of the documents.
+inline constexpr int kConvertChunk = 50;
+QList<TConversion> ConvertDocuments(const QStringList& documents, const QString& format);
 
 // How the finished document was opened.
 enum class TOpenedWith { Office, DefaultApp, Nothing };

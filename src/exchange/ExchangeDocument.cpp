@@ -235,7 +235,7 @@ void ExchangeDocument::CopyFrom(const ExchangeDocument& other) {
     lineEnds_ = other.lineEnds_;
 }
 
-bool ExchangeDocument::LoadFromFile(const QString& path) {
+bool ExchangeDocument::LoadFromFile(const QString& path, QByteArray* content) {
     Clear();
     LastErrorText.clear();
     QFile file(path);
@@ -265,6 +265,8 @@ bool ExchangeDocument::LoadFromFile(const QString& path) {
         return false;
     }
     file.close();
+    // The parse works in the buffer: the caller's copy is taken before.
+    if (content) *content = QByteArray(buffer, qsizetype(size));
     if (!ParseOwnedBuffer(buffer, size_t(size))) return false;
     fileName_ = path;
     return true;

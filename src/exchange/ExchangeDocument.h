@@ -27,8 +27,8 @@ public:
     ExchangeDocument(const ExchangeDocument&) = delete;
     ExchangeDocument& operator=(const ExchangeDocument&) = delete;
 
-    // Empties the document first; on failure it stays empty.
-    bool LoadFromFile(const QString& path);
+    // Empties the document first; on failure it stays empty. `content`: the bytes of the file as read.
+    bool LoadFromFile(const QString& path, QByteArray* content = nullptr);
     bool LoadFromBytes(const QByteArray& bytes, const QString& fileName = QString());
 
     // Writes the document with a declaration in the given encoding, re-indented (tab per level). Characters

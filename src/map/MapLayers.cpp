@@ -93,9 +93,9 @@ TMapStyle LayerStyleFor(const QString& layerName, const TXmlStyles& styles) {
 
 // ---- preparing the map for a file
 
-bool PrepareMapForFile(TMap& map, const QString& path, int precisionClass) {
+bool PrepareMapForFile(TMap& map, const QString& path, int precisionClass, const QByteArray* bytes) {
     map.RemoveAllLayers();
-    const TMapCoordSys cs = CoordSysForFile(path, precisionClass);
+    const TMapCoordSys cs = CoordSysForFile(path, precisionClass, bytes);
     map.MapUnit = TMapUnit::Metre;
     map.NumericCoordSys = cs;
     map.DisplayCoordSys = cs;
@@ -261,8 +261,12 @@ TFileExtent ReadFileExtent(const QString& path) {
         e.maxEasting = e.maxNorthing = 10000000.0;
         return e;
     }
+    return FileExtentOfBytes(file.readAll(), path);
+}
+
+TFileExtent FileExtentOfBytes(const QByteArray& bytes, const QString& path) {
+    TFileExtent e;
     // Coordinates are plain ASCII in every format, so the code page does not matter here.
-    const QByteArray bytes = file.readAll();
     const QString ext = path.section(QLatin1Char('.'), -1).toLower();
     if (ext == QLatin1String("xml")) {
         XmlFileExtent(bytes, e);
@@ -349,15 +353,15 @@ int ExtentClass(const TFileExtent& e, int requestedClass, TMapRect* bounds) {
     return cls;
 }
 
-TMapRect ExtentForFile(const QString& path, int requestedClass) {
+TMapRect ExtentForFile(const QString& path, int requestedClass, const QByteArray* bytes) {
     TMapRect r;
-    ExtentClass(ReadFileExtent(path), requestedClass, &r);
+    ExtentClass(bytes ? FileExtentOfBytes(*bytes, path) : ReadFileExtent(path), requestedClass, &r);
     return r;
 }
 
-TMapCoordSys CoordSysForFile(const QString& path, int precisionClass) {
+TMapCoordSys CoordSysForFile(const QString& path, int precisionClass, const QByteArray* bytes) {
     if (precisionClass == 3 || precisionClass == 4)
-        return TMapCoordSys::NonEarth(ExtentForFile(path, precisionClass), TMapUnit::Metre);
+        return TMapCoordSys::NonEarth(ExtentForFile(path, precisionClass, bytes), TMapUnit::Metre);
     return TMapCoordSys::NonEarth(TMapRect(-10000000.0, -10000000.0, 10000000.0, 10000000.0),
                                   TMapUnit::Metre);
 }

@@ -3,6 +3,7 @@
 #include "map/MapControl.h"
 #include "map/MapTexts.h"
 
+#include <QByteArray>
 #include <QStringList>
 
 #include <optional>
@@ -40,8 +41,9 @@ void LoadXmlStyles(const QString& iniFile, const TMapStyle& base = DefaultMapSty
 TMapStyle LayerStyleFor(const QString& layerName, const TXmlStyles& styles);
 
 // Removes every layer, chooses the coordinate system for the file and precision class
-// (2, 3 or 4) and creates the ten standard layers. Refusals of the map throw TMapError.
-bool PrepareMapForFile(TMap& map, const QString& path, int precisionClass);
+// (2, 3 or 4) and creates the ten standard layers. Refusals of the map throw TMapError. `bytes`: the
+// file's content when it has been read already.
+bool PrepareMapForFile(TMap& map, const QString& path, int precisionClass, const QByteArray* bytes = nullptr);
 // The same with the precision option of the settings ("INTERFACE"/"ACT_COORD_TO"; a value
 // other than 3 or 4 gives the whole country).
 bool PrepareMapForFile(TMap& map, const QString& path);
@@ -54,13 +56,15 @@ struct TFileExtent {
     bool HasCoordinates() const { return minEasting <= maxEasting && minNorthing <= maxNorthing; }
 };
 TFileExtent ReadFileExtent(const QString& path);
+// The same from the file's content (the path gives the extension).
+TFileExtent FileExtentOfBytes(const QByteArray& bytes, const QString& path);
 // The precision class (2, 3 or 4) and bounds for an extent. When the extent does not fit
 // the bounds of its class, the next coarser class is taken.
 int ExtentClass(const TFileExtent& extent, int requestedClass, TMapRect* bounds);
 // The bounds rectangle (easting low, northing low, easting high, northing high).
-TMapRect ExtentForFile(const QString& path, int requestedClass);
+TMapRect ExtentForFile(const QString& path, int requestedClass, const QByteArray* bytes = nullptr);
 // The plane coordinate system for a file at the precision class.
-TMapCoordSys CoordSysForFile(const QString& path, int precisionClass);
+TMapCoordSys CoordSysForFile(const QString& path, int precisionClass, const QByteArray* bytes = nullptr);
 
 // Tool numbers that count as drawing tools (5-29, 40-47, 49-53).
 bool IsDrawingTool(int tool);

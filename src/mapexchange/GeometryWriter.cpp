@@ -178,6 +178,15 @@ void TGeometryWriter::WriteBoundary(pugi::xml_node boundary, const TRingText& ri
     AppendTextChild(boundary, "Closed", closed);
 }
 
+bool TGeometryWriter::Covers(const TMapPoints& outer, const TMapPoints& ring) {
+    for (const TCovers& c : covers_)
+        if (c.Outer == outer && c.Ring == ring) return c.Covers;
+    const TMapFeature inner = TMapFeature::MakeRegion(ring, {});
+    const bool covers = RegionCovers(TMapFeature::MakeRegion(outer, {}), inner);
+    covers_.push_back({outer, ring, covers});
+    return covers;
+}
+
 TContourResult TGeometryWriter::WriteContour(pugi::xml_node externals, const TContourLayer& layer,
                                              int objectNumber, const QString& parent, const QString& closed) {
     const TContourObject* object = FindContourObject(layer, objectNumber, parent);
@@ -191,9 +200,8 @@ TContourResult TGeometryWriter::WriteContour(pugi::xml_node externals, const TCo
         bool hole = false;
         if (k > 0 && !part.empty()) {
             // A ring lying within an earlier outer ring is its hole.
-            const TMapFeature ring = TMapFeature::MakeRegion(part, {});
             for (const TMapPoints* outer : outers) {
-                if (RegionCovers(TMapFeature::MakeRegion(*outer, {}), ring)) {
+                if (Covers(*outer, part)) {
                     hole = true;
                     break;
                 }

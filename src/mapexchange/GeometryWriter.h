@@ -113,6 +113,9 @@ private:
     int FindPoint(int x, int y) const;
     int FindLine(int x1, int y1, int x2, int y2) const;
     void WriteBoundary(pugi::xml_node boundary, const TRingText& ring, const QString& closed);
+    // Whether the outer ring covers the ring; the layers of a file often repeat one contour, so each pair
+    // of rings is asked once a save.
+    bool Covers(const TMapPoints& outer, const TMapPoints& ring);
 
     pugi::xml_node pointInfo_;
     pugi::xml_node polyline_;
@@ -124,6 +127,11 @@ private:
     std::unordered_map<quint64, int> textOfValue_;              // bits of a coordinate -> number of its text
     std::unordered_map<quint64, int> pointIndex_;               // x and y text numbers -> index into points_
     std::unordered_map<TLineKey, int, TLineKeyHash> lineIndex_; // the four text numbers -> index into lines_
+    struct TCovers {
+        TMapPoints Outer, Ring;
+        bool Covers;
+    };
+    std::vector<TCovers> covers_; // the pairs of rings asked so far
 };
 
 // The object a contour is written for: the objectNumber-th (from 1) of the layer, or of the objects whose

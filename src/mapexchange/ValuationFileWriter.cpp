@@ -37,8 +37,29 @@ pugi::xml_node Find(pugi::xml_node start, const QString& path) {
     return FindNodeAtPath(start, {}, SplitPath(path));
 }
 
+// A text as a parse of the written file reads it back: line breaks as line feeds, nothing for white space
+// only.
+QString AsParsed(const QString& text) {
+    bool space = true;
+    for (QChar c : text)
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n') &&
+            c != QLatin1Char('\r')) {
+            space = false;
+            break;
+        }
+    if (space) return QString();
+    if (!text.contains(QLatin1Char('\r'))) return text;
+    return QString(text)
+        .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
+
 void Write(pugi::xml_node start, const QString& path, const QString& value) {
-    WriteValueAtPath(start, {}, SplitPath(path), value);
+    WriteValueAtPath(start, {}, SplitPath(path), AsParsed(value));
+}
+
+void SetText(pugi::xml_node element, const QString& text) {
+    SetElementText(element, AsParsed(text));
 }
 
 void RemoveChildren(pugi::xml_node node) {
@@ -148,7 +169,7 @@ void FillTechDocumentation(pugi::xml_node target, pugi::xml_node source) {
             const char* sourceName =
                 std::strcmp(name, "DateDrafted") == 0 && sourceHasDraftingDate ? "DraftingDate" : name;
             pugi::xml_node from = source.child(sourceName);
-            if (from && !child.first_child()) SetElementText(child, ElementText(from));
+            if (from && !child.first_child()) SetText(child, ElementText(from));
         }
         pugi::xml_node firstList = target.child("DocumentList");
         if (firstList) {
@@ -156,11 +177,11 @@ void FillTechDocumentation(pugi::xml_node target, pugi::xml_node source) {
             for (pugi::xml_node from = source.child("DocumentList"); from;
                  from = from.next_sibling("DocumentList")) {
                 if (first) {
-                    SetElementText(firstList, ElementText(from));
+                    SetText(firstList, ElementText(from));
                     first = false;
                 } else {
                     pugi::xml_node added = target.insert_child_after("DocumentList", firstList);
-                    SetElementText(added, ElementText(from));
+                    SetText(added, ElementText(from));
                 }
             }
         }
@@ -556,10 +577,8 @@ TSaveResult CreateAndSaveValuationFile(const ExchangeDocument& templ, const Exch
     doc.CopyFrom(templ);
     if (!FillValuationDocument(doc.DocumentElement(), source.DocumentElement(), handOver, hooks))
         return result;
-    if (!ReparseAsWritten(doc, target)) {
-        Log(hooks, kMsgSaveWorkingCopy + QLatin1Char('"') + target + QStringLiteral("\": ") + LastErrorText);
-        return result;
-    }
+    // The document is already what a parse of its written text gives: the template and the parts of the
+    // source are parsed documents, and every text the filling sets is as a parse would read it.
     // 14: the map objects of the document as its working copy would give them.
     const bool coordinatesLoaded = BuildFromNewDocument(doc, hooks);
     // "Зберегти як" of that working copy to the target (SilentMessages is off for it).

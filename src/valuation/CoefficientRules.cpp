@@ -78,16 +78,13 @@ bool IsValueChosen(const QString& value) {
 TSearchResult SearchTable(const TCoefficientTable& table, int column, const QString& text, TMatchMode mode) {
     TSearchResult result;
     if (text.isEmpty()) return result; // an empty text would match every row
-    for (int r = 0; r < table.RowCount(); ++r) {
-        if (!table.SearchCell(r, column).contains(text)) continue;
-        if (mode == TMatchMode::OneOrMany && result.Row >= 0) {
-            result.Row = -1;
-            result.Several = true;
-            return result;
-        }
-        result.Row = r;
-        if (mode == TMatchMode::First) return result;
+    const QList<int>& rows = table.RowsContaining(column, text);
+    if (rows.isEmpty()) return result;
+    if (mode == TMatchMode::OneOrMany && rows.size() > 1) {
+        result.Several = true;
+        return result;
     }
+    result.Row = mode == TMatchMode::Last ? rows.last() : rows.first();
     return result;
 }
 

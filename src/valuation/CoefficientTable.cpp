@@ -25,6 +25,7 @@ QString TCoefficientTable::SearchCell(int row, int column) const {
     if (row < 0 || row >= rows_.size() || column < 0 || column >= columns_) return {};
     if (searchRows_.size() != rows_.size()) {
         searchRows_.clear();
+        matches_.clear();
         for (const QStringList& r : rows_) {
             QStringList lowered;
             for (const QString& cell : r)
@@ -33,6 +34,17 @@ QString TCoefficientTable::SearchCell(int row, int column) const {
         }
     }
     return searchRows_[row][column];
+}
+
+const QList<int>& TCoefficientTable::RowsContaining(int column, const QString& text) const {
+    const QPair<int, QString> key(column, text);
+    if (const auto it = matches_.constFind(key); it != matches_.constEnd()) return it.value();
+    QList<int> rows;
+    for (int r = 0; r < RowCount(); ++r)
+        if (SearchCell(r, column).contains(text)) rows << r;
+    // Each plot of a batch may bring texts of its own: the memo stays small.
+    if (matches_.size() >= 4096) matches_.clear();
+    return matches_.insert(key, rows).value();
 }
 
 QString TCoefficientTable::Caption(int column) const {
@@ -44,6 +56,7 @@ void TCoefficientTable::Clear() {
     beginResetModel();
     rows_.clear();
     searchRows_.clear();
+    matches_.clear();
     checked_.clear();
     hidden_.clear();
     selectedRow_ = 0;
@@ -70,6 +83,7 @@ void TCoefficientTable::AppendRow(const QStringList& cells) {
     beginInsertRows(QModelIndex(), at, at);
     rows_ << row;
     searchRows_.clear();
+    matches_.clear();
     checked_ << false;
     hidden_ << false;
     endInsertRows();
@@ -80,6 +94,7 @@ void TCoefficientTable::SetCell(int row, int column, const QString& text) {
     if (IsCheckBoxTable() && column == 0) return;
     rows_[row][column] = text;
     searchRows_.clear();
+    matches_.clear();
     emit dataChanged(index(row, column), index(row, column));
 }
 

@@ -6,7 +6,9 @@
 // Cell tables (NextGridKmc1, NextGridKlk, the agro-group grids) have no check box; the chosen value is a
 // cell. Row numbers shown to the user and stored in valuation records are 1-based; the model is 0-based.
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -32,6 +34,8 @@ public:
     QString Caption(int column) const;       // empty for the check-box column
     // The cell lower-cased and trimmed, as the searches compare it (kept until the content changes).
     QString SearchCell(int row, int column) const;
+    // The rows whose search cell in the column contains the text, in order (memoised until a cell changes).
+    const QList<int>& RowsContaining(int column, const QString& text) const;
 
     // Editing the content.
     void Clear();
@@ -87,4 +91,7 @@ private:
     int selectedColumn_ = 0;
     bool editable_ = false;
     mutable QList<QStringList> searchRows_; // lower-cased, trimmed cells; empty when out of date
+    // The rows found for a column and text, kept while the cells stay as they are (a batch searches the
+    // same texts plot after plot).
+    mutable QHash<QPair<int, QString>, QList<int>> matches_;
 };

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -279,5 +280,105 @@ TEST(OfficeConversion, OnlyAFileMadeNowCounts) {
               out.filePath(S("good.pdf")));
     EXPECT_EQ(ReadBytes(out.filePath(S("good.pdf"))), QByteArray("%PDF-1.7"));
     EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 4);
+    qputenv("PATH", path);
+}
+
+// A fake LibreOffice that converts every document named on its command line: "good" ones into a PDF,
+// "notpdf" ones into a text, "empty" ones into an empty file, others not at all (with LibreOffice's
+// complaint). Each start is a line of the log: the number of documents it was given.
+QString FakeBatchOffice(const QString& bin, const QString& log) {
+    const QString fake = bin + S("/soffice");
+    WriteBytes(fake, QStringLiteral("#!/bin/sh\n"
+                                    "n=0; dir=.\n"
+                                    "while [ $# -gt 0 ]; do case \"$1\" in\n"
+                                    "  --outdir) dir=\"$2\"; shift;;\n"
+                                    "  --convert-to) shift;;\n"
+                                    "  -*) ;;\n"
+                                    "  *) n=$((n+1)); f=\"$dir/$(basename \"${1%.*}\").pdf\"\n"
+                                    "     case \"$1\" in\n"
+                                    "       *good*) printf '%%PDF-1.7' > \"$f\"; echo \"convert $1\";;\n"
+                                    "       *notpdf*) printf 'text' > \"$f\"; echo \"convert $1\";;\n"
+                                    "       *empty*) : > \"$f\";;\n"
+                                    "       *) echo \"Error: source file could not be loaded\";;\n"
+                                    "     esac;;\n"
+                                    "esac; shift; done\n"
+                                    "echo $n >> '%1'\n"
+                                    "exit 0\n")
+                         .arg(log)
+                         .toUtf8());
+    QFile::setPermissions(fake, QFile::permissions(fake) | QFileDevice::ExeOwner);
+    return fake;
+}
+
+// Many documents, one start of LibreOffice a folder: each file is checked on its own, so a bad document
+// fails alone and by name, an older file of its name stays, and the others are right.
+TEST(OfficeConversion, ABatchStartsLibreOfficeOnceAFolderAndJudgesEachDocument) {
+    QTemporaryDir bin, a, b;
+    const QString log = bin.filePath(S("starts"));
+    FakeBatchOffice(bin.path(), log);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+
+    struct TCase {
+        QString document;
+        const char* error; // "" when converted
+    };
+    const TCase cases[] = {
+        {a.filePath(S("good 1.odt")), ""},
+        {a.filePath(S("bad.odt")), "Error: source file could not be loaded"},
+        {b.filePath(S("good 3.odt")), ""},
+        {a.filePath(S("notpdf.odt")), "створений файл не є документом PDF."},
+        {a.filePath(S("empty.odt")), "створений файл порожній."},
+        {a.filePath(S("good 2.odt")), ""},
+        // The same name of the PDF twice: the later document's, from a start of its own.
+        {a.filePath(S("good dup.odt")), ""},
+        {a.filePath(S("good dup.fodt")), ""},
+    };
+    QStringList documents;
+    for (const TCase& c : cases) {
+        WriteBytes(c.document, "x");
+        documents << c.document;
+    }
+    WriteBytes(a.filePath(S("bad.pdf")), "PDF з 2020 року");
+    const QList<TConversion> results = ConvertDocuments(documents, S("pdf"));
+    ASSERT_EQ(results.size(), documents.size());
+    for (qsizetype i = 0; i < results.size(); ++i) {
+        const TCase& c = cases[i];
+        const TConversion& r = results[i];
+        EXPECT_EQ(r.Document, c.document);
+        const QString pdf = QFileInfo(c.document).absolutePath() + QLatin1Char('/') +
+                            QFileInfo(c.document).completeBaseName() + S(".pdf");
+        if (*c.error == 0) {
+            EXPECT_EQ(r.Made, pdf) << r.Error.toStdString();
+            EXPECT_EQ(ReadBytes(pdf), QByteArray("%PDF-1.7"));
+            EXPECT_TRUE(r.Error.isEmpty());
+        } else {
+            EXPECT_TRUE(r.Made.isEmpty()) << r.Made.toStdString();
+            EXPECT_TRUE(r.Error.contains(S(c.error)) && r.Error.contains(c.document))
+                << r.Error.toStdString();
+        }
+    }
+    EXPECT_EQ(ReadBytes(a.filePath(S("bad.pdf"))), QByteArray("PDF з 2020 року"));
+    EXPECT_FALSE(QFile::exists(a.filePath(S("notpdf.pdf"))));
+    EXPECT_EQ(ReadBytes(log), QByteArray("6\n1\n1\n")) << "one start a folder, another for the same name";
+    for (const QTemporaryDir* d : {&a, &b})
+        EXPECT_TRUE(
+            QDir(d->path()).entryList({S(".zemlyar-convert-*")}, QDir::Dirs | QDir::Hidden).isEmpty());
+
+    // A long list goes in chunks.
+    QFile::remove(log);
+    documents.clear();
+    for (int i = 0; i < kConvertChunk + 1; ++i) {
+        documents << b.filePath(QStringLiteral("good %1.odt").arg(i));
+        WriteBytes(documents.last(), "x");
+    }
+    for (const TConversion& r : ConvertDocuments(documents, S("pdf")))
+        EXPECT_FALSE(r.Made.isEmpty()) << r.Error.toStdString();
+    EXPECT_EQ(ReadBytes(log), QByteArray::number(kConvertChunk) + "\n1\n");
+
+    // Without LibreOffice every document says so.
+    qputenv("PATH", QFile::encodeName(a.path()));
+    for (const TConversion& r : ConvertDocuments({a.filePath(S("good 1.odt"))}, S("pdf")))
+        EXPECT_EQ(r.Error, S("LibreOffice не встановлено."));
     qputenv("PATH", path);
 }

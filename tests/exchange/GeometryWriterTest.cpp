@@ -165,6 +165,29 @@ TEST(GeometryWriter, HoleOfALaterOuterPartStaysAHole) {
     EXPECT_TRUE(f.externals.child("Internals").child("Boundary"));
 }
 
+TEST(GeometryWriter, EachObjectsRingsAreJudgedOnTheirOwn) {
+    // Objects (also of other layers) repeating one outer ring with different later rings: a ring inside
+    // it is a hole, one outside a further outer part, whatever was judged for another object before.
+    const TMapPoints outer = Square(0, 0, 100);
+    const TContourLayer layer{
+        Object({outer, Reversed(Square(40, 40, 10))}), Object({outer, Square(300, 0, 10)}),
+        Object({outer, Reversed(Square(40, 40, 10))}), Object({outer, Square(20, 20, 10)})};
+    TFixture f;
+    TGeometryWriter writer(f.pointInfo, f.polyline, {});
+    writer.AddLayerPoints(layer);
+    writer.AddLayerLines(layer);
+    const bool hole[] = {true, false, true, true};
+    pugi::xml_node root = f.doc.document_element();
+    for (int k = 1; k <= 4; ++k) {
+        pugi::xml_node externals = root.append_child("Externals");
+        ASSERT_EQ(writer.WriteContour(externals, layer, k), TContourResult::Written);
+        EXPECT_EQ(bool(externals.child("Internals")), hole[k - 1]) << "object " << k;
+        EXPECT_EQ(std::distance(externals.children("Boundary").begin(), externals.children("Boundary").end()),
+                  hole[k - 1] ? 1 : 2)
+            << "object " << k;
+    }
+}
+
 TEST(GeometryWriter, FpTpFollowTheOption) {
     for (const bool fptp : {false, true}) {
         TFixture f;

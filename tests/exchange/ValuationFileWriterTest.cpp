@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 
@@ -472,3 +473,62 @@ TEST(SaveWorkingCopy, WritesTheWorkingCopyAndReportsOnlyRealFailures) {
 }
 
 } // namespace
+
+// Whatever the texts handed over, the file written is what a parse of it written again gives: texts with
+// line breaks, white space only or nothing, and a template whose attributes hold white space.
+TEST(CreateAndSaveValuationFile, WritesWhatAParseOfItGivesBack) {
+    struct TCase {
+        const char* name;
+        std::function<void(TValuationHandOver&, ExchangeDocument&)> change;
+        const char* path; // a text to read back ("" none)
+        const char* expected;
+    };
+    const TCase cases[] = {
+        {"plain", [](TValuationHandOver&, ExchangeDocument&) {}, "", ""},
+        {"line breaks",
+         [](TValuationHandOver& h, ExchangeDocument&) {
+             h.EFileRada = "Борівська сільська рада,\r\nс. Борова";
+             h.EFileObl = "Київська\rобласть";
+         },
+         "InfoPart\\TerritorialZoneInfo\\Objects\\Lands\\NormativValuation\\DescriptionOfTerritory\\Rada",
+         "Борівська сільська рада,\nс. Борова"},
+        {"white space only",
+         [](TValuationHandOver& h, ExchangeDocument&) {
+             h.EFileTerrCode = " \t ";
+             h.EFileTerrID = "\r\n";
+             h.EFilePopul = "";
+         },
+         "InfoPart\\TerritorialZoneInfo\\TerritorialZoneNumber\\TerritorialZoneCode", ""},
+        {"markup characters",
+         [](TValuationHandOver& h, ExchangeDocument&) { h.EFileRada = " <рада> & \"с. Борова\" "; },
+         "InfoPart\\TerritorialZoneInfo\\Objects\\Lands\\NormativValuation\\DescriptionOfTerritory\\Rada",
+         " <рада> & \"с. Борова\" "},
+        {"a template attribute holding a tab",
+         [](TValuationHandOver& h, ExchangeDocument& templ) {
+             h.EFileRada = "рада\r\nселища";
+             templ.DocumentElement().append_attribute("note").set_value("a\tb");
+         },
+         "InfoPart\\TerritorialZoneInfo\\Objects\\Lands\\NormativValuation\\DescriptionOfTerritory\\Rada",
+         "рада\nселища"},
+    };
+    for (const TCase& c : cases) {
+        TWriterFixture f;
+        ExchangeDocument templ, source;
+        ASSERT_TRUE(templ.LoadFromFile(f.dir.File("IN4XMLSchema.xml")));
+        ASSERT_TRUE(source.LoadFromFile(f.source));
+        TValuationHandOver h = SampleHandOver();
+        c.change(h, templ);
+        const QString target = f.dir.File("out нго.xml");
+        const TSaveResult r = CreateAndSaveValuationFile(templ, source, h, f.hooks,
+                                                         [] { return SquareGeometry(); }, {}, target, {});
+        ASSERT_TRUE(r.Written) << c.name << ": " << r.Error.toStdString();
+        const QByteArray bytes = ReadBytes(target);
+        ExchangeDocument again;
+        ASSERT_TRUE(again.LoadFromBytes(bytes)) << c.name;
+        EXPECT_EQ(FormatUtf8TwoSpaces(again.Dom()), bytes) << c.name;
+        if (*c.path) {
+            EXPECT_EQ(Text(again.DocumentElement(), QString::fromUtf8(c.path)), QString::fromUtf8(c.expected))
+                << c.name;
+        }
+    }
+}

@@ -153,4 +153,42 @@ TEST(ZemlyarNgo, ExitStatusJsonAndHelp) {
     EXPECT_TRUE(usage.Err.startsWith(QString("Невідомий параметр").toUtf8())) << usage.Err.toStdString();
 }
 
+// Helper processes change nothing of what a batch gives: the same lines in the order of the files, the same
+// exit status and the same files as one process writes (apart from their GUID and date).
+TEST(ZemlyarNgo, SeveralJobsGiveWhatOneGives) {
+    TToolFolder folder;
+    WriteBytes(folder.dir.File("broken.xml"), "<UkrainianCadastralExchangeFile>");
+    QStringList files;
+    for (const char* name : {"parcel-6-vertices", "parcel-with-hole-cp1251", "three-neighbours",
+                             "land-management-placeholders", "land-management-lease-sublease"})
+        files << TestDataPath(QStringLiteral("exchange/%1.xml").arg(QString::fromUtf8(name)));
+    files.insert(2, folder.dir.File("broken.xml"));
+    QByteArray out1;
+    int status1 = -1;
+    for (const char* jobs : {"1", "2", "3"}) {
+        SCOPED_TRACE(jobs);
+        const QString out = folder.dir.File(QStringLiteral("out%1").arg(QString::fromUtf8(jobs)));
+        QDir().mkpath(out);
+        const auto run = folder.Run(QStringList{"--population", "2400", "--zone-id", "123456", "--jobs",
+                                                QString::fromUtf8(jobs), "--out-dir", out} +
+                                    files);
+        const QByteArray lines = QString::fromUtf8(run.Out).replace(out, QStringLiteral("OUT")).toUtf8();
+        if (out1.isNull()) {
+            out1 = lines;
+            status1 = run.Status;
+            EXPECT_EQ(status1, 2) << "the broken file";
+            EXPECT_EQ(lines.count("== "), files.size());
+            continue;
+        }
+        EXPECT_EQ(run.Status, status1);
+        EXPECT_EQ(lines, out1);
+        const QStringList written = QDir(folder.dir.File("out1")).entryList(QDir::Files, QDir::Name);
+        EXPECT_EQ(QDir(out).entryList(QDir::Files, QDir::Name), written);
+        for (const QString& name : written)
+            EXPECT_EQ(WithoutDateAndGuid(ReadBytes(out + QLatin1Char('/') + name)),
+                      WithoutDateAndGuid(ReadBytes(folder.dir.File("out1/") + name)))
+                << name.toStdString();
+    }
+}
+
 } // namespace

@@ -160,3 +160,56 @@ TEST_F(ZemlyarTd, PdfThroughLibreOfficeOrAClearMessage) {
     EXPECT_TRUE(r.Out.contains(Path("з.pdf")));
     EXPECT_TRUE(ReadBytes(Path("з.pdf")).startsWith("%PDF"));
 }
+
+// PDFs of several plots come from one start of LibreOffice; a document it cannot convert is named and
+// fails the run, the PDFs of the others are written, each printed after its document.
+TEST_F(ZemlyarTd, PdfsOfABatchFromOneStartEachChecked) {
+    {
+        TFormMain module;
+        ASSERT_TRUE(module.OpenPlotDatabase());
+        qint64 id = 0;
+        ASSERT_TRUE(WritePlotRow(module.ADOQueryMain, id,
+                                 {{S("діл_каднум"), S("0521010100:01:001:0777")},
+                                  {S("діл_площа"), S("0.25")},
+                                  {S("діл_категорія"), S("200")},
+                                  {S("діл_цільове_код"), S("02.01")},
+                                  {S("діл_адреса_вмежах"), S("В межах")},
+                                  {S("оцінка_рік"), S("2026")},
+                                  {S("оцінка_нрд"), S("550, рядок в табл. № 12 (дод.1)")},
+                                  {S("оцінка_км4"), S("1.0")}}));
+        ASSERT_EQ(id, 2);
+    }
+    QDir().mkpath(Path("bin"));
+    QDir().mkpath(Path("pdf"));
+    // Converts each document on its command line except the one of plot 2; logs its starts.
+    WriteBytes(Path("bin/soffice"),
+               QStringLiteral("#!/bin/sh\n"
+                              "while [ $# -gt 0 ]; do case \"$1\" in\n"
+                              "  --outdir) dir=\"$2\"; shift;;\n"
+                              "  --convert-to) shift;;\n"
+                              "  -*) ;;\n"
+                              "  *\"(id 2)\"*) echo 'Error: source file could not be loaded';;\n"
+                              "  *) printf '%%PDF-1.7' > \"$dir/$(basename \"${1%.*}\").pdf\";;\n"
+                              "esac; shift; done\n"
+                              "echo start >> '%1'\n")
+                   .arg(Path("starts"))
+                   .toUtf8());
+    QFile::setPermissions(Path("bin/soffice"),
+                          QFile::permissions(Path("bin/soffice")) | QFileDevice::ExeOwner);
+    const TRun r = Run(
+        {S("--plot"), S("1"), S("--plot"), S("2"), S("--plot"), S("1"), S("--out-dir"), S("pdf"), S("--pdf")},
+        Path("bin") + QLatin1Char(':') + qEnvironmentVariable("PATH"));
+    EXPECT_EQ(r.Status, 2) << r.Err.toStdString();
+    const QString one = Path("pdf/ТД 0521010100-01-001-0123 (id 1)");
+    const QString two = Path("pdf/ТД 0521010100-01-001-0777 (id 2)");
+    EXPECT_EQ(r.Out.trimmed().split(QLatin1Char('\n')),
+              (QStringList{one + S(".odt"), one + S(".pdf"), two + S(".odt"), one + S(" (2).odt"),
+                           one + S(" (2).pdf")}));
+    EXPECT_TRUE(
+        r.Err.contains(S("PDF не створено: LibreOffice не перетворив документ \"") + two + S(".odt\"")))
+        << r.Err.toStdString();
+    EXPECT_EQ(ReadBytes(one + S(".pdf")), QByteArray("%PDF-1.7"));
+    EXPECT_EQ(ReadBytes(one + S(" (2).pdf")), QByteArray("%PDF-1.7"));
+    EXPECT_FALSE(QFile::exists(two + S(".pdf")));
+    EXPECT_EQ(ReadBytes(Path("starts")), QByteArray("start\n"));
+}

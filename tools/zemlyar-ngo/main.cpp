@@ -110,6 +110,10 @@ int main(int argc, char** argv) {
     // back to the system and asked for again each time.
     mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
     mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
+    // Every plot asks for today's date; without TZ the C library reads the zone file again on each of
+    // those asks. Naming the same file once lets it read the file once.
+    if (!qEnvironmentVariableIsSet("TZ") && ::access("/etc/localtime", R_OK) == 0)
+        qputenv("TZ", QByteArrayLiteral(":/etc/localtime"));
     QCoreApplication app(argc, argv);
     SetProcessDecimalSeparator();
 

@@ -224,6 +224,7 @@ int main(int argc, char** argv) {
     }
 
     int status = kWritten;
+    QStringList toPdf; // the documents written, in order, when PDFs are asked for
     for (qint64 id : options.Plots) {
         TGenerationJob job;
         if (!ReadPlotRecord(dataModule.ADOQueryMain, id, &job.Plot)) {
@@ -255,27 +256,34 @@ int main(int argc, char** argv) {
             status = std::max<int>(status, written ? kFileProblem : kPlotProblem);
             continue;
         }
-        Print(stdout, out);
+        // With PDFs the document is printed beside its PDF, once that is made.
+        if (!options.Pdf) Print(stdout, out);
         // Parts the note has no place for are named, as the window's final message names them.
         for (const auto& [file, marker] : std::as_const(r.Unplaced))
             Print(stderr, QStringLiteral("Ділянка %1: ").arg(id) + PartWithoutMarkerText(file, marker));
         for (const QString& problem : std::as_const(r.PlanProblems))
             Print(stderr, QStringLiteral("Ділянка %1: ").arg(id) + problem);
-        if (options.Pdf) {
-            if (FindOfficeProgram().isEmpty()) {
-                Print(stderr, QStringLiteral(
-                                  "PDF не створено: LibreOffice не встановлено (документ \"%1\" записано).")
-                                  .arg(out));
+        if (options.Pdf) toPdf << out;
+    }
+    // The PDFs of the batch come from one start of LibreOffice, after the documents; each document is
+    // printed with its PDF after it.
+    if (!toPdf.isEmpty() && FindOfficeProgram().isEmpty()) {
+        for (const QString& out : std::as_const(toPdf)) {
+            Print(stdout, out);
+            Print(stderr,
+                  QStringLiteral("PDF не створено: LibreOffice не встановлено (документ \"%1\" записано).")
+                      .arg(out));
+        }
+        status = std::max<int>(status, kFileProblem);
+    } else if (!toPdf.isEmpty()) {
+        for (const TConversion& c : ConvertDocuments(toPdf, QStringLiteral("pdf"))) {
+            Print(stdout, c.Document);
+            if (c.Made.isEmpty()) {
+                Print(stderr, QStringLiteral("PDF не створено: ") + c.Error);
                 status = std::max<int>(status, kFileProblem);
                 continue;
             }
-            const QString pdf = ConvertDocument(out, QStringLiteral("pdf"), QFileInfo(out).absolutePath());
-            if (pdf.isEmpty()) {
-                Print(stderr, QStringLiteral("PDF не створено: ") + LastErrorText);
-                status = std::max<int>(status, kFileProblem);
-                continue;
-            }
-            Print(stdout, pdf);
+            Print(stdout, c.Made);
         }
     }
     return status;
