@@ -76,12 +76,6 @@ bool DrawPlanForPlot(const TPlotRecord& plot, TPlanImages* images, QString* erro
     return true;
 }
 
-QString CatalogueNumber(double value) {
-    QString text = QString::number(value, 'f', 2);
-    if (text == QLatin1String("-0.00")) text = QStringLiteral("0.00");
-    return text.replace(QLatin1Char('.'), QLatin1Char(','));
-}
-
 std::vector<TCatalogueLine> CatalogueLines(const std::vector<TCatalogueRow>& rows) {
     std::vector<TCatalogueLine> out;
     int rings = 0, outers = 0, inners = 0;
@@ -255,12 +249,14 @@ QString FillPlanSection(TOdfDocument& section, const TPlotRecord& plot) {
                                      : TReplacements{{kCatalogueMarker, problem}});
         return problem;
     }
-    // Every marker gets its copy; a part holds no marker, so each insertion leaves one fewer.
-    if (wantsPlan)
-        while (section.InsertPartAtMarker(plan, kPlanMarker)) {
+    // Every marker of the section gets its copy. The markers are counted first: the catalogue carries texts
+    // of the exchange file (a local coordinate system's name), which may spell a marker themselves.
+    const auto insertAll = [&](const TOdfDocument& part, const QString& marker) {
+        for (qsizetype n = text.count(marker.toLower()); n > 0 && section.InsertPartAtMarker(part, marker);
+             --n) {
         }
-    if (wantsCatalogue)
-        while (section.InsertPartAtMarker(catalogue, kCatalogueMarker)) {
-        }
+    };
+    if (wantsPlan) insertAll(plan, kPlanMarker);
+    if (wantsCatalogue) insertAll(catalogue, kCatalogueMarker);
     return {};
 }

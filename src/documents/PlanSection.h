@@ -38,8 +38,6 @@ struct TCatalogueLine {
     QString Length; // "25,37"
 };
 std::vector<TCatalogueLine> CatalogueLines(const std::vector<TCatalogueRow>& rows);
-// A number as the catalogue prints it.
-QString CatalogueNumber(double value);
 
 // Plan and catalogue parts as documents to put in place of the markers.
 bool PlanPart(const TPlanImages& images, TOdfDocument* part);

@@ -241,6 +241,12 @@ bool BuildPlanMap(TMap& map, const pugi::xml_node& root, int parcelIndex, TPlotP
     return true;
 }
 
+QString CatalogueNumber(double value) {
+    QString text = QString::number(value, 'f', 2);
+    if (text == QLatin1String("-0.00")) text = QStringLiteral("0.00");
+    return text.replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
 std::vector<TCatalogueRow> CoordinateCatalogue(const TPlotPlanData& data) {
     std::vector<TCatalogueRow> rows;
     std::map<std::pair<double, double>, int> seen;
@@ -386,11 +392,6 @@ void AddNeighbourLabels(TMap& map, const TPlotPlanData& data, double metresPerMm
     }
 }
 
-// A side length as the plan writes it: the figure of the coordinate catalogue (2 decimals, decimal comma).
-QString PlanSideText(double metres) {
-    return QString::number(metres, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
-}
-
 TMapStyle PlotLabelStyle(int points) {
     TMapStyle style = DefaultMapStyle();
     style.TextFontName = QStringLiteral("DejaVu Sans");
@@ -474,7 +475,7 @@ void AddPlotLabels(TMap& map, const TPlotPlanData& data, double metresPerMm) {
             const double len = std::hypot(dir.x, dir.y);
             corners.push_back({row, p, len > 1e-9 ? TMapPoint(dir.x / len, dir.y / len) : n1});
             if (!(c.Side > 0)) continue;
-            const QString text = PlanSideText(c.Side);
+            const QString text = CatalogueNumber(c.Side);
             const QSizeF size = TextSizeMm(text, sideStyle);
             const double off = (0.6 + size.height() / 2) * metresPerMm;
             const TMapPoint at((p.x + next.x) / 2 + n2.x * off, (p.y + next.y) / 2 + n2.y * off);

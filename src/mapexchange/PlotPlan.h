@@ -52,6 +52,8 @@ bool BuildPlanMap(TMap& map, const pugi::xml_node& root, int parcelIndex, TPlotP
 // sides to the next node. The plan shows every one of these numbers beside its node and every side's
 // length (2 decimals, decimal comma) beside its side, whatever else gives way.
 std::vector<TCatalogueRow> CoordinateCatalogue(const TPlotPlanData& data);
+// A coordinate or a length as the catalogue and the plan print it: 2 decimals, a decimal comma, no "-0,00".
+QString CatalogueNumber(double value);
 
 // Round scales, smallest first: 500, 1000, 2000, 5000, 10000, 20000, ... up to 1:1 000 000.
 const std::vector<int>& RoundPlanScales();

@@ -378,6 +378,28 @@ TEST(PlanSection, APlotWhoseExchangeFileCannotBeReachedGetsTheReasonInItsPlace) 
     }
 }
 
+// The exchange file's own texts go into the catalogue: one that spells a marker is printed as it is, once,
+// and the section is still finished (the markers are counted before anything is put in their place).
+TEST(PlanSection, AMarkerSpelledByTheExchangeFileIsPrintedNotFilled) {
+    QTemporaryDir dir;
+    QByteArray xml = ReadBytes(TestDataPath(S("exchange/parcel-6-vertices.xml")));
+    const QByteArray sc63 = "<SC63>\n          <X/>\n        </SC63>";
+    ASSERT_TRUE(xml.contains(sc63));
+    xml.replace(sc63, S("<Local>{КАТАЛОГ_КООРДИНАТ} {ПЛАН_ДІЛЯНКИ}</Local>").toUtf8());
+    const QString file = dir.filePath(S("local.xml"));
+    WriteBytes(file, xml);
+    const QString out = dir.filePath(S("ТД.odt"));
+    const TGenerationResult r = BuildPlanDocument(TPlotRecord{{&TPlotRecord::File, file}}, out);
+    ASSERT_EQ(r.kind, TGenerationResult::Done) << r.Message.toStdString();
+    EXPECT_TRUE(r.PlanProblems.isEmpty()) << r.PlanProblems.join(u'\n').toStdString();
+    TOdfDocument doc;
+    ASSERT_TRUE(doc.Load(out));
+    const QString text = doc.PlainText(true);
+    EXPECT_EQ(text.count(S("Система координат: місцева ({КАТАЛОГ_КООРДИНАТ} {ПЛАН_ДІЛЯНКИ})")), 1)
+        << text.toStdString();
+    EXPECT_EQ(text.count(S("Довжина лінії, м")), 1);
+}
+
 TEST(PlanSection, CatalogueRowsNameTheRingsAndCloseEachRing) {
     // Two parts and a hole: the outer rings come first, then the inner one.
     std::vector<TCatalogueRow> rows;
