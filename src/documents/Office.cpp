@@ -120,8 +120,7 @@ QString ConvertDocument(const QString& document, const QString& format, const QS
     }
     QTemporaryDir profile(QDir::tempPath() + QStringLiteral("/zemlyar-office-XXXXXX"));
     if (!profile.isValid()) {
-        LastErrorText =
-            QStringLiteral("Не вдалося створити тимчасову папку для LibreOffice в \"%1\".").arg(outDir);
+        LastErrorText = QStringLiteral("Не вдалося створити тимчасову папку для LibreOffice.");
         return {};
     }
     QList<TConversion> results{TConversion{document, {}, {}}};

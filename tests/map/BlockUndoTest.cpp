@@ -17,24 +17,6 @@
 
 namespace {
 
-// The layers' features in layer order (the order is what numbers the objects): values and nodes.
-QStringList OrderedState(const TMap& map, const QStringList& layers) {
-    QStringList out;
-    for (const QString& name : layers) {
-        const TMapLayer* l = map.FindLayer(name);
-        for (int i = 0; i < l->FeatureCount(); ++i) {
-            QString text = name + "|";
-            for (const QVariant& v : l->Dataset().Row(l->KeyAt(i)))
-                text += v.toString() + "|";
-            for (const TMapPoints& part : l->FeatureAt(i).Parts)
-                for (const TMapPoint& p : part)
-                    text += QString::number(p.x, 'f', 4) + "," + QString::number(p.y, 'f', 4) + " ";
-            out << text;
-        }
-    }
-    return out;
-}
-
 struct BlockUndo : ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
@@ -117,24 +99,24 @@ TEST_F(BlockUndo, EachKindComesBackInTheFileAndOnTheMapTogether) {
          },
          {kLayerOcRaion}},
     };
-    std::vector<std::pair<QByteArray, QStringList>> states{{ReadBytes(file), OrderedState(m.map, layers)}};
+    std::vector<std::pair<QByteArray, QStringList>> states{{ReadBytes(file), MapLayersState(m.map, layers)}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
         const QByteArray fileBefore = ReadBytes(file);
-        const QStringList mapBefore = OrderedState(m.map, layers);
+        const QStringList mapBefore = MapLayersState(m.map, layers);
         auto command = Run(c.what, c.command);
         ASSERT_TRUE(command);
         EXPECT_EQ(command->ChangedLayers(), c.changed);
         const QByteArray fileAfter = ReadBytes(file);
-        const QStringList mapAfter = OrderedState(m.map, layers);
+        const QStringList mapAfter = MapLayersState(m.map, layers);
         stack.push(command.release());
-        EXPECT_EQ(OrderedState(m.map, layers), mapAfter) << "the push changes nothing";
+        EXPECT_EQ(MapLayersState(m.map, layers), mapAfter) << "the push changes nothing";
         stack.undo();
         EXPECT_EQ(ReadBytes(file), fileBefore);
-        EXPECT_EQ(OrderedState(m.map, layers), mapBefore);
+        EXPECT_EQ(MapLayersState(m.map, layers), mapBefore);
         stack.redo();
         EXPECT_EQ(ReadBytes(file), fileAfter);
-        EXPECT_EQ(OrderedState(m.map, layers), mapAfter);
+        EXPECT_EQ(MapLayersState(m.map, layers), mapAfter);
         states.push_back({fileAfter, mapAfter});
     }
     EXPECT_EQ(fileRestored, 2 * int(cases.size()));
@@ -143,17 +125,17 @@ TEST_F(BlockUndo, EachKindComesBackInTheFileAndOnTheMapTogether) {
     for (size_t i = states.size() - 1; i > 0; --i) {
         stack.undo();
         EXPECT_EQ(ReadBytes(file), states[i - 1].first) << i;
-        EXPECT_EQ(OrderedState(m.map, layers), states[i - 1].second) << i;
+        EXPECT_EQ(MapLayersState(m.map, layers), states[i - 1].second) << i;
     }
-    const QStringList moved = OrderedState(m.map, layers);
+    const QStringList moved = MapLayersState(m.map, layers);
     stack.undo();
-    EXPECT_NE(OrderedState(m.map, layers), moved) << "the node moved back";
+    EXPECT_NE(MapLayersState(m.map, layers), moved) << "the node moved back";
     stack.redo();
-    EXPECT_EQ(OrderedState(m.map, layers), moved);
+    EXPECT_EQ(MapLayersState(m.map, layers), moved);
     for (size_t i = 1; i < states.size(); ++i) {
         stack.redo();
         EXPECT_EQ(ReadBytes(file), states[i].first) << i;
-        EXPECT_EQ(OrderedState(m.map, layers), states[i].second) << i;
+        EXPECT_EQ(MapLayersState(m.map, layers), states[i].second) << i;
     }
     EXPECT_TRUE(failures.isEmpty()) << failures.join("|").toStdString();
 }
@@ -174,7 +156,7 @@ TEST_F(BlockUndo, AFileWrittenSinceIsNeitherOverwrittenNorFollowedByTheMap) {
     ASSERT_EQ(sameSize.size(), after.size());
     TBlockEditCommand* c = command.get();
     stack.push(command.release());
-    const QStringList mapAfter = OrderedState(m.map, layers);
+    const QStringList mapAfter = MapLayersState(m.map, layers);
 
     const QByteArray others[] = {sameSize, after + "\n", QByteArray()};
     for (const QByteArray& other : others) {
@@ -184,24 +166,24 @@ TEST_F(BlockUndo, AFileWrittenSinceIsNeitherOverwrittenNorFollowedByTheMap) {
         EXPECT_TRUE(forget);
         EXPECT_EQ(c->Switch(true), kBlockUndoFileChanged);
         EXPECT_EQ(ReadBytes(file), other);
-        EXPECT_EQ(OrderedState(m.map, layers), mapAfter);
+        EXPECT_EQ(MapLayersState(m.map, layers), mapAfter);
     }
     // Through the stack: the refusal is reported, nothing changes.
     stack.undo();
     ASSERT_EQ(failures, QStringList{kBlockUndoFileChanged});
-    EXPECT_EQ(OrderedState(m.map, layers), mapAfter);
+    EXPECT_EQ(MapLayersState(m.map, layers), mapAfter);
     EXPECT_EQ(fileRestored + mapRestored, 0);
 
     // Undone while the file was its own, then changed: the redo is refused the same way.
     WriteBytes(file, after);
     ASSERT_EQ(c->Switch(true), QString());
     ASSERT_EQ(ReadBytes(file), before);
-    const QStringList mapBefore = OrderedState(m.map, layers);
+    const QStringList mapBefore = MapLayersState(m.map, layers);
     WriteBytes(file, before + " ");
     bool forget = false;
     EXPECT_EQ(c->Refusal(false, &forget), kBlockUndoFileChanged);
     EXPECT_EQ(c->Switch(false), kBlockUndoFileChanged);
-    EXPECT_EQ(OrderedState(m.map, layers), mapBefore);
+    EXPECT_EQ(MapLayersState(m.map, layers), mapBefore);
     QFile::remove(file);
     EXPECT_EQ(c->Switch(false), kBlockUndoFileChanged) << "a file that is gone";
     EXPECT_FALSE(QFile::exists(file));

@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include "common/GlobalVar.h"
+#include "map/MapControl.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,4 +60,21 @@ bool WriteNeighboursTable(const QString& path, const QString& fixture) {
                        QStringLiteral("-sql"),
                        QStringLiteral("SELECT name, kind, style AS OGR_STYLE FROM neighbours")}) &&
            QFileInfo::exists(path);
+}
+
+QStringList MapLayersState(const TMap& map, const QStringList& layers) {
+    QStringList out;
+    for (const QString& name : layers) {
+        const TMapLayer* l = map.FindLayer(name);
+        for (int i = 0; l && i < l->FeatureCount(); ++i) {
+            QString text = name + "|";
+            for (const QVariant& v : l->Dataset().Row(l->KeyAt(i)))
+                text += v.toString() + "|";
+            for (const TMapPoints& part : l->FeatureAt(i).Parts)
+                for (const TMapPoint& p : part)
+                    text += QString::number(p.x, 'f', 4) + "," + QString::number(p.y, 'f', 4) + " ";
+            out << text;
+        }
+    }
+    return out;
 }

@@ -6,7 +6,12 @@
 
 #include <memory>
 
+class TMap;
+
 QString TestDataPath(const QString& relative); // ZEMLYAR_TEST_DATA + "/" + relative
+// The features of the layers in layer order (the order is what numbers the objects), one line each with its
+// values and nodes; a missing layer adds nothing.
+QStringList MapLayersState(const TMap& map, const QStringList& layers);
 QByteArray ReadBytes(const QString& path);
 void WriteBytes(const QString& path, const QByteArray& bytes);
 // Runs GDAL's ogr2ogr (gdal-bin) with the arguments; true when it wrote the output.

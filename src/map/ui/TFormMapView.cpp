@@ -99,6 +99,8 @@ TFormMapView::TFormMapView(QWidget* parent) : QMainWindow(parent) {
     };
 
     undo_ = new QUndoStack(this);
+    // A block command keeps the whole exchange file as it was before and after it: the history is bounded.
+    undo_->setUndoLimit(100);
     aliases_ = std::make_shared<TFeatureKeyAliases>();
     BuildActions();
     BuildToolBar();

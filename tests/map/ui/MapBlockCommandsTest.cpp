@@ -45,20 +45,7 @@ const QString kBlock = QStringLiteral("InfoPart\\TerritorialZoneInfo\\Objects\\L
 
 // The objects of the thematic layers in layer order (the order numbers them) with their values and nodes.
 QStringList ThematicObjects(TFormMapView& view) {
-    QStringList out;
-    for (const QString& name : ThematicLayerNames()) {
-        const TMapLayer* l = view.FindLayer(name);
-        for (int i = 0; l && i < l->FeatureCount(); ++i) {
-            QString text = name + "|";
-            for (const QVariant& v : l->Dataset().Row(l->KeyAt(i)))
-                text += v.toString() + "|";
-            for (const TMapPoints& part : l->FeatureAt(i).Parts)
-                for (const TMapPoint& p : part)
-                    text += QString::number(p.x, 'f', 4) + "," + QString::number(p.y, 'f', 4) + " ";
-            out << text;
-        }
-    }
-    return out;
+    return MapLayersState(view.Map(), ThematicLayerNames());
 }
 
 QStringList NavigatorCaptions(const TFormXMLMain& main) {
