@@ -78,7 +78,7 @@ bool IsValueChosen(const QString& value) {
 TSearchResult SearchTable(const TCoefficientTable& table, int column, const QString& text, TMatchMode mode) {
     TSearchResult result;
     if (text.isEmpty()) return result; // an empty text would match every row
-    const QList<int>& rows = table.RowsContaining(column, text);
+    const QList<int> rows = table.RowsContaining(column, text);
     if (rows.isEmpty()) return result;
     if (mode == TMatchMode::OneOrMany && rows.size() > 1) {
         result.Several = true;

@@ -36,7 +36,7 @@ QString TCoefficientTable::SearchCell(int row, int column) const {
     return searchRows_[row][column];
 }
 
-const QList<int>& TCoefficientTable::RowsContaining(int column, const QString& text) const {
+QList<int> TCoefficientTable::RowsContaining(int column, const QString& text) const {
     const QPair<int, QString> key(column, text);
     if (const auto it = matches_.constFind(key); it != matches_.constEnd()) return it.value();
     QList<int> rows;

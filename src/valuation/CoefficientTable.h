@@ -35,7 +35,7 @@ public:
     // The cell lower-cased and trimmed, as the searches compare it (kept until the content changes).
     QString SearchCell(int row, int column) const;
     // The rows whose search cell in the column contains the text, in order (memoised until a cell changes).
-    const QList<int>& RowsContaining(int column, const QString& text) const;
+    QList<int> RowsContaining(int column, const QString& text) const;
 
     // Editing the content.
     void Clear();
