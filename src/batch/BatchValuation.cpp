@@ -17,6 +17,7 @@
 #include "valuation/Calculation.h"
 #include "valuation/Coefficients.h"
 #include "valuation/HandOver.h"
+#include "valuation/RefFiles.h"
 #include "valuation/TerritoryId.h"
 #include "valuation/ValuationRecord.h"
 
@@ -128,6 +129,7 @@ TBatchValuation::TBatchValuation(const TNgoCommandLine& options) : options_(opti
     const int precision = ReadCoordPrecision().toInt();
     precision_ = precision >= 2 && precision <= 4 ? precision : 4;
     geometryOptions_ = {ReadBlockOption(IniKeys::kBlockAddFptp), ReadBlockOption(IniKeys::kBlockAddMxmy)};
+    populLines_ = ReadRefLines(session_.Files.Path(kPopulFile)).Lines;
 }
 
 const QStringList& TBatchValuation::IndexationListFor(const QString& file) {
@@ -164,7 +166,7 @@ TPlotOutcome TBatchValuation::ValueFile(const QString& file) {
     }
     TPlotImport import;
     const TSourceKind kind = KindOf(doc);
-    const QString failure = ImportPlot(doc, kind, session_.Files.Path(kPopulFile), &import);
+    const QString failure = ImportPlot(doc, kind, populLines_, &import);
     out.ParcelCount = import.ParcelCount;
     out.Notice = SeveralParcelsNotice(import);
     if (!failure.isEmpty() || !import.HasCoordinates) {
@@ -413,7 +415,9 @@ bool TBatchValuation::WriteValuation(TPlotOutcome& out, const TPlotImport& impor
         ok = saved.Written && saved.Error.isEmpty();
         if (ok) {
             out.Written = target;
-            writtenFolders_.insert(QFileInfo(target).absolutePath());
+            // Every file of a run with --out-dir goes to the one folder: its absolute path is worked out once.
+            if (options_.OutDir.isEmpty() || writtenFolders_.isEmpty())
+                writtenFolders_.insert(QFileInfo(target).absolutePath());
             // Objects saved without their contour: the file stays, the run says so and is not done.
             if (!saved.Notes.isEmpty()) {
                 out.Status = NgoNeedsChoice;

@@ -90,6 +90,7 @@ private:
     QHash<QString, QStringList> indexationLists_;
     QHash<QString, bool> indexationFromFile_; // whether the list of a file came from the file
     QSet<QString> writtenFolders_;
+    QStringList populLines_; // POPUL.dat, read once: a batch never changes it
 };
 
 // The territorial zone ID from the codifier of the open reference database (DataModule()); "" when there is

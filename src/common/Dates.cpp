@@ -1,5 +1,7 @@
 #include "common/Dates.h"
 
+#include <QDateTime>
+
 QString IsoDateToUa(const QString& text) {
     if (text.isEmpty()) return {};
     static const QStringList placeholders = {QStringLiteral("————|————"), QStringLiteral("0001-01-01"),
@@ -24,4 +26,18 @@ bool IsoTextToDate(const QString& text, QDate* date) {
     if (!d.isValid()) return false;
     if (date) *date = d;
     return true;
+}
+
+QDate LocalToday() {
+    thread_local QDate day;
+    thread_local qint64 from = 0, to = 0; // the local day's bounds, in milliseconds since the epoch
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (!day.isValid() || now < from || now >= to) {
+        day = QDate::currentDate();
+        from = day.startOfDay().toMSecsSinceEpoch();
+        to = day.addDays(1).startOfDay().toMSecsSinceEpoch();
+        // A clock changed between the two readings: the bounds are not trusted until the next call.
+        if (now < from || now >= to) to = from;
+    }
+    return day;
 }

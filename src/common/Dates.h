@@ -10,3 +10,6 @@ QString IsoDateToUa(const QString& text);
 // texts too short to hold a date).
 QString UaDateToIso(const QString& text);
 bool IsoTextToDate(const QString& text, QDate* date);
+// Today's local date, as QDate::currentDate() gives it, without converting the clock into local time on
+// every call: the local day's bounds are kept and worked out again once the clock leaves them.
+QDate LocalToday();

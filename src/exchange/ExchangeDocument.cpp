@@ -5,9 +5,13 @@
 #include "common/Messages.h"
 
 #include <QFile>
-#include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -238,33 +242,45 @@ void ExchangeDocument::CopyFrom(const ExchangeDocument& other) {
 bool ExchangeDocument::LoadFromFile(const QString& path, QByteArray* content) {
     Clear();
     LastErrorText.clear();
-    QFile file(path);
-    if (!QFileInfo(path).isFile()) {
+    // Opened without waiting (a pipe or a device is no exchange file) and looked at through the open file:
+    // one look-up of the name for each file of a batch.
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st {};
+    if (fd < 0 && errno != ENOENT && errno != ENOTDIR) {
+        LastErrorText = QStringLiteral("Не вдалося відкрити файл \"%1\": %2").arg(path, qt_error_string(errno));
+        return false;
+    }
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fd >= 0) ::close(fd);
         LastErrorText = QStringLiteral("Файл \"%1\" не знайдено.").arg(path);
         return false;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        LastErrorText = QStringLiteral("Не вдалося відкрити файл \"%1\": %2").arg(path, file.errorString());
-        return false;
-    }
-    const qint64 size = file.size();
+    const qint64 size = qint64(st.st_size);
     char* buffer = static_cast<char*>(pugi::get_memory_allocation_function()(size_t(size > 0 ? size : 1)));
     if (!buffer) {
+        ::close(fd);
         LastErrorText = QStringLiteral("Недостатньо пам'яті для файлу \"%1\".").arg(path);
         return false;
     }
     qint64 got = 0;
+    int readError = 0;
     while (got < size) {
-        const qint64 n = file.read(buffer + got, size - got);
-        if (n <= 0) break;
+        const ssize_t n = ::read(fd, buffer + got, size_t(size - got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            readError = n < 0 ? errno : 0;
+            break;
+        }
         got += n;
     }
+    ::close(fd);
     if (got != size) {
         pugi::get_memory_deallocation_function()(buffer);
-        LastErrorText = QStringLiteral("Не вдалося прочитати файл \"%1\": %2").arg(path, file.errorString());
+        LastErrorText = QStringLiteral("Не вдалося прочитати файл \"%1\": %2")
+                            .arg(path, readError ? qt_error_string(readError) : QStringLiteral("Unknown error"));
         return false;
     }
-    file.close();
     // The parse works in the buffer: the caller's copy is taken before.
     if (content) *content = QByteArray(buffer, qsizetype(size));
     if (!ParseOwnedBuffer(buffer, size_t(size))) return false;

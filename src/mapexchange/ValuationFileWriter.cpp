@@ -216,7 +216,7 @@ bool FillValuationDocument(pugi::xml_node t, pugi::xml_node s, const TValuationH
     }
     // 2. Service block.
     Write(t, QStringLiteral("AdditionalPart\\ServiceInfo\\FileID\\FileDate"),
-          QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+          LocalToday().toString(QStringLiteral("yyyy-MM-dd")));
     Write(t, QStringLiteral("AdditionalPart\\ServiceInfo\\FileID\\FileGUID"), NewGuidText());
     Write(t, QStringLiteral("AdditionalPart\\ServiceInfo\\FormatVersion"), QStringLiteral("0.12"));
     Write(t, QStringLiteral("AdditionalPart\\ServiceInfo\\Software"), GlobalVar().AppName);
@@ -347,11 +347,6 @@ bool FillValuationDocument(pugi::xml_node t, pugi::xml_node s, const TValuationH
                     Find(t, executorPath + QStringLiteral("\\Chief")));
     return true;
 }
-
-struct TStringWriter : pugi::xml_writer {
-    std::string out;
-    void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
-};
 
 // The filled template becomes exactly what a parse of its written text gives (what the working copy holds).
 bool ReparseAsWritten(ExchangeDocument& doc, const QString& fileName) {
@@ -499,13 +494,20 @@ QString ValuationFileNameFor(const QString& sourceFile) {
 }
 
 QByteArray FormatUtf8TwoSpaces(const pugi::xml_document& document) {
-    TStringWriter writer;
-    writer.out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    // Written straight into the array that goes to the file.
+    struct TBytesWriter : pugi::xml_writer {
+        QByteArray out;
+        void write(const void* data, size_t size) override {
+            out.append(static_cast<const char*>(data), qsizetype(size));
+        }
+    } writer;
+    writer.out.reserve(32 * 1024);
+    writer.out.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     for (pugi::xml_node node : document.children()) {
         if (node.type() == pugi::node_declaration) continue;
         node.print(writer, "  ", pugi::format_indent, pugi::encoding_utf8);
     }
-    return QByteArray::fromStdString(writer.out);
+    return writer.out;
 }
 
 bool CreateValuationFile(TOpenExchangeFile& file, const QString& sourceFile, const QString& workingCopy,

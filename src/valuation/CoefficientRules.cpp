@@ -4,6 +4,8 @@
 #include "common/TextHelpers.h"
 #include "valuation/Coefficients.h"
 
+#include <QHash>
+
 namespace {
 
 using namespace NgoColumns;
@@ -159,7 +161,9 @@ bool Nrd2PanelVisible(const QString& category) {
     return In(category, {"100", "300", "400", "600", "700", "800"});
 }
 
-bool ParseBandText(const QString& text, double* lower, double* upper) {
+namespace {
+
+bool ParseBandTextOnce(const QString& text, double* lower, double* upper) {
     QString s = text.toLower().trimmed();
     s.replace(QLatin1Char(','), QLatin1Char('.'));
     s.replace(QStringLiteral(" до "), QStringLiteral("-"));
@@ -172,7 +176,7 @@ bool ParseBandText(const QString& text, double* lower, double* upper) {
     return SplitBounds(s, lower, upper);
 }
 
-bool ParseBandCaption(const QString& caption, double* lower, double* upper) {
+bool ParseBandCaptionOnce(const QString& caption, double* lower, double* upper) {
     QString s = caption.toLower().trimmed();
     s.remove(QLatin1Char('\r'));
     s.remove(QLatin1Char('\n'));
@@ -185,6 +189,41 @@ bool ParseBandCaption(const QString& caption, double* lower, double* upper) {
         s += QStringLiteral("-99999999");
     }
     return SplitBounds(s, lower, upper);
+}
+
+// A band, once read from its text: the tables are read again for every plot of a batch.
+struct TBand {
+    bool Ok = false;
+    double Lower = 0, Upper = 0;
+};
+
+using TBandParser = bool (*)(const QString&, double*, double*);
+
+bool MemoisedBand(QHash<QString, TBand>& memo, TBandParser parse, const QString& text, double* lower,
+                  double* upper) {
+    auto it = memo.constFind(text);
+    if (it == memo.constEnd()) {
+        // The texts come from the tables, edited by hand at most: a long session never holds many.
+        if (memo.size() >= 4096) memo.clear();
+        TBand band;
+        band.Ok = parse(text, &band.Lower, &band.Upper);
+        it = memo.insert(text, band);
+    }
+    *lower = it->Lower;
+    *upper = it->Upper;
+    return it->Ok;
+}
+
+} // namespace
+
+bool ParseBandText(const QString& text, double* lower, double* upper) {
+    thread_local QHash<QString, TBand> memo;
+    return MemoisedBand(memo, ParseBandTextOnce, text, lower, upper);
+}
+
+bool ParseBandCaption(const QString& caption, double* lower, double* upper) {
+    thread_local QHash<QString, TBand> memo;
+    return MemoisedBand(memo, ParseBandCaptionOnce, caption, lower, upper);
 }
 
 TChoice ChooseNrd(const TNgoTables& tables, const TGeneralData& data) {

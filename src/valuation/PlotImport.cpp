@@ -8,6 +8,8 @@
 
 #include <QDate>
 
+#include <functional>
+
 namespace {
 
 const QString kParcelPath = QStringLiteral(
@@ -67,8 +69,12 @@ QString SeveralParcelsNotice(const TPlotImport& import) {
         .arg(import.Cadnum, import.Input.Area.isEmpty() ? QStringLiteral("-") : import.Input.Area);
 }
 
-QString ImportPlot(const ExchangeDocument& document, TSourceKind kind, const QString& populFile,
-                   TPlotImport* out) {
+namespace {
+
+using TPopulationOf = std::function<TPopulationEntry(const QString& council)>;
+
+QString ImportPlotWith(const ExchangeDocument& document, TSourceKind kind, const TPopulationOf& populationOf,
+                       TPlotImport* out) {
     TPlotImport r;
     r.Kind = kind;
     const pugi::xml_node root = document.DocumentElement();
@@ -92,7 +98,7 @@ QString ImportPlot(const ExchangeDocument& document, TSourceKind kind, const QSt
         in.District = Text(plot, QStringLiteral("ParcelLocationInfo\\District"));
         SplitSettlementText(Text(plot, QStringLiteral("ParcelLocationInfo\\Settlement")), &in.Council,
                             &in.Settlement);
-        const TPopulationEntry population = PopulationLookup(populFile, in.Council);
+        const TPopulationEntry population = populationOf(in.Council);
         in.Centre = population.Centre;
         in.Population = population.Population;
         r.CentreTouched = true;
@@ -111,7 +117,7 @@ QString ImportPlot(const ExchangeDocument& document, TSourceKind kind, const QSt
         in.Category = QStringLiteral(" ");
         in.Purpose = QStringLiteral(" ");
     }
-    in.Year = QString::number(QDate::currentDate().year());
+    in.Year = QString::number(LocalToday().year());
     in.AgriLandType = QStringLiteral("несільськогосподарські угіддя");
     in.WaterObjectType.clear();
     in.ForestType.clear();
@@ -145,4 +151,20 @@ QString ImportPlot(const ExchangeDocument& document, TSourceKind kind, const QSt
     r.HasCoordinates = metric.child("PointInfo").child("Point") && metric.child("Polyline").child("PL");
     *out = r;
     return QString();
+}
+
+} // namespace
+
+QString ImportPlot(const ExchangeDocument& document, TSourceKind kind, const QString& populFile,
+                   TPlotImport* out) {
+    return ImportPlotWith(
+        document, kind, [&populFile](const QString& council) { return PopulationLookup(populFile, council); },
+        out);
+}
+
+QString ImportPlot(const ExchangeDocument& document, TSourceKind kind, const QStringList& populLines,
+                   TPlotImport* out) {
+    return ImportPlotWith(
+        document, kind,
+        [&populLines](const QString& council) { return PopulationLookupInLines(populLines, council); }, out);
 }

@@ -57,3 +57,6 @@ QString SeveralParcelsNotice(const TPlotImport& import);
 // land-management file. Returns the message of the first failed block check ("" on success).
 QString ImportPlot(const ExchangeDocument& document, TSourceKind kind, const QString& populFile,
                    TPlotImport* out);
+// The same with the lines of POPUL.dat read before.
+QString ImportPlot(const ExchangeDocument& document, TSourceKind kind, const QStringList& populLines,
+                   TPlotImport* out);

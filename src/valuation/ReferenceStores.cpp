@@ -30,8 +30,12 @@ bool Rewrite(const QString& path, const QStringList& lines) {
 } // namespace
 
 TPopulationEntry PopulationLookup(const QString& path, const QString& councilName) {
+    return PopulationLookupInLines(ReadRefLines(path).Lines, councilName);
+}
+
+TPopulationEntry PopulationLookupInLines(const QStringList& lines, const QString& councilName) {
     TPopulationEntry entry;
-    for (const QString& line : ReadRefLines(path).Lines) {
+    for (const QString& line : lines) {
         const QStringList f = line.split(QLatin1Char('\t'));
         if (f.value(0) != councilName) continue;
         if (!f.value(1).isEmpty()) entry.Population = f.value(1);

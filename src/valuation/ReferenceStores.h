@@ -16,6 +16,8 @@ struct TPopulationEntry {
 };
 // The first line whose council field equals the name exactly.
 TPopulationEntry PopulationLookup(const QString& path, const QString& councilName);
+// The same look-up in the lines of the file read before (a batch reads it once).
+TPopulationEntry PopulationLookupInLines(const QStringList& lines, const QString& councilName);
 // Replaces the council's first line or appends one. False (reason in LastErrorText) when the file could
 // not be read or written.
 bool PopulationStore(const QString& path, const QString& councilName, qint64 population,
