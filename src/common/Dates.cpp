@@ -1,6 +1,7 @@
 #include "common/Dates.h"
 
 #include <QDateTime>
+#include <QHash>
 
 QString IsoDateToUa(const QString& text) {
     if (text.isEmpty()) return {};
@@ -22,10 +23,20 @@ QString UaDateToIso(const QString& text) {
 bool IsoTextToDate(const QString& text, QDate* date) {
     if (text.size() < 10) return false;
     const QString ua = text.mid(8, 2) + '.' + text.mid(5, 2) + '.' + text.left(4);
-    const QDate d = QDate::fromString(ua, QStringLiteral("dd.MM.yyyy"));
+    const QDate d = UaTextToDate(ua);
     if (!d.isValid()) return false;
     if (date) *date = d;
     return true;
+}
+
+QDate UaTextToDate(const QString& text) {
+    thread_local QHash<QString, QDate> known;
+    const auto it = known.constFind(text);
+    if (it != known.constEnd()) return it.value();
+    const QDate date = QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
+    if (known.size() >= 4096) known.clear();
+    known.insert(text, date);
+    return date;
 }
 
 QDate LocalToday() {

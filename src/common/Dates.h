@@ -10,6 +10,9 @@ QString IsoDateToUa(const QString& text);
 // texts too short to hold a date).
 QString UaDateToIso(const QString& text);
 bool IsoTextToDate(const QString& text, QDate* date);
+// QDate::fromString(text, "dd.MM.yyyy"), with the texts already read kept (a batch reads the same few
+// dates for every plot).
+QDate UaTextToDate(const QString& text);
 // Today's local date, as QDate::currentDate() gives it, without converting the clock into local time on
 // every call: the local day's bounds are kept and worked out again once the clock leaves them.
 QDate LocalToday();

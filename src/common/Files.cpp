@@ -21,6 +21,7 @@
 #include <optional>
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -117,10 +118,46 @@ mode_t ProcessUmask() {
     return mask;
 }
 
+// A file that does not exist yet is written unnamed in its folder and linked under its name once it is
+// complete: one entry made in the folder, nothing to rename. No value when that is not the way (the target
+// exists, the file system makes no unnamed files, /proc is missing): the caller goes by a temporary name.
+std::optional<bool> WriteNewFileLinked(const QByteArray& target, const QByteArray& bytes, QString* error) {
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
+    const int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) return std::nullopt;
+    auto failed = [fd, error](int code) {
+        ::close(fd);
+        if (error) *error = qt_error_string(code);
+        return false;
+    };
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return failed(n < 0 ? errno : ENOSPC);
+        done += n;
+    }
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    if (::linkat(AT_FDCWD, self, AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) != 0) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    if (::close(fd) != 0) {
+        // The file may not hold what was written: the name it got is taken back.
+        const int code = errno;
+        ::unlink(target.constData());
+        if (error) *error = qt_error_string(code);
+        return false;
+    }
+    return true;
+}
+
 // The temporary file is made, filled and closed, then renamed over the target; nothing is flushed to disk.
 // A symbolic link as target goes to the synchronous writer, which writes where the link points.
 std::optional<bool> WriteFileRenamed(const QString& path, const QByteArray& bytes, QString* error) {
     const QByteArray target = QFile::encodeName(path);
+    if (const std::optional<bool> linked = WriteNewFileLinked(target, bytes, error)) return *linked;
     struct stat st {};
     mode_t mode = 0666 & ~ProcessUmask();
     if (::lstat(target.constData(), &st) == 0) {

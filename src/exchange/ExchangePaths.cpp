@@ -7,6 +7,8 @@
 
 #include <charconv>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -62,6 +64,70 @@ pugi::xml_node StepInto(pugi::xml_node node, const TPathStep& step) {
     return NthNamed(node, step.name, step.number);
 }
 
+pugi::xml_node FindSteps(pugi::xml_node start, const std::vector<TPathStep>& steps) {
+    pugi::xml_node node = start;
+    for (const TPathStep& step : steps) {
+        if (!node) break;
+        node = StepInto(node, step);
+    }
+    return node;
+}
+
+// The element a write walks to: "E#n" with fewer than n elements E gets one copy of the first E after the
+// last E.
+pugi::xml_node WalkForWrite(pugi::xml_node start, const std::vector<TPathStep>& steps) {
+    pugi::xml_node node = start;
+    for (const TPathStep& step : steps) {
+        if (!node) break;
+        if (step.number == 0 || !step.valid) {
+            node = StepInto(node, step);
+            continue;
+        }
+        pugi::xml_node first, last;
+        int count = 0;
+        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+            if (c.type() != pugi::node_element || !SameNameNoCase(c.name(), step.name)) continue;
+            if (!first) first = c;
+            last = c;
+            if (++count == step.number) break;
+        }
+        if (count == 0) {
+            node = pugi::xml_node();
+        } else if (count < step.number) {
+            node = node.insert_copy_after(first, last);
+        } else {
+            node = last;
+        }
+    }
+    return node;
+}
+
+std::vector<TPathStep> StepsOf(const QStringList& path) {
+    std::vector<TPathStep> steps;
+    steps.reserve(size_t(path.size()));
+    for (const QString& item : path)
+        steps.push_back(ParseStep(item));
+    return steps;
+}
+
+// A path text split and read once: the writers go through the same few paths for every file of a batch.
+struct TCompiledPath {
+    QStringList Parts;
+    std::vector<TPathStep> Steps;
+};
+
+std::shared_ptr<const TCompiledPath> CompiledPath(const QString& text) {
+    thread_local QHash<QString, std::shared_ptr<const TCompiledPath>> known;
+    const auto it = known.constFind(text);
+    if (it != known.constEnd()) return it.value();
+    auto compiled = std::make_shared<TCompiledPath>();
+    compiled->Parts = SplitPath(text);
+    compiled->Steps = StepsOf(compiled->Parts);
+    if (known.size() >= 4096) known.clear();
+    known.insert(text, compiled);
+    return compiled;
+}
+
 void AppendText(pugi::xml_node node, QByteArray* out) {
     for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
         switch (c.type()) {
@@ -100,12 +166,16 @@ QString JoinPath(const QStringList& prefix, const QStringList& path) {
 
 pugi::xml_node FindNodeAtPath(pugi::xml_node start, const QStringList& prefix, const QStringList& path) {
     LastErrorText.clear();
-    pugi::xml_node node = start;
-    for (const QString& item : path) {
-        if (!node) break;
-        node = StepInto(node, ParseStep(item));
-    }
+    const pugi::xml_node node = FindSteps(start, StepsOf(path));
     if (!node) LastErrorText = JoinPath(prefix, path) + kReadFailure;
+    return node;
+}
+
+pugi::xml_node FindNodeAtPathText(pugi::xml_node start, const QString& path) {
+    LastErrorText.clear();
+    const std::shared_ptr<const TCompiledPath> compiled = CompiledPath(path);
+    const pugi::xml_node node = FindSteps(start, compiled->Steps);
+    if (!node) LastErrorText = JoinPath({}, compiled->Parts) + kReadFailure;
     return node;
 }
 
@@ -142,32 +212,21 @@ QString ReadValuesAtPath(pugi::xml_node start, const QStringList& prefix, const 
 pugi::xml_node WriteValueAtPath(pugi::xml_node start, const QStringList& prefix, const QStringList& path,
                                 const QString& value) {
     LastErrorText.clear();
-    pugi::xml_node node = start;
-    for (const QString& item : path) {
-        if (!node) break;
-        const TPathStep step = ParseStep(item);
-        if (step.number == 0 || !step.valid) {
-            node = StepInto(node, step);
-            continue;
-        }
-        pugi::xml_node first, last;
-        int count = 0;
-        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
-            if (c.type() != pugi::node_element || !SameNameNoCase(c.name(), step.name)) continue;
-            if (!first) first = c;
-            last = c;
-            if (++count == step.number) break;
-        }
-        if (count == 0) {
-            node = pugi::xml_node();
-        } else if (count < step.number) {
-            node = node.insert_copy_after(first, last);
-        } else {
-            node = last;
-        }
-    }
+    const pugi::xml_node node = WalkForWrite(start, StepsOf(path));
     if (!node) {
         LastErrorText = JoinPath(prefix, path) + kWriteFailure;
+        return pugi::xml_node();
+    }
+    SetElementText(node, value);
+    return node;
+}
+
+pugi::xml_node WriteValueAtPathText(pugi::xml_node start, const QString& path, const QString& value) {
+    LastErrorText.clear();
+    const std::shared_ptr<const TCompiledPath> compiled = CompiledPath(path);
+    const pugi::xml_node node = WalkForWrite(start, compiled->Steps);
+    if (!node) {
+        LastErrorText = JoinPath({}, compiled->Parts) + kWriteFailure;
         return pugi::xml_node();
     }
     SetElementText(node, value);

@@ -22,6 +22,9 @@ QString JoinPath(const QStringList& prefix, const QStringList& path);
 
 // The element reached by walking the path from start, or a null node.
 pugi::xml_node FindNodeAtPath(pugi::xml_node start, const QStringList& prefix, const QStringList& path);
+// The same for a path given as its "\"-joined text, without a prefix. The texts are split and read once
+// (a bounded number kept per thread), for the writers that walk the same paths file after file.
+pugi::xml_node FindNodeAtPathText(pugi::xml_node start, const QString& path);
 
 // Walks the path, then takes the text of each leaf child in order. A missing leaf is skipped unless its
 // name starts with "-" (then it counts as an empty text); with skipEmpty empty texts are skipped. Every value
@@ -33,6 +36,8 @@ QString ReadValuesAtPath(pugi::xml_node start, const QStringList& prefix, const 
 // elements E appends one deep copy of the first E after the last E (one copy per call) and walks into it.
 pugi::xml_node WriteValueAtPath(pugi::xml_node start, const QStringList& prefix, const QStringList& path,
                                 const QString& value);
+// The same for a path given as its text, without a prefix (see FindNodeAtPathText).
+pugi::xml_node WriteValueAtPathText(pugi::xml_node start, const QString& path, const QString& value);
 
 // Names of the element and its ancestors from just below the document element down to it; empty for the
 // document element.

@@ -203,7 +203,11 @@ void XmlFileExtent(const QByteArray& bytes, TFileExtent& e) {
         // The line up to <Polyline>, when it holds one.
         bool polyline = false;
         for (qsizetype i = start; i + polylineSize <= end; ++i) {
-            if (data[i] != '<') continue;
+            if (data[i] != '<') {
+                const void* lt = std::memchr(data + i + 1, '<', size_t(end - polylineSize - i));
+                if (!lt) break;
+                i = static_cast<const char*>(lt) - data;
+            }
             qsizetype k = 1;
             while (k < polylineSize && UpperAscii(data[i + k]) == kPolyline[k])
                 ++k;
@@ -214,6 +218,11 @@ void XmlFileExtent(const QByteArray& bytes, TFileExtent& e) {
             }
         }
         for (qsizetype i = start; i + 3 <= end;) {
+            if (data[i] != '<') {
+                const void* lt = std::memchr(data + i + 1, '<', size_t(end - 3 - i));
+                if (!lt) break;
+                i = static_cast<const char*>(lt) - data;
+            }
             const char letter = UpperAscii(data[i + 1]);
             if (data[i] != '<' || (letter != 'X' && letter != 'Y') || data[i + 2] != '>') {
                 ++i;

@@ -16,7 +16,24 @@ std::string Utf8(const QString& text) {
 
 void AppendTextChild(pugi::xml_node parent, const char* name, const QString& text) {
     pugi::xml_node child = parent.append_child(name);
-    if (!text.isEmpty()) child.append_child(pugi::node_pcdata).set_value(Utf8(text).c_str());
+    if (text.isEmpty()) return;
+    pugi::xml_node data = child.append_child(pugi::node_pcdata);
+    // Coordinates, lengths and numbers are short Latin texts: they go in without a conversion buffer.
+    char latin[64];
+    const qsizetype n = text.size();
+    if (n <= qsizetype(sizeof latin)) {
+        bool plain = true;
+        for (qsizetype i = 0; i < n && plain; ++i) {
+            const char16_t c = text.at(i).unicode();
+            plain = c != 0 && c < 0x80;
+            latin[i] = char(c);
+        }
+        if (plain) {
+            data.set_value(latin, size_t(n));
+            return;
+        }
+    }
+    data.set_value(Utf8(text).c_str());
 }
 
 quint64 PointKey(int x, int y) {

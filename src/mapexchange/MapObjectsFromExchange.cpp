@@ -22,7 +22,7 @@ QString Text(const pugi::xml_node& n) {
 // The element at a "\"-separated path below start; on failure the last-error text says
 // which path could not be read.
 pugi::xml_node FindNode(const pugi::xml_node& start, const QString& path) {
-    return FindNodeAtPath(start, {}, SplitPath(path));
+    return FindNodeAtPathText(start, path);
 }
 
 bool ElementNamed(const pugi::xml_node& n, const char* name) {

@@ -34,7 +34,7 @@ QString NoDistrictText(const QString& ndx) {
 const QString kNoAgroRowText = QStringLiteral("Агрогрупа не задана: її код, площа та бали не заповнені.");
 
 pugi::xml_node Find(pugi::xml_node start, const QString& path) {
-    return FindNodeAtPath(start, {}, SplitPath(path));
+    return FindNodeAtPathText(start, path);
 }
 
 // A text as a parse of the written file reads it back: line breaks as line feeds, nothing for white space
@@ -55,7 +55,7 @@ QString AsParsed(const QString& text) {
 }
 
 void Write(pugi::xml_node start, const QString& path, const QString& value) {
-    WriteValueAtPath(start, {}, SplitPath(path), AsParsed(value));
+    WriteValueAtPathText(start, path, AsParsed(value));
 }
 
 void SetText(pugi::xml_node element, const QString& text) {

@@ -18,7 +18,7 @@ const QString kValuationPath =
     QStringLiteral("InfoPart\\TerritorialZoneInfo\\Objects\\Lands\\NormativValuation");
 
 pugi::xml_node Find(pugi::xml_node start, const QString& path) {
-    return FindNodeAtPath(start, {}, SplitPath(path));
+    return FindNodeAtPathText(start, path);
 }
 
 QString Text(pugi::xml_node start, const QString& path) {

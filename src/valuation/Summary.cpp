@@ -1,5 +1,6 @@
 #include "valuation/Summary.h"
 
+#include "common/Dates.h"
 #include "common/Messages.h"
 #include "common/NumberFormat.h"
 #include "valuation/Coefficients.h"
@@ -103,7 +104,7 @@ bool CheckCreateXml(const TSummary& s, QString* focus) {
         return false;
     }
     if (s.BlockCreateApprove && !s.ApproveDt.trimmed().isEmpty() &&
-        !QDate::fromString(s.ApproveDt.trimmed(), QStringLiteral("dd.MM.yyyy")).isValid()) {
+        !UaTextToDate(s.ApproveDt.trimmed()).isValid()) {
         ShowWarning(QStringLiteral("Вказана некоректна дата затв.док."));
         if (focus) *focus = QStringLiteral("EFileApproveDt");
         return false;

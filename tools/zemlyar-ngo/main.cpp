@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
@@ -132,10 +133,12 @@ int main(int argc, char** argv) {
         return NgoValued;
     }
     // Relative paths are taken from where the tool was started, not from the program folder.
+    const QDir here = QDir::current();
     QStringList files;
+    files.reserve(options.Files.size());
     for (const QString& f : options.Files)
-        files << QDir::current().absoluteFilePath(f);
-    if (!options.OutDir.isEmpty()) options.OutDir = QDir::current().absoluteFilePath(options.OutDir);
+        files << here.absoluteFilePath(f);
+    if (!options.OutDir.isEmpty()) options.OutDir = here.absoluteFilePath(options.OutDir);
 
     const int jobs = options.Jobs > 0 ? options.Jobs : std::max(1, QThread::idealThreadCount());
     if (jobs > 1 && files.size() > 1) return RunInParallel(options, files, jobs);
@@ -167,8 +170,13 @@ int main(int argc, char** argv) {
         Print(stderr, line.toUtf8() + '\n');
 
     TBatchValuation batch(options);
-    const bool progress = files.size() > 1 && isatty(fileno(stderr)) && !options.Json &&
-                          !qEnvironmentVariableIsSet("ZEMLYAR_NGO_HELPER");
+    const bool helper = qEnvironmentVariableIsSet("ZEMLYAR_NGO_HELPER");
+    const bool progress = files.size() > 1 && isatty(fileno(stderr)) && !options.Json && !helper;
+    // A helper's lines go to the process that started it in pieces of a tenth of a second, not one by one:
+    // every piece wakes that process up on a core the helpers need.
+    QElapsedTimer sincePassedOn;
+    sincePassedOn.start();
+    QByteArray held;
     int status = NgoValued;
     for (int i = 0; i < files.size(); ++i) {
         if (progress)
@@ -177,9 +185,14 @@ int main(int argc, char** argv) {
         const TPlotOutcome outcome = batch.ValueFile(files[i]);
         status = std::max(status, outcome.Status);
         if (progress) Print(stderr, "\r\033[K");
-        Print(stdout,
-              options.Json ? PlotOutcomeJson(outcome) + '\n' : PlotOutcomeText(outcome).toUtf8() + '\n');
+        held += options.Json ? PlotOutcomeJson(outcome) + '\n' : PlotOutcomeText(outcome).toUtf8() + '\n';
+        if (!helper || sincePassedOn.elapsed() >= 100) {
+            Print(stdout, held);
+            held.clear();
+            sincePassedOn.restart();
+        }
     }
+    Print(stdout, held);
     // The files were written without a flush each: they are put on the disk once, before the batch ends.
     QString syncError;
     if (!batch.SyncWrittenFiles(&syncError)) {
