@@ -89,9 +89,22 @@ void RoundedParts(double value, int decimals, std::string* intPart, std::string*
 
 double ParseNumber(const QString& text, bool* ok, bool allowExponent) {
     if (ok) *ok = false;
-    const QByteArray b = text.toLatin1();
-    const qsizetype n = b.size();
-    if (n == 0 || text.size() != n) return 0;
+    const qsizetype n = text.size();
+    if (n == 0) return 0;
+    // A number is plain ASCII: short texts are copied into a buffer on the stack, any other letter fails.
+    char shortText[64];
+    QByteArray longText;
+    const char* b = shortText;
+    if (n <= qsizetype(sizeof shortText)) {
+        for (qsizetype k = 0; k < n; ++k) {
+            const char16_t c = text.at(k).unicode();
+            if (c >= 0x80) return 0;
+            shortText[k] = char(c);
+        }
+    } else {
+        longText = text.toLatin1();
+        b = longText.constData();
+    }
     qsizetype i = 0;
     if (b[0] == '-') i = 1;
     qsizetype digitsBefore = 0, digitsAfter = 0;
@@ -114,7 +127,7 @@ double ParseNumber(const QString& text, bool* ok, bool allowExponent) {
     }
     if (i != n) return 0;
     double v = 0;
-    const char* first = b.constData();
+    const char* first = b;
     auto res = std::from_chars(first, first + n, v);
     if (res.ec != std::errc() || res.ptr != first + n) return 0;
     if (ok) *ok = true;

@@ -60,13 +60,33 @@ const TCp1251Tables& Tables() {
 // Converts windows-1251 bytes into a buffer allocated with pugixml's allocator.
 char* Cp1251ToUtf8Buffer(const char* data, size_t size, size_t* outSize) {
     const auto& t = Tables();
+    // Markup and numbers are ASCII: runs of it are counted and copied eight bytes at a time.
+    auto asciiRun = [data, size](size_t i) {
+        while (i + 8 <= size) {
+            std::uint64_t chunk;
+            std::memcpy(&chunk, data + i, 8);
+            if (chunk & 0x8080808080808080ULL) break;
+            i += 8;
+        }
+        return i;
+    };
     size_t n = 0;
-    for (size_t i = 0; i < size; ++i)
+    for (size_t i = 0; i < size; ++i) {
+        const size_t run = asciiRun(i);
+        n += run - i;
+        i = run;
+        if (i >= size) break;
         n += size_t(t.toUtf8[static_cast<unsigned char>(data[i])][0]);
+    }
     char* out = static_cast<char*>(pugi::get_memory_allocation_function()(n ? n : 1));
     if (!out) return nullptr;
     char* w = out;
     for (size_t i = 0; i < size; ++i) {
+        const size_t run = asciiRun(i);
+        std::memcpy(w, data + i, run - i);
+        w += run - i;
+        i = run;
+        if (i >= size) break;
         const unsigned char c = static_cast<unsigned char>(data[i]);
         if (c < 0x80) {
             *w++ = char(c);
