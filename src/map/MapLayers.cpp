@@ -107,11 +107,16 @@ bool PrepareMapForFile(TMap& map, const QString& path, int precisionClass, const
         f.Width = width;
         return f;
     };
-    const std::vector<TMapField> uidParent = {textField(QStringLiteral("uid"), 32),
-                                              textField(QStringLiteral("parent"), 32)};
-    std::vector<TMapField> params;
-    for (int i = 1; i <= 12; ++i)
-        params.push_back(textField(QStringLiteral("PARAM%1").arg(i), 250));
+    // The same fields for every file (a batch prepares a map for each).
+    static const std::vector<TMapField> uidParent = {textField(QStringLiteral("uid"), 32),
+                                                     textField(QStringLiteral("parent"), 32)};
+    static const std::vector<TMapField> uidOnly = {textField(QStringLiteral("uid"), 32)};
+    static const std::vector<TMapField> params = [&textField] {
+        std::vector<TMapField> fields;
+        for (int i = 1; i <= 12; ++i)
+            fields.push_back(textField(QStringLiteral("PARAM%1").arg(i), 250));
+        return fields;
+    }();
 
     const QStringList& names = StandardLayerNames();
     for (int i = 0; i < names.size(); ++i) {
@@ -125,7 +130,7 @@ bool PrepareMapForFile(TMap& map, const QString& path, int precisionClass, const
         if (names[i] == kLayerTemporary)
             info.Fields = params;
         else if (names[i] == kLayerCosmetic)
-            info.Fields = {textField(QStringLiteral("uid"), 32)};
+            info.Fields = uidOnly;
         else
             info.Fields = uidParent;
         info.CoordSys =

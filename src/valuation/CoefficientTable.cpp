@@ -109,8 +109,12 @@ void TCoefficientTable::SetChecked(int row, bool checked) {
 }
 
 void TCoefficientTable::ClearChecks() {
+    if (!IsCheckBoxTable()) return;
     for (int r = 0; r < checked_.size(); ++r)
-        SetChecked(r, false);
+        if (checked_[r]) {
+            checked_[r] = false;
+            emit dataChanged(index(r, 0), index(r, 0), {Qt::CheckStateRole});
+        }
 }
 
 int TCoefficientTable::LastCheckedRow() const {

@@ -52,7 +52,9 @@ QString IndexationListFault(const QStringList& list, const QString& where, const
     return {};
 }
 
-TKni ComputeKni(const QStringList& list, int baseYear, int yearOfValuation, const QString& where) {
+namespace {
+
+TKni ComputeKniOnce(const QStringList& list, int baseYear, int yearOfValuation, const QString& where) {
     TKni kni;
     QStringList factors;
     if (yearOfValuation != baseYear) {
@@ -98,4 +100,28 @@ TKni ComputeKni(const QStringList& list, int baseYear, int yearOfValuation, cons
     kni.Value = FormatFloatPattern(QStringLiteral("0.000"), kni.Product);
     kni.Factors = factors.join(QStringLiteral(" x "));
     return kni;
+}
+
+} // namespace
+
+TKni ComputeKni(const QStringList& list, int baseYear, int yearOfValuation, const QString& where) {
+    // A batch asks again and again with the same list and years: the last answer is kept.
+    struct TLast {
+        QStringList List;
+        int BaseYear = 0, Year = 0;
+        QString Where;
+        TKni Kni;
+        bool Valid = false;
+    };
+    thread_local TLast last;
+    if (!last.Valid || last.BaseYear != baseYear || last.Year != yearOfValuation || last.Where != where ||
+        last.List != list) {
+        last.Kni = ComputeKniOnce(list, baseYear, yearOfValuation, where);
+        last.List = list;
+        last.BaseYear = baseYear;
+        last.Year = yearOfValuation;
+        last.Where = where;
+        last.Valid = true;
+    }
+    return last.Kni;
 }
