@@ -18,6 +18,7 @@
 #include <QStringDecoder>
 #include <QUrl>
 
+#include <atomic>
 #include <optional>
 
 #include <cerrno>
@@ -137,9 +138,21 @@ std::optional<bool> WriteNewFileLinked(const QByteArray& target, const QByteArra
         if (n <= 0) return failed(n < 0 ? errno : ENOSPC);
         done += n;
     }
-    char self[64];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-    if (::linkat(AT_FDCWD, self, AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) != 0) {
+    // Linked through the descriptor itself where the process may (it needs the right to search any
+    // folder), otherwise through its name under /proc.
+    static std::atomic<bool> byDescriptor{true};
+    bool linked = false;
+    if (byDescriptor.load(std::memory_order_relaxed)) {
+        linked = ::linkat(fd, "", AT_FDCWD, target.constData(), AT_EMPTY_PATH) == 0;
+        if (!linked && (errno == ENOENT || errno == EPERM || errno == EINVAL))
+            byDescriptor.store(false, std::memory_order_relaxed);
+    }
+    if (!linked && !byDescriptor.load(std::memory_order_relaxed)) {
+        char self[64];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+        linked = ::linkat(AT_FDCWD, self, AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) == 0;
+    }
+    if (!linked) {
         ::close(fd);
         return std::nullopt;
     }

@@ -93,18 +93,21 @@ double ParseNumber(const QString& text, bool* ok, bool allowExponent) {
     if (n == 0) return 0;
     // A number is plain ASCII: short texts are copied into a buffer on the stack, any other letter fails.
     char shortText[64];
-    QByteArray longText;
-    const char* b = shortText;
-    if (n <= qsizetype(sizeof shortText)) {
-        for (qsizetype k = 0; k < n; ++k) {
-            const char16_t c = text.at(k).unicode();
-            if (c >= 0x80) return 0;
-            shortText[k] = char(c);
-        }
-    } else {
-        longText = text.toLatin1();
-        b = longText.constData();
+    if (n > qsizetype(sizeof shortText)) {
+        const QByteArray longText = text.toLatin1();
+        return ParseNumberAscii(longText.constData(), n, ok, allowExponent);
     }
+    for (qsizetype k = 0; k < n; ++k) {
+        const char16_t c = text.at(k).unicode();
+        if (c >= 0x80) return 0;
+        shortText[k] = char(c);
+    }
+    return ParseNumberAscii(shortText, n, ok, allowExponent);
+}
+
+double ParseNumberAscii(const char* b, qsizetype n, bool* ok, bool allowExponent) {
+    if (ok) *ok = false;
+    if (n == 0) return 0;
     qsizetype i = 0;
     if (b[0] == '-') i = 1;
     qsizetype digitsBefore = 0, digitsAfter = 0;

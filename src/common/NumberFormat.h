@@ -7,6 +7,8 @@
 // Strict parse: optional "-", digits, at most one "." with digits on both sides; exponents "e"/"E" allowed
 // only when allowExponent. A comma is never a decimal separator here.
 double ParseNumber(const QString& text, bool* ok, bool allowExponent = false);
+// The same for size bytes of text (any byte beyond ASCII fails).
+double ParseNumberAscii(const char* text, qsizetype size, bool* ok, bool allowExponent = false);
 
 // The value rounded to `decimals` places, half away from zero on the decimal value.
 double RoundDecimal(double value, int decimals);

@@ -248,7 +248,7 @@ void XmlFileExtent(const QByteArray& bytes, TFileExtent& e) {
                 --to;
             double v;
             bool ok = false;
-            v = ParseNumber(QString::fromLatin1(data + from, to - from), &ok, true);
+            v = ParseNumberAscii(data + from, to - from, &ok, true);
             if (ok) {
                 if (letter == 'Y') {
                     e.minEasting = std::min(e.minEasting, v);

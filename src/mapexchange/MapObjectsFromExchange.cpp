@@ -25,6 +25,29 @@ pugi::xml_node FindNode(const pugi::xml_node& start, const QString& path) {
     return FindNodeAtPathText(start, path);
 }
 
+// The number of an element as ParseNumber(Text(n).trimmed(), ok, true) reads it; the usual single text of
+// ASCII characters is read where it lies.
+double ElementNumber(const pugi::xml_node& n, bool* ok) {
+    const pugi::xml_node first = n.first_child();
+    if (first && !first.next_sibling() &&
+        (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata)) {
+        const char* begin = first.value();
+        const char* end = begin;
+        bool ascii = true;
+        for (; *end; ++end)
+            if (static_cast<unsigned char>(*end) >= 0x80) ascii = false;
+        if (ascii) {
+            auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+            while (begin < end && space(*begin))
+                ++begin;
+            while (end > begin && space(end[-1]))
+                --end;
+            return ParseNumberAscii(begin, end - begin, ok, true);
+        }
+    }
+    return ParseNumber(Text(n).trimmed(), ok, true);
+}
+
 bool ElementNamed(const pugi::xml_node& n, const char* name) {
     return n.type() == pugi::node_element && std::strcmp(n.name(), name) == 0;
 }
@@ -107,8 +130,8 @@ bool TBuilder::ReadPoints(const pugi::xml_node& root) {
         TPointEntry p;
         if (uidp && x && y) {
             p.UIDP = Text(uidp);
-            p.X = ParseNumber(Text(x).trimmed(), &okX, true);
-            p.Y = ParseNumber(Text(y).trimmed(), &okY, true);
+            p.X = ElementNumber(x, &okX);
+            p.Y = ElementNumber(y, &okY);
         }
         if (!okX || !okY) {
             LastErrorText = kMsgReadPoint + QString::number(position);
