@@ -12,15 +12,19 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocale>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
+#include <cstring>
 #include <cstdio>
 #include <malloc.h>
 #include <memory>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -44,61 +48,113 @@ public:
     void HideBalloon() override {}
 };
 
-// A batch over several processes: the files in contiguous shares, one helper process (this program with
-// "--jobs 1") per share. The first share's output is passed on as it comes, every later one once the shares
-// before it are done, so the output keeps the order of the files. The exit code is the worst of the helpers'.
-int RunInParallel(const TNgoCommandLine& options, const QStringList& files, int jobs) {
+// A batch over several processes: the files in contiguous shares, one helper process per share, forked from
+// this one before the application starts (no threads yet, the program already loaded). The first share's
+// output is passed on as it comes, every later one once the shares before it are done, so the output keeps
+// the order of the files. The exit code is the worst of the helpers'.
+//
+// In the parent the batch ends here and the exit code is returned. In a helper the function returns with
+// *share holding its files, and the helper goes on as a batch of its own.
+struct THelperShare {
+    bool IsHelper = false;
+    QStringList Files;
+};
+
+int RunInParallel(const QStringList& files, int jobs, THelperShare* share) {
     const qsizetype shares = std::min<qsizetype>(jobs, files.size());
-    std::vector<std::unique_ptr<QProcess>> helpers;
-    std::vector<QByteArray> pending(static_cast<size_t>(shares));
-    for (qsizetype k = 0; k < shares; ++k) {
-        const qsizetype from = files.size() * k / shares, to = files.size() * (k + 1) / shares;
-        QStringList args = options.OptionArguments;
-        args << QStringLiteral("--jobs") << QStringLiteral("1") << QStringLiteral("--")
-             << files.mid(from, to - from);
-        auto helper = std::make_unique<QProcess>();
-        helper->setProcessEnvironment([] {
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("ZEMLYAR_NGO_HELPER"), QStringLiteral("1"));
-            return env;
-        }());
-        helper->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        helper->start(QCoreApplication::applicationFilePath(), args);
-        helpers.push_back(std::move(helper));
-    }
+    struct THelper {
+        pid_t Pid = -1;
+        int Fd = -1;
+        QByteArray Pending;
+    };
+    std::vector<THelper> helpers;
     int status = NgoValued;
-    size_t current = 0; // the share whose output goes out as it comes
-    while (current < helpers.size()) {
-        bool progress = false;
-        for (size_t k = current; k < helpers.size(); ++k) {
-            QProcess& h = *helpers[k];
-            h.waitForReadyRead(k == current ? 50 : 0);
-            const QByteArray bytes = h.readAllStandardOutput();
-            if (bytes.isEmpty()) continue;
-            progress = true;
-            if (k == current)
-                Print(stdout, bytes);
-            else
-                pending[k] += bytes;
-        }
-        QProcess& h = *helpers[current];
-        if (h.state() == QProcess::NotRunning) {
-            Print(stdout, h.readAllStandardOutput());
-            if (h.exitStatus() != QProcess::NormalExit || h.error() == QProcess::FailedToStart) {
-                Print(stderr, QStringLiteral("Процес оцінки не завершився належним чином: %1\n")
-                                  .arg(h.errorString())
-                                  .toUtf8());
-                status = NgoFileError;
-            } else {
-                status = std::max(status, h.exitCode());
+    std::fflush(stdout);
+    std::fflush(stderr);
+    for (qsizetype k = 0; k < shares; ++k) {
+        int fds[2];
+        pid_t pid = -1;
+        if (::pipe2(fds, O_CLOEXEC) == 0) {
+            pid = ::fork();
+            if (pid < 0) {
+                ::close(fds[0]);
+                ::close(fds[1]);
             }
+        }
+        if (pid < 0) {
+            Print(stderr, QStringLiteral("Процес оцінки не запущено: %1\n").arg(qt_error_string(errno)).toUtf8());
+            status = NgoFileError;
+            break;
+        }
+        if (pid == 0) {
+            ::dup2(fds[1], STDOUT_FILENO);
+            ::close(fds[0]);
+            ::close(fds[1]);
+            for (const THelper& h : helpers)
+                ::close(h.Fd);
+            ::setenv("ZEMLYAR_NGO_HELPER", "1", 1);
+            const qsizetype from = files.size() * k / shares, to = files.size() * (k + 1) / shares;
+            share->IsHelper = true;
+            share->Files = files.mid(from, to - from);
+            return NgoValued;
+        }
+        ::close(fds[1]);
+        helpers.push_back({pid, fds[0], {}});
+    }
+
+    size_t current = 0; // the share whose output goes out as it comes
+    std::vector<pollfd> watched;
+    std::vector<size_t> owner;
+    char buffer[64 * 1024];
+    while (current < helpers.size()) {
+        watched.clear();
+        owner.clear();
+        for (size_t k = current; k < helpers.size(); ++k)
+            if (helpers[k].Fd >= 0) {
+                watched.push_back({helpers[k].Fd, POLLIN, 0});
+                owner.push_back(k);
+            }
+        if (watched.empty()) break;
+        if (::poll(watched.data(), nfds_t(watched.size()), -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        for (size_t w = 0; w < watched.size(); ++w) {
+            if (!watched[w].revents) continue;
+            THelper& h = helpers[owner[w]];
+            const ssize_t n = ::read(h.Fd, buffer, sizeof buffer);
+            if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            if (n <= 0) {
+                ::close(h.Fd);
+                h.Fd = -1;
+                continue;
+            }
+            if (owner[w] == current)
+                Print(stdout, QByteArray::fromRawData(buffer, qsizetype(n)));
+            else
+                h.Pending.append(buffer, qsizetype(n));
+        }
+        // A share that is done hands the output over to the next one, which first catches up.
+        while (current < helpers.size() && helpers[current].Fd < 0) {
             ++current;
             if (current < helpers.size()) {
-                Print(stdout, pending[current]);
-                pending[current].clear();
+                Print(stdout, helpers[current].Pending);
+                helpers[current].Pending.clear();
             }
-        } else if (!progress) {
-            h.waitForFinished(20);
+        }
+    }
+    for (THelper& h : helpers) {
+        if (h.Fd >= 0) ::close(h.Fd);
+        int code = 0;
+        while (::waitpid(h.Pid, &code, 0) < 0 && errno == EINTR) {
+        }
+        if (WIFEXITED(code)) {
+            status = std::max(status, WEXITSTATUS(code));
+        } else {
+            const QString reason = WIFSIGNALED(code) ? QString::fromLocal8Bit(::strsignal(WTERMSIG(code)))
+                                                     : QStringLiteral("невідома причина");
+            Print(stderr, QStringLiteral("Процес оцінки не завершився належним чином: %1\n").arg(reason).toUtf8());
+            status = NgoFileError;
         }
     }
     return status;
@@ -115,11 +171,14 @@ int main(int argc, char** argv) {
     // those asks. Naming the same file once lets it read the file once.
     if (!qEnvironmentVariableIsSet("TZ") && ::access("/etc/localtime", R_OK) == 0)
         qputenv("TZ", QByteArrayLiteral(":/etc/localtime"));
-    QCoreApplication app(argc, argv);
+    // The command line is read before the application starts: a batch over several processes forks its
+    // helpers before that. Qt reads the arguments the same way (UTF-8).
     SetProcessDecimalSeparator();
-
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
     TNgoCommandLine options;
-    const QString problem = ParseNgoCommandLine(app.arguments().mid(1), &options);
+    const QString problem = ParseNgoCommandLine(arguments, &options);
     if (!problem.isEmpty()) {
         Print(stderr, problem.toUtf8() + '\n');
         return NgoFileError;
@@ -141,7 +200,14 @@ int main(int argc, char** argv) {
     if (!options.OutDir.isEmpty()) options.OutDir = here.absoluteFilePath(options.OutDir);
 
     const int jobs = options.Jobs > 0 ? options.Jobs : std::max(1, QThread::idealThreadCount());
-    if (jobs > 1 && files.size() > 1) return RunInParallel(options, files, jobs);
+    if (jobs > 1 && files.size() > 1) {
+        THelperShare share;
+        const int status = RunInParallel(files, jobs, &share);
+        if (!share.IsHelper) return status;
+        files = share.Files;
+    }
+
+    QCoreApplication app(argc, argv);
 
     TStderrSink sink;
     SetMessageSink(&sink);
