@@ -16,6 +16,9 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <new>
 #include <cerrno>
 #include <clocale>
 #include <cstring>
@@ -24,6 +27,7 @@
 #include <memory>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -48,30 +52,44 @@ public:
     void HideBalloon() override {}
 };
 
-// A batch over several processes: the files in contiguous shares, one helper process per share, forked from
-// this one before the application starts (no threads yet, the program already loaded). The first share's
-// output is passed on as it comes, every later one once the shares before it are done, so the output keeps
-// the order of the files. The exit code is the worst of the helpers'.
+// A batch over several processes: helper processes forked from this one before the application starts (no
+// threads yet, the program already loaded), each taking the next file not yet taken until none is left, so
+// that a helper slowed down by the machine leaves more to the others. A helper sends each file's output
+// with the file's number; here the outputs are passed on in the order of the files, each as soon as the
+// ones before it are out. The exit code is the worst of the helpers'.
 //
 // In the parent the batch ends here and the exit code is returned. In a helper the function returns with
-// *share holding its files, and the helper goes on as a batch of its own.
+// *share telling it how to take its files, and the helper goes on as a batch of its own.
 struct THelperShare {
     bool IsHelper = false;
-    QStringList Files;
+    std::atomic<int>* Next = nullptr; // the number of the next file to take, shared by the helpers
+};
+
+// A file's output from a helper: its number and length, then the bytes.
+struct TFrameHeader {
+    std::int32_t File;
+    std::int32_t Size;
 };
 
 int RunInParallel(const QStringList& files, int jobs, THelperShare* share) {
-    const qsizetype shares = std::min<qsizetype>(jobs, files.size());
+    const qsizetype count = std::min<qsizetype>(jobs, files.size());
+    void* shared =
+        ::mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED) {
+        Print(stderr, QStringLiteral("Процес оцінки не запущено: %1\n").arg(qt_error_string(errno)).toUtf8());
+        return NgoFileError;
+    }
+    auto* next = new (shared) std::atomic<int>(0);
     struct THelper {
         pid_t Pid = -1;
         int Fd = -1;
-        QByteArray Pending;
+        QByteArray Received; // bytes of a frame not complete yet
     };
     std::vector<THelper> helpers;
     int status = NgoValued;
     std::fflush(stdout);
     std::fflush(stderr);
-    for (qsizetype k = 0; k < shares; ++k) {
+    for (qsizetype k = 0; k < count; ++k) {
         int fds[2];
         pid_t pid = -1;
         if (::pipe2(fds, O_CLOEXEC) == 0) {
@@ -82,8 +100,12 @@ int RunInParallel(const QStringList& files, int jobs, THelperShare* share) {
             }
         }
         if (pid < 0) {
-            Print(stderr, QStringLiteral("Процес оцінки не запущено: %1\n").arg(qt_error_string(errno)).toUtf8());
-            status = NgoFileError;
+            // The helpers already started take every file.
+            if (helpers.empty()) {
+                Print(stderr,
+                      QStringLiteral("Процес оцінки не запущено: %1\n").arg(qt_error_string(errno)).toUtf8());
+                return NgoFileError;
+            }
             break;
         }
         if (pid == 0) {
@@ -93,23 +115,25 @@ int RunInParallel(const QStringList& files, int jobs, THelperShare* share) {
             for (const THelper& h : helpers)
                 ::close(h.Fd);
             ::setenv("ZEMLYAR_NGO_HELPER", "1", 1);
-            const qsizetype from = files.size() * k / shares, to = files.size() * (k + 1) / shares;
             share->IsHelper = true;
-            share->Files = files.mid(from, to - from);
+            share->Next = next;
             return NgoValued;
         }
         ::close(fds[1]);
         helpers.push_back({pid, fds[0], {}});
     }
 
-    size_t current = 0; // the share whose output goes out as it comes
+    std::vector<QByteArray> outputs(static_cast<size_t>(files.size()));
+    std::vector<bool> received(static_cast<size_t>(files.size()), false);
+    size_t printed = 0; // the files whose output is out
+    bool broken = false; // a helper sent what is no output of a file
     std::vector<pollfd> watched;
     std::vector<size_t> owner;
     char buffer[64 * 1024];
-    while (current < helpers.size()) {
+    while (true) {
         watched.clear();
         owner.clear();
-        for (size_t k = current; k < helpers.size(); ++k)
+        for (size_t k = 0; k < helpers.size(); ++k)
             if (helpers[k].Fd >= 0) {
                 watched.push_back({helpers[k].Fd, POLLIN, 0});
                 owner.push_back(k);
@@ -129,18 +153,28 @@ int RunInParallel(const QStringList& files, int jobs, THelperShare* share) {
                 h.Fd = -1;
                 continue;
             }
-            if (owner[w] == current)
-                Print(stdout, QByteArray::fromRawData(buffer, qsizetype(n)));
-            else
-                h.Pending.append(buffer, qsizetype(n));
-        }
-        // A share that is done hands the output over to the next one, which first catches up.
-        while (current < helpers.size() && helpers[current].Fd < 0) {
-            ++current;
-            if (current < helpers.size()) {
-                Print(stdout, helpers[current].Pending);
-                helpers[current].Pending.clear();
+            h.Received.append(buffer, qsizetype(n));
+            qsizetype at = 0;
+            while (h.Received.size() - at >= qsizetype(sizeof(TFrameHeader))) {
+                TFrameHeader header;
+                std::memcpy(&header, h.Received.constData() + at, sizeof header);
+                if (header.File < 0 || header.File >= files.size() || header.Size < 0 ||
+                    received[size_t(header.File)]) {
+                    broken = true;
+                    at = h.Received.size();
+                    break;
+                }
+                if (h.Received.size() - at - qsizetype(sizeof header) < header.Size) break;
+                outputs[size_t(header.File)] = h.Received.mid(at + qsizetype(sizeof header), header.Size);
+                received[size_t(header.File)] = true;
+                at += qsizetype(sizeof header) + header.Size;
             }
+            h.Received.remove(0, at);
+        }
+        while (printed < outputs.size() && received[printed]) {
+            Print(stdout, outputs[printed]);
+            outputs[printed].clear();
+            ++printed;
         }
     }
     for (THelper& h : helpers) {
@@ -153,10 +187,19 @@ int RunInParallel(const QStringList& files, int jobs, THelperShare* share) {
         } else {
             const QString reason = WIFSIGNALED(code) ? QString::fromLocal8Bit(::strsignal(WTERMSIG(code)))
                                                      : QStringLiteral("невідома причина");
-            Print(stderr, QStringLiteral("Процес оцінки не завершився належним чином: %1\n").arg(reason).toUtf8());
+            Print(stderr,
+                  QStringLiteral("Процес оцінки не завершився належним чином: %1\n").arg(reason).toUtf8());
             status = NgoFileError;
         }
     }
+    // Files whose output never came (a helper that ended before it): said so, after what did come.
+    for (size_t k = printed; k < outputs.size(); ++k)
+        if (received[k]) Print(stdout, outputs[k]);
+    if (broken || printed < outputs.size()) {
+        Print(stderr, QStringLiteral("Процес оцінки не повідомив результатів для всіх файлів.\n").toUtf8());
+        status = NgoFileError;
+    }
+    ::munmap(shared, sizeof(std::atomic<int>));
     return status;
 }
 
@@ -200,11 +243,10 @@ int main(int argc, char** argv) {
     if (!options.OutDir.isEmpty()) options.OutDir = here.absoluteFilePath(options.OutDir);
 
     const int jobs = options.Jobs > 0 ? options.Jobs : std::max(1, QThread::idealThreadCount());
+    THelperShare share;
     if (jobs > 1 && files.size() > 1) {
-        THelperShare share;
         const int status = RunInParallel(files, jobs, &share);
         if (!share.IsHelper) return status;
-        files = share.Files;
     }
 
     QCoreApplication app(argc, argv);
@@ -236,22 +278,31 @@ int main(int argc, char** argv) {
         Print(stderr, line.toUtf8() + '\n');
 
     TBatchValuation batch(options);
-    const bool helper = qEnvironmentVariableIsSet("ZEMLYAR_NGO_HELPER");
-    const bool progress = files.size() > 1 && isatty(fileno(stderr)) && !options.Json && !helper;
-    // A helper's lines go to the process that started it in pieces of a tenth of a second, not one by one:
-    // every piece wakes that process up on a core the helpers need.
+    const bool helper = share.IsHelper;
+    const bool progress = files.size() > 1 && isatty(fileno(stderr)) && !options.Json &&
+                          !qEnvironmentVariableIsSet("ZEMLYAR_NGO_HELPER");
+    // A helper's outputs go to the process that started it in pieces of a tenth of a second, not one by
+    // one: every piece wakes that process up on a core the helpers need.
     QElapsedTimer sincePassedOn;
     sincePassedOn.start();
     QByteArray held;
     int status = NgoValued;
-    for (int i = 0; i < files.size(); ++i) {
+    for (int taken = 0;; ++taken) {
+        const int i = helper ? share.Next->fetch_add(1) : taken;
+        if (i >= files.size()) break;
         if (progress)
             Print(stderr,
                   QStringLiteral("\r[%1/%2] %3\033[K").arg(i + 1).arg(files.size()).arg(files[i]).toUtf8());
         const TPlotOutcome outcome = batch.ValueFile(files[i]);
         status = std::max(status, outcome.Status);
         if (progress) Print(stderr, "\r\033[K");
-        held += options.Json ? PlotOutcomeJson(outcome) + '\n' : PlotOutcomeText(outcome).toUtf8() + '\n';
+        const QByteArray text =
+            options.Json ? PlotOutcomeJson(outcome) + '\n' : PlotOutcomeText(outcome).toUtf8() + '\n';
+        if (helper) {
+            const TFrameHeader header{i, std::int32_t(text.size())};
+            held.append(reinterpret_cast<const char*>(&header), qsizetype(sizeof header));
+        }
+        held += text;
         if (!helper || sincePassedOn.elapsed() >= 100) {
             Print(stdout, held);
             held.clear();
