@@ -6,6 +6,8 @@
 #include "map/MapLayers.h"
 
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include <QHash>
 
@@ -92,6 +94,7 @@ private:
     void NewMapObject();
     void SetObjectAttribute(const QString& value, const QString& field);
     void ResolveBoundaryLines(const pugi::xml_node& lines);
+    void ResolveBoundaryLinesOnce(const pugi::xml_node& lines);
     // Walks every Boundary of the plot's `externals`, then of its Internals, and hands each resolved ring
     // (ring_) to onRing. The first boundary that cannot be resolved stops the walk: its message is returned
     // (empty when every ring resolved).
@@ -107,6 +110,9 @@ private:
     std::vector<TLineEntry> lines_;
     QHash<QString, int> lineByUlid_; // first entry of each ULID
     TMapPoints ring_;
+    // Rings already resolved, by the texts of their lines (the blocks of a valuation file repeat the plot's
+    // contour): the ring and the failure text.
+    std::unordered_map<std::string, std::pair<TMapPoints, QString>> resolved_;
 
     TMapLayer* target_ = nullptr;
     TMapStyle targetStyle_;
@@ -116,6 +122,7 @@ private:
 
 bool TBuilder::ReadPoints(const pugi::xml_node& root) {
     LastErrorText.clear();
+    resolved_.clear();
     points_.clear();
     pointsByUidp_.clear();
     const pugi::xml_node info = FindNode(root, QStringLiteral("InfoPart\\MetricInfo\\PointInfo"));
@@ -147,6 +154,7 @@ bool TBuilder::ReadPoints(const pugi::xml_node& root) {
 
 bool TBuilder::ReadLines(const pugi::xml_node& root) {
     LastErrorText.clear();
+    resolved_.clear();
     lines_.clear();
     lineByUlid_.clear();
     const pugi::xml_node info = FindNode(root, QStringLiteral("InfoPart\\MetricInfo\\Polyline"));
@@ -219,7 +227,49 @@ void TBuilder::SetObjectAttribute(const QString& value, const QString& field) {
     }
 }
 
+namespace {
+
+// The part of a line element that resolving it reads, for the key of a resolved ring: false when an element
+// is more than one plain text (then the ring is resolved anew).
+bool AppendLineKey(std::string& key, const pugi::xml_node& line) {
+    for (const char* name : {"ULID", "FP", "TP"}) {
+        const pugi::xml_node e = line.child(name);
+        if (!e) {
+            key += '\x02';
+            continue;
+        }
+        const pugi::xml_node text = e.first_child();
+        if (text && (text.next_sibling() || text.type() != pugi::node_pcdata)) return false;
+        key += text ? text.value() : "";
+        key += '\x01';
+    }
+    key += '\x03';
+    return true;
+}
+
+} // namespace
+
 void TBuilder::ResolveBoundaryLines(const pugi::xml_node& lines) {
+    std::string key;
+    bool keyed = true;
+    for (pugi::xml_node line : lines.children())
+        if (ElementNamed(line, "Line") && !AppendLineKey(key, line)) {
+            keyed = false;
+            break;
+        }
+    if (keyed) {
+        const auto known = resolved_.find(key);
+        if (known != resolved_.end()) {
+            ring_ = known->second.first;
+            LastErrorText = known->second.second;
+            return;
+        }
+    }
+    ResolveBoundaryLinesOnce(lines);
+    if (keyed) resolved_.emplace(std::move(key), std::make_pair(ring_, LastErrorText));
+}
+
+void TBuilder::ResolveBoundaryLinesOnce(const pugi::xml_node& lines) {
     LastErrorText.clear();
     ring_.clear();
     auto fail = [this](const QString& text) {

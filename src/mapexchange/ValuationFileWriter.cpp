@@ -33,6 +33,18 @@ QString NoDistrictText(const QString& ndx) {
 }
 const QString kNoAgroRowText = QStringLiteral("Агрогрупа не задана: її код, площа та бали не заповнені.");
 
+// Today as "yyyy-MM-dd", written out once a day.
+QString TodayIsoText() {
+    thread_local QDate day;
+    thread_local QString text;
+    const QDate today = LocalToday();
+    if (today != day) {
+        day = today;
+        text = today.toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    return text;
+}
+
 pugi::xml_node Find(pugi::xml_node start, const QString& path) {
     return FindNodeAtPathText(start, path);
 }
@@ -216,7 +228,7 @@ bool FillValuationDocument(pugi::xml_node t, pugi::xml_node s, const TValuationH
     }
     // 2. Service block.
     Write(t, QStringLiteral("AdditionalPart\\ServiceInfo\\FileID\\FileDate"),
-          LocalToday().toString(QStringLiteral("yyyy-MM-dd")));
+          TodayIsoText());
     Write(t, QStringLiteral("AdditionalPart\\ServiceInfo\\FileID\\FileGUID"), NewGuidText());
     Write(t, QStringLiteral("AdditionalPart\\ServiceInfo\\FormatVersion"), QStringLiteral("0.12"));
     Write(t, QStringLiteral("AdditionalPart\\ServiceInfo\\Software"), GlobalVar().AppName);

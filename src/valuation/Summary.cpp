@@ -6,6 +6,7 @@
 #include "valuation/Coefficients.h"
 
 #include <QDate>
+#include <QHash>
 
 const QList<TSummaryField>& SummaryFields() {
     static const QList<TSummaryField> fields = [] {
@@ -45,13 +46,29 @@ const QList<TSummaryField>& SummaryFields() {
     return fields;
 }
 
-QString NormaliseSummaryNumber(const QString& text, const QString& pattern) {
+namespace {
+
+QString NormaliseSummaryNumberOnce(const QString& text, const QString& pattern) {
     QString s = text.trimmed();
     s.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
     const double v = ParseNumber(s, &ok);
     if (!ok || v < 0) return {};
     return FormatFloatPattern(pattern, v);
+}
+
+} // namespace
+
+QString NormaliseSummaryNumber(const QString& text, const QString& pattern) {
+    // The same few values of the tables, plot after plot: each is formatted once.
+    thread_local QHash<QString, QString> known;
+    const QString key = pattern + QChar(0x1F) + text;
+    const auto it = known.constFind(key);
+    if (it != known.constEnd()) return it.value();
+    QString normalised = NormaliseSummaryNumberOnce(text, pattern);
+    if (known.size() >= 4096) known.clear();
+    known.insert(key, normalised);
+    return normalised;
 }
 
 void FillSummary(TSummary& s, const TGeneralData& d, const TValuationBoxes& b,
