@@ -293,7 +293,7 @@ void TBatchValuation::Report(TPlotOutcome& out) {
     if (!out.Missing.isEmpty()) {
         out.Status = NgoNeedsChoice;
         out.Error = QStringLiteral("Не визначено: ") + out.Missing.join(QStringLiteral(", "));
-    } else if (const QString fault = session_.ValuationFault(); !fault.isEmpty()) {
+    } else if (const QString fault = session_.ValuationFault(out.Amount); !fault.isEmpty()) {
         // Bad reference data is a fault of the files; a bad amount otherwise comes from the values given.
         out.Status =
             session_.Tables.Fault.isEmpty() && session_.KniFault.isEmpty() ? NgoNeedsChoice : NgoFileError;
@@ -399,9 +399,13 @@ bool TBatchValuation::WriteValuation(TPlotOutcome& out, const TPlotImport& impor
         PrepareMapForFile(map, out.File, precision_, &sourceBytes);
         TCreateHooks hooks;
         hooks.LogLine = [&out](const QString& line) { out.Log << line; };
-        hooks.BuildMapObjects = [&map, &out](ExchangeDocument& document) {
-            return BuildMapObjectsFromExchangeFile(map, document.Dom(),
-                                                   [&out](const QString& line) { out.Log << line; })
+        // The map objects take the points and lines the check of the source read.
+        TMetricTables sourceMetric;
+        hooks.SourceMetric = &sourceMetric;
+        hooks.BuildMapObjects = [&map, &out, &sourceMetric](ExchangeDocument& document) {
+            return BuildMapObjectsFromExchangeFile(
+                       map, document.DocumentElement(), [&out](const QString& line) { out.Log << line; },
+                       &sourceMetric)
                 .CoordinatesLoaded;
         };
         hooks.FindOrganisation = FindOrganisation;

@@ -64,6 +64,16 @@ struct TLineEntry {
     std::vector<TPointEntry> Nodes;
 };
 
+// The tables of a metric block and what reading them said.
+struct TMetricRead {
+    std::vector<TPointEntry> Points;
+    QHash<QString, std::vector<int>> PointsByUidp;
+    std::vector<TLineEntry> Lines;
+    QHash<QString, int> LineByUlid;
+    bool PointsRead = true, LinesRead = true;
+    QString PointsError, LinesError;
+};
+
 // Messages for one kind of object.
 struct TObjectKind {
     QString outer, inner;
@@ -73,11 +83,11 @@ class TBuilder {
 public:
     TBuilder(TMap& map, const TMapLog& log) : map_(map), log_(log) {}
 
-    TMapObjectsResult Run(const pugi::xml_node& root);
+    TMapObjectsResult Run(const pugi::xml_node& root, TMetricTables* metric = nullptr);
     TPlotContourResult RunPlot(TMapLayer& layer, const pugi::xml_node& root, const pugi::xml_node& externals,
                                const TPlotContourTexts& texts);
     QString CheckPlot(const pugi::xml_node& root, const pugi::xml_node& externals,
-                      const TPlotContourTexts& texts);
+                      const TPlotContourTexts& texts, TMetricTables* read = nullptr);
 
 private:
     void Log(const QString& line) {
@@ -409,7 +419,7 @@ void TBuilder::Boundaries(const pugi::xml_node& element, const TObjectKind& kind
     if (const pugi::xml_node internals = externals.child("Internals")) RingsOf(internals, kind.inner);
 }
 
-TMapObjectsResult TBuilder::Run(const pugi::xml_node& root) {
+TMapObjectsResult TBuilder::Run(const pugi::xml_node& root, TMetricTables* metric) {
     TMapObjectsResult result;
     ring_.clear();
     if (!root) return result;
@@ -418,10 +428,24 @@ TMapObjectsResult TBuilder::Run(const pugi::xml_node& root) {
         FindNode(root, QStringLiteral("InfoPart\\TerritorialZoneInfo\\Objects\\Lands\\NormativValuation"));
     if (!plot) return result;
 
-    if (!ReadPoints(root)) result.CoordinatesLoaded = false;
-    LogLastError();
-    if (!ReadLines(root)) result.CoordinatesLoaded = false;
-    LogLastError();
+    if (metric && metric->Read) {
+        // The tables of the block this one is a copy of, with what reading them said.
+        TMetricRead& read = *std::static_pointer_cast<TMetricRead>(metric->Read);
+        points_ = std::move(read.Points);
+        pointsByUidp_ = std::move(read.PointsByUidp);
+        lines_ = std::move(read.Lines);
+        lineByUlid_ = std::move(read.LineByUlid);
+        resolved_.clear();
+        if (!read.PointsRead || !read.LinesRead) result.CoordinatesLoaded = false;
+        Log(read.PointsError);
+        Log(read.LinesError);
+        metric->Read.reset();
+    } else {
+        if (!ReadPoints(root)) result.CoordinatesLoaded = false;
+        LogLastError();
+        if (!ReadLines(root)) result.CoordinatesLoaded = false;
+        LogLastError();
+    }
 
     // Valued plot
     SelectTargetLayer(kLayerOcDilanka);
@@ -572,9 +596,24 @@ TPlotContourResult TBuilder::RunPlot(TMapLayer& layer, const pugi::xml_node& roo
 } // namespace
 
 QString TBuilder::CheckPlot(const pugi::xml_node& root, const pugi::xml_node& externals,
-                            const TPlotContourTexts& texts) {
-    ReadPoints(root);
-    ReadLines(root);
+                            const TPlotContourTexts& texts, TMetricTables* read) {
+    const bool pointsRead = ReadPoints(root);
+    const QString pointsError = LastErrorText;
+    const bool linesRead = ReadLines(root);
+    const QString linesError = LastErrorText;
+    if (read) {
+        // Handed on as read: the copies are made before the walk below looks at them.
+        auto tables = std::make_shared<TMetricRead>();
+        tables->Points = points_;
+        tables->PointsByUidp = pointsByUidp_;
+        tables->Lines = lines_;
+        tables->LineByUlid = lineByUlid_;
+        tables->PointsRead = pointsRead;
+        tables->LinesRead = linesRead;
+        tables->PointsError = pointsError;
+        tables->LinesError = linesError;
+        read->Read = std::move(tables);
+    }
     if (points_.empty() || lines_.empty()) return texts.NoCoordinates;
     if (!externals) return kMsgPlotNotBuilt;
     int rings = 0;
@@ -597,10 +636,10 @@ TPlotContourTexts WizardPlotContourTexts() {
 }
 
 QString PlotBoundaryFailure(const pugi::xml_node& documentElement, const pugi::xml_node& externals,
-                            const TPlotContourTexts& texts) {
+                            const TPlotContourTexts& texts, TMetricTables* read) {
     TMap map;
     TBuilder builder(map, TMapLog());
-    return builder.CheckPlot(documentElement, externals, texts);
+    return builder.CheckPlot(documentElement, externals, texts, read);
 }
 
 TPlotContourResult BuildPlotContour(TMapLayer& layer, TMap& map, const pugi::xml_node& documentElement,
@@ -613,6 +652,12 @@ TMapObjectsResult BuildMapObjectsFromExchangeFile(TMap& map, const pugi::xml_nod
                                                   const TMapLog& log) {
     TBuilder builder(map, log);
     return builder.Run(documentElement);
+}
+
+TMapObjectsResult BuildMapObjectsFromExchangeFile(TMap& map, const pugi::xml_node& documentElement,
+                                                  const TMapLog& log, TMetricTables* metric) {
+    TBuilder builder(map, log);
+    return builder.Run(documentElement, metric);
 }
 
 TMapObjectsResult BuildMapObjectsFromExchangeFile(TMap& map, const pugi::xml_document& document,

@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 
 #include <functional>
+#include <memory>
 
 // Map objects from the metric block of an exchange file: the valued plot, its
 // valuation districts, natural-agricultural districts with their agro groups, and
@@ -25,12 +26,23 @@ struct TMapObjectsResult {
     int NaturalDistrictCount = 0;
 };
 
+// The points and lines of a metric block as the check of a plot's boundary read them, handed on to the build
+// of the map objects of a file whose metric block is a copy of that one (the valuation file made from the
+// source), which then need not read the copy again. Taken by the build that uses it.
+struct TMetricTables {
+    std::shared_ptr<void> Read; // what the reading gave; empty: nothing to hand on
+};
+
 // Builds the objects into the map's standard layers (emptied by the caller before).
 // The document is the parsed exchange file.
 TMapObjectsResult BuildMapObjectsFromExchangeFile(TMap& map, const pugi::xml_document& document,
                                                   const TMapLog& log);
 TMapObjectsResult BuildMapObjectsFromExchangeFile(TMap& map, const pugi::xml_node& documentElement,
                                                   const TMapLog& log);
+// The same with the points and lines of `metric` (taken, left empty) in place of the document's own metric
+// block, which must be a copy of the one they were read from; without them the document's are read.
+TMapObjectsResult BuildMapObjectsFromExchangeFile(TMap& map, const pugi::xml_node& documentElement,
+                                                  const TMapLog& log, TMetricTables* metric);
 // The opening hook (TOpenHooks::BuildMapObjects) returns CoordinatesLoaded of this form.
 TMapObjectsResult BuildMapObjectsFromExchangeFile(TMap& map, const ExchangeDocument& document,
                                                   const TMapLog& log);
@@ -58,5 +70,7 @@ TPlotContourTexts WizardPlotContourTexts();
 // Internals names a PL of the metric block, its FP and TP are the ends of that PL, the lines join one after
 // the other and close the ring. Empty when the boundary can be closed; else the wizard's message (one of
 // the texts, a line break and the reason, "...Не знайдено лінію ULID=44 у блоці Polyline").
+// With `read`, the points and lines it read are left there.
 QString PlotBoundaryFailure(const pugi::xml_node& documentElement, const pugi::xml_node& externals,
-                            const TPlotContourTexts& texts = WizardPlotContourTexts());
+                            const TPlotContourTexts& texts = WizardPlotContourTexts(),
+                            TMetricTables* read = nullptr);

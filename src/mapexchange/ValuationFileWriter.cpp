@@ -218,7 +218,8 @@ bool FillValuationDocument(pugi::xml_node t, pugi::xml_node s, const TValuationH
         const pugi::xml_node contour =
             h.CBSrcZemXML ? Find(s, kParcel + QStringLiteral("\\ParcelMetricInfo\\Externals"))
                           : Find(s, kValuation + QStringLiteral("\\Externals"));
-        const QString failure = PlotBoundaryFailure(s, contour);
+        const QString failure =
+            PlotBoundaryFailure(s, contour, WizardPlotContourTexts(), hooks.SourceMetric);
         if (!failure.isEmpty()) {
             // One line of the log: the line break of the message becomes a space.
             LastErrorText = QString(failure).replace(QLatin1Char('\r'), QLatin1Char(' '));
@@ -262,8 +263,11 @@ bool FillValuationDocument(pugi::xml_node t, pugi::xml_node s, const TValuationH
     }
 
     // 4. Geometry as in the source.
-    ReplaceChildren(Find(t, QStringLiteral("InfoPart\\MetricInfo")),
-                    Find(s, QStringLiteral("InfoPart\\MetricInfo")));
+    const pugi::xml_node metricTo = Find(t, QStringLiteral("InfoPart\\MetricInfo"));
+    const pugi::xml_node metricFrom = Find(s, QStringLiteral("InfoPart\\MetricInfo"));
+    ReplaceChildren(metricTo, metricFrom);
+    // The points and lines read from the source are those of the new document only after the copy.
+    if (hooks.SourceMetric && !(metricTo && metricFrom)) hooks.SourceMetric->Read.reset();
 
     // 5. Documentation particulars.
     pugi::xml_node docSource;

@@ -9,6 +9,7 @@
 #include "exchange/OpenExchangeFile.h"
 #include "exchange/ValuationHandOver.h"
 #include "mapexchange/GeometryWriter.h"
+#include "mapexchange/MapObjectsFromExchange.h"
 
 #include <QMap>
 #include <QString>
@@ -29,6 +30,9 @@ struct TCreateHooks {
     // "SELECT * FROM ліцензіати WHERE назва='...'" requiring a row: false with the reason in LastErrorText.
     // Empty: the reference database of the program (exchange/OrganisationLookup.h).
     std::function<bool(const QString& name, TOrganisationRow* row)> FindOrganisation;
+    // When set, the points and lines the check of the source's plot read are left here, for BuildMapObjects
+    // to use on the new document, whose metric block is the source's copied (emptied when it is not).
+    TMetricTables* SourceMetric = nullptr;
 };
 
 // Builds the valuation file for the plot of sourceFile and writes it to workingCopy (whose folder must

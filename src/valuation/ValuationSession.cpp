@@ -115,7 +115,12 @@ double TValuationSession::Amount() const {
 QString TValuationSession::ValuationFault() const {
     if (!Tables.Fault.isEmpty()) return kValuationStopped + Tables.Fault;
     if (!KniFault.isEmpty()) return kValuationStopped + KniFault;
-    const double amount = Amount();
+    return ValuationFault(Amount());
+}
+
+QString TValuationSession::ValuationFault(double amount) const {
+    if (!Tables.Fault.isEmpty()) return kValuationStopped + Tables.Fault;
+    if (!KniFault.isEmpty()) return kValuationStopped + KniFault;
     if (!std::isfinite(amount) || amount <= 0)
         return kValuationStopped + QStringLiteral("оцінка за цими коефіцієнтами не є числом більше 0 (") +
                (std::isfinite(amount) ? FormatAmount(amount) + QStringLiteral(" грн")

@@ -100,6 +100,8 @@ public:
     // indexation list that gives no Кні, or an amount that is not a finite number above 0. Empty when
     // the valuation is sound.
     QString ValuationFault() const;
+    // The same for the amount Amount() gave.
+    QString ValuationFault(double amount) const;
     // The amount Цн of the current boxes.
     double Amount() const;
     // The page "Завершення" shown.
