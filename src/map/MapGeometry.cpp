@@ -2,7 +2,10 @@
 
 #include <geos_c.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -272,4 +275,90 @@ bool SpatialRelation(const TMapFeature& a, TSpatialRelation relation, const TMap
         return result(GEOSIntersects_r(h, ga.get(), gb.get()));
     }
     return false;
+}
+
+// ---- rings without GEOS
+
+namespace {
+
+// The side of c from the line a->b, when it is beyond doubt: +1 left, -1 right, 0 too close to tell (far
+// above the rounding of the products, and of shifting the points to an origin as GEOS sees them).
+int PlainSide(const TMapPoint& a, const TMapPoint& b, const TMapPoint& c) {
+    const double left = (b.x - a.x) * (c.y - a.y);
+    const double right = (b.y - a.y) * (c.x - a.x);
+    const double det = left - right;
+    const double margin = 1e-9 * (std::fabs(left) + std::fabs(right));
+    if (det > margin) return 1;
+    if (det < -margin) return -1;
+    return 0;
+}
+
+// The ring's distinct vertices (the closing vertex dropped); empty when it repeats a vertex in a row.
+std::vector<TMapPoint> RingVertices(const TMapPoints& ring) {
+    std::vector<TMapPoint> v(ring.begin(), ring.end());
+    if (v.size() >= 2 && v.front() == v.back()) v.pop_back();
+    for (size_t i = 0; i < v.size(); ++i)
+        if (v[i] == v[(i + 1) % v.size()]) return {};
+    return v;
+}
+
+// Segments p1-p2 and q1-q2 plainly apart: 1; plainly crossing or not plain: 0.
+bool PlainlyApart(const TMapPoint& p1, const TMapPoint& p2, const TMapPoint& q1, const TMapPoint& q2,
+                  bool* plain) {
+    const double span = std::max({std::fabs(p1.x), std::fabs(p1.y), std::fabs(p2.x), std::fabs(p2.y),
+                                  std::fabs(q1.x), std::fabs(q1.y), std::fabs(q2.x), std::fabs(q2.y), 1.0});
+    const double gap = span * 1e-9;
+    if (std::max(p1.x, p2.x) + gap < std::min(q1.x, q2.x) || std::max(q1.x, q2.x) + gap < std::min(p1.x, p2.x) ||
+        std::max(p1.y, p2.y) + gap < std::min(q1.y, q2.y) || std::max(q1.y, q2.y) + gap < std::min(p1.y, p2.y))
+        return true;
+    const int d1 = PlainSide(q1, q2, p1), d2 = PlainSide(q1, q2, p2);
+    const int d3 = PlainSide(p1, p2, q1), d4 = PlainSide(p1, p2, q2);
+    if (!d1 || !d2 || !d3 || !d4) {
+        *plain = false;
+        return false;
+    }
+    if (d1 == d2 || d3 == d4) return true;
+    *plain = false; // they cross
+    return false;
+}
+
+// Whether a ring is plainly simple: no two edges meet except neighbours at their common vertex, and no two
+// neighbours run along one line.
+bool PlainlySimple(const std::vector<TMapPoint>& v) {
+    const size_t n = v.size();
+    if (n < 3) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (!PlainSide(v[i], v[(i + 1) % n], v[(i + 2) % n])) return false;
+    bool plain = true;
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 2; j < n; ++j) {
+            if (i == 0 && j == n - 1) continue; // neighbours across the closing vertex
+            if (!PlainlyApart(v[i], v[(i + 1) % n], v[j], v[(j + 1) % n], &plain)) return false;
+        }
+    return plain;
+}
+
+} // namespace
+
+std::optional<bool> RingCoversRingQuickly(const TMapPoints& outer, const TMapPoints& inner) {
+    const std::vector<TMapPoint> o = RingVertices(outer), r = RingVertices(inner);
+    if (o.size() < 3 || r.size() < 3) return std::nullopt;
+    if (!PlainlySimple(o) || !PlainlySimple(r)) return std::nullopt;
+    bool plain = true;
+    for (size_t i = 0; i < r.size(); ++i)
+        for (size_t j = 0; j < o.size(); ++j)
+            if (!PlainlyApart(r[i], r[(i + 1) % r.size()], o[j], o[(j + 1) % o.size()], &plain))
+                return std::nullopt;
+    // No edges meet: one vertex tells on which side of the outer ring the whole inner ring lies.
+    const TMapPoint& p = r.front();
+    bool inside = false;
+    for (size_t j = 0; j < o.size(); ++j) {
+        const TMapPoint& a = o[j];
+        const TMapPoint& b = o[(j + 1) % o.size()];
+        if ((a.y > p.y) == (b.y > p.y)) continue;
+        const int side = PlainSide(a, b, p);
+        if (!side) return std::nullopt;
+        if ((b.y > a.y) == (side > 0)) inside = !inside;
+    }
+    return inside;
 }

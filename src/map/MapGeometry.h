@@ -17,6 +17,12 @@ bool PointInRegion(const TMapFeature& region, const TMapPoint& p);
 // Every point of inner lies in outer or on its boundary (a hole touching its outer ring is covered).
 bool RegionCovers(const TMapFeature& outer, const TMapFeature& inner);
 
+// RegionCovers for two rings when the answer is plain without GEOS: both rings simple, no edge of one
+// touching or crossing an edge of the other, so that `inner` lies wholly inside or wholly outside `outer`.
+// Empty when it is not plain (rings that touch, cross or are not simple, points too close to tell apart):
+// RegionCovers decides those.
+std::optional<bool> RingCoversRingQuickly(const TMapPoints& outer, const TMapPoints& inner);
+
 // The regions share at least one point.
 bool RegionsIntersect(const TMapFeature& a, const TMapFeature& b);
 

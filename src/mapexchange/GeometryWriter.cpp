@@ -198,8 +198,10 @@ void TGeometryWriter::WriteBoundary(pugi::xml_node boundary, const TRingText& ri
 bool TGeometryWriter::Covers(const TMapPoints& outer, const TMapPoints& ring) {
     for (const TCovers& c : covers_)
         if (c.Outer == outer && c.Ring == ring) return c.Covers;
-    const TMapFeature inner = TMapFeature::MakeRegion(ring, {});
-    const bool covers = RegionCovers(TMapFeature::MakeRegion(outer, {}), inner);
+    // Most holes lie plainly inside their ring: GEOS is asked only when they do not.
+    const std::optional<bool> quick = RingCoversRingQuickly(outer, ring);
+    const bool covers = quick ? *quick
+                              : RegionCovers(TMapFeature::MakeRegion(outer, {}), TMapFeature::MakeRegion(ring, {}));
     covers_.push_back({outer, ring, covers});
     return covers;
 }

@@ -449,3 +449,62 @@ TEST(MapGeometry, IntersectionPointInRegionAndArea) {
 }
 
 } // namespace
+
+// The quick answer for two rings is GEOS's whenever it gives one, and it gives one for a plain hole and a
+// plain ring outside; rings that touch, cross or are not simple are left to GEOS.
+TEST(MapGeometry, RingsCoverQuicklyAsGeosSays) {
+    const TMapPoints outer = Square(3300000, 5500000, 10);
+    const TMapPoints bowtie = {
+        {3300000, 5500000}, {3300010, 5500010}, {3300010, 5500000}, {3300000, 5500010}, {3300000, 5500000}};
+    const struct {
+        const char* name;
+        TMapPoints outer, inner;
+        std::optional<bool> quick;
+    } cases[] = {
+        {"a hole", outer, Square(3300002, 5500002, 3), true},
+        {"apart", outer, Square(3300020, 5500020, 3), false},
+        {"around", Square(3300002, 5500002, 3), outer, false},
+        {"touching inside", outer, Square(3300000, 5500002, 3), std::nullopt},
+        {"crossing", outer, Square(3300008, 5500008, 5), std::nullopt},
+        {"not simple", bowtie, Square(3300004, 5500001, 1), std::nullopt},
+        {"too few points", outer, {{3300002, 5500002}, {3300003, 5500003}}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RingCoversRingQuickly(c.outer, c.inner), c.quick);
+    }
+    // Random star-shaped rings around nearby centres, now and then folded over themselves.
+    std::uint32_t seed = 7;
+    auto next = [&seed](double range) {
+        seed = seed * 1664525u + 1013904223u;
+        return range * double(seed >> 8) / double(1u << 24);
+    };
+    auto star = [&](double cx, double cy, double radius) {
+        TMapPoints ring;
+        const int n = 3 + int(next(9));
+        for (int k = 0; k < n; ++k) {
+            const double angle = 2 * M_PI * (k + next(0.8)) / n;
+            const double r = radius * (0.3 + next(0.7));
+            ring.push_back({std::round((cx + r * std::cos(angle)) * 100) / 100,
+                            std::round((cy + r * std::sin(angle)) * 100) / 100});
+        }
+        if (next(1) < 0.1) std::swap(ring[0], ring[ring.size() / 2]);
+        ring.push_back(ring.front());
+        return ring;
+    };
+    int answered = 0, inside = 0;
+    for (int round = 0; round < 2000; ++round) {
+        const TMapPoints a = star(3300000 + next(20), 5500000 + next(20), 5 + next(30));
+        const TMapPoints b = star(3300000 + next(20), 5500000 + next(20), 1 + next(10));
+        const std::optional<bool> quick = RingCoversRingQuickly(a, b);
+        if (!quick) continue;
+        ++answered;
+        inside += *quick;
+        const bool geos = RegionCovers(TMapFeature::MakeRegion(a, DefaultMapStyle()),
+                                       TMapFeature::MakeRegion(b, DefaultMapStyle()));
+        EXPECT_EQ(*quick, geos) << round;
+    }
+    EXPECT_GT(answered, 200);
+    EXPECT_GT(inside, 20);
+    EXPECT_GT(answered - inside, 20);
+}
