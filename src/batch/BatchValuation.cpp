@@ -158,6 +158,7 @@ TPlotOutcome TBatchValuation::ValueFile(const QString& file) {
         return out;
     }
     ExchangeDocument doc;
+    doc.SetKeepSourceLines(false); // nothing here asks for the line of an element
     QByteArray bytes; // the file as read, for the extent of the map
     if (!doc.LoadFromFile(file, &bytes)) {
         out.Status = NgoFileError;

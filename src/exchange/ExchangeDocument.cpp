@@ -248,6 +248,7 @@ void ExchangeDocument::Clear() {
     sourceEncoding_ = TXmlEncoding::Utf8;
     lineEnds_.clear();
     lineEnds_.shrink_to_fit();
+    linesKnown_ = false;
 }
 
 void ExchangeDocument::CopyFrom(const ExchangeDocument& other) {
@@ -257,6 +258,7 @@ void ExchangeDocument::CopyFrom(const ExchangeDocument& other) {
     fileName_ = other.fileName_;
     sourceEncoding_ = other.sourceEncoding_;
     lineEnds_ = other.lineEnds_;
+    linesKnown_ = other.linesKnown_;
 }
 
 bool ExchangeDocument::LoadFromFile(const QString& path, QByteArray* content) {
@@ -303,7 +305,16 @@ bool ExchangeDocument::LoadFromFile(const QString& path, QByteArray* content) {
     }
     // The parse works in the buffer: the caller's copy is taken before.
     if (content) *content = QByteArray(buffer, qsizetype(size));
-    if (!ParseOwnedBuffer(buffer, size_t(size))) return false;
+    if (!ParseOwnedBuffer(buffer, size_t(size))) {
+        // The line of a parse failure needs the lines of the text: read once more with them.
+        if (!keepSourceLines_) {
+            keepSourceLines_ = true;
+            const bool loaded = LoadFromFile(path, content);
+            keepSourceLines_ = false;
+            return loaded;
+        }
+        return false;
+    }
     fileName_ = path;
     return true;
 }
@@ -318,7 +329,15 @@ bool ExchangeDocument::LoadFromBytes(const QByteArray& bytes, const QString& fil
         return false;
     }
     std::memcpy(buffer, bytes.constData(), size);
-    if (!ParseOwnedBuffer(buffer, size)) return false;
+    if (!ParseOwnedBuffer(buffer, size)) {
+        if (!keepSourceLines_) {
+            keepSourceLines_ = true;
+            const bool loaded = LoadFromBytes(bytes, fileName);
+            keepSourceLines_ = false;
+            return loaded;
+        }
+        return false;
+    }
     fileName_ = fileName;
     return true;
 }
@@ -388,7 +407,8 @@ bool ExchangeDocument::ParseOwnedBuffer(char* buffer, size_t size) {
     }
 
     lineEnds_.clear();
-    for (const char* p = buffer; p < buffer + size;) {
+    linesKnown_ = keepSourceLines_;
+    for (const char* p = buffer; keepSourceLines_ && p < buffer + size;) {
         const void* nl = std::memchr(p, '\n', size_t(buffer + size - p));
         if (!nl) break;
         const char* at = static_cast<const char*>(nl);
@@ -415,7 +435,7 @@ bool ExchangeDocument::ParseOwnedBuffer(char* buffer, size_t size) {
 }
 
 int ExchangeDocument::SourceLine(pugi::xml_node node) const {
-    if (!node || !active_) return 0;
+    if (!node || !active_ || !linesKnown_) return 0;
     const ptrdiff_t offset = node.offset_debug();
     if (offset < 0) return 0;
     return int(std::lower_bound(lineEnds_.begin(), lineEnds_.end(), std::uint32_t(offset)) -

@@ -51,8 +51,12 @@ public:
     pugi::xml_document& Dom() { return doc_; }
     const pugi::xml_document& Dom() const { return doc_; }
 
-    // 1-based line of the element's start tag in the loaded text; 0 for nodes made or renamed after loading.
+    // 1-based line of the element's start tag in the loaded text; 0 for nodes made or renamed after loading
+    // and for a text loaded without its lines (SetKeepSourceLines).
     int SourceLine(pugi::xml_node node) const;
+    // Whether the next loads note where the lines of the text begin (for SourceLine; on by default). A
+    // batch that never asks spares the scan; the line of a parse failure is found all the same.
+    void SetKeepSourceLines(bool keep) { keepSourceLines_ = keep; }
 
 private:
     bool ParseOwnedBuffer(char* buffer, size_t size);
@@ -62,6 +66,8 @@ private:
     QString fileName_;
     TXmlEncoding sourceEncoding_ = TXmlEncoding::Utf8;
     std::vector<std::uint32_t> lineEnds_; // offsets of the "\n" characters of the parsed buffer
+    bool keepSourceLines_ = true;
+    bool linesKnown_ = false; // lineEnds_ holds the lines of the loaded text
 };
 
 // The encoding named in the declaration at the start of the text: "" when there is no declaration or it

@@ -116,11 +116,21 @@ TEST(ExchangeDocumentRead, WhitespaceAndLinesAndParseErrors) {
         {"", "Помилка розбору XML (рядок 1): документ не містить кореневого елемента."},
         {"<R>\n<A x=1/>\n</R>", "Помилка розбору XML (рядок 2): помилка в атрибуті елемента."},
     };
-    for (const auto& b : broken) {
-        EXPECT_FALSE(doc.LoadFromBytes(b.bytes));
-        EXPECT_EQ(LastErrorText, b.expected);
-        EXPECT_FALSE(doc.IsActive());
+    // Loaded without its lines (a batch), a text says nothing of them, and a failure still names its line.
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "lines kept" : "lines not kept");
+        doc.SetKeepSourceLines(keep);
+        for (const auto& b : broken) {
+            EXPECT_FALSE(doc.LoadFromBytes(b.bytes));
+            EXPECT_EQ(LastErrorText, b.expected);
+            EXPECT_FALSE(doc.IsActive());
+        }
     }
+    ASSERT_TRUE(doc.LoadFromBytes(text));
+    EXPECT_EQ(doc.SourceLine(doc.DocumentElement().child("A")), 0);
+    doc.SetKeepSourceLines(true);
+    ASSERT_TRUE(doc.LoadFromBytes(text));
+    EXPECT_EQ(doc.SourceLine(doc.DocumentElement().child("A")), 3);
 }
 
 TEST(ExchangeDocumentSave, DeclarationIndentationAndEncoding) {
