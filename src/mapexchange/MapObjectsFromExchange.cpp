@@ -601,19 +601,20 @@ QString TBuilder::CheckPlot(const pugi::xml_node& root, const pugi::xml_node& ex
     const QString pointsError = LastErrorText;
     const bool linesRead = ReadLines(root);
     const QString linesError = LastErrorText;
-    if (read) {
-        // Handed on as read: the copies are made before the walk below looks at them.
+    // Handed on as read, once the walk below is done with them.
+    auto handOn = [&] {
+        if (!read) return;
         auto tables = std::make_shared<TMetricRead>();
-        tables->Points = points_;
-        tables->PointsByUidp = pointsByUidp_;
-        tables->Lines = lines_;
-        tables->LineByUlid = lineByUlid_;
+        tables->Points = std::move(points_);
+        tables->PointsByUidp = std::move(pointsByUidp_);
+        tables->Lines = std::move(lines_);
+        tables->LineByUlid = std::move(lineByUlid_);
         tables->PointsRead = pointsRead;
         tables->LinesRead = linesRead;
         tables->PointsError = pointsError;
         tables->LinesError = linesError;
         read->Read = std::move(tables);
-    }
+    };
     if (points_.empty() || lines_.empty()) return texts.NoCoordinates;
     if (!externals) return kMsgPlotNotBuilt;
     int rings = 0;
@@ -623,6 +624,7 @@ QString TBuilder::CheckPlot(const pugi::xml_node& root, const pugi::xml_node& ex
     LastErrorText.clear();
     ring_.clear();
     if (failure.isEmpty() && rings == 0) failure = kMsgPlotNotBuilt;
+    if (failure.isEmpty()) handOn();
     return failure;
 }
 
