@@ -263,11 +263,32 @@ bool FillValuationDocument(pugi::xml_node t, pugi::xml_node s, const TValuationH
     }
 
     // 4. Geometry as in the source.
-    const pugi::xml_node metricTo = Find(t, QStringLiteral("InfoPart\\MetricInfo"));
+    pugi::xml_node metricTo = Find(t, QStringLiteral("InfoPart\\MetricInfo"));
     const pugi::xml_node metricFrom = Find(s, QStringLiteral("InfoPart\\MetricInfo"));
-    ReplaceChildren(metricTo, metricFrom);
-    // The points and lines read from the source are those of the new document only after the copy.
-    if (hooks.SourceMetric && !(metricTo && metricFrom)) hooks.SourceMetric->Read.reset();
+    if (hooks.SourceMetric && hooks.SourceMetric->Read && metricTo && metricFrom) {
+        // The map objects take the points and lines the check read, and saving writes the first PointInfo
+        // and Polyline anew: of those two only the elements themselves are copied.
+        RemoveChildren(metricTo);
+        bool pointsSeen = false, linesSeen = false;
+        for (pugi::xml_node child : metricFrom.children()) {
+            bool* seen = child.type() != pugi::node_element            ? nullptr
+                         : std::strcmp(child.name(), "PointInfo") == 0 ? &pointsSeen
+                         : std::strcmp(child.name(), "Polyline") == 0  ? &linesSeen
+                                                                       : nullptr;
+            if (!seen || *seen) {
+                metricTo.append_copy(child);
+                continue;
+            }
+            *seen = true;
+            pugi::xml_node shell = metricTo.append_child(child.name());
+            for (pugi::xml_attribute a : child.attributes())
+                shell.append_copy(a);
+        }
+    } else {
+        ReplaceChildren(metricTo, metricFrom);
+        // The points and lines read from the source are those of the new document only after the copy.
+        if (hooks.SourceMetric) hooks.SourceMetric->Read.reset();
+    }
 
     // 5. Documentation particulars.
     pugi::xml_node docSource;
