@@ -106,7 +106,6 @@ QString ParseNgoCommandLine(const QStringList& arguments, TNgoCommandLine* out) 
             optionsEnded = true;
             continue;
         }
-        const qsizetype optionStart = i;
         QString name = arg.mid(2), value;
         bool hasValue = false;
         const int eq = name.indexOf(QLatin1Char('='));
@@ -118,7 +117,6 @@ QString ParseNgoCommandLine(const QStringList& arguments, TNgoCommandLine* out) 
         const bool general = NgoGeneralDataOptions().contains(name);
         if (kFlags.contains(name)) {
             if (hasValue) return QStringLiteral("Параметр --%1 не приймає значення.").arg(name);
-            r.OptionArguments << arg;
             if (name == QLatin1String("write")) r.Write = true;
             if (name == QLatin1String("store")) r.Store = true;
             if (name == QLatin1String("no-zone")) r.NoZone = true;
@@ -135,8 +133,6 @@ QString ParseNgoCommandLine(const QStringList& arguments, TNgoCommandLine* out) 
                 return QStringLiteral("Параметр --%1 потребує значення.").arg(name);
             value = arguments.at(++i);
         }
-        if (name != QLatin1String("jobs"))
-            r.OptionArguments << arguments.mid(optionStart, i - optionStart + 1);
         if (general) {
             if (name == QLatin1String("location") && value != kInsideSettlement &&
                 value != kOutsideSettlement)

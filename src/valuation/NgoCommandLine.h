@@ -34,9 +34,6 @@ struct TNgoCommandLine {
     bool Version = false; // --version
     // --jobs N: how many processes value the files side by side; 0 = one per processor core.
     int Jobs = 0;
-    // Every argument that is not a file, as given (options with their values): what a helper process of a
-    // parallel batch is started with.
-    QStringList OptionArguments;
 };
 
 // The general-data options in the order --help lists them.
