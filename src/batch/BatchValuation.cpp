@@ -159,7 +159,7 @@ TPlotOutcome TBatchValuation::ValueFile(const QString& file) {
     }
     ExchangeDocument doc;
     doc.SetKeepSourceLines(false); // nothing here asks for the line of an element
-    QByteArray bytes; // the file as read, for the extent of the map
+    QByteArray bytes;              // the file as read, for the extent of the map
     if (!doc.LoadFromFile(file, &bytes)) {
         out.Status = NgoFileError;
         out.Error = kMsgLoadFile + LastErrorText;
@@ -420,7 +420,8 @@ bool TBatchValuation::WriteValuation(TPlotOutcome& out, const TPlotImport& impor
         ok = saved.Written && saved.Error.isEmpty();
         if (ok) {
             out.Written = target;
-            // Every file of a run with --out-dir goes to the one folder: its absolute path is worked out once.
+            // Every file of a run with --out-dir goes to the one folder: its absolute path is worked out
+            // once.
             if (options_.OutDir.isEmpty() || writtenFolders_.isEmpty())
                 writtenFolders_.insert(QFileInfo(target).absolutePath());
             // Objects saved without their contour: the file stays, the run says so and is not done.

@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -270,7 +270,8 @@ bool ExchangeDocument::LoadFromFile(const QString& path, QByteArray* content) {
     const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat st {};
     if (fd < 0 && errno != ENOENT && errno != ENOTDIR) {
-        LastErrorText = QStringLiteral("Не вдалося відкрити файл \"%1\": %2").arg(path, qt_error_string(errno));
+        LastErrorText =
+            QStringLiteral("Не вдалося відкрити файл \"%1\": %2").arg(path, qt_error_string(errno));
         return false;
     }
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -299,8 +300,9 @@ bool ExchangeDocument::LoadFromFile(const QString& path, QByteArray* content) {
     ::close(fd);
     if (got != size) {
         pugi::get_memory_deallocation_function()(buffer);
-        LastErrorText = QStringLiteral("Не вдалося прочитати файл \"%1\": %2")
-                            .arg(path, readError ? qt_error_string(readError) : QStringLiteral("Unknown error"));
+        LastErrorText =
+            QStringLiteral("Не вдалося прочитати файл \"%1\": %2")
+                .arg(path, readError ? qt_error_string(readError) : QStringLiteral("Unknown error"));
         return false;
     }
     // The parse works in the buffer: the caller's copy is taken before.

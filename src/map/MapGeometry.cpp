@@ -308,8 +308,10 @@ bool PlainlyApart(const TMapPoint& p1, const TMapPoint& p2, const TMapPoint& q1,
     const double span = std::max({std::fabs(p1.x), std::fabs(p1.y), std::fabs(p2.x), std::fabs(p2.y),
                                   std::fabs(q1.x), std::fabs(q1.y), std::fabs(q2.x), std::fabs(q2.y), 1.0});
     const double gap = span * 1e-9;
-    if (std::max(p1.x, p2.x) + gap < std::min(q1.x, q2.x) || std::max(q1.x, q2.x) + gap < std::min(p1.x, p2.x) ||
-        std::max(p1.y, p2.y) + gap < std::min(q1.y, q2.y) || std::max(q1.y, q2.y) + gap < std::min(p1.y, p2.y))
+    if (std::max(p1.x, p2.x) + gap < std::min(q1.x, q2.x) ||
+        std::max(q1.x, q2.x) + gap < std::min(p1.x, p2.x) ||
+        std::max(p1.y, p2.y) + gap < std::min(q1.y, q2.y) ||
+        std::max(q1.y, q2.y) + gap < std::min(p1.y, p2.y))
         return true;
     const int d1 = PlainSide(q1, q2, p1), d2 = PlainSide(q1, q2, p2);
     const int d3 = PlainSide(p1, p2, q1), d4 = PlainSide(p1, p2, q2);

@@ -200,8 +200,8 @@ bool TGeometryWriter::Covers(const TMapPoints& outer, const TMapPoints& ring) {
         if (c.Outer == outer && c.Ring == ring) return c.Covers;
     // Most holes lie plainly inside their ring: GEOS is asked only when they do not.
     const std::optional<bool> quick = RingCoversRingQuickly(outer, ring);
-    const bool covers = quick ? *quick
-                              : RegionCovers(TMapFeature::MakeRegion(outer, {}), TMapFeature::MakeRegion(ring, {}));
+    const bool covers =
+        quick ? *quick : RegionCovers(TMapFeature::MakeRegion(outer, {}), TMapFeature::MakeRegion(ring, {}));
     covers_.push_back({outer, ring, covers});
     return covers;
 }

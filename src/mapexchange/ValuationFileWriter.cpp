@@ -218,8 +218,7 @@ bool FillValuationDocument(pugi::xml_node t, pugi::xml_node s, const TValuationH
         const pugi::xml_node contour =
             h.CBSrcZemXML ? Find(s, kParcel + QStringLiteral("\\ParcelMetricInfo\\Externals"))
                           : Find(s, kValuation + QStringLiteral("\\Externals"));
-        const QString failure =
-            PlotBoundaryFailure(s, contour, WizardPlotContourTexts(), hooks.SourceMetric);
+        const QString failure = PlotBoundaryFailure(s, contour, WizardPlotContourTexts(), hooks.SourceMetric);
         if (!failure.isEmpty()) {
             // One line of the log: the line break of the message becomes a space.
             LastErrorText = QString(failure).replace(QLatin1Char('\r'), QLatin1Char(' '));
@@ -228,8 +227,7 @@ bool FillValuationDocument(pugi::xml_node t, pugi::xml_node s, const TValuationH
         }
     }
     // 2. Service block.
-    Write(t, QStringLiteral("AdditionalPart\\ServiceInfo\\FileID\\FileDate"),
-          TodayIsoText());
+    Write(t, QStringLiteral("AdditionalPart\\ServiceInfo\\FileID\\FileDate"), TodayIsoText());
     Write(t, QStringLiteral("AdditionalPart\\ServiceInfo\\FileID\\FileGUID"), NewGuidText());
     Write(t, QStringLiteral("AdditionalPart\\ServiceInfo\\FormatVersion"), QStringLiteral("0.12"));
     Write(t, QStringLiteral("AdditionalPart\\ServiceInfo\\Software"), GlobalVar().AppName);

@@ -17,15 +17,15 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdint>
-#include <new>
 #include <cerrno>
 #include <clocale>
-#include <cstring>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <malloc.h>
 #include <memory>
-#include <fcntl.h>
+#include <new>
 #include <poll.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -125,7 +125,7 @@ int RunInParallel(const QStringList& files, int jobs, THelperShare* share) {
 
     std::vector<QByteArray> outputs(static_cast<size_t>(files.size()));
     std::vector<bool> received(static_cast<size_t>(files.size()), false);
-    size_t printed = 0; // the files whose output is out
+    size_t printed = 0;  // the files whose output is out
     bool broken = false; // a helper sent what is no output of a file
     std::vector<pollfd> watched;
     std::vector<size_t> owner;
