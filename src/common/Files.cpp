@@ -138,6 +138,8 @@ std::optional<bool> WriteNewFileLinked(const QByteArray& target, const QByteArra
         if (n <= 0) return failed(n < 0 ? errno : ENOSPC);
         done += n;
     }
+    // The mode of a new file whatever default the folder sets.
+    if (::fchmod(fd, 0666 & ~ProcessUmask()) != 0) return failed(errno);
     // Linked through the descriptor itself where the process may (it needs the right to search any
     // folder), otherwise through its name under /proc.
     static std::atomic<bool> byDescriptor{true};

@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QUuid>
 
+#include <unistd.h>
+
 QString SplitField(const QString& text, const QString& delimiter, const QString& def, int n,
                    bool prefixDelimiter) {
     if (text.isEmpty() || n == 0 || n < -1) return def;
@@ -154,8 +156,10 @@ void ResetRandomGenerator() {
 }
 
 void Randomize() {
+    // The process number tells apart processes started in the same millisecond (a batch's helpers).
     g_seed = static_cast<quint32>(QDateTime::currentMSecsSinceEpoch() * 1103515245ull +
-                                  QDateTime::currentMSecsSinceEpoch() / 7);
+                                  QDateTime::currentMSecsSinceEpoch() / 7) ^
+             (static_cast<quint32>(::getpid()) * 2654435761u);
 }
 
 int RandomInt(int range) {

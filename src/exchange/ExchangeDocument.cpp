@@ -267,7 +267,7 @@ bool ExchangeDocument::LoadFromFile(const QString& path, QByteArray* content) {
     // Opened without waiting (a pipe or a device is no exchange file) and looked at through the open file:
     // one look-up of the name for each file of a batch.
     const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     struct stat st {};
     if (fd < 0 && errno != ENOENT && errno != ENOTDIR) {
         LastErrorText =

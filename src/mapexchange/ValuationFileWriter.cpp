@@ -567,8 +567,10 @@ bool CreateValuationFile(TOpenExchangeFile& file, const QString& sourceFile, con
     source.Clear();
     if (!LoadLogged(source, sourceFile, hooks)) return finish(false);
 
-    // 2-13.
-    if (!FillValuationDocument(templ.DocumentElement(), source.DocumentElement(), handOver, hooks))
+    // 2-13. The working copy is written as filled, so its metric block is the source's copied in full.
+    TCreateHooks fillHooks = hooks;
+    fillHooks.SourceMetric = nullptr;
+    if (!FillValuationDocument(templ.DocumentElement(), source.DocumentElement(), handOver, fillHooks))
         return finish(false);
 
     // The working copy is written (and read back) before anything outside is changed, so that a failure

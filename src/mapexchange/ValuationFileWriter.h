@@ -30,8 +30,10 @@ struct TCreateHooks {
     // "SELECT * FROM ліцензіати WHERE назва='...'" requiring a row: false with the reason in LastErrorText.
     // Empty: the reference database of the program (exchange/OrganisationLookup.h).
     std::function<bool(const QString& name, TOrganisationRow* row)> FindOrganisation;
-    // When set, the points and lines the check of the source's plot read are left here, for BuildMapObjects
-    // to use on the new document, whose metric block is the source's copied (emptied when it is not).
+    // CreateAndSaveValuationFile only: when set, the points and lines the check of the source's plot read
+    // are left here (emptied when there are none to hand on) for BuildMapObjects to pass to
+    // BuildMapObjectsFromExchangeFile, and the new document then holds only the shells of the PointInfo and
+    // Polyline that saving writes anew. CreateValuationFile, which writes the document as filled, ignores it.
     TMetricTables* SourceMetric = nullptr;
 };
 

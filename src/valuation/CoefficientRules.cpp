@@ -209,9 +209,10 @@ bool MemoisedBand(QHash<QString, TBand>& memo, TBandParser parse, const QString&
         band.Ok = parse(text, &band.Lower, &band.Upper);
         it = memo.insert(text, band);
     }
+    if (!it->Ok) return false;
     *lower = it->Lower;
     *upper = it->Upper;
-    return it->Ok;
+    return true;
 }
 
 } // namespace

@@ -176,6 +176,21 @@ TEST(CreateValuationFile, FillsTheTemplateFromTheSourceAndTheHandOver) {
     EXPECT_TRUE(f.log.isEmpty()) << f.log.join("\n").toStdString();
 }
 
+// The working copy is written as filled: even with a place for the check's points and lines, its metric
+// block is the source's whole.
+TEST(CreateValuationFile, TheWorkingCopyKeepsTheWholeMetricBlock) {
+    TWriterFixture f;
+    TMetricTables metric;
+    f.hooks.SourceMetric = &metric;
+    const QString wc = f.NewWorkingCopy();
+    ASSERT_TRUE(f.Create(SampleHandOver(), wc)) << f.log.join("\n").toStdString();
+    ExchangeDocument out, src;
+    ASSERT_TRUE(out.LoadFromFile(wc));
+    ASSERT_TRUE(src.LoadFromFile(f.source));
+    EXPECT_EQ(Xml(FindNodeAtPath(out.DocumentElement(), {}, SplitPath("InfoPart\\MetricInfo"))),
+              Xml(FindNodeAtPath(src.DocumentElement(), {}, SplitPath("InfoPart\\MetricInfo"))));
+}
+
 TEST(CreateValuationFile, CheckBoxesOffRemoveApprovalAndZoneContour) {
     TWriterFixture f;
     TValuationHandOver h = SampleHandOver();

@@ -160,8 +160,11 @@ int RunInParallel(const QStringList& files, int jobs, THelperShare* share) {
                 std::memcpy(&header, h.Received.constData() + at, sizeof header);
                 if (header.File < 0 || header.File >= files.size() || header.Size < 0 ||
                     received[size_t(header.File)]) {
+                    // Nothing more of this helper can be trusted to be whole.
                     broken = true;
                     at = h.Received.size();
+                    ::close(h.Fd);
+                    h.Fd = -1;
                     break;
                 }
                 if (h.Received.size() - at - qsizetype(sizeof header) < header.Size) break;
@@ -196,7 +199,13 @@ int RunInParallel(const QStringList& files, int jobs, THelperShare* share) {
     for (size_t k = printed; k < outputs.size(); ++k)
         if (received[k]) Print(stdout, outputs[k]);
     if (broken || printed < outputs.size()) {
-        Print(stderr, QStringLiteral("Процес оцінки не повідомив результатів для всіх файлів.\n").toUtf8());
+        QStringList missing;
+        for (size_t k = 0; k < outputs.size(); ++k)
+            if (!received[k]) missing << files[qsizetype(k)];
+        QString text = QStringLiteral("Процес оцінки не повідомив результатів для всіх файлів.");
+        if (!missing.isEmpty())
+            text += QStringLiteral(" Без результату: ") + missing.join(QStringLiteral(", "));
+        Print(stderr, (text + QLatin1Char('\n')).toUtf8());
         status = NgoFileError;
     }
     ::munmap(shared, sizeof(std::atomic<int>));
@@ -250,6 +259,8 @@ int main(int argc, char** argv) {
     }
 
     QCoreApplication app(argc, argv);
+    // The application sets the user's locale: the decimal point is the program's once more.
+    SetProcessDecimalSeparator();
 
     TStderrSink sink;
     SetMessageSink(&sink);
