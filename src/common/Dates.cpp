@@ -1,5 +1,7 @@
 #include "common/Dates.h"
 
+#include "common/Memo.h"
+
 #include <QDateTime>
 #include <QHash>
 
@@ -31,12 +33,7 @@ bool IsoTextToDate(const QString& text, QDate* date) {
 
 QDate UaTextToDate(const QString& text) {
     thread_local QHash<QString, QDate> known;
-    const auto it = known.constFind(text);
-    if (it != known.constEnd()) return it.value();
-    const QDate date = QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
-    if (known.size() >= 4096) known.clear();
-    known.insert(text, date);
-    return date;
+    return Memoised(known, text, [&text] { return QDate::fromString(text, QStringLiteral("dd.MM.yyyy")); });
 }
 
 QDate LocalToday() {

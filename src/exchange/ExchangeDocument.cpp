@@ -307,16 +307,8 @@ bool ExchangeDocument::LoadFromFile(const QString& path, QByteArray* content) {
     }
     // The parse works in the buffer: the caller's copy is taken before.
     if (content) *content = QByteArray(buffer, qsizetype(size));
-    if (!ParseOwnedBuffer(buffer, size_t(size))) {
-        // The line of a parse failure needs the lines of the text: read once more with them.
-        if (!keepSourceLines_) {
-            keepSourceLines_ = true;
-            const bool loaded = LoadFromFile(path, content);
-            keepSourceLines_ = false;
-            return loaded;
-        }
-        return false;
-    }
+    if (!ParseOwnedBuffer(buffer, size_t(size)))
+        return !keepSourceLines_ && LoadAgainWithLines([&] { return LoadFromFile(path, content); });
     fileName_ = path;
     return true;
 }
@@ -331,15 +323,8 @@ bool ExchangeDocument::LoadFromBytes(const QByteArray& bytes, const QString& fil
         return false;
     }
     std::memcpy(buffer, bytes.constData(), size);
-    if (!ParseOwnedBuffer(buffer, size)) {
-        if (!keepSourceLines_) {
-            keepSourceLines_ = true;
-            const bool loaded = LoadFromBytes(bytes, fileName);
-            keepSourceLines_ = false;
-            return loaded;
-        }
-        return false;
-    }
+    if (!ParseOwnedBuffer(buffer, size))
+        return !keepSourceLines_ && LoadAgainWithLines([&] { return LoadFromBytes(bytes, fileName); });
     fileName_ = fileName;
     return true;
 }

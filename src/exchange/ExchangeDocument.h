@@ -60,6 +60,14 @@ public:
 
 private:
     bool ParseOwnedBuffer(char* buffer, size_t size);
+    // A load that failed without the lines of the text, done again with them so that its message names the
+    // line: `load` is that load.
+    template <typename Load> bool LoadAgainWithLines(Load load) {
+        keepSourceLines_ = true;
+        const bool loaded = load();
+        keepSourceLines_ = false;
+        return loaded;
+    }
 
     pugi::xml_document doc_;
     bool active_ = false;

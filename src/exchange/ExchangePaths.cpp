@@ -1,5 +1,6 @@
 #include "exchange/ExchangePaths.h"
 
+#include "common/Memo.h"
 #include "common/Messages.h"
 #include "common/TextHelpers.h"
 
@@ -118,14 +119,12 @@ struct TCompiledPath {
 
 std::shared_ptr<const TCompiledPath> CompiledPath(const QString& text) {
     thread_local QHash<QString, std::shared_ptr<const TCompiledPath>> known;
-    const auto it = known.constFind(text);
-    if (it != known.constEnd()) return it.value();
-    auto compiled = std::make_shared<TCompiledPath>();
-    compiled->Parts = SplitPath(text);
-    compiled->Steps = StepsOf(compiled->Parts);
-    if (known.size() >= 4096) known.clear();
-    known.insert(text, compiled);
-    return compiled;
+    return Memoised(known, text, [&text] {
+        auto compiled = std::make_shared<TCompiledPath>();
+        compiled->Parts = SplitPath(text);
+        compiled->Steps = StepsOf(compiled->Parts);
+        return std::shared_ptr<const TCompiledPath>(std::move(compiled));
+    });
 }
 
 void AppendText(pugi::xml_node node, QByteArray* out) {
@@ -150,12 +149,7 @@ QStringList SplitPath(const QString& text) {
     // The same few paths are split over and over (a batch writes every file through them): the lists are
     // kept, a bounded number per thread.
     thread_local QHash<QString, QStringList> known;
-    const auto it = known.constFind(text);
-    if (it != known.constEnd()) return it.value();
-    QStringList parts = text.split('\\', Qt::SkipEmptyParts);
-    if (known.size() >= 4096) known.clear();
-    known.insert(text, parts);
-    return parts;
+    return Memoised(known, text, [&text] { return text.split('\\', Qt::SkipEmptyParts); });
 }
 
 QString JoinPath(const QStringList& prefix, const QStringList& path) {

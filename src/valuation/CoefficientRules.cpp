@@ -1,5 +1,6 @@
 #include "valuation/CoefficientRules.h"
 
+#include "common/Memo.h"
 #include "common/NumberFormat.h"
 #include "common/TextHelpers.h"
 #include "valuation/Coefficients.h"
@@ -201,17 +202,14 @@ using TBandParser = bool (*)(const QString&, double*, double*);
 
 bool MemoisedBand(QHash<QString, TBand>& memo, TBandParser parse, const QString& text, double* lower,
                   double* upper) {
-    auto it = memo.constFind(text);
-    if (it == memo.constEnd()) {
-        // The texts come from the tables, edited by hand at most: a long session never holds many.
-        if (memo.size() >= 4096) memo.clear();
-        TBand band;
-        band.Ok = parse(text, &band.Lower, &band.Upper);
-        it = memo.insert(text, band);
-    }
-    if (!it->Ok) return false;
-    *lower = it->Lower;
-    *upper = it->Upper;
+    const TBand band = Memoised(memo, text, [&] {
+        TBand b;
+        b.Ok = parse(text, &b.Lower, &b.Upper);
+        return b;
+    });
+    if (!band.Ok) return false;
+    *lower = band.Lower;
+    *upper = band.Upper;
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "valuation/CoefficientTable.h"
 
+#include "common/Memo.h"
+
 #include <algorithm>
 
 TCoefficientTable::TCoefficientTable(const QString& objectName, TTableKind kind, const QStringList& captions,
@@ -37,14 +39,13 @@ QString TCoefficientTable::SearchCell(int row, int column) const {
 }
 
 QList<int> TCoefficientTable::RowsContaining(int column, const QString& text) const {
-    const QPair<int, QString> key(column, text);
-    if (const auto it = matches_.constFind(key); it != matches_.constEnd()) return it.value();
-    QList<int> rows;
-    for (int r = 0; r < RowCount(); ++r)
-        if (SearchCell(r, column).contains(text)) rows << r;
     // Each plot of a batch may bring texts of its own: the memo stays small.
-    if (matches_.size() >= 4096) matches_.clear();
-    return matches_.insert(key, rows).value();
+    return Memoised(matches_, QPair<int, QString>(column, text), [&] {
+        QList<int> rows;
+        for (int r = 0; r < RowCount(); ++r)
+            if (SearchCell(r, column).contains(text)) rows << r;
+        return rows;
+    });
 }
 
 QString TCoefficientTable::Caption(int column) const {

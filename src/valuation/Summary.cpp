@@ -1,6 +1,7 @@
 #include "valuation/Summary.h"
 
 #include "common/Dates.h"
+#include "common/Memo.h"
 #include "common/Messages.h"
 #include "common/NumberFormat.h"
 #include "valuation/Coefficients.h"
@@ -62,13 +63,8 @@ QString NormaliseSummaryNumberOnce(const QString& text, const QString& pattern) 
 QString NormaliseSummaryNumber(const QString& text, const QString& pattern) {
     // The same few values of the tables, plot after plot: each is formatted once.
     thread_local QHash<QString, QString> known;
-    const QString key = pattern + QChar(0x1F) + text;
-    const auto it = known.constFind(key);
-    if (it != known.constEnd()) return it.value();
-    QString normalised = NormaliseSummaryNumberOnce(text, pattern);
-    if (known.size() >= 4096) known.clear();
-    known.insert(key, normalised);
-    return normalised;
+    return Memoised(known, pattern + QChar(0x1F) + text,
+                    [&] { return NormaliseSummaryNumberOnce(text, pattern); });
 }
 
 void FillSummary(TSummary& s, const TGeneralData& d, const TValuationBoxes& b,

@@ -199,32 +199,29 @@ void TFormMapView::PushCheckedEdit(std::unique_ptr<TCheckedMapCommand> command) 
     undo_->push(command.release());
 }
 
+namespace {
+
+// Whether the step over `command` may be taken now: a checked command that refuses says why, and the
+// history is forgotten when the refusal stands for good.
+bool MayStep(TFormMapView& view, const QUndoCommand* command, bool undo) {
+    const auto* checked = dynamic_cast<const TCheckedMapCommand*>(command);
+    if (!checked) return true;
+    bool forget = false;
+    const QString why = checked->Refusal(undo, &forget);
+    if (why.isEmpty()) return true;
+    ShowWarning(why);
+    if (forget) view.ForgetMapEdits();
+    return false;
+}
+
+} // namespace
+
 void TFormMapView::UndoMapEdit() {
-    if (!undo_->canUndo()) return;
-    if (const auto* checked = dynamic_cast<const TCheckedMapCommand*>(undo_->command(undo_->index() - 1))) {
-        bool forget = false;
-        const QString why = checked->Refusal(true, &forget);
-        if (!why.isEmpty()) {
-            ShowWarning(why);
-            if (forget) ForgetMapEdits();
-            return;
-        }
-    }
-    undo_->undo();
+    if (undo_->canUndo() && MayStep(*this, undo_->command(undo_->index() - 1), true)) undo_->undo();
 }
 
 void TFormMapView::RedoMapEdit() {
-    if (!undo_->canRedo()) return;
-    if (const auto* checked = dynamic_cast<const TCheckedMapCommand*>(undo_->command(undo_->index()))) {
-        bool forget = false;
-        const QString why = checked->Refusal(false, &forget);
-        if (!why.isEmpty()) {
-            ShowWarning(why);
-            if (forget) ForgetMapEdits();
-            return;
-        }
-    }
-    undo_->redo();
+    if (undo_->canRedo() && MayStep(*this, undo_->command(undo_->index()), false)) undo_->redo();
 }
 
 void TFormMapView::ForgetMapEdits(const QString& reason) {
