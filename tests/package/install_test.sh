@@ -9,7 +9,16 @@ src="$(cd "$2" && pwd)"
 fail() { echo "FAILED: $*" >&2; exit 1; }
 
 work="$(mktemp -d)"
-cleanup() { [ -n "${gui_pid:-}" ] && kill "$gui_pid" 2>/dev/null || true; rm -rf "$work"; }
+# Stopping xvfb-run leaves its X server and the program running: both are found by this run's own paths.
+stop_gui() {
+  [ -n "${gui_pid:-}" ] || return 0
+  kill "$gui_pid" 2>/dev/null || true
+  pkill -f "$work/root/usr/bin/zemlyar" 2>/dev/null || true
+  pkill -f -- "-auth $work/home/xauthority" 2>/dev/null || true
+  wait "$gui_pid" 2>/dev/null || true
+  gui_pid=""
+}
+cleanup() { stop_gui; rm -rf "$work"; }
 trap cleanup EXIT
 chmod 755 "$work"
 
@@ -61,7 +70,8 @@ as_user() {
 user_dir="$home/.local/share/zemlyar"
 
 # The program with a file on its command line: it starts, takes the file into its working folder.
-QPA=xcb as_user xvfb-run -a -s "-screen 0 1280x900x24" "$root/usr/bin/zemlyar" "$work/files/valuation.xml" \
+QPA=xcb as_user xvfb-run -a -f "$home/xauthority" -s "-screen 0 1280x900x24" "$root/usr/bin/zemlyar" \
+  "$work/files/valuation.xml" \
   >"$work/gui.log" 2>&1 &
 gui_pid=$!
 opened=""
@@ -70,7 +80,7 @@ for _ in $(seq 1 60); do
   [ -n "$opened" ] && break
   sleep 1
 done
-kill "$gui_pid" 2>/dev/null || true; wait "$gui_pid" 2>/dev/null || true; gui_pid=""
+stop_gui
 [ -n "$opened" ] || { cat "$work/gui.log"; fail "the file named on the command line was not opened"; }
 echo "opened from the command line: ${opened#$home/}"
 for f in ref.db data.db NGO.dat Temp; do
