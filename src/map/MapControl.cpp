@@ -115,17 +115,6 @@ void TMap::SetScreenSize(int width, int height) {
     emit ViewChanged();
 }
 
-QTransform TMap::MapToScreenTransform() const {
-    // Built around the centre, so that large coordinates only meet small offsets.
-    const TMapRect b = Bounds();
-    const double scale = screenWidth_ / std::max(1e-12, b.Width());
-    QTransform t;
-    t.translate(screenWidth_ / 2.0, screenHeight_ / 2.0);
-    t.scale(scale, -scale);
-    t.translate(-centerX_, -centerY_);
-    return t;
-}
-
 QPointF TMap::MapToScreen(const TMapPoint& p) const {
     const TMapRect b = Bounds();
     const double scale = screenWidth_ / std::max(1e-12, b.Width());

@@ -4,14 +4,6 @@
 
 #include <functional>
 
-QColor MapColorToQColor(int color) {
-    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
-}
-
-int QColorToMapColor(const QColor& color) {
-    return MapRgb(color.red(), color.green(), color.blue());
-}
-
 const TMapStyle& DefaultMapStyle() {
     static const TMapStyle style;
     return style;

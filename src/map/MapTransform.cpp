@@ -1,0 +1,16 @@
+// The view's transformation as a QTransform, for painting. Apart from the rest of the map: QTransform is in
+// Qt Gui, which the tools without a window are linked without.
+#include "map/MapControl.h"
+
+#include <QTransform>
+
+QTransform TMap::MapToScreenTransform() const {
+    // Built around the centre, so that large coordinates only meet small offsets.
+    const TMapRect b = Bounds();
+    const double scale = screenWidth_ / std::max(1e-12, b.Width());
+    QTransform t;
+    t.translate(screenWidth_ / 2.0, screenHeight_ / 2.0);
+    t.scale(scale, -scale);
+    t.translate(-centerX_, -centerY_);
+    return t;
+}
