@@ -30,7 +30,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -151,9 +153,23 @@ TMapRect RingsBounds(const TPlotPlanData& data) {
     return r;
 }
 
+TMapRect RingBounds(const TMapPoints& ring) {
+    TMapRect r(1e300, 1e300, -1e300, -1e300);
+    for (const TMapPoint& p : ring) {
+        r.x1 = std::min(r.x1, p.x);
+        r.y1 = std::min(r.y1, p.y);
+        r.x2 = std::max(r.x2, p.x);
+        r.y2 = std::max(r.y2, p.y);
+    }
+    return r;
+}
+
 QString ScaleText(int scale) {
     return QStringLiteral("1:%1").arg(scale);
 }
+
+// A ring whose larger side on paper is below this has no room for its texts: it gets a box of its own.
+constexpr double kSmallRingMm = 15;
 
 } // namespace
 
@@ -291,6 +307,10 @@ int ChoosePlanScale(double widthM, double heightM, const QSizeF& spaceMm) {
     return 0;
 }
 
+namespace {
+void LayOutInsets(const TPlotPlanData& data, TPlanSheet& s);
+} // namespace
+
 bool LayOutPlan(const TPlotPlanData& data, int scale, TPlanSheet* sheet, QString* error) {
     TPlanSheet s = sheet ? *sheet : TPlanSheet();
     const TMapRect b = RingsBounds(data);
@@ -327,6 +347,7 @@ bool LayOutPlan(const TPlotPlanData& data, int scale, TPlanSheet* sheet, QString
     s.View.Scale = 1000.0 / chosen; // millimetres of paper per metre
     s.View.HalfWidth = s.FrameMm.width() / 2;
     s.View.HalfHeight = s.FrameMm.height() / 2;
+    LayOutInsets(data, s);
     if (sheet) *sheet = s;
     return true;
 }
@@ -410,13 +431,20 @@ QSizeF TextSizeMm(const QString& text, const TMapStyle& style) {
 
 // Labels every node of every ring with its number in the catalogue, beside the node on the outer side of
 // the corner, and every side with its length, along the side on its outer side and upright. Outside means
-// away from the plot: out of an outer ring, into a hole. These texts are all drawn; the neighbours' names
-// and the districts' texts give way to them. A number that would cover a length (at a short side) or an
-// earlier number moves further out along its corner's bisector, up to 6 mm, where there is room.
-void AddPlotLabels(TMap& map, const TPlotPlanData& data, double metresPerMm) {
+// away from the plot: out of an outer ring, into a hole. Rings not `labelled` (those in boxes of their own)
+// get no texts. These texts are drawn before anything else; the
+// neighbours' names and the districts' texts give way to them. A number that would cover a length (at a
+// short side) or an earlier number moves further out along its corner's bisector, up to 6 mm, where there
+// is room, else to the inner side of the corner (a small hole has no room inside for its numbers); only
+// where neither side has room it stays beside the node. A length goes only where it fits along its side
+// and covers no other length: the length of a side shorter on paper than its text would lie across the
+// nodes and the neighbouring lengths (a small hole at a small scale). Returns how many sides are without
+// their length; the catalogue has them all.
+int AddPlotLabels(TMap& map, const TPlotPlanData& data, double metresPerMm,
+                  const std::vector<bool>& labelled) {
     TMapLayer* numbers = map.FindLayer(kLayerInfoNumbering);
     TMapLayer* sides = map.FindLayer(kLayerInfoDistances);
-    if (!numbers || !sides || data.Rings.empty() || data.Rings[0].empty() || !(metresPerMm > 0)) return;
+    if (!numbers || !sides || data.Rings.empty() || data.Rings[0].empty() || !(metresPerMm > 0)) return 0;
     numbers->DeleteAllFeatures();
     sides->DeleteAllFeatures();
     numbers->Visible = sides->Visible = true;
@@ -446,11 +474,13 @@ void AddPlotLabels(TMap& map, const TPlotPlanData& data, double metresPerMm) {
         TMapPoint At, Out; // the node and the unit bisector pointing away from the plot
     };
     std::vector<TCorner> corners;
+    std::vector<QRectF> nodes; // the nodes' dots, which no number may cover
     size_t row = 0;
+    int unlabelled = 0;
     for (size_t r = 0; r < data.Rings.size(); ++r) {
         const TMapPoints& ring = data.Rings[r];
         const size_t n = ring.size();
-        if (n < 2) {
+        if (n < 2 || (r < labelled.size() && !labelled[r])) {
             row += n;
             continue;
         }
@@ -458,8 +488,16 @@ void AddPlotLabels(TMap& map, const TPlotPlanData& data, double metresPerMm) {
         for (size_t i = 0; i < n; ++i)
             area2 += ring[i].x * ring[(i + 1) % n].y - ring[(i + 1) % n].x * ring[i].y;
         // The normal to the right of a counter-clockwise ring's side points out of it; a hole is the other
-        // way round.
-        const bool inner = r < data.RingInner.size() && data.RingInner[r];
+        // way round. A hole less than 15 mm across on paper has no room inside for its texts: they go
+        // outside it, into the plot.
+        double x1 = ring[0].x, x2 = x1, y1 = ring[0].y, y2 = y1;
+        for (const TMapPoint& p : ring) {
+            x1 = std::min(x1, p.x), x2 = std::max(x2, p.x), y1 = std::min(y1, p.y), y2 = std::max(y2, p.y);
+            const QPointF at = paper(p);
+            nodes.push_back(QRectF(at.x() - 0.8, at.y() - 0.8, 1.6, 1.6));
+        }
+        const bool inner =
+            r < data.RingInner.size() && data.RingInner[r] && std::max(x2 - x1, y2 - y1) / metresPerMm >= 15;
         const double sign = ((area2 > 0) != inner) ? 1.0 : -1.0;
         auto away = [&](const TMapPoint& a, const TMapPoint& b) {
             const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
@@ -478,9 +516,25 @@ void AddPlotLabels(TMap& map, const TPlotPlanData& data, double metresPerMm) {
             const QString text = CatalogueNumber(c.Side);
             const QSizeF size = TextSizeMm(text, sideStyle);
             const double off = (0.6 + size.height() / 2) * metresPerMm;
-            const TMapPoint at((p.x + next.x) / 2 + n2.x * off, (p.y + next.y) / 2 + n2.y * off);
             const double dx = next.x - p.x, dy = next.y - p.y;
-            taken.push_back(box(paper(at), QPointF(dx, dy) / std::hypot(dx, dy), size));
+            // Outside the side, else inside it where the outside is taken by the length of a short side
+            // beside it.
+            std::optional<TMapPoint> found;
+            if (size.width() <= std::hypot(dx, dy) / metresPerMm + 1.0)
+                for (const double side : {1.0, -1.0}) {
+                    const TMapPoint at((p.x + next.x) / 2 + side * n2.x * off,
+                                       (p.y + next.y) / 2 + side * n2.y * off);
+                    const QPolygonF placed = box(paper(at), QPointF(dx, dy) / std::hypot(dx, dy), size);
+                    if (!clear(placed)) continue;
+                    taken.push_back(placed);
+                    found = at;
+                    break;
+                }
+            if (!found) {
+                ++unlabelled;
+                continue;
+            }
+            const TMapPoint at = *found;
             double angle = std::atan2(dy, dx) * 180.0 / M_PI;
             if (angle > 90) angle -= 180;
             if (angle <= -90) angle += 180;
@@ -495,22 +549,204 @@ void AddPlotLabels(TMap& map, const TPlotPlanData& data, double metresPerMm) {
         numbered[node] = true;
         const QString text = QString::number(node);
         const QSizeF size = TextSizeMm(text, numberStyle);
-        const TMapPoint& dir = corner.Out;
         // The text's box clear of the node: 1 mm off along the bisector, more when that covers a label.
-        const double reach = std::abs(dir.x) * size.width() / 2 + std::abs(dir.y) * size.height() / 2;
-        auto placeAt = [&](int step) {
-            const double off = (1.0 + 0.5 * step + reach) * metresPerMm;
-            return TMapPoint(corner.At.x + dir.x * off, corner.At.y + dir.y * off);
+        const double reach =
+            std::abs(corner.Out.x) * size.width() / 2 + std::abs(corner.Out.y) * size.height() / 2;
+        auto placeAt = [&](int step, double side) {
+            const double off = side * (1.0 + 0.5 * step + reach) * metresPerMm;
+            return TMapPoint(corner.At.x + corner.Out.x * off, corner.At.y + corner.Out.y * off);
         };
-        int step = 0;
-        while (step <= 12 && !clear(box(paper(placeAt(step)), QPointF(1, 0), size)))
-            ++step;
-        if (step > 12) step = 0; // no room within 6 mm: the nearest place
-        const TMapPoint at = placeAt(step);
+        auto free = [&](const TMapPoint& at) {
+            const QPolygonF b = box(paper(at), QPointF(1, 0), size);
+            const QRectF bounds = b.boundingRect();
+            for (const QRectF& dot : nodes)
+                if (dot.intersects(bounds)) return false;
+            return clear(b);
+        };
+        std::optional<TMapPoint> found;
+        for (const double side : {1.0, -1.0})
+            for (int step = 0; step <= 12 && !found; ++step)
+                if (free(placeAt(step, side))) found = placeAt(step, side);
+        const TMapPoint at = found ? *found : placeAt(0, 1.0); // no room within 6 mm: the nearest place
         const QPolygonF placed = box(paper(at), QPointF(1, 0), size);
         taken.push_back(placed);
         numbers->AddFeature(TMapFeature::MakeText(at, text, numberStyle));
     }
+    return unlabelled;
+}
+
+QString InsetCaption(const QString& mark, int scale) {
+    return QStringLiteral("Виноска %1, М %2").arg(mark, ScaleText(scale));
+}
+
+// The scales of the boxes: those of the sheet and finer ones, down to 1:50.
+const std::vector<int>& InsetScales() {
+    static const std::vector<int> scales = [] {
+        std::vector<int> s{50, 100, 200};
+        s.insert(s.end(), RoundPlanScales().begin(), RoundPlanScales().end());
+        return s;
+    }();
+    return scales;
+}
+
+// Gives each small ring a box in a corner of the frame clear of the plot, its labels' room, the north arrow
+// and the other boxes, at the finest round scale at which the box finds such a corner, when that is at least
+// twice the sheet's. A small ring without a free corner keeps its texts on the plan.
+void LayOutInsets(const TPlotPlanData& data, TPlanSheet& s) {
+    s.Insets.clear();
+    if (!(s.Scale > 0)) return;
+    const double mmPerMetre = 1000.0 / s.Scale;
+    auto onFrame = [&](const TMapRect& r, double grow) {
+        const QPointF a = s.View.ToScreen(r.x1, r.y2), b = s.View.ToScreen(r.x2, r.y1);
+        return QRectF(a, b).normalized().adjusted(-grow, -grow, grow, grow);
+    };
+    const double w = s.FrameMm.width(), h = s.FrameMm.height();
+    std::vector<QRectF> taken{onFrame(RingsBounds(data), s.LabelRoomMm), QRectF(w - 20, 0, 20, 26)};
+    const QString marks[] = {QStringLiteral("А"), QStringLiteral("Б"), QStringLiteral("В"),
+                             QStringLiteral("Г")};
+    for (size_t r = 0; r < data.Rings.size() && s.Insets.size() < std::size(marks); ++r) {
+        const TMapPoints& ring = data.Rings[r];
+        if (ring.size() < 3) continue;
+        const TMapRect b = RingBounds(ring);
+        const double rw = b.x2 - b.x1, rh = b.y2 - b.y1;
+        if (std::max(rw, rh) * mmPerMetre >= kSmallRingMm) continue;
+        // The finest scale whose box finds a free corner: the ring with 6 mm for its texts on each side,
+        // under the caption, and no more than 45 % of the frame each way.
+        const double room = 6, gap = 2;
+        for (int scale : InsetScales()) {
+            if (scale * 2 > s.Scale) break;
+            const double k = 1000.0 / scale;
+            const QFontMetricsF fm(PlanFont(8));
+            const double caption =
+                fm.horizontalAdvance(InsetCaption(marks[s.Insets.size()], scale)) / kPxPerMm + 4;
+            const QSizeF size(std::max(rw * k + 2 * room, caption), rh * k + 2 * room + kPlanInsetCaptionMm);
+            if (size.width() > w * 0.45 || size.height() > h * 0.45) continue;
+            const QPointF corners[] = {{gap, h - gap - size.height()},
+                                       {w - gap - size.width(), h - gap - size.height()},
+                                       {gap, gap},
+                                       {w - gap - size.width(), 26 + gap}};
+            const auto corner = std::find_if(std::begin(corners), std::end(corners), [&](const QPointF& c) {
+                const QRectF box(c, size);
+                return std::none_of(taken.begin(), taken.end(),
+                                    [&](const QRectF& t) { return t.intersects(box); });
+            });
+            if (corner == std::end(corners)) continue;
+            const QRectF box(*corner, size);
+            taken.push_back(box);
+            TPlanInset inset;
+            inset.Ring = r;
+            inset.Mark = marks[s.Insets.size()];
+            inset.Scale = scale;
+            inset.BoxMm = box;
+            inset.View.OriginX = (b.x1 + b.x2) / 2;
+            inset.View.OriginY = (b.y1 + b.y2) / 2;
+            inset.View.Scale = k;
+            inset.View.HalfWidth = size.width() / 2;
+            inset.View.HalfHeight = (size.height() - kPlanInsetCaptionMm) / 2;
+            s.Insets.push_back(inset);
+            break;
+        }
+    }
+}
+
+// The texts of a box's ring alone, at the box's scale. A hole's go outside it there: the box has room
+// around the ring and nothing else to label.
+int AddInsetLabels(TMap& map, const TPlotPlanData& data, const TPlanInset& inset) {
+    TPlotPlanData one = data;
+    one.RingInner.assign(one.Rings.size(), false);
+    std::vector<bool> only(data.Rings.size(), false);
+    only[inset.Ring] = true;
+    return AddPlotLabels(map, one, inset.Scale / 1000.0, only);
+}
+
+// The rings whose texts are on the plan itself: all but those in boxes.
+std::vector<bool> RingsLabelledOnThePlan(const TPlotPlanData& data, const TPlanSheet& s) {
+    std::vector<bool> labelled(data.Rings.size(), true);
+    for (const TPlanInset& inset : s.Insets)
+        if (inset.Ring < labelled.size()) labelled[inset.Ring] = false;
+    return labelled;
+}
+
+// The map's view on the frame, with the texts of the plan.
+void ShowPlanView(TMap& map, const TPlotPlanData& data, const TPlanSheet& s) {
+    map.SetScreenSize(static_cast<int>(std::lround(s.FrameMm.width() * kPxPerMm)),
+                      static_cast<int>(std::lround(s.FrameMm.height() * kPxPerMm)));
+    map.ZoomTo(s.FrameMm.width() * s.Scale / 1000.0, s.View.OriginX, s.View.OriginY);
+    AddPlotLabels(map, data, s.Scale / 1000.0, RingsLabelledOnThePlan(data, s));
+}
+
+// The map in a box's drawing (millimetres of the painter's page), with the texts of the box's ring only.
+void RenderInsetMap(QPainter& p, TMap& map, const TPlotPlanData& data, const TPlanInset& inset,
+                    const QSizeF& sizeMm) {
+    const double mm = kPxPerMm;
+    map.SetScreenSize(static_cast<int>(std::lround(sizeMm.width() * mm)),
+                      static_cast<int>(std::lround(sizeMm.height() * mm)));
+    map.ZoomTo(sizeMm.width() * inset.Scale / 1000.0, inset.View.OriginX, inset.View.OriginY);
+    AddInsetLabels(map, data, inset);
+    // The neighbours' names are placed for the plan's scale.
+    TMapLayer* cosmetic = map.FindLayer(kLayerCosmetic);
+    const bool shown = cosmetic && cosmetic->Visible;
+    if (cosmetic) cosmetic->Visible = false;
+    TRenderOptions options;
+    options.LogicalDpi = 96;
+    options.DrawSelection = false;
+    for (const QString& name : {kLayerInfoNumbering, kLayerInfoDistances})
+        if (const TMapLayer* layer = map.FindLayer(name)) options.TextsAlwaysDrawn.push_back(layer);
+    TMapRenderer::Render(p, map, options);
+    if (cosmetic) cosmetic->Visible = shown;
+}
+
+// The box's drawing (under its caption) on the painter's page.
+QRectF InsetDrawingMm(const TPlanSheet& s, const TPlanInset& inset) {
+    const QRectF box = inset.BoxMm.translated(s.FrameMm.topLeft());
+    return QRectF(box.x(), box.y() + kPlanInsetCaptionMm, box.width(), box.height() - kPlanInsetCaptionMm);
+}
+
+// The box's drawing, clipped to it by the painter, or (`clip` false) to be clipped by what the painter's
+// output goes into. The map is given back with the plan's view and texts.
+void DrawInsetDrawing(QPainter& p, TMap& map, const TPlotPlanData& data, const TPlanSheet& s,
+                      const TPlanInset& inset, bool clip) {
+    const double mm = kPxPerMm;
+    const QRectF drawing = InsetDrawingMm(s, inset);
+    p.save();
+    p.translate(drawing.topLeft() * mm);
+    if (clip) p.setClipRect(QRectF(0, 0, drawing.width() * mm, drawing.height() * mm));
+    RenderInsetMap(p, map, data, inset, drawing.size());
+    p.restore();
+    ShowPlanView(map, data, s);
+}
+
+// The small ring circled and marked on the plan, and its box. `clips`: the painter keeps a clip; an SVG
+// does not, and its boxes' drawings are added to it afterwards, each in a clip path of its own.
+void DrawInset(QPainter& p, TMap& map, const TPlotPlanData& data, const TPlanSheet& s,
+               const TPlanInset& inset, bool clips) {
+    const double mm = kPxPerMm;
+    const TMapRect b = RingBounds(data.Rings[inset.Ring]);
+    const QPointF centre = s.ToPageMm(TMapPoint((b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2));
+    const double radius = std::hypot(b.x2 - b.x1, b.y2 - b.y1) / 2 * 1000.0 / s.Scale + 1.5;
+    p.setPen(QPen(Qt::black, 0.8, Qt::DashLine));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(centre * mm, radius * mm, radius * mm);
+    p.setPen(Qt::black);
+    p.setFont(PlanFont(9, true));
+    const QPointF markAt = centre + QPointF(radius * 0.71 + 0.5, -radius * 0.71 - 0.5);
+    p.drawText(QRectF(markAt.x() * mm, (markAt.y() - 5) * mm, 8 * mm, 5 * mm),
+               Qt::AlignLeft | Qt::AlignBottom, inset.Mark);
+
+    const QRectF box = inset.BoxMm.translated(s.FrameMm.topLeft());
+    const QRectF drawing = InsetDrawingMm(s, inset);
+    const QRectF boxPx(box.topLeft() * mm, box.size() * mm);
+    p.fillRect(boxPx, Qt::white);
+    if (clips) DrawInsetDrawing(p, map, data, s, inset, true);
+
+    p.setPen(QPen(Qt::black, 0.8));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(boxPx);
+    p.drawLine(QPointF(box.left(), drawing.top()) * mm, QPointF(box.right(), drawing.top()) * mm);
+    p.setFont(PlanFont(8));
+    p.drawText(
+        QRectF((box.left() + 2) * mm, box.top() * mm, (box.width() - 4) * mm, kPlanInsetCaptionMm * mm),
+        Qt::AlignLeft | Qt::AlignVCenter, InsetCaption(inset.Mark, inset.Scale));
 }
 
 void DrawNorthArrow(QPainter& p, const QPointF& tipPx) {
@@ -562,7 +798,7 @@ void DrawScaleBar(QPainter& p, const QPointF& leftPx, int scale) {
 }
 
 // Draws the whole sheet; the painter works in the renderer's logical pixels (96 per inch).
-void DrawPlan(QPainter& p, TMap& map, const TPlotPlanData& data, const TPlanSheet& s) {
+void DrawPlan(QPainter& p, TMap& map, const TPlotPlanData& data, const TPlanSheet& s, bool clips = true) {
     const double mm = kPxPerMm;
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
@@ -591,6 +827,8 @@ void DrawPlan(QPainter& p, TMap& map, const TPlotPlanData& data, const TPlanShee
           QRectF(page.left(), frame.top(), frame.left() - page.left(), frame.height()),
           QRectF(frame.right(), frame.top(), page.right() - frame.right(), frame.height())})
         if (margin.isValid()) p.fillRect(margin, Qt::white);
+    for (const TPlanInset& inset : s.Insets)
+        DrawInset(p, map, data, s, inset, clips);
 
     p.setPen(QPen(Qt::black, 1.2));
     p.setBrush(Qt::NoBrush);
@@ -617,7 +855,8 @@ void DrawPlan(QPainter& p, TMap& map, const TPlotPlanData& data, const TPlanShee
         QStringLiteral("Площа: %1").arg(QString(data.AreaText).replace(QLatin1Char('.'), QLatin1Char(','))),
         QStringLiteral("Масштаб %1").arg(ScaleText(s.Scale)),
         QStringLiteral("Система координат: %1").arg(data.CoordSystemName),
-        QStringLiteral("Довжини сторін — у метрах."),
+        data.UnlabelledSides > 0 ? QStringLiteral("Довжини сторін — у метрах (короткі не підписано).")
+                                 : QStringLiteral("Довжини сторін — у метрах."),
     };
     // The legend on the left, the scale bar in the last 60 mm of the frame's width.
     const double legendMm = std::min(120.0, s.FrameMm.width() - 65);
@@ -632,18 +871,55 @@ bool RenderTo(QIODevice* device, TPlanFormat format, TMap& map, const TPlotPlanD
     const double mm = kPxPerMm;
     switch (format) {
     case TPlanFormat::Svg: {
-        QSvgGenerator svg;
-        svg.setOutputDevice(device);
-        svg.setSize(QSize(static_cast<int>(std::lround(s.PageMm.width() * mm)),
-                          static_cast<int>(std::lround(s.PageMm.height() * mm))));
-        svg.setViewBox(QRectF(0, 0, s.PageMm.width() * mm, s.PageMm.height() * mm));
-        svg.setResolution(96);
-        svg.setTitle(QStringLiteral("План земельної ділянки %1").arg(data.CadastralNumber));
-        QPainter p;
-        if (!p.begin(&svg)) break;
-        DrawPlan(p, map, data, s);
-        if (!p.end()) break;
-        return true;
+        // The plan, then the drawing of each box added in a clip path of its own: Qt's SVG writer keeps
+        // no clip, and the map in a box reaches beyond it.
+        auto write = [&](QIODevice* out, const std::function<void(QPainter&)>& draw) {
+            QSvgGenerator svg;
+            svg.setOutputDevice(out);
+            svg.setSize(QSize(static_cast<int>(std::lround(s.PageMm.width() * mm)),
+                              static_cast<int>(std::lround(s.PageMm.height() * mm))));
+            svg.setViewBox(QRectF(0, 0, s.PageMm.width() * mm, s.PageMm.height() * mm));
+            svg.setResolution(96);
+            svg.setTitle(QStringLiteral("План земельної ділянки %1").arg(data.CadastralNumber));
+            QPainter p;
+            if (!p.begin(&svg)) return false;
+            draw(p);
+            return p.end();
+        };
+        QBuffer plan;
+        plan.open(QIODevice::WriteOnly);
+        if (!write(&plan, [&](QPainter& p) { DrawPlan(p, map, data, s, false); })) break;
+        QByteArray text = plan.data();
+        const qsizetype end = text.lastIndexOf("</svg>");
+        if (end < 0) break;
+        QByteArray boxes;
+        bool drawn = true;
+        for (size_t i = 0; i < s.Insets.size() && drawn; ++i) {
+            QBuffer part;
+            part.open(QIODevice::WriteOnly);
+            drawn = write(&part, [&](QPainter& p) { DrawInsetDrawing(p, map, data, s, s.Insets[i], false); });
+            const QByteArray& bytes = part.data();
+            const qsizetype from = bytes.indexOf("</defs>"), to = bytes.lastIndexOf("</svg>");
+            if (!drawn || from < 0 || to < from) {
+                drawn = false;
+                break;
+            }
+            const QRectF clip(InsetDrawingMm(s, s.Insets[i]).topLeft() * mm,
+                              InsetDrawingMm(s, s.Insets[i]).size() * mm);
+            boxes += QStringLiteral("<defs><clipPath id=\"plan-box-%1\"><rect x=\"%2\" y=\"%3\" width=\"%4\" "
+                                    "height=\"%5\"/></clipPath></defs>\n<g clip-path=\"url(#plan-box-%1)\">")
+                         .arg(i + 1)
+                         .arg(clip.x(), 0, 'f', 3)
+                         .arg(clip.y(), 0, 'f', 3)
+                         .arg(clip.width(), 0, 'f', 3)
+                         .arg(clip.height(), 0, 'f', 3)
+                         .toUtf8();
+            boxes += bytes.mid(from + 7, to - from - 7);
+            boxes += "</g>\n";
+        }
+        if (!drawn) break;
+        text.insert(end, boxes);
+        return device->write(text) == text.size();
     }
     case TPlanFormat::Pdf: {
         QPdfWriter pdf(device);
@@ -692,7 +968,12 @@ bool PreparePlan(const pugi::xml_node& root, int parcelIndex, int scale, TMap& m
     map.ZoomTo(sheet.FrameMm.width() * sheet.Scale / 1000.0, sheet.View.OriginX, sheet.View.OriginY);
     try {
         BuildLabelLayers(map, sheet.FrameMm.width() / 10.0, true);
-        AddPlotLabels(map, data, sheet.Scale / 1000.0);
+        // The lengths that fit nowhere: in the boxes at their scales, on the plan at the sheet's.
+        int unlabelled = 0;
+        for (const TPlanInset& inset : sheet.Insets)
+            unlabelled += AddInsetLabels(map, data, inset);
+        unlabelled += AddPlotLabels(map, data, sheet.Scale / 1000.0, RingsLabelledOnThePlan(data, sheet));
+        data.UnlabelledSides = unlabelled;
         AddNeighbourLabels(map, data, sheet.Scale / 1000.0);
     } catch (const TMapError& e) {
         if (error) *error = e.Text();

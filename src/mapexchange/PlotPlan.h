@@ -40,6 +40,7 @@ struct TPlotPlanData {
     std::vector<TMapPoints> Rings; // map coordinates (x easting, y northing), open, first ring outer
     std::vector<bool> RingInner;
     std::vector<TPlanNeighbour> Neighbours;
+    int UnlabelledSides = 0; // sides too short on paper for their length (set when the plan is laid out)
 };
 
 // The map of the plan: the standard layers filled from the file (the plot from the valuation block, or the
@@ -49,8 +50,9 @@ bool BuildPlanMap(TMap& map, const pugi::xml_node& root, int parcelIndex, TPlotP
                   QString* error);
 
 // Node numbers as the plan writes them (one number per distinct point, running over the rings), and the
-// sides to the next node. The plan shows every one of these numbers beside its node and every side's
-// length (2 decimals, decimal comma) beside its side, whatever else gives way.
+// sides to the next node. The plan shows every one of these numbers beside its node and the length of every
+// side long enough on paper to carry it (2 decimals, decimal comma) beside its side; the catalogue has every
+// length.
 std::vector<TCatalogueRow> CoordinateCatalogue(const TPlotPlanData& data);
 // A coordinate or a length as the catalogue and the plan print it: 2 decimals, a decimal comma, no "-0,00".
 QString CatalogueNumber(double value);
@@ -61,6 +63,18 @@ const std::vector<int>& RoundPlanScales();
 // none does.
 int ChoosePlanScale(double widthM, double heightM, const QSizeF& spaceMm);
 
+// A ring too small on paper for its node numbers and side lengths (a small hole, a small part of the plot)
+// drawn once more at a larger scale in a box of its own inside the frame. On the plan the ring is circled
+// and marked; its numbers and lengths are written in the box only.
+constexpr double kPlanInsetCaptionMm = 6; // the caption strip at the top of a box
+struct TPlanInset {
+    size_t Ring = 0;     // in TPlotPlanData::Rings
+    QString Mark;        // "А", "Б", ...: beside the circled ring and in the box's caption
+    int Scale = 0;       // 1:Scale
+    QRectF BoxMm;        // in the frame, in millimetres from its top left corner
+    TViewTransform View; // map to the box's drawing (under its caption), millimetres from its top left
+};
+
 // The sheet: A4 upright, everything in millimetres.
 struct TPlanSheet {
     QSizeF PageMm{210, 297};
@@ -68,15 +82,20 @@ struct TPlanSheet {
     double LabelRoomMm = 12;          // kept free around the plot inside the frame for its labels
     int Scale = 0;                    // 1:Scale
     TViewTransform View;              // map to frame, in millimetres from the frame's top left corner
+    std::vector<TPlanInset> Insets;   // the boxes of the small rings (set when the plan is laid out)
     QPointF ToPageMm(const TMapPoint& p) const { return View.ToScreen(p) + FrameMm.topLeft(); }
+    QPointF ToPageMm(const TPlanInset& inset, const TMapPoint& p) const {
+        return inset.View.ToScreen(p) + inset.BoxMm.topLeft() + FrameMm.topLeft() +
+               QPointF(0, kPlanInsetCaptionMm);
+    }
 };
 
 // A sheet of that size (a drawing placed on a document's page): the title above the frame, the legend and
 // the scale bar below it, the frame as wide as the sheet.
 TPlanSheet PlanSheetForPage(const QSizeF& pageMm);
 
-// Lays the plot out on the sheet at the scale (0: the fitted one). False with the reason when the plot does
-// not fit at that scale (or at any).
+// Lays the plot out on the sheet at the scale (0: the fitted one), with the boxes of its small rings. False
+// with the reason when the plot does not fit at that scale (or at any).
 bool LayOutPlan(const TPlotPlanData& data, int scale, TPlanSheet* sheet, QString* error);
 
 enum class TPlanFormat { Svg, Pdf, Png };

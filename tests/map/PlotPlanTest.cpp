@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -138,7 +139,8 @@ TEST(PlotPlan, EveryRingIsDrawnOnThePng) {
                 }
             return false;
         };
-        for (size_t r = 0; r < data.Rings.size(); ++r) {
+        // On the plan, and a small ring once more in its box.
+        auto sidesDrawn = [&](size_t r, const std::function<QPointF(const TMapPoint&)>& page) {
             const TMapPoints& ring = data.Rings[r];
             for (size_t i = 0; i < ring.size(); ++i) {
                 const TMapPoint& a = ring[i];
@@ -146,10 +148,14 @@ TEST(PlotPlan, EveryRingIsDrawnOnThePng) {
                 // Along the side (a label may cover a piece of it).
                 bool drawn = false;
                 for (double t : {0.25, 0.5, 0.75})
-                    drawn = drawn || red(sheet.ToPageMm(a) * (1 - t) + sheet.ToPageMm(b) * t);
+                    drawn = drawn || red(page(a) * (1 - t) + page(b) * t);
                 EXPECT_TRUE(drawn) << "ring " << r << " side " << i;
             }
-        }
+        };
+        for (size_t r = 0; r < data.Rings.size(); ++r)
+            sidesDrawn(r, [&](const TMapPoint& p) { return sheet.ToPageMm(p); });
+        for (const TPlanInset& inset : sheet.Insets)
+            sidesDrawn(inset.Ring, [&](const TMapPoint& p) { return sheet.ToPageMm(inset, p); });
         // Inside the hole, away from its sides, nothing of the boundary.
         if (data.Rings.size() > 1) {
             const TMapPoints& hole = data.Rings[1];
@@ -159,6 +165,71 @@ TEST(PlotPlan, EveryRingIsDrawnOnThePng) {
             centre /= static_cast<double>(hole.size());
             const QColor c = image.pixelColor((centre * kPlanPngDpi / 25.4).toPoint());
             EXPECT_FALSE(c.red() > 200 && c.green() < 80 && c.blue() < 80);
+        }
+    }
+}
+
+// A ring too small on paper for its numbers and lengths (a hole of 15 m at 1:5000, a shed-sized plot at
+// 1:500) is drawn again at a finer round scale in a box of the frame's corner, clear of the plot, the room of
+// its labels and the north arrow; a plot whose rings all have room gets no box.
+TEST(PlotPlan, ASmallRingGetsABoxOfItsOwn) {
+    const QSizeF docPage(180, 250); // a drawing on a document's page: a smaller frame
+    const struct {
+        const char* name;
+        TMapPoints outer; // instead of a fixture
+        QSizeF page;
+        int insets;
+        size_t ring;
+        int maxScale;
+    } cases[] = {
+        {"parcel-with-hole-cp1251", {}, {}, 1, 1, 2500},
+        {"parcel-with-hole-cp1251", {}, docPage, 1, 1, 2500},
+        {"parcel-6-vertices", {}, {}, 0, 0, 0},
+        {"three-neighbours", {}, docPage, 0, 0, 0},
+        {"shed", {{0, 0}, {5, 0}, {5, 4}, {0, 4}}, {}, 1, 0, 250},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " " << c.page.width());
+        TPlanSheet sheet = c.page.isEmpty() ? TPlanSheet() : PlanSheetForPage(c.page);
+        TPlotPlanData data;
+        QString why;
+        if (c.outer.empty()) {
+            ExchangeDocument doc;
+            ASSERT_TRUE(doc.LoadFromFile(TestDataPath(QStringLiteral("exchange/%1.xml").arg(c.name))));
+            TPlanImages images;
+            ASSERT_TRUE(DrawPlotPlanImages(doc.DocumentElement(), 0, sheet, 0, &images, &why))
+                << why.toStdString();
+            sheet = images.Sheet;
+            data = images.Data;
+        } else {
+            data.Rings = {c.outer};
+            data.RingInner = {false};
+            ASSERT_TRUE(LayOutPlan(data, 0, &sheet, &why)) << why.toStdString();
+        }
+        ASSERT_EQ(sheet.Insets.size(), size_t(c.insets));
+        for (const TPlanInset& inset : sheet.Insets) {
+            EXPECT_EQ(inset.Ring, c.ring);
+            EXPECT_EQ(inset.Mark, QStringLiteral("А"));
+            EXPECT_LE(inset.Scale, c.maxScale);
+            EXPECT_LE(inset.Scale * 2, sheet.Scale);
+            const QRectF frame(QPointF(0, 0), sheet.FrameMm.size());
+            EXPECT_TRUE(frame.contains(inset.BoxMm));
+            // Clear of the plot and the room of its labels.
+            TMapRect b(1e300, 1e300, -1e300, -1e300);
+            for (const TMapPoints& ring : data.Rings)
+                for (const TMapPoint& p : ring)
+                    b = TMapRect(std::min(b.x1, p.x), std::min(b.y1, p.y), std::max(b.x2, p.x),
+                                 std::max(b.y2, p.y));
+            const QRectF plot =
+                QRectF(sheet.View.ToScreen(b.x1, b.y2), sheet.View.ToScreen(b.x2, b.y1))
+                    .normalized()
+                    .adjusted(-sheet.LabelRoomMm, -sheet.LabelRoomMm, sheet.LabelRoomMm, sheet.LabelRoomMm);
+            EXPECT_FALSE(plot.intersects(inset.BoxMm));
+            // The ring inside the box's drawing, with room for its texts.
+            const QRectF drawing = inset.BoxMm.adjusted(4, kPlanInsetCaptionMm + 4, -4, -4);
+            for (const TMapPoint& p : data.Rings[inset.Ring])
+                EXPECT_TRUE(drawing.contains(inset.View.ToScreen(p) + inset.BoxMm.topLeft() +
+                                             QPointF(0, kPlanInsetCaptionMm)));
         }
     }
 }
