@@ -29,8 +29,13 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--plan") == 0) plan = true;
     if (plan && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The platform's start-up notes (such as a session without a runtime folder) are not the tool's
+    // messages: its standard error keeps to them.
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     std::unique_ptr<QCoreApplication> application =
         plan ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    qInstallMessageHandler(previous);
     QCoreApplication& app = *application;
     SetProcessDecimalSeparator();
 
