@@ -308,7 +308,7 @@ int ChoosePlanScale(double widthM, double heightM, const QSizeF& spaceMm) {
 }
 
 namespace {
-void LayOutInsets(const TPlotPlanData& data, TPlanSheet& s);
+void LayOutInsets(const TPlotPlanData& data, TPlanSheet& s, const std::vector<QRectF>& alsoTaken = {});
 } // namespace
 
 bool LayOutPlan(const TPlotPlanData& data, int scale, TPlanSheet* sheet, QString* error) {
@@ -375,11 +375,30 @@ QFont PlanFont(double points, bool bold = false, bool italic = false) {
     return f;
 }
 
+TMapStyle PlotLabelStyle(int points) {
+    TMapStyle style = DefaultMapStyle();
+    style.TextFontName = QStringLiteral("DejaVu Sans");
+    style.TextFontSize = points;
+    style.TextFontColor = MapRgb(0, 0, 128);
+    return style;
+}
+
+// The size of a text of the style on paper, in millimetres.
+QSizeF TextSizeMm(const QString& text, const TMapStyle& style) {
+    QFont font(style.TextFontName);
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(style.TextFontSize * 96.0 / 72.0))));
+    const QFontMetricsF fm(font);
+    return QSizeF(fm.horizontalAdvance(text) / kPxPerMm, fm.height() / kPxPerMm);
+}
+
 // Adds the neighbours' names outside the plot, at the middle of each one's longest piece of boundary.
-void AddNeighbourLabels(TMap& map, const TPlotPlanData& data, double metresPerMm) {
+// Returns where they lie on the frame (millimetres from its top left corner).
+std::vector<QRectF> AddNeighbourLabels(TMap& map, const TPlotPlanData& data, const TPlanSheet& s) {
+    const double metresPerMm = s.Scale / 1000.0;
     TMapLayer* layer = map.FindLayer(kLayerCosmetic);
     TMapLayer* plotLayer = map.FindLayer(kLayerOcDilanka);
-    if (!layer || !plotLayer || plotLayer->FeatureCount() == 0) return;
+    std::vector<QRectF> placed;
+    if (!layer || !plotLayer || plotLayer->FeatureCount() == 0) return placed;
     const TMapFeature& plot = plotLayer->FeatureAt(0);
     TMapStyle style = DefaultMapStyle();
     style.TextFontName = QStringLiteral("DejaVu Sans");
@@ -408,40 +427,51 @@ void AddNeighbourLabels(TMap& map, const TPlotPlanData& data, double metresPerMm
         if (angle > 90) angle -= 180;
         if (angle <= -90) angle += 180;
         const double off = metresPerMm * 6.5;
-        layer->AddFeature(
-            TMapFeature::MakeText(TMapPoint(at.x + dir.x * off, at.y + dir.y * off), n.Name, style, angle));
+        const TMapPoint where(at.x + dir.x * off, at.y + dir.y * off);
+        layer->AddFeature(TMapFeature::MakeText(where, n.Name, style, angle));
+        const QSizeF size = TextSizeMm(n.Name, style);
+        const double c = std::abs(std::cos(angle * M_PI / 180)), sn = std::abs(std::sin(angle * M_PI / 180));
+        const QSizeF extent(size.width() * c + size.height() * sn, size.width() * sn + size.height() * c);
+        placed.push_back(
+            QRectF(s.View.ToScreen(where) - QPointF(extent.width(), extent.height()) / 2, extent));
     }
+    return placed;
 }
 
-TMapStyle PlotLabelStyle(int points) {
-    TMapStyle style = DefaultMapStyle();
-    style.TextFontName = QStringLiteral("DejaVu Sans");
-    style.TextFontSize = points;
-    style.TextFontColor = MapRgb(0, 0, 128);
-    return style;
+// Millimetres of paper from the plot's first node at a scale (metres per millimetre), y up: where the texts'
+// boxes are compared.
+QPointF PaperMm(const TPlotPlanData& data, const TMapPoint& p, double metresPerMm) {
+    const TMapPoint& origin = data.Rings[0][0];
+    return QPointF((p.x - origin.x) / metresPerMm, (p.y - origin.y) / metresPerMm);
 }
 
-// The size of a text of the style on paper, in millimetres.
-QSizeF TextSizeMm(const QString& text, const TMapStyle& style) {
-    QFont font(style.TextFontName);
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(style.TextFontSize * 96.0 / 72.0))));
-    const QFontMetricsF fm(font);
-    return QSizeF(fm.horizontalAdvance(text) / kPxPerMm, fm.height() / kPxPerMm);
+// A text's box on paper: its centre, the unit direction it runs along, its size.
+QPolygonF TextBox(const QPointF& centre, const QPointF& along, const QSizeF& size) {
+    const QPointF across(-along.y(), along.x());
+    const QPointF a = along * (size.width() / 2), b = across * (size.height() / 2);
+    return QPolygonF({centre - a - b, centre + a - b, centre + a + b, centre - a + b, centre - a - b});
 }
 
-// Labels every node of every ring with its number in the catalogue, beside the node on the outer side of
-// the corner, and every side with its length, along the side on its outer side and upright. Outside means
-// away from the plot: out of an outer ring, into a hole. Rings not `labelled` (those in boxes of their own)
-// get no texts. These texts are drawn before anything else; the
-// neighbours' names and the districts' texts give way to them. A number that would cover a length (at a
-// short side) or an earlier number moves further out along its corner's bisector, up to 6 mm, where there
-// is room, else to the inner side of the corner (a small hole has no room inside for its numbers); only
-// where neither side has room it stays beside the node. A length goes only where it fits along its side
-// and covers no other length: the length of a side shorter on paper than its text would lie across the
-// nodes and the neighbouring lengths (a small hole at a small scale). Returns how many sides are without
-// their length; the catalogue has them all.
-int AddPlotLabels(TMap& map, const TPlotPlanData& data, double metresPerMm,
-                  const std::vector<bool>& labelled) {
+// What AddPlotLabels writes.
+struct TLabelScope {
+    std::vector<bool> Rings; // the rings whose nodes and sides get their texts (all when empty)
+    // The nodes of the other rings that lie in it get their numbers (a box shows pieces of them).
+    TMapRect NumbersWithin{1e300, 1e300, -1e300, -1e300};
+    std::vector<QPolygonF> Reserved;          // on paper (PaperMm): no node number covers these
+    std::vector<QPolygonF>* Placed = nullptr; // out, on paper: the boxes of the texts written
+};
+
+// Labels every node of the rings in scope with its number in the catalogue, beside the node on the outer
+// side of the corner, and every side with its length, along the side on its outer side and upright. Outside
+// means away from the plot: out of an outer ring, into a hole (a hole less than 15 mm across on paper has no
+// room inside: its texts go outside it). These texts are drawn before anything else; the neighbours' names
+// and the districts' texts give way to them. A number that would cover a node, a length or an earlier
+// number moves further out along its corner's bisector, up to 6 mm, else to the inner side of the corner;
+// only where neither side has room it stays beside the node. A length goes outside its side, else inside
+// it, where it fits along the side and covers no other text: the length of a side shorter on paper than its
+// text, or crowded by its neighbours' on both sides, is left out. Returns how many sides are without their
+// length; the catalogue has them all.
+int AddPlotLabels(TMap& map, const TPlotPlanData& data, double metresPerMm, const TLabelScope& scope) {
     TMapLayer* numbers = map.FindLayer(kLayerInfoNumbering);
     TMapLayer* sides = map.FindLayer(kLayerInfoDistances);
     if (!numbers || !sides || data.Rings.empty() || data.Rings[0].empty() || !(metresPerMm > 0)) return 0;
@@ -451,22 +481,18 @@ int AddPlotLabels(TMap& map, const TPlotPlanData& data, double metresPerMm,
     const TMapStyle numberStyle = PlotLabelStyle(8), sideStyle = PlotLabelStyle(7);
     const std::vector<TCatalogueRow> rows = CoordinateCatalogue(data);
 
-    // The texts' boxes in millimetres of paper from the first node, for the overlap tests.
-    const TMapPoint origin = data.Rings[0][0];
-    auto paper = [&](const TMapPoint& p) {
-        return QPointF((p.x - origin.x) / metresPerMm, (p.y - origin.y) / metresPerMm);
-    };
-    auto box = [](const QPointF& centre, const QPointF& along, const QSizeF& size) {
-        const QPointF across(-along.y(), along.x());
-        const QPointF a = along * (size.width() / 2), b = across * (size.height() / 2);
-        return QPolygonF({centre - a - b, centre + a - b, centre + a + b, centre - a + b, centre - a - b});
-    };
+    auto paper = [&](const TMapPoint& p) { return PaperMm(data, p, metresPerMm); };
     std::vector<QPolygonF> taken;
-    auto clear = [&](const QPolygonF& poly) {
+    auto clearOf = [](const std::vector<QPolygonF>& polys, const QPolygonF& poly) {
         const QRectF bounds = poly.boundingRect();
-        for (const QPolygonF& other : taken)
+        for (const QPolygonF& other : polys)
             if (other.boundingRect().intersects(bounds) && other.intersects(poly)) return false;
         return true;
+    };
+    auto clear = [&](const QPolygonF& poly) { return clearOf(taken, poly); };
+    auto within = [&](const TMapPoint& p) {
+        const TMapRect& w = scope.NumbersWithin;
+        return p.x >= w.x1 && p.x <= w.x2 && p.y >= w.y1 && p.y <= w.y2;
     };
 
     struct TCorner {
@@ -480,7 +506,8 @@ int AddPlotLabels(TMap& map, const TPlotPlanData& data, double metresPerMm,
     for (size_t r = 0; r < data.Rings.size(); ++r) {
         const TMapPoints& ring = data.Rings[r];
         const size_t n = ring.size();
-        if (n < 2 || (r < labelled.size() && !labelled[r])) {
+        const bool full = scope.Rings.empty() || (r < scope.Rings.size() && scope.Rings[r]);
+        if (n < 2) {
             row += n;
             continue;
         }
@@ -488,8 +515,7 @@ int AddPlotLabels(TMap& map, const TPlotPlanData& data, double metresPerMm,
         for (size_t i = 0; i < n; ++i)
             area2 += ring[i].x * ring[(i + 1) % n].y - ring[(i + 1) % n].x * ring[i].y;
         // The normal to the right of a counter-clockwise ring's side points out of it; a hole is the other
-        // way round. A hole less than 15 mm across on paper has no room inside for its texts: they go
-        // outside it, into the plot.
+        // way round.
         double x1 = ring[0].x, x2 = x1, y1 = ring[0].y, y2 = y1;
         for (const TMapPoint& p : ring) {
             x1 = std::min(x1, p.x), x2 = std::max(x2, p.x), y1 = std::min(y1, p.y), y2 = std::max(y2, p.y);
@@ -511,20 +537,19 @@ int AddPlotLabels(TMap& map, const TPlotPlanData& data, double metresPerMm,
             const TMapPoint n1 = away(prev, p), n2 = away(p, next);
             TMapPoint dir(n1.x + n2.x, n1.y + n2.y);
             const double len = std::hypot(dir.x, dir.y);
-            corners.push_back({row, p, len > 1e-9 ? TMapPoint(dir.x / len, dir.y / len) : n1});
-            if (!(c.Side > 0)) continue;
+            if (full || within(p))
+                corners.push_back({row, p, len > 1e-9 ? TMapPoint(dir.x / len, dir.y / len) : n1});
+            if (!full || !(c.Side > 0)) continue;
             const QString text = CatalogueNumber(c.Side);
             const QSizeF size = TextSizeMm(text, sideStyle);
             const double off = (0.6 + size.height() / 2) * metresPerMm;
             const double dx = next.x - p.x, dy = next.y - p.y;
-            // Outside the side, else inside it where the outside is taken by the length of a short side
-            // beside it.
             std::optional<TMapPoint> found;
             if (size.width() <= std::hypot(dx, dy) / metresPerMm + 1.0)
                 for (const double side : {1.0, -1.0}) {
                     const TMapPoint at((p.x + next.x) / 2 + side * n2.x * off,
                                        (p.y + next.y) / 2 + side * n2.y * off);
-                    const QPolygonF placed = box(paper(at), QPointF(dx, dy) / std::hypot(dx, dy), size);
+                    const QPolygonF placed = TextBox(paper(at), QPointF(dx, dy) / std::hypot(dx, dy), size);
                     if (!clear(placed)) continue;
                     taken.push_back(placed);
                     found = at;
@@ -557,21 +582,21 @@ int AddPlotLabels(TMap& map, const TPlotPlanData& data, double metresPerMm,
             return TMapPoint(corner.At.x + corner.Out.x * off, corner.At.y + corner.Out.y * off);
         };
         auto free = [&](const TMapPoint& at) {
-            const QPolygonF b = box(paper(at), QPointF(1, 0), size);
+            const QPolygonF b = TextBox(paper(at), QPointF(1, 0), size);
             const QRectF bounds = b.boundingRect();
             for (const QRectF& dot : nodes)
                 if (dot.intersects(bounds)) return false;
-            return clear(b);
+            return clear(b) && clearOf(scope.Reserved, b);
         };
         std::optional<TMapPoint> found;
         for (const double side : {1.0, -1.0})
             for (int step = 0; step <= 12 && !found; ++step)
                 if (free(placeAt(step, side))) found = placeAt(step, side);
         const TMapPoint at = found ? *found : placeAt(0, 1.0); // no room within 6 mm: the nearest place
-        const QPolygonF placed = box(paper(at), QPointF(1, 0), size);
-        taken.push_back(placed);
+        taken.push_back(TextBox(paper(at), QPointF(1, 0), size));
         numbers->AddFeature(TMapFeature::MakeText(at, text, numberStyle));
     }
+    if (scope.Placed) *scope.Placed = std::move(taken);
     return unlabelled;
 }
 
@@ -589,10 +614,11 @@ const std::vector<int>& InsetScales() {
     return scales;
 }
 
-// Gives each small ring a box in a corner of the frame clear of the plot, its labels' room, the north arrow
-// and the other boxes, at the finest round scale at which the box finds such a corner, when that is at least
-// twice the sheet's. A small ring without a free corner keeps its texts on the plan.
-void LayOutInsets(const TPlotPlanData& data, TPlanSheet& s) {
+// Gives each small ring a box in a corner of the frame clear of the plot, its labels' room, the north arrow,
+// the other boxes and `alsoTaken` (frame millimetres: the neighbours' names), at the finest round scale at
+// which the box finds such a corner, when that is at least twice the sheet's. A small ring without a free
+// corner keeps its texts on the plan. Boxes are whole pixels of the renderer, so that their scale is exact.
+void LayOutInsets(const TPlotPlanData& data, TPlanSheet& s, const std::vector<QRectF>& alsoTaken) {
     s.Insets.clear();
     if (!(s.Scale > 0)) return;
     const double mmPerMetre = 1000.0 / s.Scale;
@@ -602,8 +628,10 @@ void LayOutInsets(const TPlotPlanData& data, TPlanSheet& s) {
     };
     const double w = s.FrameMm.width(), h = s.FrameMm.height();
     std::vector<QRectF> taken{onFrame(RingsBounds(data), s.LabelRoomMm), QRectF(w - 20, 0, 20, 26)};
+    taken.insert(taken.end(), alsoTaken.begin(), alsoTaken.end());
     const QString marks[] = {QStringLiteral("А"), QStringLiteral("Б"), QStringLiteral("В"),
                              QStringLiteral("Г")};
+    auto wholePixels = [](double mm) { return std::ceil(mm * kPxPerMm) / kPxPerMm; };
     for (size_t r = 0; r < data.Rings.size() && s.Insets.size() < std::size(marks); ++r) {
         const TMapPoints& ring = data.Rings[r];
         if (ring.size() < 3) continue;
@@ -611,15 +639,14 @@ void LayOutInsets(const TPlotPlanData& data, TPlanSheet& s) {
         const double rw = b.x2 - b.x1, rh = b.y2 - b.y1;
         if (std::max(rw, rh) * mmPerMetre >= kSmallRingMm) continue;
         // The finest scale whose box finds a free corner: the ring with 6 mm for its texts on each side,
-        // under the caption, and no more than 45 % of the frame each way.
+        // under the caption (8 pt, about 1.7 mm a letter), and no more than 45 % of the frame each way.
         const double room = 6, gap = 2;
         for (int scale : InsetScales()) {
             if (scale * 2 > s.Scale) break;
             const double k = 1000.0 / scale;
-            const QFontMetricsF fm(PlanFont(8));
-            const double caption =
-                fm.horizontalAdvance(InsetCaption(marks[s.Insets.size()], scale)) / kPxPerMm + 4;
-            const QSizeF size(std::max(rw * k + 2 * room, caption), rh * k + 2 * room + kPlanInsetCaptionMm);
+            const double caption = InsetCaption(marks[s.Insets.size()], scale).size() * 1.7 + 4;
+            const QSizeF size(wholePixels(std::max(rw * k + 2 * room, caption)),
+                              wholePixels(rh * k + 2 * room) + kPlanInsetCaptionMm);
             if (size.width() > w * 0.45 || size.height() > h * 0.45) continue;
             const QPointF corners[] = {{gap, h - gap - size.height()},
                                        {w - gap - size.width(), h - gap - size.height()},
@@ -649,39 +676,130 @@ void LayOutInsets(const TPlotPlanData& data, TPlanSheet& s) {
     }
 }
 
-// The texts of a box's ring alone, at the box's scale. A hole's go outside it there: the box has room
-// around the ring and nothing else to label.
+// The circle around a boxed ring on the plan: its centre (map) and radius (millimetres of paper).
+std::pair<TMapPoint, double> InsetCircle(const TPlotPlanData& data, const TPlanSheet& s,
+                                         const TPlanInset& inset) {
+    const TMapRect b = RingBounds(data.Rings[inset.Ring]);
+    return {TMapPoint((b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2),
+            std::hypot(b.x2 - b.x1, b.y2 - b.y1) / 2 * 1000.0 / s.Scale + 1.5};
+}
+
+// An octagon around a circle, on paper.
+QPolygonF AroundCircle(const QPointF& centre, double radius) {
+    QPolygonF poly;
+    for (int i = 0; i <= 8; ++i) {
+        const double a = (i % 8) * M_PI / 4 + M_PI / 8;
+        poly << centre + QPointF(std::cos(a), std::sin(a)) * (radius / std::cos(M_PI / 8));
+    }
+    return poly;
+}
+
+// The texts of the plan itself: all rings but those in boxes, kept off the boxed rings' circles.
+TLabelScope PlanScope(const TPlotPlanData& data, const TPlanSheet& s) {
+    TLabelScope scope;
+    scope.Rings.assign(data.Rings.size(), true);
+    const double metresPerMm = s.Scale / 1000.0;
+    for (const TPlanInset& inset : s.Insets) {
+        if (inset.Ring >= scope.Rings.size()) continue;
+        scope.Rings[inset.Ring] = false;
+        const auto [centre, radius] = InsetCircle(data, s, inset);
+        scope.Reserved.push_back(AroundCircle(PaperMm(data, centre, metresPerMm), radius));
+    }
+    return scope;
+}
+
+// The texts of a box: its ring's numbers and lengths, and the numbers of the other rings' nodes in the box.
+// A hole's texts go outside it there: the box has room around the ring.
 int AddInsetLabels(TMap& map, const TPlotPlanData& data, const TPlanInset& inset) {
     TPlotPlanData one = data;
     one.RingInner.assign(one.Rings.size(), false);
-    std::vector<bool> only(data.Rings.size(), false);
-    only[inset.Ring] = true;
-    return AddPlotLabels(map, one, inset.Scale / 1000.0, only);
+    TLabelScope scope;
+    scope.Rings.assign(data.Rings.size(), false);
+    scope.Rings[inset.Ring] = true;
+    const TMapPoint corner = inset.View.ToMap(QPointF(0, 0));
+    const TMapPoint opposite = inset.View.ToMap(QPointF(2 * inset.View.HalfWidth, 2 * inset.View.HalfHeight));
+    scope.NumbersWithin = TMapRect(std::min(corner.x, opposite.x), std::min(corner.y, opposite.y),
+                                   std::max(corner.x, opposite.x), std::max(corner.y, opposite.y));
+    return AddPlotLabels(map, one, inset.Scale / 1000.0, scope);
 }
 
-// The rings whose texts are on the plan itself: all but those in boxes.
-std::vector<bool> RingsLabelledOnThePlan(const TPlotPlanData& data, const TPlanSheet& s) {
-    std::vector<bool> labelled(data.Rings.size(), true);
-    for (const TPlanInset& inset : s.Insets)
-        if (inset.Ring < labelled.size()) labelled[inset.Ring] = false;
-    return labelled;
+// The map at a scale in a drawing of a size (millimetres), centred on a point. The visible width comes from
+// the drawing's width in whole pixels, so that the scale is exact.
+void ShowAtScale(TMap& map, const QSizeF& sizeMm, int scale, double x, double y) {
+    const int width = std::max(1, static_cast<int>(std::lround(sizeMm.width() * kPxPerMm)));
+    const int height = std::max(1, static_cast<int>(std::lround(sizeMm.height() * kPxPerMm)));
+    map.SetScreenSize(width, height);
+    map.ZoomTo(width / kPxPerMm * scale / 1000.0, x, y);
 }
 
 // The map's view on the frame, with the texts of the plan.
 void ShowPlanView(TMap& map, const TPlotPlanData& data, const TPlanSheet& s) {
-    map.SetScreenSize(static_cast<int>(std::lround(s.FrameMm.width() * kPxPerMm)),
-                      static_cast<int>(std::lround(s.FrameMm.height() * kPxPerMm)));
-    map.ZoomTo(s.FrameMm.width() * s.Scale / 1000.0, s.View.OriginX, s.View.OriginY);
-    AddPlotLabels(map, data, s.Scale / 1000.0, RingsLabelledOnThePlan(data, s));
+    ShowAtScale(map, s.FrameMm.size(), s.Scale, s.View.OriginX, s.View.OriginY);
+    AddPlotLabels(map, data, s.Scale / 1000.0, PlanScope(data, s));
+}
+
+// Where each box's mark goes beside its circle: the first of eight places around it that covers no text of
+// the plan, no side of a ring, no other circle and no earlier mark.
+void PlaceInsetMarks(const TPlotPlanData& data, TPlanSheet& s, std::vector<QPolygonF> taken) {
+    const double metresPerMm = s.Scale / 1000.0;
+    auto paper = [&](const TMapPoint& p) { return PaperMm(data, p, metresPerMm); };
+    std::vector<QLineF> sides;
+    for (const TMapPoints& ring : data.Rings)
+        for (size_t i = 0; i < ring.size() && ring.size() > 1; ++i)
+            sides.emplace_back(paper(ring[i]), paper(ring[(i + 1) % ring.size()]));
+    for (const TPlanInset& inset : s.Insets) {
+        const auto [centre, radius] = InsetCircle(data, s, inset);
+        taken.push_back(AroundCircle(paper(centre), radius));
+    }
+    auto crosses = [&](const QRectF& r) {
+        for (const QLineF& side : sides) {
+            if (r.contains(side.p1()) || r.contains(side.p2())) return true;
+            const QLineF edges[] = {{r.topLeft(), r.topRight()},
+                                    {r.topRight(), r.bottomRight()},
+                                    {r.bottomRight(), r.bottomLeft()},
+                                    {r.bottomLeft(), r.topLeft()}};
+            for (const QLineF& e : edges)
+                if (side.intersects(e, nullptr) == QLineF::BoundedIntersection) return true;
+        }
+        return false;
+    };
+    TMapStyle style = PlotLabelStyle(9);
+    style.TextFontBold = true;
+    for (TPlanInset& inset : s.Insets) {
+        const auto [centre, radius] = InsetCircle(data, s, inset);
+        const QSizeF size = TextSizeMm(inset.Mark, style);
+        const double reach = radius + 0.5 + std::hypot(size.width(), size.height()) / 2;
+        std::optional<QPointF> chosen;
+        QPointF first;
+        for (int k = 0; k < 8 && !chosen; ++k) {
+            const double a = M_PI / 4 - k * M_PI / 4; // top right first, then round
+            const QPointF at = paper(centre) + QPointF(std::cos(a), std::sin(a)) * reach;
+            if (k == 0) first = at;
+            const QPolygonF box = TextBox(at, QPointF(1, 0), size);
+            const QRectF bounds = box.boundingRect();
+            // Nearer its own circle than any other: a mark between two circles would name either.
+            bool free = !crosses(bounds);
+            for (const TPlanInset& other : s.Insets) {
+                if (&other == &inset) continue;
+                const auto [otherAt, otherRadius] = InsetCircle(data, s, other);
+                free = free && QLineF(at, paper(centre)).length() - radius <
+                                   QLineF(at, paper(otherAt)).length() - otherRadius;
+            }
+            for (const QPolygonF& t : taken)
+                free = free && !(t.boundingRect().intersects(bounds) && t.intersects(box));
+            if (free) chosen = at;
+        }
+        const QPointF at = chosen ? *chosen : first;
+        taken.push_back(TextBox(at, QPointF(1, 0), size));
+        const TMapPoint& origin = data.Rings[0][0];
+        inset.MarkAt = TMapPoint(origin.x + at.x() * metresPerMm, origin.y + at.y() * metresPerMm);
+    }
 }
 
 // The map in a box's drawing (millimetres of the painter's page), with the texts of the box's ring only.
 void RenderInsetMap(QPainter& p, TMap& map, const TPlotPlanData& data, const TPlanInset& inset,
                     const QSizeF& sizeMm) {
-    const double mm = kPxPerMm;
-    map.SetScreenSize(static_cast<int>(std::lround(sizeMm.width() * mm)),
-                      static_cast<int>(std::lround(sizeMm.height() * mm)));
-    map.ZoomTo(sizeMm.width() * inset.Scale / 1000.0, inset.View.OriginX, inset.View.OriginY);
+    ShowAtScale(map, sizeMm, inset.Scale, inset.View.OriginX, inset.View.OriginY);
     AddInsetLabels(map, data, inset);
     // The neighbours' names are placed for the plan's scale.
     TMapLayer* cosmetic = map.FindLayer(kLayerCosmetic);
@@ -721,17 +839,17 @@ void DrawInsetDrawing(QPainter& p, TMap& map, const TPlotPlanData& data, const T
 void DrawInset(QPainter& p, TMap& map, const TPlotPlanData& data, const TPlanSheet& s,
                const TPlanInset& inset, bool clips) {
     const double mm = kPxPerMm;
-    const TMapRect b = RingBounds(data.Rings[inset.Ring]);
-    const QPointF centre = s.ToPageMm(TMapPoint((b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2));
-    const double radius = std::hypot(b.x2 - b.x1, b.y2 - b.y1) / 2 * 1000.0 / s.Scale + 1.5;
+    const auto [circleAt, radius] = InsetCircle(data, s, inset);
+    const QPointF centre = s.ToPageMm(circleAt);
     p.setPen(QPen(Qt::black, 0.8, Qt::DashLine));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(centre * mm, radius * mm, radius * mm);
     p.setPen(Qt::black);
     p.setFont(PlanFont(9, true));
-    const QPointF markAt = centre + QPointF(radius * 0.71 + 0.5, -radius * 0.71 - 0.5);
-    p.drawText(QRectF(markAt.x() * mm, (markAt.y() - 5) * mm, 8 * mm, 5 * mm),
-               Qt::AlignLeft | Qt::AlignBottom, inset.Mark);
+    const QPointF markAt =
+        inset.MarkAt ? s.ToPageMm(*inset.MarkAt) : centre + QPointF(radius * 0.71 + 2, -radius * 0.71 - 2);
+    p.drawText(QRectF((markAt.x() - 4) * mm, (markAt.y() - 3) * mm, 8 * mm, 6 * mm), Qt::AlignCenter,
+               inset.Mark);
 
     const QRectF box = inset.BoxMm.translated(s.FrameMm.topLeft());
     const QRectF drawing = InsetDrawingMm(s, inset);
@@ -904,8 +1022,10 @@ bool RenderTo(QIODevice* device, TPlanFormat format, TMap& map, const TPlotPlanD
                 drawn = false;
                 break;
             }
-            const QRectF clip(InsetDrawingMm(s, s.Insets[i]).topLeft() * mm,
-                              InsetDrawingMm(s, s.Insets[i]).size() * mm);
+            // Inside the box's border, which is drawn already.
+            const QRectF drawing = InsetDrawingMm(s, s.Insets[i]);
+            const QRectF clip =
+                QRectF(drawing.topLeft() * mm, drawing.size() * mm).adjusted(0.5, 0.5, -0.5, -0.5);
             boxes += QStringLiteral("<defs><clipPath id=\"plan-box-%1\"><rect x=\"%2\" y=\"%3\" width=\"%4\" "
                                     "height=\"%5\"/></clipPath></defs>\n<g clip-path=\"url(#plan-box-%1)\">")
                          .arg(i + 1)
@@ -918,7 +1038,11 @@ bool RenderTo(QIODevice* device, TPlanFormat format, TMap& map, const TPlotPlanD
             boxes += "</g>\n";
         }
         if (!drawn) break;
-        text.insert(end, boxes);
+        if (!boxes.isEmpty()) {
+            // Clip paths are SVG 1.1; Qt's writer declares the Tiny profile, which has none.
+            text.replace(" version=\"1.2\" baseProfile=\"tiny\"", " version=\"1.1\"");
+            text.insert(text.lastIndexOf("</svg>"), boxes);
+        }
         return device->write(text) == text.size();
     }
     case TPlanFormat::Pdf: {
@@ -962,19 +1086,21 @@ bool PreparePlan(const pugi::xml_node& root, int parcelIndex, int scale, TMap& m
     if (!LayOutPlan(data, scale, &sheet, error)) return false;
 
     // The map's view is the frame; labels are offset in millimetres of paper.
-    const double mm = kPxPerMm;
-    map.SetScreenSize(static_cast<int>(std::lround(sheet.FrameMm.width() * mm)),
-                      static_cast<int>(std::lround(sheet.FrameMm.height() * mm)));
-    map.ZoomTo(sheet.FrameMm.width() * sheet.Scale / 1000.0, sheet.View.OriginX, sheet.View.OriginY);
+    ShowAtScale(map, sheet.FrameMm.size(), sheet.Scale, sheet.View.OriginX, sheet.View.OriginY);
     try {
         BuildLabelLayers(map, sheet.FrameMm.width() / 10.0, true);
+        // The neighbours' names first: the boxes keep clear of them.
+        LayOutInsets(data, sheet, AddNeighbourLabels(map, data, sheet));
         // The lengths that fit nowhere: in the boxes at their scales, on the plan at the sheet's.
         int unlabelled = 0;
         for (const TPlanInset& inset : sheet.Insets)
             unlabelled += AddInsetLabels(map, data, inset);
-        unlabelled += AddPlotLabels(map, data, sheet.Scale / 1000.0, RingsLabelledOnThePlan(data, sheet));
+        std::vector<QPolygonF> placed;
+        TLabelScope scope = PlanScope(data, sheet);
+        scope.Placed = &placed;
+        unlabelled += AddPlotLabels(map, data, sheet.Scale / 1000.0, scope);
         data.UnlabelledSides = unlabelled;
-        AddNeighbourLabels(map, data, sheet.Scale / 1000.0);
+        PlaceInsetMarks(data, sheet, std::move(placed));
     } catch (const TMapError& e) {
         if (error) *error = e.Text();
         return false;

@@ -13,6 +13,7 @@
 
 #include <pugixml.hpp>
 
+#include <optional>
 #include <vector>
 
 class TMap;
@@ -73,6 +74,7 @@ struct TPlanInset {
     int Scale = 0;       // 1:Scale
     QRectF BoxMm;        // in the frame, in millimetres from its top left corner
     TViewTransform View; // map to the box's drawing (under its caption), millimetres from its top left
+    std::optional<TMapPoint> MarkAt; // the centre of the mark's text beside the circle (map), once placed
 };
 
 // The sheet: A4 upright, everything in millimetres.

@@ -12,9 +12,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -234,6 +236,57 @@ TEST(PlotPlan, ASmallRingGetsABoxOfItsOwn) {
     }
 }
 
+// Two holes a few metres apart, each in its own box: their circles overlap on the plan, so each mark must
+// stand beside its own circle, apart from the other mark and clear of both circles.
+TEST(PlotPlan, EachBoxedRingIsMarkedBesideItsOwnCircle) {
+    QTemporaryDir dir;
+    for (const char* name : {"parcel-with-hole-cp1251", "plan-two-close-holes"}) {
+        SCOPED_TRACE(name);
+        TPlanSheet sheet;
+        TPlotPlanData data;
+        QString why;
+        ASSERT_TRUE(WritePlotPlan(TestDataPath(QStringLiteral("exchange/%1.xml").arg(name)),
+                                  dir.path() + "/plan.png", 0, &why, &sheet, &data))
+            << why.toStdString();
+        ASSERT_FALSE(sheet.Insets.empty());
+        struct TCircle {
+            QPointF Centre;
+            double Radius;
+        };
+        std::vector<TCircle> circles;
+        std::vector<QRectF> marks;
+        for (const TPlanInset& inset : sheet.Insets) {
+            ASSERT_TRUE(inset.MarkAt.has_value());
+            TMapRect b(1e300, 1e300, -1e300, -1e300);
+            for (const TMapPoint& p : data.Rings[inset.Ring])
+                b = TMapRect(std::min(b.x1, p.x), std::min(b.y1, p.y), std::max(b.x2, p.x),
+                             std::max(b.y2, p.y));
+            circles.push_back({sheet.ToPageMm(TMapPoint((b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2)),
+                               std::hypot(b.x2 - b.x1, b.y2 - b.y1) / 2 * 1000.0 / sheet.Scale});
+            const QPointF at = sheet.ToPageMm(*inset.MarkAt);
+            marks.push_back(QRectF(at - QPointF(1.5, 2), QSizeF(3, 4))); // a capital letter at 9 pt
+        }
+        for (size_t i = 0; i < marks.size(); ++i) {
+            for (size_t j = 0; j < marks.size(); ++j)
+                if (i != j) {
+                    EXPECT_FALSE(marks[i].intersects(marks[j])) << i << " and " << j;
+                }
+            for (const TCircle& c : circles) {
+                const QPointF nearest(std::clamp(c.Centre.x(), marks[i].left(), marks[i].right()),
+                                      std::clamp(c.Centre.y(), marks[i].top(), marks[i].bottom()));
+                EXPECT_GT(QLineF(nearest, c.Centre).length(), c.Radius) << "mark " << i << " on a ring";
+            }
+            // Nearer its own circle than any other.
+            const QPointF centre = marks[i].center();
+            for (size_t j = 0; j < circles.size(); ++j) {
+                if (j == i) continue;
+                EXPECT_LT(QLineF(centre, circles[i].Centre).length() - circles[i].Radius,
+                          QLineF(centre, circles[j].Centre).length() - circles[j].Radius);
+            }
+        }
+    }
+}
+
 TEST(PlotPlan, WritesEachFormat) {
     QTemporaryDir dir;
     const struct {
@@ -253,6 +306,14 @@ TEST(PlotPlan, WritesEachFormat) {
             EXPECT_TRUE(svg.contains("4624280900:01:020:0017"));
             EXPECT_TRUE(svg.contains(QStringLiteral("1:5000")));
             EXPECT_TRUE(svg.contains(QStringLiteral("СК-63, зона")));
+            // The hole's box is added in a clip path: well-formed, and no longer declared SVG Tiny, which
+            // has no clip paths.
+            EXPECT_TRUE(svg.contains(QStringLiteral("<clipPath")));
+            EXPECT_FALSE(svg.contains(QStringLiteral("baseProfile=\"tiny\"")));
+            QXmlStreamReader xml(bytes);
+            while (!xml.atEnd())
+                xml.readNext();
+            EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
         }
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1)
             << "no temporary file left";
