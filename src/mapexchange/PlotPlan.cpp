@@ -141,26 +141,20 @@ TMapPoints OpenRing(TMapPoints ring) {
     return ring;
 }
 
-TMapRect RingsBounds(const TPlotPlanData& data) {
-    TMapRect r(1e300, 1e300, -1e300, -1e300);
-    for (const TMapPoints& ring : data.Rings)
-        for (const TMapPoint& p : ring) {
-            r.x1 = std::min(r.x1, p.x);
-            r.y1 = std::min(r.y1, p.y);
-            r.x2 = std::max(r.x2, p.x);
-            r.y2 = std::max(r.y2, p.y);
-        }
-    return r;
-}
-
-TMapRect RingBounds(const TMapPoints& ring) {
-    TMapRect r(1e300, 1e300, -1e300, -1e300);
+TMapRect RingBounds(const TMapPoints& ring, TMapRect r = TMapRect(1e300, 1e300, -1e300, -1e300)) {
     for (const TMapPoint& p : ring) {
         r.x1 = std::min(r.x1, p.x);
         r.y1 = std::min(r.y1, p.y);
         r.x2 = std::max(r.x2, p.x);
         r.y2 = std::max(r.y2, p.y);
     }
+    return r;
+}
+
+TMapRect RingsBounds(const TPlotPlanData& data) {
+    TMapRect r(1e300, 1e300, -1e300, -1e300);
+    for (const TMapPoints& ring : data.Rings)
+        r = RingBounds(ring, r);
     return r;
 }
 
@@ -796,6 +790,16 @@ void PlaceInsetMarks(const TPlotPlanData& data, TPlanSheet& s, std::vector<QPoly
     }
 }
 
+// The map as the plan draws it: without selection, the node numbers and side lengths always.
+void RenderPlanMap(QPainter& p, const TMap& map) {
+    TRenderOptions options;
+    options.LogicalDpi = 96;
+    options.DrawSelection = false;
+    for (const QString& name : {kLayerInfoNumbering, kLayerInfoDistances})
+        if (const TMapLayer* layer = map.FindLayer(name)) options.TextsAlwaysDrawn.push_back(layer);
+    TMapRenderer::Render(p, map, options);
+}
+
 // The map in a box's drawing (millimetres of the painter's page), with the texts of the box's ring only.
 void RenderInsetMap(QPainter& p, TMap& map, const TPlotPlanData& data, const TPlanInset& inset,
                     const QSizeF& sizeMm) {
@@ -805,12 +809,7 @@ void RenderInsetMap(QPainter& p, TMap& map, const TPlotPlanData& data, const TPl
     TMapLayer* cosmetic = map.FindLayer(kLayerCosmetic);
     const bool shown = cosmetic && cosmetic->Visible;
     if (cosmetic) cosmetic->Visible = false;
-    TRenderOptions options;
-    options.LogicalDpi = 96;
-    options.DrawSelection = false;
-    for (const QString& name : {kLayerInfoNumbering, kLayerInfoDistances})
-        if (const TMapLayer* layer = map.FindLayer(name)) options.TextsAlwaysDrawn.push_back(layer);
-    TMapRenderer::Render(p, map, options);
+    RenderPlanMap(p, map);
     if (cosmetic) cosmetic->Visible = shown;
 }
 
@@ -927,12 +926,7 @@ void DrawPlan(QPainter& p, TMap& map, const TPlotPlanData& data, const TPlanShee
     p.save();
     p.translate(frame.topLeft());
     p.setClipRect(QRectF(0, 0, frame.width(), frame.height()));
-    TRenderOptions options;
-    options.LogicalDpi = 96;
-    options.DrawSelection = false;
-    for (const QString& name : {kLayerInfoNumbering, kLayerInfoDistances})
-        if (const TMapLayer* layer = map.FindLayer(name)) options.TextsAlwaysDrawn.push_back(layer);
-    TMapRenderer::Render(p, map, options);
+    RenderPlanMap(p, map);
     p.restore();
     // What the map draws beyond the frame is covered too: an SVG keeps no clip, and the layers of a
     // valuation file (zone, districts) reach far past the plot.
