@@ -385,21 +385,33 @@ QSizeF TextSizeMm(const QString& text, const TMapStyle& style) {
     return QSizeF(fm.horizontalAdvance(text) / kPxPerMm, fm.height() / kPxPerMm);
 }
 
-// Adds the neighbours' names outside the plot, at the middle of each one's longest piece of boundary.
-// Returns where they lie on the frame (millimetres from its top left corner).
-std::vector<QRectF> AddNeighbourLabels(TMap& map, const TPlotPlanData& data, const TPlanSheet& s) {
-    const double metresPerMm = s.Scale / 1000.0;
-    TMapLayer* layer = map.FindLayer(kLayerCosmetic);
-    TMapLayer* plotLayer = map.FindLayer(kLayerOcDilanka);
-    std::vector<QRectF> placed;
-    if (!layer || !plotLayer || plotLayer->FeatureCount() == 0) return placed;
-    const TMapFeature& plot = plotLayer->FeatureAt(0);
+// A neighbour's name: where it goes (map), upright along its boundary.
+struct TNeighbourName {
+    size_t Neighbour; // in TPlotPlanData::Neighbours
+    TMapPoint At;
+    double Angle;
+    QSizeF Size; // on paper, millimetres
+};
+
+TMapStyle NeighbourNameStyle() {
     TMapStyle style = DefaultMapStyle();
     style.TextFontName = QStringLiteral("DejaVu Sans");
     style.TextFontSize = 7;
     style.TextFontItalic = true;
     style.TextFontColor = MapRgb(60, 60, 60);
-    for (const TPlanNeighbour& n : data.Neighbours) {
+    return style;
+}
+
+// The neighbours' names outside the plot, at the middle of each one's longest piece of boundary, 6.5 mm
+// out at the scale (metres per millimetre).
+std::vector<TNeighbourName> NeighbourNames(const TMap& map, const TPlotPlanData& data, double metresPerMm) {
+    std::vector<TNeighbourName> names;
+    const TMapLayer* plotLayer = map.FindLayer(kLayerOcDilanka);
+    if (!plotLayer || plotLayer->FeatureCount() == 0) return names;
+    const TMapFeature& plot = plotLayer->FeatureAt(0);
+    const TMapStyle style = NeighbourNameStyle();
+    for (size_t k = 0; k < data.Neighbours.size(); ++k) {
+        const TPlanNeighbour& n = data.Neighbours[k];
         double best = -1;
         TMapPoint at, dir;
         double angle = 0;
@@ -421,15 +433,10 @@ std::vector<QRectF> AddNeighbourLabels(TMap& map, const TPlotPlanData& data, con
         if (angle > 90) angle -= 180;
         if (angle <= -90) angle += 180;
         const double off = metresPerMm * 6.5;
-        const TMapPoint where(at.x + dir.x * off, at.y + dir.y * off);
-        layer->AddFeature(TMapFeature::MakeText(where, n.Name, style, angle));
-        const QSizeF size = TextSizeMm(n.Name, style);
-        const double c = std::abs(std::cos(angle * M_PI / 180)), sn = std::abs(std::sin(angle * M_PI / 180));
-        const QSizeF extent(size.width() * c + size.height() * sn, size.width() * sn + size.height() * c);
-        placed.push_back(
-            QRectF(s.View.ToScreen(where) - QPointF(extent.width(), extent.height()) / 2, extent));
+        names.push_back(
+            {k, TMapPoint(at.x + dir.x * off, at.y + dir.y * off), angle, TextSizeMm(n.Name, style)});
     }
-    return placed;
+    return names;
 }
 
 // Millimetres of paper from the plot's first node at a scale (metres per millimetre), y up: where the texts'
@@ -446,12 +453,32 @@ QPolygonF TextBox(const QPointF& centre, const QPointF& along, const QSizeF& siz
     return QPolygonF({centre - a - b, centre + a - b, centre + a + b, centre - a + b, centre - a - b});
 }
 
+// A neighbour's name's box on paper (PaperMm at the scale).
+QPolygonF NameBox(const TPlotPlanData& data, const TNeighbourName& n, double metresPerMm) {
+    const double a = n.Angle * M_PI / 180;
+    return TextBox(PaperMm(data, n.At, metresPerMm), QPointF(std::cos(a), std::sin(a)), n.Size);
+}
+
+bool Overlaps(const QPolygonF& a, const QPolygonF& b) {
+    return a.boundingRect().intersects(b.boundingRect()) && a.intersects(b);
+}
+
+// A box on paper (PaperMm at the sheet's scale) as a rectangle of the frame (millimetres from its top left).
+QRectF PaperToFrame(const TPlotPlanData& data, const TPlanSheet& s, const QPolygonF& paper) {
+    const double metresPerMm = s.Scale / 1000.0;
+    const TMapPoint& origin = data.Rings[0][0];
+    QPolygonF frame;
+    for (const QPointF& p : paper)
+        frame << s.View.ToScreen(origin.x + p.x() * metresPerMm, origin.y + p.y() * metresPerMm);
+    return frame.boundingRect();
+}
+
 // What AddPlotLabels writes.
 struct TLabelScope {
     std::vector<bool> Rings; // the rings whose nodes and sides get their texts (all when empty)
     // The nodes of the other rings that lie in it get their numbers (a box shows pieces of them).
     TMapRect NumbersWithin{1e300, 1e300, -1e300, -1e300};
-    std::vector<QPolygonF> Reserved;          // on paper (PaperMm): no node number covers these
+    std::vector<QPolygonF> Reserved;          // on paper (PaperMm): no text covers these
     std::vector<QPolygonF>* Placed = nullptr; // out, on paper: the boxes of the texts written
 };
 
@@ -538,17 +565,25 @@ int AddPlotLabels(TMap& map, const TPlotPlanData& data, double metresPerMm, cons
             const QSizeF size = TextSizeMm(text, sideStyle);
             const double off = (0.6 + size.height() / 2) * metresPerMm;
             const double dx = next.x - p.x, dy = next.y - p.y;
+            // At the middle of the side, else a little along it, clear of the circles of boxed rings; only
+            // where that fails, across a circle.
             std::optional<TMapPoint> found;
             if (size.width() <= std::hypot(dx, dy) / metresPerMm + 1.0)
-                for (const double side : {1.0, -1.0}) {
-                    const TMapPoint at((p.x + next.x) / 2 + side * n2.x * off,
-                                       (p.y + next.y) / 2 + side * n2.y * off);
-                    const QPolygonF placed = TextBox(paper(at), QPointF(dx, dy) / std::hypot(dx, dy), size);
-                    if (!clear(placed)) continue;
-                    taken.push_back(placed);
-                    found = at;
-                    break;
-                }
+                for (const bool circles : {true, false})
+                    for (const double t : {0.5, 0.3, 0.7})
+                        for (const double side : {1.0, -1.0}) {
+                            if (found) break;
+                            const TMapPoint at(p.x + dx * t + side * n2.x * off,
+                                               p.y + dy * t + side * n2.y * off);
+                            const QPolygonF placed =
+                                TextBox(paper(at), QPointF(dx, dy) / std::hypot(dx, dy), size);
+                            if (t != 0.5 &&
+                                size.width() / 2 > std::min(t, 1 - t) * std::hypot(dx, dy) / metresPerMm)
+                                continue;
+                            if (!clear(placed) || (circles && !clearOf(scope.Reserved, placed))) continue;
+                            taken.push_back(placed);
+                            found = at;
+                        }
             if (!found) {
                 ++unlabelled;
                 continue;
@@ -598,6 +633,10 @@ QString InsetCaption(const QString& mark, int scale) {
     return QStringLiteral("Виноска %1, М %2").arg(mark, ScaleText(scale));
 }
 
+QString InsetNeighbourLine(const QString& name) {
+    return QStringLiteral("Всередині: %1").arg(name);
+}
+
 // The scales of the boxes: those of the sheet and finer ones, down to 1:50.
 const std::vector<int>& InsetScales() {
     static const std::vector<int> scales = [] {
@@ -632,6 +671,20 @@ void LayOutInsets(const TPlotPlanData& data, TPlanSheet& s, const std::vector<QR
         const TMapRect b = RingBounds(ring);
         const double rw = b.x2 - b.x1, rh = b.y2 - b.y1;
         if (std::max(rw, rh) * mmPerMetre >= kSmallRingMm) continue;
+        // The neighbours inside a hole: named under the caption (a line each, 7 pt, about 1.5 mm a letter).
+        std::vector<size_t> inside;
+        std::vector<double> namesWidth; // of each line on paper, unwrapped
+        const bool hole = r < data.RingInner.size() && data.RingInner[r];
+        for (size_t n = 0; hole && n < data.Neighbours.size() && inside.size() < 2; ++n) {
+            bool within = !data.Neighbours[n].Lines.empty();
+            for (const TMapPoints& line : data.Neighbours[n].Lines)
+                for (const TMapPoint& p : line)
+                    within = within && p.x >= b.x1 - 0.01 && p.x <= b.x2 + 0.01 && p.y >= b.y1 - 0.01 &&
+                             p.y <= b.y2 + 0.01;
+            if (!within) continue;
+            inside.push_back(n);
+            namesWidth.push_back(InsetNeighbourLine(data.Neighbours[n].Name).size() * 1.5);
+        }
         // The finest scale whose box finds a free corner: the ring with 6 mm for its texts on each side,
         // under the caption (8 pt, about 1.7 mm a letter), and no more than 45 % of the frame each way.
         const double room = 6, gap = 2;
@@ -639,8 +692,12 @@ void LayOutInsets(const TPlotPlanData& data, TPlanSheet& s, const std::vector<QR
             if (scale * 2 > s.Scale) break;
             const double k = 1000.0 / scale;
             const double caption = InsetCaption(marks[s.Insets.size()], scale).size() * 1.7 + 4;
-            const QSizeF size(wholePixels(std::max(rw * k + 2 * room, caption)),
-                              wholePixels(rh * k + 2 * room) + kPlanInsetCaptionMm);
+            const double width = wholePixels(std::max(rw * k + 2 * room, caption));
+            // The names wrapped to the box's width.
+            double captionMm = kPlanInsetCaptionMm;
+            for (double line : namesWidth)
+                captionMm += 4.5 * std::ceil(line / (width - 4));
+            const QSizeF size(width, wholePixels(rh * k + 2 * room) + captionMm);
             if (size.width() > w * 0.45 || size.height() > h * 0.45) continue;
             const QPointF corners[] = {{gap, h - gap - size.height()},
                                        {w - gap - size.width(), h - gap - size.height()},
@@ -663,7 +720,9 @@ void LayOutInsets(const TPlotPlanData& data, TPlanSheet& s, const std::vector<QR
             inset.View.OriginY = (b.y1 + b.y2) / 2;
             inset.View.Scale = k;
             inset.View.HalfWidth = size.width() / 2;
-            inset.View.HalfHeight = (size.height() - kPlanInsetCaptionMm) / 2;
+            inset.View.HalfHeight = (size.height() - captionMm) / 2;
+            inset.Neighbours = inside;
+            inset.CaptionMm = captionMm;
             s.Insets.push_back(inset);
             break;
         }
@@ -759,32 +818,43 @@ void PlaceInsetMarks(const TPlotPlanData& data, TPlanSheet& s, std::vector<QPoly
     };
     TMapStyle style = PlotLabelStyle(9);
     style.TextFontBold = true;
+    std::vector<QPolygonF> marks;
     for (TPlanInset& inset : s.Insets) {
         const auto [centre, radius] = InsetCircle(data, s, inset);
         const QSizeF size = TextSizeMm(inset.Mark, style);
         const double reach = radius + 0.5 + std::hypot(size.width(), size.height()) / 2;
-        std::optional<QPointF> chosen;
-        QPointF first;
-        for (int k = 0; k < 8 && !chosen; ++k) {
-            const double a = M_PI / 4 - k * M_PI / 4; // top right first, then round
-            const QPointF at = paper(centre) + QPointF(std::cos(a), std::sin(a)) * reach;
-            if (k == 0) first = at;
-            const QPolygonF box = TextBox(at, QPointF(1, 0), size);
-            const QRectF bounds = box.boundingRect();
-            // Nearer its own circle than any other: a mark between two circles would name either.
-            bool free = !crosses(bounds);
+        // Clear of everything and nearer its own circle; else clear of everything; else clear of the other
+        // marks at least, further out where need be (circles inside circles at a small scale).
+        auto place = [&](int k) {
+            const double a = M_PI / 4 - (k % 8) * M_PI / 4; // top right first, then round
+            return paper(centre) + QPointF(std::cos(a), std::sin(a)) * (reach + (k / 8) * size.height());
+        };
+        auto nearest = [&](const QPointF& at) {
             for (const TPlanInset& other : s.Insets) {
                 if (&other == &inset) continue;
                 const auto [otherAt, otherRadius] = InsetCircle(data, s, other);
-                free = free && QLineF(at, paper(centre)).length() - radius <
-                                   QLineF(at, paper(otherAt)).length() - otherRadius;
+                if (QLineF(at, paper(centre)).length() - radius >=
+                    QLineF(at, paper(otherAt)).length() - otherRadius)
+                    return false;
             }
-            for (const QPolygonF& t : taken)
-                free = free && !(t.boundingRect().intersects(bounds) && t.intersects(box));
-            if (free) chosen = at;
-        }
-        const QPointF at = chosen ? *chosen : first;
-        taken.push_back(TextBox(at, QPointF(1, 0), size));
+            return true;
+        };
+        auto clearOf = [&](const std::vector<QPolygonF>& polys, const QPolygonF& box) {
+            return std::none_of(polys.begin(), polys.end(),
+                                [&](const QPolygonF& t) { return Overlaps(t, box); });
+        };
+        std::optional<QPointF> chosen;
+        for (int rule = 0; rule < 3 && !chosen; ++rule)
+            for (int k = 0; k < (rule == 2 ? 64 : 8) && !chosen; ++k) {
+                const QPointF at = place(k);
+                const QPolygonF box = TextBox(at, QPointF(1, 0), size);
+                const bool free = rule == 2 ? clearOf(marks, box)
+                                            : !crosses(box.boundingRect()) && clearOf(taken, box) &&
+                                                  clearOf(marks, box) && (rule == 1 || nearest(at));
+                if (free) chosen = at;
+            }
+        const QPointF at = chosen ? *chosen : place(0);
+        marks.push_back(TextBox(at, QPointF(1, 0), size));
         const TMapPoint& origin = data.Rings[0][0];
         inset.MarkAt = TMapPoint(origin.x + at.x() * metresPerMm, origin.y + at.y() * metresPerMm);
     }
@@ -816,7 +886,7 @@ void RenderInsetMap(QPainter& p, TMap& map, const TPlotPlanData& data, const TPl
 // The box's drawing (under its caption) on the painter's page.
 QRectF InsetDrawingMm(const TPlanSheet& s, const TPlanInset& inset) {
     const QRectF box = inset.BoxMm.translated(s.FrameMm.topLeft());
-    return QRectF(box.x(), box.y() + kPlanInsetCaptionMm, box.width(), box.height() - kPlanInsetCaptionMm);
+    return QRectF(box.x(), box.y() + inset.CaptionMm, box.width(), box.height() - inset.CaptionMm);
 }
 
 // The box's drawing, clipped to it by the painter, or (`clip` false) to be clipped by what the painter's
@@ -864,6 +934,15 @@ void DrawInset(QPainter& p, TMap& map, const TPlotPlanData& data, const TPlanShe
     p.drawText(
         QRectF((box.left() + 2) * mm, box.top() * mm, (box.width() - 4) * mm, kPlanInsetCaptionMm * mm),
         Qt::AlignLeft | Qt::AlignVCenter, InsetCaption(inset.Mark, inset.Scale));
+    // The neighbours inside, under the caption, wrapped to the box.
+    p.setFont(PlanFont(7, false, true));
+    QStringList lines;
+    for (size_t n : inset.Neighbours)
+        if (n < data.Neighbours.size()) lines << InsetNeighbourLine(data.Neighbours[n].Name);
+    if (!lines.isEmpty())
+        p.drawText(QRectF((box.left() + 2) * mm, (box.top() + kPlanInsetCaptionMm - 0.5) * mm,
+                          (box.width() - 4) * mm, (inset.CaptionMm - kPlanInsetCaptionMm) * mm),
+                   Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, lines.join(QLatin1Char('\n')));
 }
 
 void DrawNorthArrow(QPainter& p, const QPointF& tipPx) {
@@ -1011,16 +1090,25 @@ bool RenderTo(QIODevice* device, TPlanFormat format, TMap& map, const TPlotPlanD
             part.open(QIODevice::WriteOnly);
             drawn = write(&part, [&](QPainter& p) { DrawInsetDrawing(p, map, data, s, s.Insets[i], false); });
             const QByteArray& bytes = part.data();
-            const qsizetype from = bytes.indexOf("</defs>"), to = bytes.lastIndexOf("</svg>");
-            if (!drawn || from < 0 || to < from) {
+            const qsizetype defs = bytes.indexOf("<defs>"), from = bytes.indexOf("</defs>"),
+                            to = bytes.lastIndexOf("</svg>");
+            if (!drawn || defs < 0 || from < defs || to < from) {
                 drawn = false;
                 break;
             }
+            // The box's own definitions (gradients, patterns) go with it, their names made its own.
+            const QByteArray prefix = "plan-box-" + QByteArray::number(qulonglong(i + 1)) + '-';
+            auto own = [&](QByteArray part) {
+                return part.replace("id=\"", "id=\"" + prefix)
+                    .replace("url(#", "url(#" + prefix)
+                    .replace("href=\"#", "href=\"#" + prefix);
+            };
             // Inside the box's border, which is drawn already.
             const QRectF drawing = InsetDrawingMm(s, s.Insets[i]);
             const QRectF clip =
                 QRectF(drawing.topLeft() * mm, drawing.size() * mm).adjusted(0.5, 0.5, -0.5, -0.5);
-            boxes += QStringLiteral("<defs><clipPath id=\"plan-box-%1\"><rect x=\"%2\" y=\"%3\" width=\"%4\" "
+            boxes += "<defs>" + own(bytes.mid(defs + 6, from - defs - 6));
+            boxes += QStringLiteral("<clipPath id=\"plan-box-%1\"><rect x=\"%2\" y=\"%3\" width=\"%4\" "
                                     "height=\"%5\"/></clipPath></defs>\n<g clip-path=\"url(#plan-box-%1)\">")
                          .arg(i + 1)
                          .arg(clip.x(), 0, 'f', 3)
@@ -1028,7 +1116,7 @@ bool RenderTo(QIODevice* device, TPlanFormat format, TMap& map, const TPlotPlanD
                          .arg(clip.width(), 0, 'f', 3)
                          .arg(clip.height(), 0, 'f', 3)
                          .toUtf8();
-            boxes += bytes.mid(from + 7, to - from - 7);
+            boxes += own(bytes.mid(from + 7, to - from - 7));
             boxes += "</g>\n";
         }
         if (!drawn) break;
@@ -1083,8 +1171,13 @@ bool PreparePlan(const pugi::xml_node& root, int parcelIndex, int scale, TMap& m
     ShowAtScale(map, sheet.FrameMm.size(), sheet.Scale, sheet.View.OriginX, sheet.View.OriginY);
     try {
         BuildLabelLayers(map, sheet.FrameMm.width() / 10.0, true);
+        const double metresPerMm = sheet.Scale / 1000.0;
         // The neighbours' names first: the boxes keep clear of them.
-        LayOutInsets(data, sheet, AddNeighbourLabels(map, data, sheet));
+        const std::vector<TNeighbourName> names = NeighbourNames(map, data, metresPerMm);
+        std::vector<QRectF> nameRects;
+        for (const TNeighbourName& n : names)
+            nameRects.push_back(PaperToFrame(data, sheet, NameBox(data, n, metresPerMm)));
+        LayOutInsets(data, sheet, nameRects);
         // The lengths that fit nowhere: in the boxes at their scales, on the plan at the sheet's.
         int unlabelled = 0;
         for (const TPlanInset& inset : sheet.Insets)
@@ -1092,9 +1185,25 @@ bool PreparePlan(const pugi::xml_node& root, int parcelIndex, int scale, TMap& m
         std::vector<QPolygonF> placed;
         TLabelScope scope = PlanScope(data, sheet);
         scope.Placed = &placed;
-        unlabelled += AddPlotLabels(map, data, sheet.Scale / 1000.0, scope);
+        unlabelled += AddPlotLabels(map, data, metresPerMm, scope);
         data.UnlabelledSides = unlabelled;
+        // The names of the neighbours inside a boxed hole are under the box's caption; the marks keep
+        // clear of the names on the plan.
+        std::vector<const TNeighbourName*> onPlan;
+        for (const TNeighbourName& n : names) {
+            if (std::any_of(sheet.Insets.begin(), sheet.Insets.end(), [&](const TPlanInset& inset) {
+                    return std::find(inset.Neighbours.begin(), inset.Neighbours.end(), n.Neighbour) !=
+                           inset.Neighbours.end();
+                }))
+                continue;
+            onPlan.push_back(&n);
+            placed.push_back(NameBox(data, n, metresPerMm));
+        }
         PlaceInsetMarks(data, sheet, std::move(placed));
+        if (TMapLayer* cosmetic = map.FindLayer(kLayerCosmetic))
+            for (const TNeighbourName* n : onPlan)
+                cosmetic->AddFeature(TMapFeature::MakeText(n->At, data.Neighbours[n->Neighbour].Name,
+                                                           NeighbourNameStyle(), n->Angle));
     } catch (const TMapError& e) {
         if (error) *error = e.Text();
         return false;

@@ -67,7 +67,7 @@ int ChoosePlanScale(double widthM, double heightM, const QSizeF& spaceMm);
 // A ring too small on paper for its node numbers and side lengths (a small hole, a small part of the plot)
 // drawn once more at a larger scale in a box of its own inside the frame. On the plan the ring is circled
 // and marked; its numbers and lengths are written in the box only.
-constexpr double kPlanInsetCaptionMm = 6; // the caption strip at the top of a box
+constexpr double kPlanInsetCaptionMm = 6; // the caption strip at the top of a box (one line)
 struct TPlanInset {
     size_t Ring = 0;     // in TPlotPlanData::Rings
     QString Mark;        // "А", "Б", ...: beside the circled ring and in the box's caption
@@ -75,6 +75,10 @@ struct TPlanInset {
     QRectF BoxMm;        // in the frame, in millimetres from its top left corner
     TViewTransform View; // map to the box's drawing (under its caption), millimetres from its top left
     std::optional<TMapPoint> MarkAt; // the centre of the mark's text beside the circle (map), once placed
+    // The neighbours inside the ring (a small hole), named under the box's caption instead of on the plan
+    // (indexes into TPlotPlanData::Neighbours), and the height of the caption with them.
+    std::vector<size_t> Neighbours;
+    double CaptionMm = kPlanInsetCaptionMm;
 };
 
 // The sheet: A4 upright, everything in millimetres.
@@ -88,7 +92,7 @@ struct TPlanSheet {
     QPointF ToPageMm(const TMapPoint& p) const { return View.ToScreen(p) + FrameMm.topLeft(); }
     QPointF ToPageMm(const TPlanInset& inset, const TMapPoint& p) const {
         return inset.View.ToScreen(p) + inset.BoxMm.topLeft() + FrameMm.topLeft() +
-               QPointF(0, kPlanInsetCaptionMm);
+               QPointF(0, inset.CaptionMm);
     }
 };
 
@@ -97,7 +101,9 @@ struct TPlanSheet {
 TPlanSheet PlanSheetForPage(const QSizeF& pageMm);
 
 // Lays the plot out on the sheet at the scale (0: the fitted one), with the boxes of its small rings. False
-// with the reason when the plot does not fit at that scale (or at any).
+// with the reason when the plot does not fit at that scale (or at any). Drawing the plan lays the boxes out
+// once more, clear of the neighbours' names too, and places their marks: the sheet WritePlotPlan and
+// DrawPlotPlanImages give back is the one drawn.
 bool LayOutPlan(const TPlotPlanData& data, int scale, TPlanSheet* sheet, QString* error);
 
 enum class TPlanFormat { Svg, Pdf, Png };

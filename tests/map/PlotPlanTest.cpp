@@ -183,12 +183,13 @@ TEST(PlotPlan, ASmallRingGetsABoxOfItsOwn) {
         int insets;
         size_t ring;
         int maxScale;
+        const char* inside; // a neighbour within the ring, named in the box instead of on the plan
     } cases[] = {
-        {"parcel-with-hole-cp1251", {}, {}, 1, 1, 2500},
-        {"parcel-with-hole-cp1251", {}, docPage, 1, 1, 2500},
-        {"parcel-6-vertices", {}, {}, 0, 0, 0},
-        {"three-neighbours", {}, docPage, 0, 0, 0},
-        {"shed", {{0, 0}, {5, 0}, {5, 4}, {0, 4}}, {}, 1, 0, 250},
+        {"parcel-with-hole-cp1251", {}, {}, 1, 1, 2500, "енергопостачання"},
+        {"parcel-with-hole-cp1251", {}, docPage, 1, 1, 2500, "енергопостачання"},
+        {"parcel-6-vertices", {}, {}, 0, 0, 0, nullptr},
+        {"three-neighbours", {}, docPage, 0, 0, 0, nullptr},
+        {"shed", {{0, 0}, {5, 0}, {5, 4}, {0, 4}}, {}, 1, 0, 250, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.name << " " << c.page.width());
@@ -212,6 +213,12 @@ TEST(PlotPlan, ASmallRingGetsABoxOfItsOwn) {
         for (const TPlanInset& inset : sheet.Insets) {
             EXPECT_EQ(inset.Ring, c.ring);
             EXPECT_EQ(inset.Mark, QStringLiteral("А"));
+            if (c.inside) {
+                ASSERT_EQ(inset.Neighbours.size(), size_t(1));
+                EXPECT_TRUE(data.Neighbours[inset.Neighbours[0]].Name.contains(QString::fromUtf8(c.inside)));
+            } else {
+                EXPECT_TRUE(inset.Neighbours.empty());
+            }
             EXPECT_LE(inset.Scale, c.maxScale);
             EXPECT_LE(inset.Scale * 2, sheet.Scale);
             const QRectF frame(QPointF(0, 0), sheet.FrameMm.size());
@@ -228,10 +235,10 @@ TEST(PlotPlan, ASmallRingGetsABoxOfItsOwn) {
                     .adjusted(-sheet.LabelRoomMm, -sheet.LabelRoomMm, sheet.LabelRoomMm, sheet.LabelRoomMm);
             EXPECT_FALSE(plot.intersects(inset.BoxMm));
             // The ring inside the box's drawing, with room for its texts.
-            const QRectF drawing = inset.BoxMm.adjusted(4, kPlanInsetCaptionMm + 4, -4, -4);
+            const QRectF drawing = inset.BoxMm.adjusted(4, inset.CaptionMm + 4, -4, -4);
             for (const TMapPoint& p : data.Rings[inset.Ring])
                 EXPECT_TRUE(drawing.contains(inset.View.ToScreen(p) + inset.BoxMm.topLeft() +
-                                             QPointF(0, kPlanInsetCaptionMm)));
+                                             QPointF(0, inset.CaptionMm)));
         }
     }
 }
