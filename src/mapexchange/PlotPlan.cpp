@@ -1118,6 +1118,20 @@ bool RenderTo(QIODevice* device, TPlanFormat format, TMap& map, const TPlotPlanD
                          .toUtf8();
             boxes += own(bytes.mid(from + 7, to - from - 7));
             boxes += "</g>\n";
+            // The border and the line under the caption once more, over the drawing's edge.
+            const QRectF box(s.Insets[i].BoxMm.translated(s.FrameMm.topLeft()).topLeft() * mm,
+                             s.Insets[i].BoxMm.size() * mm);
+            boxes +=
+                QStringLiteral("<g fill=\"none\" stroke=\"#000000\" stroke-width=\"0.8\"><rect x=\"%1\" "
+                               "y=\"%2\" width=\"%3\" height=\"%4\"/><line x1=\"%1\" y1=\"%5\" x2=\"%6\" "
+                               "y2=\"%5\"/></g>\n")
+                    .arg(box.x(), 0, 'f', 3)
+                    .arg(box.y(), 0, 'f', 3)
+                    .arg(box.width(), 0, 'f', 3)
+                    .arg(box.height(), 0, 'f', 3)
+                    .arg(drawing.top() * mm, 0, 'f', 3)
+                    .arg(box.right(), 0, 'f', 3)
+                    .toUtf8();
         }
         if (!drawn) break;
         if (!boxes.isEmpty()) {
