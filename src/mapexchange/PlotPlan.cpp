@@ -463,13 +463,21 @@ bool Overlaps(const QPolygonF& a, const QPolygonF& b) {
     return a.boundingRect().intersects(b.boundingRect()) && a.intersects(b);
 }
 
+bool ClearOf(const std::vector<QPolygonF>& polys, const QPolygonF& poly) {
+    return std::none_of(polys.begin(), polys.end(), [&](const QPolygonF& t) { return Overlaps(t, poly); });
+}
+
+// The map point of a point on paper (PaperMm at the scale).
+TMapPoint MapFromPaper(const TPlotPlanData& data, const QPointF& p, double metresPerMm) {
+    const TMapPoint& origin = data.Rings[0][0];
+    return TMapPoint(origin.x + p.x() * metresPerMm, origin.y + p.y() * metresPerMm);
+}
+
 // A box on paper (PaperMm at the sheet's scale) as a rectangle of the frame (millimetres from its top left).
 QRectF PaperToFrame(const TPlotPlanData& data, const TPlanSheet& s, const QPolygonF& paper) {
-    const double metresPerMm = s.Scale / 1000.0;
-    const TMapPoint& origin = data.Rings[0][0];
     QPolygonF frame;
     for (const QPointF& p : paper)
-        frame << s.View.ToScreen(origin.x + p.x() * metresPerMm, origin.y + p.y() * metresPerMm);
+        frame << s.View.ToScreen(MapFromPaper(data, p, s.Scale / 1000.0));
     return frame.boundingRect();
 }
 
@@ -480,6 +488,7 @@ struct TLabelScope {
     TMapRect NumbersWithin{1e300, 1e300, -1e300, -1e300};
     std::vector<QPolygonF> Reserved;          // on paper (PaperMm): no text covers these
     std::vector<QPolygonF>* Placed = nullptr; // out, on paper: the boxes of the texts written
+    bool HolesTextsOutside = false;           // a box has room around its ring: a hole's texts go outside
 };
 
 // Labels every node of the rings in scope with its number in the catalogue, beside the node on the outer
@@ -504,13 +513,7 @@ int AddPlotLabels(TMap& map, const TPlotPlanData& data, double metresPerMm, cons
 
     auto paper = [&](const TMapPoint& p) { return PaperMm(data, p, metresPerMm); };
     std::vector<QPolygonF> taken;
-    auto clearOf = [](const std::vector<QPolygonF>& polys, const QPolygonF& poly) {
-        const QRectF bounds = poly.boundingRect();
-        for (const QPolygonF& other : polys)
-            if (other.boundingRect().intersects(bounds) && other.intersects(poly)) return false;
-        return true;
-    };
-    auto clear = [&](const QPolygonF& poly) { return clearOf(taken, poly); };
+    auto clear = [&](const QPolygonF& poly) { return ClearOf(taken, poly); };
     auto within = [&](const TMapPoint& p) {
         const TMapRect& w = scope.NumbersWithin;
         return p.x >= w.x1 && p.x <= w.x2 && p.y >= w.y1 && p.y <= w.y2;
@@ -543,8 +546,8 @@ int AddPlotLabels(TMap& map, const TPlotPlanData& data, double metresPerMm, cons
             const QPointF at = paper(p);
             nodes.push_back(QRectF(at.x() - 0.8, at.y() - 0.8, 1.6, 1.6));
         }
-        const bool inner =
-            r < data.RingInner.size() && data.RingInner[r] && std::max(x2 - x1, y2 - y1) / metresPerMm >= 15;
+        const bool inner = !scope.HolesTextsOutside && r < data.RingInner.size() && data.RingInner[r] &&
+                           std::max(x2 - x1, y2 - y1) / metresPerMm >= 15;
         const double sign = ((area2 > 0) != inner) ? 1.0 : -1.0;
         auto away = [&](const TMapPoint& a, const TMapPoint& b) {
             const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
@@ -580,7 +583,7 @@ int AddPlotLabels(TMap& map, const TPlotPlanData& data, double metresPerMm, cons
                             if (t != 0.5 &&
                                 size.width() / 2 > std::min(t, 1 - t) * std::hypot(dx, dy) / metresPerMm)
                                 continue;
-                            if (!clear(placed) || (circles && !clearOf(scope.Reserved, placed))) continue;
+                            if (!clear(placed) || (circles && !ClearOf(scope.Reserved, placed))) continue;
                             taken.push_back(placed);
                             found = at;
                         }
@@ -615,7 +618,7 @@ int AddPlotLabels(TMap& map, const TPlotPlanData& data, double metresPerMm, cons
             const QRectF bounds = b.boundingRect();
             for (const QRectF& dot : nodes)
                 if (dot.intersects(bounds)) return false;
-            return clear(b) && clearOf(scope.Reserved, b);
+            return clear(b) && ClearOf(scope.Reserved, b);
         };
         std::optional<TMapPoint> found;
         for (const double side : {1.0, -1.0})
@@ -764,16 +767,15 @@ TLabelScope PlanScope(const TPlotPlanData& data, const TPlanSheet& s) {
 // The texts of a box: its ring's numbers and lengths, and the numbers of the other rings' nodes in the box.
 // A hole's texts go outside it there: the box has room around the ring.
 int AddInsetLabels(TMap& map, const TPlotPlanData& data, const TPlanInset& inset) {
-    TPlotPlanData one = data;
-    one.RingInner.assign(one.Rings.size(), false);
     TLabelScope scope;
+    scope.HolesTextsOutside = true;
     scope.Rings.assign(data.Rings.size(), false);
     scope.Rings[inset.Ring] = true;
     const TMapPoint corner = inset.View.ToMap(QPointF(0, 0));
     const TMapPoint opposite = inset.View.ToMap(QPointF(2 * inset.View.HalfWidth, 2 * inset.View.HalfHeight));
     scope.NumbersWithin = TMapRect(std::min(corner.x, opposite.x), std::min(corner.y, opposite.y),
                                    std::max(corner.x, opposite.x), std::max(corner.y, opposite.y));
-    return AddPlotLabels(map, one, inset.Scale / 1000.0, scope);
+    return AddPlotLabels(map, data, inset.Scale / 1000.0, scope);
 }
 
 // The map at a scale in a drawing of a size (millimetres), centred on a point. The visible width comes from
@@ -839,24 +841,19 @@ void PlaceInsetMarks(const TPlotPlanData& data, TPlanSheet& s, std::vector<QPoly
             }
             return true;
         };
-        auto clearOf = [&](const std::vector<QPolygonF>& polys, const QPolygonF& box) {
-            return std::none_of(polys.begin(), polys.end(),
-                                [&](const QPolygonF& t) { return Overlaps(t, box); });
-        };
         std::optional<QPointF> chosen;
         for (int rule = 0; rule < 3 && !chosen; ++rule)
             for (int k = 0; k < (rule == 2 ? 64 : 8) && !chosen; ++k) {
                 const QPointF at = place(k);
                 const QPolygonF box = TextBox(at, QPointF(1, 0), size);
-                const bool free = rule == 2 ? clearOf(marks, box)
-                                            : !crosses(box.boundingRect()) && clearOf(taken, box) &&
-                                                  clearOf(marks, box) && (rule == 1 || nearest(at));
+                const bool free = rule == 2 ? ClearOf(marks, box)
+                                            : !crosses(box.boundingRect()) && ClearOf(taken, box) &&
+                                                  ClearOf(marks, box) && (rule == 1 || nearest(at));
                 if (free) chosen = at;
             }
         const QPointF at = chosen ? *chosen : place(0);
         marks.push_back(TextBox(at, QPointF(1, 0), size));
-        const TMapPoint& origin = data.Rings[0][0];
-        inset.MarkAt = TMapPoint(origin.x + at.x() * metresPerMm, origin.y + at.y() * metresPerMm);
+        inset.MarkAt = MapFromPaper(data, at, metresPerMm);
     }
 }
 

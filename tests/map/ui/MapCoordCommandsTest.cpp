@@ -314,19 +314,7 @@ TEST_F(MapCoordCommands, ImportsTextGeoJsonAndIn4Files) {
 TEST_F(MapCoordCommands, ImportsAreUndoneAndRedone) {
     QAction* undo = view->Action(QStringLiteral("cmdUndo"));
     QAction* redo = view->Action(QStringLiteral("cmdRedo"));
-    auto objects = [this] {
-        QStringList out;
-        for (int i = 0; i < temp->FeatureCount(); ++i) {
-            QString text;
-            for (const QVariant& v : temp->Dataset().Row(temp->KeyAt(i)))
-                text += v.toString() + "|";
-            for (const TMapPoints& part : temp->FeatureAt(i).Parts)
-                for (const TMapPoint& p : part)
-                    text += QString::number(p.x, 'f', 2) + "," + QString::number(p.y, 'f', 2) + " ";
-            out << text;
-        }
-        return out;
-    };
+    auto objects = [this] { return MapLayersState(view->Map(), {kLayerTemporary}); };
     const QString json =
         QStringLiteral(R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"n":7},)"
                        R"("geometry":{"type":"MultiPolygon","coordinates":[[[[%1],[%2],[%3],[%1]]]]}}]})")
