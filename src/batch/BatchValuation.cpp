@@ -294,14 +294,14 @@ void TBatchValuation::Report(TPlotOutcome& out) {
     if (!out.Missing.isEmpty()) {
         out.Status = NgoNeedsChoice;
         out.Error = QStringLiteral("Не визначено: ") + out.Missing.join(QStringLiteral(", "));
-    } else if (const QString fault = session_.ValuationFault(out.Amount); !fault.isEmpty()) {
+    } else if (const QString fault = session_.ValuationFault(); !fault.isEmpty()) {
         // Bad reference data is a fault of the files; a bad amount otherwise comes from the values given.
         out.Status =
             session_.Tables.Fault.isEmpty() && session_.KniFault.isEmpty() ? NgoNeedsChoice : NgoFileError;
         out.Error = fault;
     }
     // An amount that is no valuation is never printed as one.
-    if (!std::isfinite(out.Amount) || out.Amount <= 0 || out.Status != NgoValued) {
+    if (out.Status != NgoValued) {
         QStringList lines = out.Calculation.split(QStringLiteral("\r\n"));
         // Nor is the reason given twice: it is the plot's error.
         lines.removeIf([](const QString& line) {

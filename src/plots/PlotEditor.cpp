@@ -279,8 +279,9 @@ void TPlotEditor::StoreDefaults(TDataQuery& reference) {
 
 void TPlotEditor::Recalculate(const TRefFiles& files, const TCoefficientTable& psr, bool normaliseArea) {
     ValuationFault = RecalcIndexation(Values, files, &IndexationList);
-    Calculation = RecalcValuation(Values, psr, normaliseArea);
+    QString amountFault;
+    Calculation = RecalcValuation(Values, psr, normaliseArea, &amountFault);
     // The report says why the amount is missing when the list of the indexation is at fault.
     if (!ValuationFault.isEmpty()) Calculation += ValuationFault + QStringLiteral("\r\n");
-    if (ValuationFault.isEmpty() && Values.Amount.isEmpty()) ValuationFault = kRecalcNoAmount;
+    if (ValuationFault.isEmpty() && Values.Amount.isEmpty()) ValuationFault = kRecalcNoAmount + amountFault;
 }

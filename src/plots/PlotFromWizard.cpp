@@ -1,6 +1,7 @@
 #include "plots/PlotFromWizard.h"
 
 #include "common/Messages.h"
+#include "common/NumberFormat.h"
 #include "common/Words.h"
 #include "data/PlotFiles.h"
 #include "data/PlotRows.h"
@@ -20,6 +21,8 @@ TWizardPlot WizardPlotOf(const TValuationSession& session, const TValuationRecor
     p.SourceFileName = session.PlotFileName.isEmpty() ? session.SourceFileName : session.PlotFileName;
     p.Cadnum = session.Summary.FileCadnum;
     p.Purposes = session.Tables.Purposes;
+    if (session.ValuationFault().isEmpty())
+        p.Amount = FormatFloatPattern(QStringLiteral("0.00"), session.Amount());
     return p;
 }
 
@@ -69,6 +72,27 @@ void FillValuationRows(TPlotEditor& e, const TWizardPlot& p, bool setYear) {
         e.SetValue(cleared, QString());
 }
 
+namespace {
+
+// The particulars of the plot its amount is computed from (besides the centre, the population, the year and
+// the coefficients, which the valuation rows carry): a stored plot takes them from the valuation too, so
+// that the row holds the inputs of the amount that was shown, printed and written.
+QList<QPair<TPlotMember, QString>> AmountInputRows(const TWizardPlot& p) {
+    const TGeneralData& d = p.Data;
+    return {
+        {&TPlotRecord::Area, d.AreaText},
+        {&TPlotRecord::Category, d.CategoryCode},
+        {&TPlotRecord::Purpose, d.PurposeCode},
+        {&TPlotRecord::Function, PurposeTitle(p.Purposes, d.PurposeCode)},
+        {&TPlotRecord::AgriLandType, d.AgriLandType},
+        {&TPlotRecord::WaterObjectType, d.WaterObjectType},
+        {&TPlotRecord::ForestType, d.ForestType},
+        {&TPlotRecord::Location, d.LocationKind},
+    };
+}
+
+} // namespace
+
 bool StorePlotFromWizard(TPlotEditor& e, TDataQuery& plots, const TWizardPlot& p) {
     // A working copy of the program is deleted when it ends: a plot never points at one.
     if (IsTemporaryPlotFile(p.SourceFileName)) {
@@ -77,7 +101,8 @@ bool StorePlotFromWizard(TPlotEditor& e, TDataQuery& plots, const TWizardPlot& p
     }
     const qint64 existing = FindPlotByFile(plots, p.SourceFileName);
     if (existing > 0) {
-        // The plot's own particulars stay; only its valuation is replaced.
+        // The plot's owner, customer, organisation and documentation stay; the inputs of its amount and
+        // the valuation are replaced.
         if (!e.Load(plots, existing)) return false;
     } else {
         const TGeneralData& d = p.Data;
@@ -88,27 +113,29 @@ bool StorePlotFromWizard(TPlotEditor& e, TDataQuery& plots, const TWizardPlot& p
             {&TPlotRecord::Cadnum, p.Cadnum},
             {&TPlotRecord::ZoneId, p.Record.TerritorialZoneId},
             {&TPlotRecord::ZoneCode, p.Record.TerritorialZoneCode},
-            {&TPlotRecord::Area, d.AreaText},
-            {&TPlotRecord::Category, d.CategoryCode},
-            {&TPlotRecord::Purpose, d.PurposeCode},
-            {&TPlotRecord::Function, PurposeTitle(p.Purposes, d.PurposeCode)},
-            {&TPlotRecord::AgriLandType, d.AgriLandType},
-            {&TPlotRecord::WaterObjectType, d.WaterObjectType},
-            {&TPlotRecord::ForestType, d.ForestType},
             {&TPlotRecord::Koatuu, d.KoatuuCode},
             {&TPlotRecord::Region, d.RegionName},
             {&TPlotRecord::District, d.DistrictName},
             {&TPlotRecord::Council, d.CouncilName},
             {&TPlotRecord::Settlement, d.SettlementName},
-            {&TPlotRecord::Location, d.LocationKind},
             {&TPlotRecord::DocYear, QString::number(d.YearOfValuation)},
             {&TPlotRecord::Address, PlotLocationText(d)},
         };
         for (const auto& [field, value] : rows)
             e.SetValue(field, value);
     }
+    for (const auto& [field, value] : AmountInputRows(p))
+        e.SetValue(field, value);
     FillValuationRows(e, p, true);
     return true;
+}
+
+QString StoredAmountMismatch(const TPlotEditor& e, const TWizardPlot& p) {
+    if (p.Amount.isEmpty() || e.Values.Amount == p.Amount) return {};
+    return QStringLiteral(
+               "Оцінка за збереженими коефіцієнтами (%1 грн) не збігається з розрахованою в майстрі "
+               "(%2 грн): перевірте Кні і список коефіцієнтів індексації.")
+        .arg(e.Values.Amount.isEmpty() ? QStringLiteral("не обчислено") : e.Values.Amount, p.Amount);
 }
 
 bool UpdateValuationFromWizard(TPlotEditor& e, const TWizardPlot& p) {
@@ -135,9 +162,13 @@ qint64 StoreValuedPlot(const TWizardPlot& plot, TDataQuery& plots, TDataQuery* r
         }
         if (!StorePlotFromWizard(editor, plots, plot)) return 0;
         editor.Recalculate(files, psr);
-        // No row is stored without its amount.
+        // No row is stored without its amount, nor with another amount than the one printed.
         if (!editor.ValuationFault.isEmpty()) {
             LastErrorText = editor.ValuationFault;
+            return 0;
+        }
+        if (const QString mismatch = StoredAmountMismatch(editor, plot); !mismatch.isEmpty()) {
+            LastErrorText = kPlotNotStoredText + QLatin1Char(' ') + mismatch;
             return 0;
         }
         // Saved like the window saves: a row another program copy changed since it was loaded is not

@@ -20,6 +20,7 @@ struct TWizardPlot {
     QString SourceFileName; // the plot's exchange file (the session's PlotFileName, else its SourceFileName)
     QString Cadnum;         // EFileCadnum
     QStringList Purposes;   // the wizard's purpose list ("code-title")
+    QString Amount;         // the amount the wizard computed, "0.00" (empty: not known, or no valuation)
 };
 
 // The wizard's plot from its session (the summary filled) and the record built from it.
@@ -34,9 +35,12 @@ QString PlotLocationText(const TGeneralData& data);
 QString PurposeTitle(const QStringList& purposes, const QString& code);
 
 // Steps of storing (organisation lines, ADDR.dat lists and stored defaults are the caller's): the plot of
-// the same exchange file is loaded, or a new plot is filled from the wizard (its file in the stored form,
-// PlotFileKey); then the valuation rows. False when the existing plot of that file could not be loaded, or
-// when the file lies in the program's temporary folders (their messages have been shown).
+// the same exchange file is loaded (its owner, customer, organisation and documentation stay), or a new
+// plot is filled from the wizard (its file in the stored form, PlotFileKey); then the inputs of the amount
+// (area, category, purpose and function, land, water and forest kinds, location) and the valuation rows,
+// so that the recalculation gives the amount the wizard computed. False when the existing plot of that file
+// could not be loaded, or when the file lies in the program's temporary folders (their messages have been
+// shown).
 bool StorePlotFromWizard(TPlotEditor& editor, TDataQuery& plots, const TWizardPlot& plot);
 // The valuation rows of the open plot (the year of valuation stays); true when the year shown differs from
 // the wizard's, which the caller reports before the wizard's year is set.
@@ -44,11 +48,16 @@ bool UpdateValuationFromWizard(TPlotEditor& editor, const TWizardPlot& plot);
 // The valuation rows from the wizard (step shared by both).
 void FillValuationRows(TPlotEditor& editor, const TWizardPlot& plot, bool setYear);
 
+// After the recalculation: why the plot's amount is not the one the wizard computed (TWizardPlot::Amount);
+// empty when they agree or the wizard's is not known.
+QString StoredAmountMismatch(const TPlotEditor& editor, const TWizardPlot& plot);
+
 // "Зберегти діл. і підготувати ТД" followed by "Зберегти", without the window (zemlyar-ngo --store): the
 // organisation lines and stored defaults of the reference database (when given), storing, the
-// recalculation and the save. A save refused because another program copy stored the same file or changed
-// its row meanwhile is done again from the look-up. The id of the row written, or 0 after a failure (its
-// message has been shown).
+// recalculation (a plot whose amount is not the one the wizard computed is refused) and the save. A save
+// refused because another program copy stored the same file or changed its row meanwhile is done again
+// from the look-up. The id of the row written, or 0 after a failure (its message has been shown, or is in
+// LastErrorText).
 qint64 StoreValuedPlot(const TWizardPlot& plot, TDataQuery& plots, TDataQuery* reference,
                        const TRefFiles& files, const TCoefficientTable& psr);
 

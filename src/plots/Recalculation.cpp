@@ -11,8 +11,7 @@
 
 #include <cmath>
 
-const QString kRecalcNoAmount =
-    QStringLiteral("Оцінку не обчислено: за збереженими коефіцієнтами вона не є числом більше 0.");
+const QString kRecalcNoAmount = QStringLiteral("Оцінку не обчислено: ");
 
 QString RecalcIndexation(TPlotRecord& plot, const TRefFiles& files, QStringList* indexationList) {
     const QString category = CodeBeforeDash(plot.Category);
@@ -32,7 +31,8 @@ QString RecalcIndexation(TPlotRecord& plot, const TRefFiles& files, QStringList*
     return {};
 }
 
-QString RecalcValuation(TPlotRecord& plot, const TCoefficientTable& psr, bool normaliseArea) {
+QString RecalcValuation(TPlotRecord& plot, const TCoefficientTable& psr, bool normaliseArea,
+                        QString* amountFault) {
     if (normaliseArea) {
         QString area = plot.Area;
         area.replace(QLatin1Char(','), QLatin1Char('.'));
@@ -73,10 +73,13 @@ QString RecalcValuation(TPlotRecord& plot, const TCoefficientTable& psr, bool no
     f.Kni = FactorValue(bracket < 0 ? kniText : kniText.left(bracket));
     f.KniText = kniText;
     const double amount = ValuationAmount(f);
-    plot.Amount =
-        std::isfinite(amount) && amount > 0 ? FormatFloatPattern(QStringLiteral("0.00"), amount) : QString();
+    const QString fault = AmountFault(f);
+    plot.Amount = fault.isEmpty() ? FormatFloatPattern(QStringLiteral("0.00"), amount) : QString();
+    if (amountFault) *amountFault = fault;
 
     QStringList lines = CalculationHeaderLines();
     lines << AreaLine(f.Pd) << FactorLines(f, QStringLiteral("ОЦІНКА="));
+    // An amount that is no valuation is not shown as one: the reason stands in its place.
+    if (!fault.isEmpty()) lines.last() = kRecalcNoAmount + fault;
     return JoinCalculationLines(lines);
 }

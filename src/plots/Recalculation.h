@@ -14,11 +14,12 @@
 // Kni ("1.608 (1.0 x 1.1 x ...)"). When the list gives no Кні (a year of the range missing, empty
 // or not a coefficient) Kni is emptied and the reason returned; empty when Кні was computed.
 QString RecalcIndexation(TPlotRecord& plot, const TRefFiles& files, QStringList* indexationList);
-// Why a recalculation left Amount empty when Кні was there.
+// The beginning of the reason a recalculation left Amount empty when Кні was there ("Оцінку не обчислено: ").
 extern const QString kRecalcNoAmount;
 
-// Rewrites Km4 (categories with a fixed Км4), Kpsgp, Kmc and Amount (empty
-// when the amount is not a finite number above 0: no such amount is ever stored) and
-// returns the report for MemoCalculation. psr is the wizard's NextGridPSR. With normaliseArea ("Оновити
-// оцінку") Area first gets "," replaced by "." and is trimmed.
-QString RecalcValuation(TPlotRecord& plot, const TCoefficientTable& psr, bool normaliseArea = false);
+// Rewrites Km4 (categories with a fixed Км4), Kpsgp, Kmc and Amount (empty when the amount is no valuation,
+// AmountFault of valuation/Calculation.h: no such amount is ever stored or shown; *amountFault gets the
+// reason) and returns the report for MemoCalculation. psr is the wizard's NextGridPSR. With normaliseArea
+// ("Оновити оцінку") Area first gets "," replaced by "." and is trimmed.
+QString RecalcValuation(TPlotRecord& plot, const TCoefficientTable& psr, bool normaliseArea = false,
+                        QString* amountFault = nullptr);

@@ -5,6 +5,9 @@
 #include "valuation/CoefficientRules.h"
 #include "valuation/Coefficients.h"
 
+#include <cmath>
+#include <iterator>
+
 namespace {
 
 const QString kRowMarker = QStringLiteral(", рядок в табл. № ");
@@ -78,6 +81,37 @@ double ValuationAmount(const TCalcFactors& f) {
 
 QString FormatAmount(double amount) {
     return FormatFloatPattern(QStringLiteral("### ### ### ##0.00"), amount);
+}
+
+QString AmountFault(const TCalcFactors& f) {
+    const double amount = ValuationAmount(f);
+    if (!std::isfinite(amount) || amount <= 0)
+        return QStringLiteral("оцінка за цими коефіцієнтами не є числом більше 0 (") +
+               (std::isfinite(amount) ? FormatAmount(amount) + QStringLiteral(" грн")
+                                      : QStringLiteral("не число")) +
+               QStringLiteral("); перевірте коефіцієнти і Кні.");
+    if (amount >= kLeastAmount) return {};
+    // Every factor is above 0 here: the smallest one pulled the product under a kopeck.
+    const struct {
+        const char* name;
+        double value;
+        QString tail;
+    } factors[] = {
+        {"Пд", f.Pd, QStringLiteral(" кв.м")},
+        {"Нрд", f.Nrd, QStringLiteral(" грн за кв.м.")},
+        {"Км1", f.Km1, {}},
+        {"Км2", f.Km2, {}},
+        {"Км3", f.Km3, {}},
+        {"Км4", f.Km4, f.Km4Note},
+        {"Кцп", f.Kcp, {}},
+        {"Кмц", f.Kmc, f.KmcNote},
+        {"Кні", f.Kni, {}},
+    };
+    const auto* smallest = std::begin(factors);
+    for (const auto* it = std::begin(factors); it != std::end(factors); ++it)
+        if (std::fabs(it->value) < std::fabs(smallest->value)) smallest = it;
+    return QStringLiteral("оцінка менша за 0.01 грн через %1=%2%3; перевірте це значення.")
+        .arg(QString::fromUtf8(smallest->name), FormatGeneral(smallest->value), smallest->tail);
 }
 
 QStringList CalculationHeaderLines() {

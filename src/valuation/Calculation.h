@@ -44,6 +44,12 @@ struct TCalcFactors {
 double ValuationAmount(const TCalcFactors& f);
 // "### ### ### ##0.00": digit groups of three separated by spaces, two decimals.
 QString FormatAmount(double amount);
+// The least amount that is a valuation: one kopeck.
+inline constexpr double kLeastAmount = 0.01;
+// Why the product of the factors is no valuation: not a number, not above 0, or below one kopeck (then the
+// factor whose value made it so is named: the smallest one). Empty when it is a valuation. The wizard's
+// calculation, zemlyar-ngo, the writer and the plot database all ask this one check.
+QString AmountFault(const TCalcFactors& f);
 
 // "Розрахунки по формулі: ..." and the empty line.
 QStringList CalculationHeaderLines();

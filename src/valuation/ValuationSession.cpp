@@ -115,30 +115,26 @@ double TValuationSession::Amount() const {
 QString TValuationSession::ValuationFault() const {
     if (!Tables.Fault.isEmpty()) return kValuationStopped + Tables.Fault;
     if (!KniFault.isEmpty()) return kValuationStopped + KniFault;
-    return ValuationFault(Amount());
-}
-
-QString TValuationSession::ValuationFault(double amount) const {
-    if (!Tables.Fault.isEmpty()) return kValuationStopped + Tables.Fault;
-    if (!KniFault.isEmpty()) return kValuationStopped + KniFault;
-    if (!std::isfinite(amount) || amount <= 0)
-        return kValuationStopped + QStringLiteral("оцінка за цими коефіцієнтами не є числом більше 0 (") +
-               (std::isfinite(amount) ? FormatAmount(amount) + QStringLiteral(" грн")
-                                      : QStringLiteral("не число")) +
-               QStringLiteral("); перевірте коефіцієнти і Кні.");
-    return {};
+    const QString fault = AmountFault(CurrentFactors(Data, Boxes, Tables.Psr));
+    return fault.isEmpty() ? QString() : kValuationStopped + fault;
 }
 
 QString TValuationSession::CalculationText() const {
     if (!Initialized) return {};
     const QString text = BuildCalculationText(Data, Boxes, Tables.Psr, PsrPrev, Mode);
-    // Without sound reference data there is no amount to show: the reason stands in its place.
-    const QString fault = !Tables.Fault.isEmpty() ? Tables.Fault : KniFault;
+    // Without sound reference data, or with an amount under one kopeck, there is no amount to show: the
+    // reason stands in its place.
+    QString fault = !Tables.Fault.isEmpty() ? Tables.Fault : KniFault;
+    if (fault.isEmpty()) fault = AmountFault(CurrentFactors(Data, Boxes, Tables.Psr));
     if (fault.isEmpty()) return text;
     QStringList lines = text.split(QStringLiteral("\r\n"));
-    for (QString& line : lines)
-        if (line.startsWith(QStringLiteral("ОЦІНКА=")) || line.startsWith(QStringLiteral("ОЦІНКА БУЛА=")))
+    for (QString& line : lines) {
+        if (line.startsWith(QStringLiteral("ОЦІНКА=")))
             line = kValuationStopped + fault;
+        else if (line.startsWith(QStringLiteral("ОЦІНКА БУЛА=")) &&
+                 (!Tables.Fault.isEmpty() || !KniFault.isEmpty()))
+            line = kValuationStopped + fault;
+    }
     return lines.join(QStringLiteral("\r\n"));
 }
 

@@ -97,11 +97,9 @@ public:
     // MemoCalculation ("Оновити розрахунок", page shown); empty before initialisation.
     QString CalculationText() const;
     // Why no valuation may be handed over (file, record, printed result): NGO.dat with a bad factor, an
-    // indexation list that gives no Кні, or an amount that is not a finite number above 0. Empty when
-    // the valuation is sound.
+    // indexation list that gives no Кні, or an amount that is no valuation (AmountFault: not a finite
+    // number of at least one kopeck). Empty when the valuation is sound.
     QString ValuationFault() const;
-    // The same for the amount Amount() gave.
-    QString ValuationFault(double amount) const;
     // The amount Цн of the current boxes.
     double Amount() const;
     // The page "Завершення" shown.

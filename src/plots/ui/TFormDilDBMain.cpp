@@ -583,10 +583,12 @@ bool TFormDilDBMain::StorePlotFromWizard(TFormNGOMain& wizard) {
     // A plot with unsaved edits is not dropped silently.
     if (!ConfirmDiscard()) return false;
     PrepareLists();
-    if (!::StorePlotFromWizard(editor_, d->ADOQueryMain,
-                               WizardPlotOf(wizard.Session, wizard.ValuationRecord)))
-        return false;
+    const TWizardPlot plot = WizardPlotOf(wizard.Session, wizard.ValuationRecord);
+    if (!::StorePlotFromWizard(editor_, d->ADOQueryMain, plot)) return false;
     Recalculate();
+    // The engineer sees before saving when the plot's amount is not the one the wizard showed.
+    if (const QString mismatch = StoredAmountMismatch(editor_, plot); !mismatch.isEmpty())
+        ShowWarning(mismatch);
     editor_.Modified = true;
     ShowEditor();
     ShowEditPages(true);

@@ -4,6 +4,7 @@
 #include "valuation/ui/TFormNGOMain.h"
 
 #include "common/Messages.h"
+#include "valuation/Calculation.h"
 #include "valuation/Coefficients.h"
 #include "valuation/HandOver.h"
 #include "valuation/ui/NgoCommands.h"
@@ -334,6 +335,12 @@ bool TFormNGOMain::UpdateFileCommand() {
     QString focus;
     if (!CheckUpdateXml(Session.Summary, &focus)) {
         if (!focus.isEmpty()) Edit(focus)->setFocus();
+        return false;
+    }
+    // Coefficients whose amount is no valuation are not written into the open file either.
+    if (const QString fault = AmountFault(CurrentFactors(Session.Data, Session.Boxes, Session.Tables.Psr));
+        !fault.isEmpty()) {
+        ShowWarning(kValuationStopped + fault);
         return false;
     }
     const auto& update = UpdateFromWizardHandler();

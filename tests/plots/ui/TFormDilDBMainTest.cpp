@@ -267,6 +267,54 @@ TEST_F(PlotWindowTest, FromTheWizardThroughEditingToARevaluation) {
     EXPECT_EQ(Column(id, "оцінка_км2"), window_->Editor().Value(&TPlotRecord::Km2));
 }
 
+// "Зберегти діл." then "Зберегти": the row holds the amount the wizard's calculation showed, for a file new
+// to the database and for one whose row was stored earlier with other inputs (farmland of another area and
+// population), whose inputs give way to the valuation's while its customer and contract stay.
+TEST_F(PlotWindowTest, TheStoredPlotHoldsTheAmountTheWizardShowed) {
+    auto valueAndStore = [this]() -> QString {
+        ValueInWizard();
+        TFormNGOMain& w = *wizard_;
+        w.ShowPage(TNgoPage::Kni);
+        const QString shown =
+            LineStartingWith(w.CalculationMemo()->toPlainText(), QStringLiteral("ОЦІНКА=")).mid(7);
+        EXPECT_FALSE(shown.isEmpty()) << w.CalculationMemo()->toPlainText().toStdString();
+        w.ShowPage(TNgoPage::End);
+        QTest::mouseClick(w.Button("BCreateDoc"), Qt::LeftButton);
+        Settle();
+        EXPECT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
+        EXPECT_TRUE(window_->EditorOpen());
+        Click("BDilSave");
+        EXPECT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
+        return shown.remove(QStringLiteral(" грн")).remove(QLatin1Char(' '));
+    };
+
+    const QString first = valueAndStore();
+    const qint64 id = window_->CurrentId();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(Column(id, "оцінка_значення"), first);
+
+    // The row as an earlier valuation with other inputs left it, with the customer and contract filled.
+    ASSERT_TRUE(RunSql(data_->ADOQueryMain,
+                       "UPDATE dilanky SET діл_категорія='100', діл_цільове_код='01.01', "
+                       "діл_тип_угіддя='рілля, перелоги', діл_площа='2.5', оцінка_населення='5000', "
+                       "замовник_назва='Дев''ятко Марія', договір_номер='17/2026' WHERE id=" +
+                           QString::number(id),
+                       false, false))
+        << LastErrorText.toStdString();
+
+    const QString again = valueAndStore();
+    EXPECT_EQ(window_->CurrentId(), id);
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(Column(id, "оцінка_значення"), again);
+    EXPECT_EQ(Column(id, "діл_категорія"), "200");
+    EXPECT_EQ(Column(id, "діл_цільове_код"), "02.01");
+    EXPECT_EQ(Column(id, "діл_площа"), wizard_->Session.Data.AreaText);
+    EXPECT_EQ(Column(id, "оцінка_населення"), QString::number(wizard_->Session.Data.PopulationCount));
+    EXPECT_EQ(Column(id, "діл_тип_угіддя"), wizard_->Session.Data.AgriLandType);
+    EXPECT_EQ(Column(id, "замовник_назва"), "Дев'ятко Марія");
+    EXPECT_EQ(Column(id, "договір_номер"), "17/2026");
+}
+
 TEST_F(PlotWindowTest, UnsavedEditsAndOtherCopiesAreAskedAbout) {
     ASSERT_NO_FATAL_FAILURE(ValueInWizard());
     QTest::mouseClick(wizard_->Button("BCreateDoc"), Qt::LeftButton);
