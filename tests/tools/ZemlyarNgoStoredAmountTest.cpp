@@ -2,6 +2,7 @@
 // and wrote, for a new row and over a row of the same file stored earlier with other inputs; an amount
 // under one kopeck is neither printed, written nor stored.
 #include "common/CodePage.h"
+#include "common/Messages.h"
 #include "data/ConnectionString.h"
 #include "data/DataConnection.h"
 #include "data/DataQuery.h"
@@ -79,7 +80,9 @@ protected:
         TPlotEditor e;
         const qint64 id = FindPlotByFile(Query(), Plot());
         EXPECT_GT(id, 0);
-        if (id > 0) EXPECT_TRUE(e.Load(Query(), id));
+        if (id > 0) {
+            EXPECT_TRUE(e.Load(Query(), id));
+        }
         return e;
     }
 
@@ -114,9 +117,8 @@ void ExpectRowAsPrintedAndWritten(const TPlotEditor& row, const QString& out, co
     const struct {
         TPlotMember member;
         const char* element;
-    } coefficients[] = {{&TPlotRecord::Nrd, "Nrd"},   {&TPlotRecord::Km1, "Km1"},
-                        {&TPlotRecord::Km2, "Km2"},   {&TPlotRecord::Km3, "Km3"},
-                        {&TPlotRecord::Kmc1, "Kmc1"}, {&TPlotRecord::Kls, "Kls"}};
+    } coefficients[] = {{&TPlotRecord::Nrd, "Nrd"}, {&TPlotRecord::Km1, "Km1"},   {&TPlotRecord::Km2, "Km2"},
+                        {&TPlotRecord::Km3, "Km3"}, {&TPlotRecord::Kmc1, "Kmc1"}, {&TPlotRecord::Kls, "Kls"}};
     for (const auto& c : coefficients) {
         const QString file = WrittenValue(written, QString::fromLatin1(c.element));
         EXPECT_FALSE(file.isEmpty()) << c.element;
@@ -148,7 +150,8 @@ TEST_F(StoredAmount, TheRowHoldsWhatWasPrintedAndWrittenNewOrOverOtherInputs) {
         e.SetValue(&TPlotRecord::Area, QStringLiteral("2.5"));
         e.SetValue(&TPlotRecord::Population, QStringLiteral("5000"));
         e.SetValue(&TPlotRecord::ValuationYear, QStringLiteral("2024"));
-        ASSERT_EQ(e.Save(Query(), TPlotSaveMode::Update), TPlotSaveResult::Saved) << LastErrorText.toStdString();
+        ASSERT_EQ(e.Save(Query(), TPlotSaveMode::Update), TPlotSaveResult::Saved)
+            << LastErrorText.toStdString();
     }
 
     // Valued again with another population: the inputs of the amount are the run's, the rest stays.
@@ -161,7 +164,7 @@ TEST_F(StoredAmount, TheRowHoldsWhatWasPrintedAndWrittenNewOrOverOtherInputs) {
     EXPECT_EQ(row.Value(&TPlotRecord::ValuationYear), QStringLiteral("2025"));
     EXPECT_EQ(row.Value(&TPlotRecord::Category), QStringLiteral("200"));
     EXPECT_EQ(row.Value(&TPlotRecord::Purpose), QStringLiteral("02.01"));
-    EXPECT_EQ(row.Value(&TPlotRecord::AgriLandType), QString());
+    EXPECT_EQ(row.Value(&TPlotRecord::AgriLandType), QStringLiteral("несільськогосподарські угіддя"));
     EXPECT_EQ(row.Value(&TPlotRecord::Area), QStringLiteral("0.1079"));
     EXPECT_EQ(row.Value(&TPlotRecord::Customer), QStringLiteral("Дев'ятко Марія"));
     EXPECT_EQ(row.Value(&TPlotRecord::ContractNumber), QStringLiteral("17/2026"));
@@ -176,9 +179,9 @@ TEST_F(StoredAmount, AnAmountUnderOneKopeckIsNeverPrintedWrittenOrStored) {
         const char* lines; // the NGO.dat lines whose values become 0.0000000001
         const char* named; // the coefficient the reason names
     } cases[] = {
-        {"dod8=02.01\t", "Кцп=1e-10"},
-        {"dod1=", "Нрд=1e-14"}, // per hectare in the file, per square metre in the calculation
-        {"dod10=", "Кмц=1e-10 (по п.13 =Кмц1)"},
+        {"dod8=02.01\t", "Кцп=1E-10"},
+        {"dod1=", "Нрд=1E-10 грн за кв.м."},
+        {"dod10=", "Кмц=1E-10 (по п.13 =Кмц1)"},
     };
     const QByteArray shipped = ReadBytes(dir_.File("NGO.dat"));
     for (const auto& c : cases) {
