@@ -285,7 +285,7 @@ TEST_F(PlotWindowTest, TheStoredPlotHoldsTheAmountTheWizardShowed) {
         EXPECT_TRUE(window_->EditorOpen());
         Click("BDilSave");
         EXPECT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
-        return shown.remove(QStringLiteral(" грн")).remove(QLatin1Char(' '));
+        return QString(shown).remove(QStringLiteral(" грн")).remove(QLatin1Char(' '));
     };
 
     const QString first = valueAndStore();
