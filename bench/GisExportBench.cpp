@@ -1,6 +1,6 @@
-// The plot database as a GeoPackage layer: 10,000 stored plots on SQLite, each boundary read from its exchange
-// file (1,000 files of a land-management plot, ten rows each), written with every column of the row (target:
-// under 10 s).
+// The plot database as a GeoPackage layer: 10,000 stored plots on SQLite, each boundary read from its
+// exchange file (1,000 files of a land-management plot, ten rows each), written with every column of the row
+// (target: under 10 s).
 #include "common/GlobalVar.h"
 #include "common/Messages.h"
 #include "data/DataConnection.h"
@@ -82,7 +82,12 @@ void BM_PlotDatabaseGeoPackage(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_PlotDatabaseGeoPackage)->Arg(0)->Arg(1)->ArgName("wgs84")->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_PlotDatabaseGeoPackage)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("wgs84")
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 } // namespace
 

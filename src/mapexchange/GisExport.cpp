@@ -126,7 +126,8 @@ pugi::xml_node ParcelAt(const pugi::xml_node& root, int index, QString* cadastra
 }
 
 int PlotParcelIndex(const pugi::xml_node& root) {
-    const pugi::xml_node plot = Find(root, "InfoPart\\TerritorialZoneInfo\\Objects\\Lands\\NormativValuation");
+    const pugi::xml_node plot =
+        Find(root, "InfoPart\\TerritorialZoneInfo\\Objects\\Lands\\NormativValuation");
     const int index = PlanParcelIndex(root, Text(plot.child("CadastralNumber")));
     return index < 0 ? 0 : index;
 }
@@ -158,16 +159,18 @@ TGisLayer ThematicLayer(const TMap& map, const QString& name, const pugi::xml_no
     out.Name = name;
     const TMapLayer* layer = map.FindLayer(name);
     const bool isPlot = name == kLayerOcDilanka, isDistrict = name == kLayerOcRaion,
-               isAgr = name == kLayerSelhRaion, isAgro = name == kLayerAgroGroup, isZone = name == kLayerTerrZone;
+               isAgr = name == kLayerSelhRaion, isAgro = name == kLayerAgroGroup,
+               isZone = name == kLayerTerrZone;
     const std::vector<TFieldSource>& sources = isPlot       ? kPlotFields
                                                : isDistrict ? kDistrictFields
                                                : isAgr      ? kAgrDistrictFields
                                                : isAgro     ? kAgroGroupFields
                                                             : kZoneFields;
     if (isPlot)
-        out.Fields = FieldNames({QStringLiteral("uid"), QStringLiteral("CadastralNumber"), QStringLiteral("Area"),
-                                 QStringLiteral("Category"), QStringLiteral("Purpose"), QStringLiteral("Use")},
-                                sources);
+        out.Fields =
+            FieldNames({QStringLiteral("uid"), QStringLiteral("CadastralNumber"), QStringLiteral("Area"),
+                        QStringLiteral("Category"), QStringLiteral("Purpose"), QStringLiteral("Use")},
+                       sources);
     else if (isAgro)
         out.Fields = FieldNames({QStringLiteral("uid"), QStringLiteral("parent")}, sources);
     else
@@ -185,7 +188,8 @@ TGisLayer ThematicLayer(const TMap& map, const QString& name, const pugi::xml_no
         if (isPlot) {
             e = plot;
             QString number = Text(plot.child("CadastralNumber"));
-            const pugi::xml_node parcel = ParcelAt(root, PlotParcelIndex(root), number.isEmpty() ? &number : nullptr);
+            const pugi::xml_node parcel =
+                ParcelAt(root, PlotParcelIndex(root), number.isEmpty() ? &number : nullptr);
             QString area = At(plot, "AreaTerritory\\Size");
             if (area.isEmpty()) area = At(parcel, "ParcelMetricInfo\\Area\\Size");
             g.Values << number << area << At(parcel, "CategoryPurposeInfo\\Category")
@@ -304,7 +308,8 @@ void PlotLabelLayers(const TMap& map, std::vector<TGisLayer>& layers) {
 
 std::vector<TGisLayer> LayersOf(const TMap& map, const pugi::xml_node& root,
                                 const std::vector<TPlanNeighbour>& neighbours) {
-    const pugi::xml_node plot = Find(root, "InfoPart\\TerritorialZoneInfo\\Objects\\Lands\\NormativValuation");
+    const pugi::xml_node plot =
+        Find(root, "InfoPart\\TerritorialZoneInfo\\Objects\\Lands\\NormativValuation");
     std::vector<TGisLayer> layers;
     layers.push_back(ThematicLayer(map, kLayerOcDilanka, plot, root));
     layers.push_back(NeighbourLayer(neighbours));
@@ -439,7 +444,8 @@ bool WriteGeoPackage(GDALDataset* ds, const std::vector<TGisLayer>& layers, OGRS
     for (const TGisLayer& layer : layers) {
         char** options = CSLSetNameValue(nullptr, "FID", "fid");
         options = CSLSetNameValue(options, "SPATIAL_INDEX", "YES");
-        OGRLayer* l = ds->CreateLayer(layer.Name.toUtf8().constData(), srs, GeometryTypeOf(layer.Kind), options);
+        OGRLayer* l =
+            ds->CreateLayer(layer.Name.toUtf8().constData(), srs, GeometryTypeOf(layer.Kind), options);
         CSLDestroy(options);
         if (!l) {
             *why = QStringLiteral("не вдалося створити шар \"%1\".").arg(layer.Name);
@@ -498,9 +504,11 @@ double DxfTextHeight(const std::vector<TGisLayer>& layers, const TConverter& con
 
 QByteArray LabelStyle(const QString& text, double height, double angle, int anchor) {
     QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('"'), QStringLiteral("\\\""));
     return QStringLiteral("LABEL(f:\"Arial\",t:\"%1\",s:%2g,a:%3,p:%4)")
-        .arg(escaped, QString::number(height, 'g', 10), QString::number(angle, 'f', 3), QString::number(anchor))
+        .arg(escaped, QString::number(height, 'g', 10), QString::number(angle, 'f', 3),
+             QString::number(anchor))
         .toUtf8();
 }
 
@@ -514,7 +522,8 @@ std::unique_ptr<QTemporaryFile> CyrillicDxfHeader() {
     QByteArray bytes = file.readAll();
     if (!bytes.contains("ANSI_1252")) return nullptr;
     bytes.replace("ANSI_1252", "ANSI_1251");
-    auto header = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/zemlyar-dxf-XXXXXX.dxf"));
+    auto header =
+        std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/zemlyar-dxf-XXXXXX.dxf"));
     if (!header->open() || header->write(bytes) != bytes.size() || !header->flush()) return nullptr;
     return header;
 }
@@ -685,8 +694,9 @@ bool WriteGisFile(const QString& path, TGisFormat format, const std::vector<TGis
     TQuietGdal quiet;
     const bool gpkg = format == TGisFormat::GeoPackage;
     GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(gpkg ? "GPKG" : "DXF");
-    if (!driver) return fail(QStringLiteral("у цій збірці програми немає засобу запису формату %1.")
-                                 .arg(gpkg ? QStringLiteral("GeoPackage") : QStringLiteral("DXF")));
+    if (!driver)
+        return fail(QStringLiteral("у цій збірці програми немає засобу запису формату %1.")
+                        .arg(gpkg ? QStringLiteral("GeoPackage") : QStringLiteral("DXF")));
     const QFileInfo target(path);
     if (!target.absoluteDir().exists()) return fail(QStringLiteral("папки не існує."));
     if (target.isDir()) return fail(QStringLiteral("це папка."));
@@ -707,7 +717,8 @@ bool WriteGisFile(const QString& path, TGisFormat format, const std::vector<TGis
     };
     // A DXF: regions as closed polylines (not filled hatches), the names in the header's code page.
     std::unique_ptr<QTemporaryFile> header = gpkg ? nullptr : CyrillicDxfHeader();
-    char** options = header ? CSLSetNameValue(nullptr, "HEADER", header->fileName().toUtf8().constData()) : nullptr;
+    char** options =
+        header ? CSLSetNameValue(nullptr, "HEADER", header->fileName().toUtf8().constData()) : nullptr;
     const QByteArray hatch(CPLGetThreadLocalConfigOption("DXF_WRITE_HATCH", ""));
     CPLSetThreadLocalConfigOption("DXF_WRITE_HATCH", "NO");
     GDALDataset* ds = driver->Create(temporary.toUtf8().constData(), 0, 0, 0, GDT_Unknown, options);

@@ -39,9 +39,9 @@ struct TGisLayer {
 };
 
 // The layers of the map view of an exchange file: the plot, the neighbours' common boundaries, the valuation
-// districts, the natural-agricultural districts, the agro groups, the territorial zone and "Тимчасовий" as the
-// map holds them, with the attributes of their blocks in the document, and the plot's node numbers and side
-// lengths as the plan writes them.
+// districts, the natural-agricultural districts, the agro groups, the territorial zone and "Тимчасовий" as
+// the map holds them, with the attributes of their blocks in the document, and the plot's node numbers and
+// side lengths as the plan writes them.
 std::vector<TGisLayer> GisLayersOfMap(const TMap& map, const pugi::xml_node& root);
 // The same without a display: the map built from the document as the map view builds it (for a
 // land-management file without a valuation block, the plot is its parcel as on the plan). False with the

@@ -39,8 +39,8 @@ bool WritePlotDatabaseGis(TDataQuery& query, const QString& path, TGisFormat for
                           TPlotGisResult* result, QString* error) {
     TPlotGisResult r;
     // The plots the list shows: a registration that was never completed has a uid.
-    if (!RunSql(query, QStringLiteral("SELECT * FROM dilanky WHERE (uid='') OR (uid IS NULL) ORDER BY id"), true,
-                false)) {
+    if (!RunSql(query, QStringLiteral("SELECT * FROM dilanky WHERE (uid='') OR (uid IS NULL) ORDER BY id"),
+                true, false)) {
         if (error) *error = QStringLiteral("Не вдалося прочитати базу ділянок.\rПомилка: ") + LastErrorText;
         return false;
     }
@@ -61,7 +61,8 @@ bool WritePlotDatabaseGis(TDataQuery& query, const QString& path, TGisFormat for
         for (int i = 0; i < layer.Fields.size(); ++i)
             f.Values << query.FieldText(i);
         if (fileColumn >= 0)
-            f.Parts = PlotBoundary(map, f.Values[fileColumn], numberColumn >= 0 ? f.Values[numberColumn] : QString());
+            f.Parts = PlotBoundary(map, f.Values[fileColumn],
+                                   numberColumn >= 0 ? f.Values[numberColumn] : QString());
         if (f.Parts.empty()) ++r.WithoutBoundary;
         layer.Features.push_back(std::move(f));
         ++r.Plots;
@@ -77,6 +78,7 @@ QString PlotGisResultText(const QString& path, const TPlotGisResult& result) {
                        .arg(result.Plots)
                        .arg(QDir::toNativeSeparators(path));
     if (result.WithoutBoundary > 0)
-        text += QStringLiteral("\rБез межі (файл відсутній або не має межі ділянки): %1.").arg(result.WithoutBoundary);
+        text += QStringLiteral("\rБез межі (файл відсутній або не має межі ділянки): %1.")
+                    .arg(result.WithoutBoundary);
     return text;
 }

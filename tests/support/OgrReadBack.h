@@ -51,8 +51,8 @@ inline void CollectParts(const OGRGeometry* g, std::vector<TMapPoints>& parts) {
 inline std::vector<TOgrLayer> ReadOgrFile(const QString& path) {
     GDALAllRegister();
     std::vector<TOgrLayer> layers;
-    std::unique_ptr<GDALDataset> ds(
-        GDALDataset::Open(path.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
+    std::unique_ptr<GDALDataset> ds(GDALDataset::Open(
+        path.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
     if (!ds) return layers;
     for (OGRLayer* l : ds->GetLayers()) {
         TOgrLayer layer;
@@ -71,7 +71,8 @@ inline std::vector<TOgrLayer> ReadOgrFile(const QString& path) {
                     feature.Fields.insert(QString::fromUtf8(f->GetFieldDefnRef(i)->GetNameRef()),
                                           QString::fromUtf8(f->GetFieldAsString(i)));
             if (const OGRGeometry* g = f->GetGeometryRef()) {
-                feature.GeometryType = QString::fromUtf8(OGRGeometryTypeToName(wkbFlatten(g->getGeometryType())));
+                feature.GeometryType =
+                    QString::fromUtf8(OGRGeometryTypeToName(wkbFlatten(g->getGeometryType())));
                 CollectParts(g, feature.Parts);
             }
             layer.Features.push_back(std::move(feature));

@@ -1,14 +1,14 @@
-// zemlyar-coord --to gpkg|dxf and zemlyar-dbtool export-plots as a user runs them, the files read back through
-// OGR as a GIS or CAD program reads them: the layers, their attributes, every vertex against the generator's
-// manifest of the file, the CRS against the program's own transformation, and the refusals that leave an
-// earlier file alone.
+// zemlyar-coord --to gpkg|dxf and zemlyar-dbtool export-plots as a user runs them, the files read back
+// through OGR as a GIS or CAD program reads them: the layers, their attributes, every vertex against the
+// generator's manifest of the file, the CRS against the program's own transformation, and the refusals that
+// leave an earlier file alone.
 #include "common/Messages.h"
 #include "data/ConnectionString.h"
 #include "data/TFormMain.h"
 #include "map/CoordTransform.h"
 #include "map/ProjReference.h"
-#include "support/OgrReadBack.h"
 #include "plots/PlotEditor.h"
+#include "support/OgrReadBack.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -79,8 +79,8 @@ TManifestParcel ReadManifest(const QString& fixture, int parcel = 0) {
 
 // A ring as written (closed or not) holds exactly the expected vertices, each within 1 mm.
 void ExpectSameRing(TMapPoints written, const TMapPoints& expected) {
-    if (written.size() > 1 && std::hypot(written.front().x - written.back().x,
-                                         written.front().y - written.back().y) < 1e-6)
+    if (written.size() > 1 &&
+        std::hypot(written.front().x - written.back().x, written.front().y - written.back().y) < 1e-6)
         written.pop_back();
     ASSERT_EQ(written.size(), expected.size());
     for (const TMapPoint& e : expected) {
@@ -141,7 +141,7 @@ TEST(ZemlyarCoordGis, GeoPackageOfALandManagementFile) {
         const TManifestParcel parcel = ReadManifest(QString::fromLatin1(c.manifest));
         const QString out = dir.path() + "/ділянка.gpkg";
         const TRun r = RunCoord({"--to", "gpkg", "--profiles", profiles, "--profile", kMyProfile, "-o", out,
-                            TestDataPath(QString::fromLatin1(c.file))});
+                                 TestDataPath(QString::fromLatin1(c.file))});
         ASSERT_EQ(r.Status, 0) << r.Err.toStdString();
         EXPECT_TRUE(r.Out.contains(QStringLiteral("СК-63, зона %1").arg(parcel.Zone))) << r.Out.toStdString();
         const std::vector<TOgrLayer> layers = ReadOgrFile(out);
@@ -169,8 +169,8 @@ TEST(ZemlyarCoordGis, GeoPackageOfALandManagementFile) {
         for (const TOgrFeature& side : sides->Features) {
             ASSERT_EQ(side.Parts.size(), 1u);
             ASSERT_EQ(side.Parts[0].size(), 2u);
-            const double length = std::hypot(side.Parts[0][1].x - side.Parts[0][0].x,
-                                             side.Parts[0][1].y - side.Parts[0][0].y);
+            const double length =
+                std::hypot(side.Parts[0][1].x - side.Parts[0][0].x, side.Parts[0][1].y - side.Parts[0][0].y);
             EXPECT_EQ(side.Fields["Length"], QString::number(length, 'f', 2).replace('.', ','));
         }
 
@@ -209,8 +209,8 @@ TEST(ZemlyarCoordGis, GeoPackageOfAValuationFileHasTheMapsLayers) {
         const char* layer;
         QStringList uids;
     } cases[] = {
-        {"Оціночна ділянка", {"1"}},   {"Оціночний район", {"1", "2", "3"}}, {"Природний-c-г район", {"1"}},
-        {"Агрогрупа грунтів", {"1"}}, {"Територіальна зона", {"1"}},       {"Тимчасовий", {}},
+        {"Оціночна ділянка", {"1"}},  {"Оціночний район", {"1", "2", "3"}}, {"Природний-c-г район", {"1"}},
+        {"Агрогрупа грунтів", {"1"}}, {"Територіальна зона", {"1"}},        {"Тимчасовий", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.layer);
@@ -272,8 +272,8 @@ TEST(ZemlyarCoordGis, Wgs84VerticesAreThoseOfToWgs84) {
     for (const char* format : {"gpkg", "dxf"}) {
         SCOPED_TRACE(format);
         const QString out = dir.path() + "/wgs84." + format;
-        const TRun r = RunCoord({"--to", format, "--to-wgs84", "--profiles", profiles, "--profile", kMyProfile, "-o",
-                            out, file});
+        const TRun r = RunCoord(
+            {"--to", format, "--to-wgs84", "--profiles", profiles, "--profile", kMyProfile, "-o", out, file});
         ASSERT_EQ(r.Status, 0) << r.Err.toStdString();
         const TRun own = RunCoord({"--to-wgs84", "--profiles", profiles, "--profile", kMyProfile, file});
         ASSERT_EQ(own.Status, 0) << own.Err.toStdString();
@@ -329,7 +329,8 @@ TEST(ZemlyarCoordGis, RefusalsLeaveTheEarlierFile) {
         {"no output", {"--to", "dxf", noBoundary}, 1, "-o ФАЙЛ"},
         {"no zone for WGS-84", {"--to", "gpkg", "--to-wgs84", "-o", earlier, local}, 2, "номера зони"},
         {"missing folder",
-         {"--to", "gpkg", "-o", dir.path() + "/немає/out.gpkg", TestDataPath("exchange/three-neighbours.xml")},
+         {"--to", "gpkg", "-o", dir.path() + "/немає/out.gpkg",
+          TestDataPath("exchange/three-neighbours.xml")},
          2,
          "не записано"},
         {"unknown profile",
@@ -344,7 +345,8 @@ TEST(ZemlyarCoordGis, RefusalsLeaveTheEarlierFile) {
         EXPECT_EQ(r.Status, c.status);
         EXPECT_TRUE(r.Err.contains(QString::fromUtf8(c.says))) << r.Err.toStdString();
         EXPECT_EQ(ReadBytes(earlier), "earlier");
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3) << "a temporary file is left";
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3)
+            << "a temporary file is left";
     }
     // The same output written over the earlier file when the file is right.
     const TRun r = RunCoord({"--to", "gpkg", "-o", earlier, TestDataPath("exchange/three-neighbours.xml")});
@@ -352,9 +354,9 @@ TEST(ZemlyarCoordGis, RefusalsLeaveTheEarlierFile) {
     EXPECT_NE(FindOgrLayer(ReadOgrFile(earlier), "Оціночна ділянка"), nullptr);
 }
 
-// The plot database as one layer: every plot with its boundary from its exchange file (the parcel named by the
-// plot's cadastral number) and every column of its row; a plot whose file is gone or has no boundary without
-// geometry, and counted. Plots of two zones go into WGS-84 only.
+// The plot database as one layer: every plot with its boundary from its exchange file (the parcel named by
+// the plot's cadastral number) and every column of its row; a plot whose file is gone or has no boundary
+// without geometry, and counted. Plots of two zones go into WGS-84 only.
 TEST(ZemlyarDbTool, ExportPlotsWritesEveryPlotWithItsBoundary) {
     TTestProgramDir dir;
     ASSERT_TRUE(dir.CopyFromProgram("zemlyar-dbtool"));
@@ -363,21 +365,24 @@ TEST(ZemlyarDbTool, ExportPlotsWritesEveryPlotWithItsBoundary) {
     ASSERT_TRUE(WriteConnectionFile(dir.File(kConnectionFileMain), kDefaultConnectionMain));
     WriteBytes(dir.File("hole.xml"), ReadBytes(TestDataPath("exchange/parcel-with-hole-cp1251.xml")));
     WriteBytes(dir.File("three.xml"), ReadBytes(TestDataPath("exchange/three-neighbours.xml")));
-    WriteBytes(dir.File("empty.xml"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><UkrainianCadastralExchangeFile>"
-                                      "<InfoPart/></UkrainianCadastralExchangeFile>");
+    WriteBytes(dir.File("empty.xml"),
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><UkrainianCadastralExchangeFile>"
+               "<InfoPart/></UkrainianCadastralExchangeFile>");
     const TManifestParcel hole = ReadManifest("exchange/parcel-with-hole-cp1251.json");
     const TManifestParcel second = ReadManifest("exchange/three-neighbours.json", 1);
     TFormMain data;
     ASSERT_TRUE(data.OpenPlotDatabase()) << LastErrorText.toStdString();
     ASSERT_TRUE(data.CreatePlotTableIfMissing()) << LastErrorText.toStdString();
-    auto store = [&](const QString& title, const QString& file, const QString& cadnum, const QString& amount) {
+    auto store = [&](const QString& title, const QString& file, const QString& cadnum,
+                     const QString& amount) {
         TPlotEditor e;
         e.NewPlot();
         e.SetValue(&TPlotRecord::Title, title);
         e.SetValue(&TPlotRecord::File, file);
         e.SetValue(&TPlotRecord::Cadnum, cadnum);
         e.SetValue(&TPlotRecord::Amount, amount);
-        EXPECT_EQ(e.Save(data.ADOQueryMain, TPlotSaveMode::Update), TPlotSaveResult::Saved) << title.toStdString();
+        EXPECT_EQ(e.Save(data.ADOQueryMain, TPlotSaveMode::Update), TPlotSaveResult::Saved)
+            << title.toStdString();
     };
     auto run = [&](const QStringList& args) {
         QProcess p;

@@ -19,7 +19,8 @@ const QString kDxfCaption = QStringLiteral("Експорт у DXF…");
 
 } // namespace
 
-TMapGisExportCommands::TMapGisExportCommands(TFormMapView* view, std::function<const ExchangeDocument*()> document)
+TMapGisExportCommands::TMapGisExportCommands(TFormMapView* view,
+                                             std::function<const ExchangeDocument*()> document)
     : QObject(view), view_(view), document_(std::move(document)) {
     setObjectName(QStringLiteral("MapGisExportCommands"));
     ExportGpkg = new QAction(kGpkgCaption, view);
@@ -33,9 +34,9 @@ TMapGisExportCommands::TMapGisExportCommands(TFormMapView* view, std::function<c
 
     AskFile = [this](TGisFormat format) {
         const bool gpkg = format == TGisFormat::GeoPackage;
-        QString path = QFileDialog::getSaveFileName(
-            view_, gpkg ? kGpkgCaption : kDxfCaption, QString(),
-            gpkg ? QStringLiteral("GeoPackage (*.gpkg)") : QStringLiteral("DXF (*.dxf)"));
+        QString path = QFileDialog::getSaveFileName(view_, gpkg ? kGpkgCaption : kDxfCaption, QString(),
+                                                    gpkg ? QStringLiteral("GeoPackage (*.gpkg)")
+                                                         : QStringLiteral("DXF (*.dxf)"));
         TGisFormat chosen;
         if (!path.isEmpty() && (!GisFormatFor(path, &chosen) || chosen != format))
             path += gpkg ? QStringLiteral(".gpkg") : QStringLiteral(".dxf");
@@ -44,8 +45,8 @@ TMapGisExportCommands::TMapGisExportCommands(TFormMapView* view, std::function<c
     AskWgs84 = [this]() -> std::optional<bool> {
         const QStringList items{QStringLiteral("СК-63 (зона файлу)"), QStringLiteral("WGS-84 (EPSG:4326)")};
         bool ok = false;
-        const QString item = QInputDialog::getItem(view_, QStringLiteral("Експорт"),
-                                                   QStringLiteral("Система координат:"), items, 0, false, &ok);
+        const QString item = QInputDialog::getItem(
+            view_, QStringLiteral("Експорт"), QStringLiteral("Система координат:"), items, 0, false, &ok);
         if (!ok) return std::nullopt;
         return item == items[1];
     };

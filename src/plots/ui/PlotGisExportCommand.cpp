@@ -21,8 +21,8 @@ TPlotGisExportCommand::TPlotGisExportCommand(QWidget* window, QPushButton* butto
     setObjectName(QStringLiteral("PlotGisExportCommand"));
     connect(button, &QPushButton::clicked, this, [this] { Export(); });
     AskFile = [this] {
-        QString path = QFileDialog::getSaveFileName(window_, kCaption, QString(),
-                                                    QStringLiteral("GeoPackage (*.gpkg)"));
+        QString path =
+            QFileDialog::getSaveFileName(window_, kCaption, QString(), QStringLiteral("GeoPackage (*.gpkg)"));
         TGisFormat format;
         if (!path.isEmpty() && !GisFormatFor(path, &format)) path += QStringLiteral(".gpkg");
         return path;
@@ -30,8 +30,8 @@ TPlotGisExportCommand::TPlotGisExportCommand(QWidget* window, QPushButton* butto
     AskWgs84 = [this]() -> std::optional<bool> {
         const QStringList items{QStringLiteral("СК-63 (зона файлів)"), QStringLiteral("WGS-84 (EPSG:4326)")};
         bool ok = false;
-        const QString item = QInputDialog::getItem(window_, kCaption, QStringLiteral("Система координат:"), items,
-                                                   0, false, &ok);
+        const QString item = QInputDialog::getItem(window_, kCaption, QStringLiteral("Система координат:"),
+                                                   items, 0, false, &ok);
         if (!ok) return std::nullopt;
         return item == items[1];
     };

@@ -78,7 +78,7 @@ TEST(MapGisExport, WritesWhatTheMapShowsWithTheDrawnObjects) {
     const struct {
         const char* layer;
         size_t count;
-    } counts[] = {{"Оціночна ділянка", 1}, {"Оціночний район", 3},   {"Природний-c-г район", 1},
+    } counts[] = {{"Оціночна ділянка", 1},  {"Оціночний район", 3},    {"Природний-c-г район", 1},
                   {"Агрогрупа грунтів", 1}, {"Територіальна зона", 1}, {"Тимчасовий", 1},
                   {"Суміжники", 3}};
     for (const auto& c : counts) {
