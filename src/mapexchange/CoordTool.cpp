@@ -1,4 +1,5 @@
 #include "mapexchange/CoordTool.h"
+#include "mapexchange/GisExport.h"
 #include "mapexchange/PlotPlan.h"
 
 #include "common/CodePage.h"
@@ -283,6 +284,54 @@ QByteArray ExportObjects(const std::vector<TImportedObject>& objects, const QStr
     return {};
 }
 
+// --to gpkg|dxf: the map's layers of an exchange file.
+int RunGisExport(const TOptions& o, TGisFormat format, TCoordToolIo& io) {
+    if (o.Output.isEmpty() || o.Output == QLatin1String("-")) {
+        io.Error = QStringLiteral("Для --to %1 потрібна назва файлу: -o ФАЙЛ.").arg(o.To.toLower());
+        return CoordToolNotUnderstood;
+    }
+    bool ok = false;
+    const QByteArray bytes = o.Input == QLatin1String("-") ? QByteArray() : ReadFileBytes(o.Input, &ok);
+    if (!ok) {
+        io.Error = kCoordMsgCannotOpen + o.Input + QStringLiteral("\".");
+        return CoordToolFileError;
+    }
+    ExchangeDocument doc;
+    if (!doc.LoadFromBytes(bytes, o.Input)) {
+        io.Error = LastErrorText.isEmpty() ? QStringLiteral("Файл не є обмінним файлом XML.") : LastErrorText;
+        return CoordToolNotUnderstood;
+    }
+    std::vector<TGisLayer> layers;
+    QString why;
+    if (!GisLayersOfFile(doc.DocumentElement(), &layers, &why)) {
+        io.Error = why;
+        return CoordToolNotUnderstood;
+    }
+    TGisCrs crs;
+    crs.Wgs84 = o.ToWgs84;
+    crs.Zone = o.Zone;
+    crs.Profile = DefaultSk63ProfileTexts();
+    const QString file = o.Profiles.isEmpty() ? io.ProfileFile : o.Profiles;
+    const QString section = o.Profile.isEmpty() ? kProfileSaved : o.Profile;
+    if (!ReadSk63Profile(file, section, &crs.Profile) && !o.Profile.isEmpty()) {
+        io.Error = QStringLiteral("Профіль \"%1\" відсутній у файлі \"%2\".").arg(o.Profile, file);
+        return CoordToolNotUnderstood;
+    }
+    if (!WriteGisFile(o.Output, format, layers, crs, &why)) {
+        io.Error = why;
+        return CoordToolFileError;
+    }
+    const int zone = crs.Zone > 0 ? crs.Zone : GisZoneOf(layers);
+    io.Out = QStringLiteral("Записано: %1 (об'єктів: %2; %3)\n")
+                 .arg(o.Output)
+                 .arg(GisFeatureCount(layers))
+                 .arg(crs.Wgs84 ? QStringLiteral("WGS-84")
+                      : zone    ? QStringLiteral("СК-63, зона %1").arg(zone)
+                                : QStringLiteral("без системи координат"))
+                 .toUtf8();
+    return CoordToolOk;
+}
+
 } // namespace
 
 QString CoordToolHelpText() {
@@ -292,6 +341,13 @@ QString CoordToolHelpText() {
         "  zemlyar-coord [--from ФОРМАТ] [--to ВИГЛЯД] [-o ФАЙЛ] ФАЙЛ|-\n"
         "  zemlyar-coord --to-wgs84 [--profile НАЗВА] [--zone N] [--profiles ФАЙЛ] ФАЙЛ|-\n"
         "  zemlyar-coord --plan ФАЙЛ.xml --out ПЛАН.svg|.pdf|.png [--scale N]\n"
+        "  zemlyar-coord --to gpkg|dxf -o ФАЙЛ [--to-wgs84 [--profile НАЗВА] [--zone N]] ФАЙЛ.xml\n"
+        "\n"
+        "--to gpkg|dxf: шари карти обмінного файлу (ділянка, суміжники, оціночні райони,\n"
+        "природно-сільськогосподарські райони, агрогрупи, територіальна зона, номери вузлів\n"
+        "і довжини сторін) з їх атрибутами у GeoPackage або DXF; x - схід, y - північ.\n"
+        "Система координат шарів - зона СК-63 файлу з параметрами профілю googleprofile.dat;\n"
+        "з --to-wgs84 - WGS-84 (EPSG:4326), вузли перераховані перетворенням програми.\n"
         "\n"
         "--plan: план ділянки з обмінного файлу XML (межа з номерами вузлів і довжинами\n"
         "сторін, суміжники, оціночні райони, агрогрупи і зона, масштабна лінійка, напрям на\n"
@@ -386,6 +442,8 @@ int RunCoordTool(const QStringList& arguments, TCoordToolIo& io) {
         io.Out = (QStringLiteral("zemlyar-coord ") + kAppVersion + QLatin1Char('\n')).toUtf8();
         return CoordToolOk;
     }
+    TGisFormat gis;
+    if (GisFormatFromName(o.To, &gis)) return RunGisExport(o, gis, io);
     TInput in;
     const int status = ReadInput(o, io, &in);
     if (status != CoordToolOk) return status;

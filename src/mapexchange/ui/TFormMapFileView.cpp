@@ -5,6 +5,7 @@
 #include "map/MapLayers.h"
 #include "mapexchange/MapObjectsFromExchange.h"
 #include "mapexchange/PlotPlan.h"
+#include "mapexchange/ui/MapGisExportCommands.h"
 
 #include <QAction>
 #include <QDir>
@@ -17,6 +18,7 @@ TFormMapFileView::TFormMapFileView(QWidget* parent) : TFormMapView(parent) {
     exportPlan->setObjectName(QStringLiteral("cmdExportPlan"));
     ToolBarCMD->addAction(exportPlan);
     connect(exportPlan, &QAction::triggered, this, [this] { ExportPlan(); });
+    new TMapGisExportCommands(this, [this] { return document_; });
 
     AskPlanFile = [this] {
         QString filter = QStringLiteral("PDF (*.pdf)");

@@ -1,4 +1,5 @@
 #include "plots/ui/TFormDilDBMain.h"
+#include "plots/ui/PlotGisExportCommand.h"
 
 #include "common/GlobalVar.h"
 #include "common/Messages.h"
@@ -172,6 +173,7 @@ void TFormDilDBMain::BuildListPage(QWidget* page) {
             &TFormDilDBMain::OpenCurrentPlot);
     connect(add("BDilDel", QStringLiteral("Видалити")), &QPushButton::clicked, this,
             &TFormDilDBMain::DeleteCommand);
+    new TPlotGisExportCommand(this, add("BDilExportGpkg", QStringLiteral("Експорт у GeoPackage…")));
     buttons->addStretch(1);
     lay->addLayout(buttons);
     UpdateListButtons();
