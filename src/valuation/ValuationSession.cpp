@@ -45,10 +45,7 @@ bool TValuationSession::Apply(const TGeneralDataInput& input, TApplyButton butto
         remembered.insert(key, input.*field);
     History.Store(Files.Path(kAddrFile), remembered);
     WriteKmcAlways(KmcAlways);
-    // Without the file the list stays as it is (built in or as edited).
-    IndexationSource = LoadIndexationList(IndexationFile(), &IndexationList)
-                           ? IndexationFileName(Data.CategoryCode)
-                           : QString();
+    LoadIndexation();
     ChooseCoefficients();
     ComputeKni();
     if (!KniFault.isEmpty()) ShowWarning(kValuationStopped + KniFault);
@@ -100,9 +97,19 @@ void TValuationSession::ChooseCoefficients() {
     Agro.AppendRow(Choices.AgroRow);
 }
 
+void TValuationSession::LoadIndexation() {
+    const TIndexationLoad load = LoadIndexationFor(Files, IndexationFileName());
+    IndexationList = load.List;
+    IndexationSource = load.Source;
+    IndexationMissing = load.Missing;
+}
+
 void TValuationSession::ComputeKni() {
     const int baseYear = KnownBaseYear ? *KnownBaseYear : ReadBaseYear(Files.Path(kNgoFile));
-    const TKni kni = ::ComputeKni(IndexationList, baseYear, Data.YearOfValuation, IndexationSource);
+    const QString where = !IndexationSource.isEmpty() || IndexationMissing.isEmpty()
+                              ? IndexationSource
+                              : QStringLiteral("вбудований список, бо ") + IndexationMissing;
+    const TKni kni = ::ComputeKni(IndexationList, baseYear, Data.YearOfValuation, where);
     Boxes.KniValue = kni.Value;
     Boxes.KniFormula = kni.Factors;
     KniFault = kni.Fault;
@@ -112,15 +119,20 @@ double TValuationSession::Amount() const {
     return ValuationAmount(CurrentFactors(Data, Boxes, Tables.Psr));
 }
 
+QString TValuationSession::ReferenceFault() const {
+    if (!Tables.Fault.isEmpty()) return Tables.Fault;
+    if (const QString purpose = Tables.PurposeFaults.value(Data.PurposeCode.trimmed()); !purpose.isEmpty())
+        return purpose;
+    return KniFault;
+}
+
 QString TValuationSession::ValuationFault() const {
-    if (!Tables.Fault.isEmpty()) return kValuationStopped + Tables.Fault;
-    if (!KniFault.isEmpty()) return kValuationStopped + KniFault;
+    if (const QString fault = ReferenceFault(); !fault.isEmpty()) return kValuationStopped + fault;
     return ValuationFault(Amount());
 }
 
 QString TValuationSession::ValuationFault(double amount) const {
-    if (!Tables.Fault.isEmpty()) return kValuationStopped + Tables.Fault;
-    if (!KniFault.isEmpty()) return kValuationStopped + KniFault;
+    if (const QString fault = ReferenceFault(); !fault.isEmpty()) return kValuationStopped + fault;
     if (!std::isfinite(amount) || amount <= 0)
         return kValuationStopped + QStringLiteral("оцінка за цими коефіцієнтами не є числом більше 0 (") +
                (std::isfinite(amount) ? FormatAmount(amount) + QStringLiteral(" грн")
@@ -132,13 +144,20 @@ QString TValuationSession::ValuationFault(double amount) const {
 QString TValuationSession::CalculationText() const {
     if (!Initialized) return {};
     const QString text = BuildCalculationText(Data, Boxes, Tables.Psr, PsrPrev, Mode);
-    // Without sound reference data there is no amount to show: the reason stands in its place.
-    const QString fault = !Tables.Fault.isEmpty() ? Tables.Fault : KniFault;
-    if (fault.isEmpty()) return text;
     QStringList lines = text.split(QStringLiteral("\r\n"));
-    for (QString& line : lines)
-        if (line.startsWith(QStringLiteral("ОЦІНКА=")) || line.startsWith(QStringLiteral("ОЦІНКА БУЛА=")))
-            line = kValuationStopped + fault;
+    // The list Кні came from, under the first "Кні=" line.
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines[i].startsWith(QStringLiteral("Кні="))) {
+            lines.insert(i + 1,
+                         IndexationListLine(IndexationFileName(), IndexationSource, IndexationMissing));
+            break;
+        }
+    if (Tables.Demonstration) lines.prepend(kDemonstrationTablesText);
+    // Without sound reference data there is no amount to show: the reason stands in its place.
+    if (const QString fault = ReferenceFault(); !fault.isEmpty())
+        for (QString& line : lines)
+            if (line.startsWith(QStringLiteral("ОЦІНКА=")) || line.startsWith(QStringLiteral("ОЦІНКА БУЛА=")))
+                line = kValuationStopped + fault;
     return lines.join(QStringLiteral("\r\n"));
 }
 
