@@ -2,6 +2,7 @@
 
 #include "common/Messages.h"
 #include "data/PlotKeys.h"
+#include "valuation/CoefficientRules.h"
 #include "valuation/GeneralData.h"
 #include "valuation/Indexation.h"
 #include "valuation/NgoTables.h"
@@ -257,6 +258,19 @@ QStringList ReferenceFileFaults(const TRefFiles& files, int currentYear) {
     for (const QString& fault : PurposeCodeFaults(ngo.Lines, kNgoFile, ngo.Numbers))
         faults << QStringLiteral("Довідник оцінки з помилкою, ділянки цього призначення не буде оцінено: ") +
                       fault;
+    // A saved Клс zone that the table does not have (a table replaced since) chooses nothing.
+    if (const std::optional<QString> saved = ReadKlsDefault(ngoPath); saved && !saved->trimmed().isEmpty()) {
+        TNgoTables tables;
+        ParseNgoTables(tables, ngo.Lines);
+        TGeneralData forest;
+        forest.CategoryCode = QStringLiteral("700");
+        if (ChooseKls(tables.Kls, forest, saved).Value.isEmpty())
+            faults << QStringLiteral("Збережений вибір Клс \"") + saved->trimmed() +
+                          QStringLiteral(
+                              "\" (NGO.dat, [NGO DEFAUL] Kls) не відповідає жодному рядку таблиці Клс: "
+                              "для лісових ділянок виберіть зону на сторінці \"Клс\" і натисніть "
+                              "\"Зберегти вибір\".");
+    }
     for (const QString& name : {kYearsFile, kYearsShFile}) {
         const QString path = files.Path(name);
         const TRefLines years = ReadRefLines(path);

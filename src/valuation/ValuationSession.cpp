@@ -152,6 +152,19 @@ QString TValuationSession::CalculationText() const {
                          IndexationListLine(IndexationFileName(), IndexationSource, IndexationMissing));
             break;
         }
+    // Forest land: the zone whose Клс entered Кмц.
+    if (Data.CategoryCode == QLatin1String("700")) {
+        const QString row = Boxes[TCoefficient::Kls].Row.trimmed();
+        const int r = IsIntegerText(row) ? static_cast<int>(TextToIntOrZero(row)) - 1 : -1;
+        if (r >= 0 && r < Tables.Kls.RowCount())
+            for (int i = 0; i < lines.size(); ++i)
+                if (lines[i].startsWith(QStringLiteral("Кмц="))) {
+                    lines.insert(i + 1, QStringLiteral("Клс за зоною: ") +
+                                            Tables.Kls.Cell(r, NgoColumns::kUnitName) +
+                                            QStringLiteral(" (рядок ") + row + QLatin1Char(')'));
+                    break;
+                }
+    }
     if (Tables.Demonstration) lines.prepend(kDemonstrationTablesText);
     // Without sound reference data there is no amount to show: the reason stands in its place.
     if (const QString fault = ReferenceFault(); !fault.isEmpty())

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -73,9 +74,10 @@ TEST(ZemlyarNgoReferenceFiles, TheIndexationListFollowsTheLandType) {
         const char* list;
         const char* amount;
     } cases[] = {
-        {"рілля, перелоги", "Кні=1.271 (1.0 x 1.0 x 1.0 x 1.051 x 1.12 x 1.08)", "Кні за списком YEARS_SH.dat",
-         "ОЦІНКА=154 798.40 грн"},
-        {"сіножаті", "Кні=1.271 (1.0 x 1.0 x 1.0 x 1.051 x 1.12 x 1.08)", "Кні за списком YEARS_SH.dat", nullptr},
+        {"рілля, перелоги", "Кні=1.271 (1.0 x 1.0 x 1.0 x 1.051 x 1.12 x 1.08)",
+         "Кні за списком YEARS_SH.dat", "ОЦІНКА=154 798.40 грн"},
+        {"сіножаті", "Кні=1.271 (1.0 x 1.0 x 1.0 x 1.051 x 1.12 x 1.08)", "Кні за списком YEARS_SH.dat",
+         nullptr},
         {"несільськогосподарські угіддя", "Кні=1.608 (1.0 x 1.1 x 1.15 x 1.051 x 1.12 x 1.08)",
          "Кні за списком YEARS.dat", "ОЦІНКА=240 863.78 грн"},
     };
@@ -86,7 +88,9 @@ TEST(ZemlyarNgoReferenceFiles, TheIndexationListFollowsTheLandType) {
         EXPECT_EQ(run.Status, 0) << run.Out.toStdString() << run.Err.toStdString();
         EXPECT_TRUE(run.Out.contains(QString::fromUtf8(c.kni))) << run.Out.toStdString();
         EXPECT_TRUE(run.Out.contains(QString::fromUtf8(c.list))) << run.Out.toStdString();
-        if (c.amount) EXPECT_TRUE(run.Out.contains(QString::fromUtf8(c.amount))) << run.Out.toStdString();
+        if (c.amount) {
+            EXPECT_TRUE(run.Out.contains(QString::fromUtf8(c.amount))) << run.Out.toStdString();
+        }
     }
 }
 
@@ -140,9 +144,10 @@ TEST(ZemlyarNgoReferenceFiles, APurposeCodeGivenTwiceStopsOnlyItsPlots) {
 
     const TRun twice = folder.Run(Valuation("несільськогосподарські угіддя"));
     EXPECT_EQ(twice.Status, 2) << twice.Out.toStdString();
-    EXPECT_TRUE(twice.Out.contains(QStringLiteral("NGO.dat: код призначення 01.01 (Кцп) вказано у рядках %1 і %2")
-                                       .arg(lineNumber)
-                                       .arg(total)))
+    EXPECT_TRUE(
+        twice.Out.contains(QStringLiteral("NGO.dat: код призначення 01.01 (Кцп) вказано у рядках %1 і %2")
+                               .arg(lineNumber)
+                               .arg(total)))
         << twice.Out.toStdString();
     EXPECT_FALSE(twice.Out.contains("ОЦІНКА=")) << twice.Out.toStdString();
 
@@ -181,10 +186,12 @@ TEST(ZemlyarNgoReferenceFiles, EmptyOrMissingFilesAreNamed) {
             QFile::remove(folder.dir.File("YEARS_SH.dat"));
         const TRun run = folder.Run(Valuation("рілля, перелоги"));
         EXPECT_EQ(run.Status, 0) << run.Out.toStdString();
-        EXPECT_TRUE(run.Out.contains("Кні=1.271")) << "the built-in agricultural list" << run.Out.toStdString();
-        EXPECT_TRUE(run.Out.contains(*name ? "Кні за вбудованим списком для YEARS_SH.dat (сільськогосподарські "
-                                             "угіддя): файл YEARS_SH.dat порожній"
-                                           : "файл YEARS_SH.dat відсутній"))
+        EXPECT_TRUE(run.Out.contains("Кні=1.271"))
+            << "the built-in agricultural list" << run.Out.toStdString();
+        EXPECT_TRUE(run.Out.contains(*name
+                                         ? "Кні за вбудованим списком для YEARS_SH.dat (сільськогосподарські "
+                                           "угіддя): файл YEARS_SH.dat порожній"
+                                         : "файл YEARS_SH.dat відсутній"))
             << run.Out.toStdString();
     }
 }
@@ -209,12 +216,38 @@ TEST(ZemlyarNgoReferenceFiles, DemonstrationTablesAreMarkedUntilASourceIsNamed) 
         WriteBytes(folder.dir.File("NGO.dat"), ngo);
         const TRun text = folder.Run(Valuation("рілля, перелоги"));
         EXPECT_EQ(text.Status, 0) << text.Out.toStdString();
-        EXPECT_EQ(text.Out.contains(QString::fromUtf8(kDemonstration)), c.demonstration) << text.Out.toStdString();
+        EXPECT_EQ(text.Out.contains(QString::fromUtf8(kDemonstration)), c.demonstration)
+            << text.Out.toStdString();
         const TRun json = folder.Run(Valuation("рілля, перелоги", {"--json"}));
         const QJsonObject plot = QJsonDocument::fromJson(json.Out.trimmed().toUtf8()).object();
         EXPECT_EQ(plot["demonstration"].toString(), c.demonstration ? QString::fromUtf8(kDemonstration) : "")
             << json.Out.toStdString();
     }
+}
+
+// The shipped Клс table holds the five natural-agricultural zones: a forest plot names its zone by row, and
+// Кмц is Клк x Клс of that zone (row 2, "Зона Лісостепу", 1,4). Without a zone the plot is not valued, and
+// the five zones are offered.
+TEST(ZemlyarNgoReferenceFiles, AForestPlotIsValuedWithTheZoneItNames) {
+    TToolFolder folder;
+    const QStringList forest{"--population", "800", "--year",        "2026",
+                             "--category",   "700", "--forest-type", "інші ліси"};
+    const TRun zone = folder.Run(forest + QStringList{"--row", "Kls=2", TestDataPath(kParcel)});
+    ASSERT_EQ(zone.Status, 0) << zone.Out.toStdString() << zone.Err.toStdString();
+    static const QRegularExpression kmc(
+        QStringLiteral("Кмц=([0-9.]+) \\(по п.16 Клк=([0-9.]+) x Клс=([0-9.]+)\\)"));
+    const QRegularExpressionMatch m = kmc.match(zone.Out);
+    ASSERT_TRUE(m.hasMatch()) << zone.Out.toStdString();
+    EXPECT_EQ(m.captured(3), "1.4");
+    EXPECT_NEAR(m.captured(1).toDouble(), m.captured(2).toDouble() * 1.4, 1e-9);
+    EXPECT_TRUE(zone.Out.contains("Клс за зоною: Зона Лісостепу (рядок 2)")) << zone.Out.toStdString();
+
+    const TRun none = folder.Run(forest + QStringList{TestDataPath(kParcel)});
+    EXPECT_EQ(none.Status, 1) << none.Out.toStdString();
+    EXPECT_TRUE(none.Out.contains("Не визначено Kls")) << none.Out.toStdString();
+    for (const char* name : {"Зона Полісся", "Зона Лісостепу", "Карпатська гірська"})
+        EXPECT_TRUE(none.Out.contains(QString::fromUtf8(name))) << name << none.Out.toStdString();
+    EXPECT_FALSE(none.Out.contains("ОЦІНКА=")) << none.Out.toStdString();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "common/CodePage.h"
+#include "common/Ini.h"
 #include "common/RecordingSink.h"
 #include "support/TestSupport.h"
 #include "valuation/NgoTables.h"
@@ -430,8 +431,9 @@ TEST_F(ReferenceFiles, AUsersAgriculturalListGetsTheValuesOfTheLawOnlyWhileAsShi
         EXPECT_TRUE(log.startsWith(QString::fromUtf8(c.log))) << log.toStdString();
         EXPECT_EQ(log.isEmpty(), !*c.log);
         // Once replaced, a second start says nothing.
-        if (c.before != c.after)
+        if (c.before != c.after) {
             EXPECT_EQ(UpdateShippedAgriculturalIndexation(TRefFiles{dir.Path()}), QString());
+        }
     }
     QFile::remove(Path(kYearsShFile));
     EXPECT_EQ(UpdateShippedAgriculturalIndexation(TRefFiles{dir.Path()}), QString());
