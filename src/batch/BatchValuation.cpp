@@ -149,9 +149,10 @@ TPlotOutcome TBatchValuation::ValueFile(const QString& file) {
     TPlotOutcome out;
     out.File = file;
     // Nothing is valued from a methodology file with a bad factor.
-    if (!session_.Tables.Fault.isEmpty()) {
+    if (!session_.Tables.Fault.isEmpty() || !session_.Tables.Missing.isEmpty()) {
         out.Status = NgoFileError;
-        out.Error = kValuationStopped + session_.Tables.Fault;
+        out.Error = kValuationStopped +
+                    (session_.Tables.Fault.isEmpty() ? session_.Tables.Missing : session_.Tables.Fault);
         return out;
     }
     ExchangeDocument doc;

@@ -339,13 +339,14 @@ QString KlsChoiceNotice(const TCoefficientTable& kls, const TGeneralData& data,
                         const std::optional<QString>& klsDefault) {
     if (data.CategoryCode != QLatin1String("700")) return {};
     const bool useDefault = klsDefault && !klsDefault->trimmed().isEmpty();
-    if (useDefault && SearchTable(kls, kUnitName, klsDefault->toLower(), TMatchMode::OneOrMany).Row >= 0)
-        return {};
-    if (useDefault)
+    if (useDefault) {
+        const TSearchResult found = SearchTable(kls, kUnitName, klsDefault->toLower(), TMatchMode::OneOrMany);
+        if (found.Row >= 0 || found.Several) return {};
         return QStringLiteral("Збережений вибір Клс \"") + klsDefault->trimmed() +
                QStringLiteral(
                    "\" не відповідає жодному рядку таблиці Клс. Позначте природно-сільськогосподарську "
                    "зону ділянки і натисніть \"Зберегти вибір\".");
+    }
     return QStringLiteral(
         "Клс визначається за природно-сільськогосподарською зоною, а не за районом, і вибір "
         "зони ще не збережено. Позначте зону ділянки і натисніть \"Зберегти вибір\" (один раз: "

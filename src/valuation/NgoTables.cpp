@@ -143,6 +143,7 @@ void TNgoTables::Clear() {
         t->Clear();
     Purposes.clear();
     Fault.clear();
+    Missing.clear();
     PurposeFaults.clear();
     SourceName.clear();
     SourceDate.clear();
@@ -245,16 +246,15 @@ bool LoadNgoTables(TNgoTables& tables, const QString& path) {
     ParseNgoTables(tables, read.Lines);
     const QString fileName = QFileInfo(path).fileName();
     if (read.Status == TReadStatus::Missing)
-        tables.Fault =
+        tables.Missing =
             QStringLiteral("файл ") + fileName + QStringLiteral(" відсутній (") + path + QLatin1Char(')');
     else if (read.Status == TReadStatus::Unreadable)
-        tables.Fault = QStringLiteral("файл ") + fileName + QStringLiteral(" неможливо прочитати (") + path +
-                       QLatin1Char(')');
+        tables.Missing = QStringLiteral("файл ") + fileName + QStringLiteral(" неможливо прочитати (") +
+                         path + QLatin1Char(')');
     else if (read.Lines.isEmpty())
-        tables.Fault =
+        tables.Missing =
             QStringLiteral("файл ") + fileName + QStringLiteral(" порожній (") + path + QLatin1Char(')');
-    else
-        tables.Fault = NgoTablesFault(read.Lines, fileName, read.Numbers);
+    tables.Fault = NgoTablesFault(read.Lines, fileName, read.Numbers);
     tables.PurposeFaults = PurposeFaultsByCode(read.Lines, fileName, read.Numbers);
     const TNgoSource source = ReadNgoSource(path);
     tables.SourceName = source.Name;

@@ -48,6 +48,9 @@ public:
     // Why no valuation may be made from the loaded file: the first cell holding a factor of the formula
     // that is not a number above 0, with the file, its line and the value; empty when the file is sound.
     QString Fault;
+    // Why there are no tables at all: the file missing, empty or unreadable, named with its path. The
+    // wizard still applies (the pages stay empty), but no amount is given from it.
+    QString Missing;
     // Purpose codes given on more than one "dod8=" line: code -> the fault naming the lines. Plots of
     // such a purpose are not valued; the others are.
     QMap<QString, QString> PurposeFaults;
@@ -78,8 +81,8 @@ QString NgoTablesFault(const QStringList& lines, const QString& fileName, const 
 QStringList PurposeCodeFaults(const QStringList& lines, const QString& fileName,
                               const QList<int>& numbers = {});
 // Reads NGO.dat; a missing or unreadable file leaves every table empty. Returns false only when the file
-// exists but could not be read. tables.Fault tells whether the factors of the file are sound; a missing or
-// empty file is a fault too, naming the file.
+// exists but could not be read. tables.Fault tells whether the factors of the file are sound, tables.Missing
+// whether there was a file with lines at all.
 bool LoadNgoTables(TNgoTables& tables, const QString& path);
 
 // The mark of every amount computed from demonstration tables.

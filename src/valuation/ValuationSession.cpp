@@ -121,6 +121,7 @@ double TValuationSession::Amount() const {
 
 QString TValuationSession::ReferenceFault() const {
     if (!Tables.Fault.isEmpty()) return Tables.Fault;
+    if (!Tables.Missing.isEmpty()) return Tables.Missing;
     if (const QString purpose = Tables.PurposeFaults.value(Data.PurposeCode.trimmed()); !purpose.isEmpty())
         return purpose;
     return KniFault;

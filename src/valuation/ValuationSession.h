@@ -103,7 +103,7 @@ public:
     // indexation list that gives no Кні, or an amount that is not a finite number above 0. Empty when
     // the valuation is sound.
     QString ValuationFault() const;
-    // The reference data's part of it, without the amount: NGO.dat at fault (or missing), the applied
+    // The reference data's part of it, without the amount: NGO.dat at fault, missing or empty, the applied
     // purpose code given twice in the Кцп table, or Кні not computed.
     QString ReferenceFault() const;
     // The same for the amount Amount() gave.

@@ -105,8 +105,10 @@ TEST(ZemlyarNgoReferenceFiles, UnsoundReferenceDataStopsTheValuationNamingTheFil
     } cases[] = {
         {"a base year after the year of valuation", "NGO.dat", "[YEAR]\r\non=2020", "[YEAR]\r\non=2030",
          "базовий рік 2030 (NGO.dat, [YEAR] on) пізніший за рік оцінки 2026"},
-        {"a base year without a line", "NGO.dat", "[YEAR]\r\non=2020", "[YEAR]\r\non=20200",
-         "базового року 20200 (NGO.dat, [YEAR] on) немає у списку"},
+        {"a base year with a digit too many", "NGO.dat", "[YEAR]\r\non=2020", "[YEAR]\r\non=20200",
+         "базовий рік 20200 (NGO.dat, [YEAR] on) пізніший за рік оцінки 2026"},
+        {"a base year without a line", "NGO.dat", "[YEAR]\r\non=2020", "[YEAR]\r\non=2019",
+         "базового року 2019 (NGO.dat, [YEAR] on) немає у списку"},
         {"a factor of a thousand", "YEARS.dat", "2023=1.051", "2023=1051",
          "неприпустимий коефіцієнт за 2023 рік: \"1051\""},
         {"a factor below one half", "YEARS.dat", "2024=1.12", "2024=0.112",
@@ -122,12 +124,13 @@ TEST(ZemlyarNgoReferenceFiles, UnsoundReferenceDataStopsTheValuationNamingTheFil
         EXPECT_TRUE(run.Out.contains(QString::fromUtf8(c.file))) << run.Out.toStdString();
         EXPECT_FALSE(run.Out.contains("ОЦІНКА=")) << run.Out.toStdString();
     }
-    // The base year equal to the year of valuation gives 1.000.
+    // The base year equal to the year of valuation gives 1: 240 863.78 / 1.608 = 149 790.91 грн.
     TToolFolder same;
     same.Edit("NGO.dat", "[YEAR]\r\non=2020", "[YEAR]\r\non=2026");
     const TRun run = same.Run(Valuation("несільськогосподарські угіддя"));
     EXPECT_EQ(run.Status, 0) << run.Out.toStdString();
-    EXPECT_TRUE(run.Out.contains("Кні=1.000")) << run.Out.toStdString();
+    EXPECT_TRUE(run.Out.contains("Кні=1 ()")) << run.Out.toStdString();
+    EXPECT_TRUE(run.Out.contains("ОЦІНКА=149 790.91 грн")) << run.Out.toStdString();
 }
 
 // A purpose code on two lines of the Кцп table stops the plots of that code, naming both lines; a plot of

@@ -313,7 +313,8 @@ TEST_F(Rules, KlsIsTheSavedZoneOfAForestPlot) {
         {"700", none, "", "", "Клс визначається за природно-сільськогосподарською зоною"},
         {"700", QStringLiteral("  "), "", "", "Клс визначається за природно-сільськогосподарською зоною"},
         {"700", QStringLiteral("Лісостеп, Бориспільський район"), "1.2", "2", ""},
-        {"700", QStringLiteral("Степ"), "", "", "Збережений вибір Клс \"Степ\" не відповідає жодному рядку"},
+        {"700", QStringLiteral("Степова зона"), "", "",
+         "Збережений вибір Клс \"Степова зона\" не відповідає жодному рядку"},
         {"700", QStringLiteral("район"), "декілька", "", ""},
     };
     for (const auto& c : cases) {
@@ -324,8 +325,11 @@ TEST_F(Rules, KlsIsTheSavedZoneOfAForestPlot) {
         EXPECT_EQ(choice.Row, QString::fromUtf8(c.row));
         EXPECT_EQ(choice.FilterText, QString()) << "no district filter over the zones";
         const QString notice = KlsChoiceNotice(t.Kls, d, c.saved);
-        EXPECT_TRUE(notice.startsWith(QString::fromUtf8(c.notice))) << notice.toStdString();
-        EXPECT_EQ(notice.isEmpty(), !*c.notice) << notice.toStdString();
+        if (*c.notice) {
+            EXPECT_TRUE(notice.startsWith(QString::fromUtf8(c.notice))) << notice.toStdString();
+        } else {
+            EXPECT_EQ(notice, QString());
+        }
     }
 }
 

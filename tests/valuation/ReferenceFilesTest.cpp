@@ -428,8 +428,11 @@ TEST_F(ReferenceFiles, AUsersAgriculturalListGetsTheValuesOfTheLawOnlyWhileAsShi
         WriteBytes(Path(kYearsShFile), c.before);
         const QString log = UpdateShippedAgriculturalIndexation(TRefFiles{dir.Path()});
         EXPECT_EQ(ReadBytes(Path(kYearsShFile)), c.after);
-        EXPECT_TRUE(log.startsWith(QString::fromUtf8(c.log))) << log.toStdString();
-        EXPECT_EQ(log.isEmpty(), !*c.log);
+        if (*c.log) {
+            EXPECT_TRUE(log.startsWith(QString::fromUtf8(c.log))) << log.toStdString();
+        } else {
+            EXPECT_EQ(log, QString());
+        }
         // Once replaced, a second start says nothing.
         if (c.before != c.after) {
             EXPECT_EQ(UpdateShippedAgriculturalIndexation(TRefFiles{dir.Path()}), QString());
