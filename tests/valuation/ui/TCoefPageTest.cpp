@@ -270,19 +270,26 @@ TEST_F(CoefPages, ShowAllBringsBackTheRowsOfACoefficientThatDoesNotApply) {
 }
 
 TEST_F(CoefPages, TheFilterNarrowsTheRowsAndReleasingItBringsThemBack) {
-    TCoefPage* kls = Open(TNgoPage::Kls);
-    QTableView* grid = kls->Grid();
+    // The districts of one cipher letter ("(П-": Полісся) among all natural-agricultural districts.
+    TCoefPage* psr = Open(TNgoPage::Psr);
+    QTableView* grid = psr->Grid();
+    auto* table = static_cast<TCoefficientTable*>(grid->model());
     const int all = grid->model()->rowCount();
-    kls->FilterBox()->setText("Київська обл");
-    kls->FilterButton()->click();
-    EXPECT_TRUE(kls->FilterButton()->isChecked());
-    EXPECT_EQ(VisibleRows(grid), 7);
+    int polissia = 0;
+    for (int r = 0; r < table->RowCount(); ++r)
+        polissia += table->Cell(r, FilterColumn(*table)).contains("(П-") ? 1 : 0;
+    ASSERT_GT(polissia, 1);
+    ASSERT_LT(polissia, all);
+    psr->FilterBox()->setText("(П-");
+    psr->FilterButton()->click();
+    EXPECT_TRUE(psr->FilterButton()->isChecked());
+    EXPECT_EQ(VisibleRows(grid), polissia);
     // Two letters do not filter: the toggle stays released and the rows stay as they are.
-    kls->FilterButton()->click();
+    psr->FilterButton()->click();
     EXPECT_EQ(VisibleRows(grid), all);
-    kls->FilterBox()->setText("фа");
-    kls->FilterButton()->click();
-    EXPECT_FALSE(kls->FilterButton()->isChecked());
+    psr->FilterBox()->setText("фа");
+    psr->FilterButton()->click();
+    EXPECT_FALSE(psr->FilterButton()->isChecked());
     EXPECT_EQ(VisibleRows(grid), all);
     // Released, the grid is back at its chosen row.
     const QModelIndex chosen = grid->currentIndex();
