@@ -132,13 +132,10 @@ TBatchValuation::TBatchValuation(const TNgoCommandLine& options) : options_(opti
     populLines_ = ReadRefLines(session_.Files.Path(kPopulFile)).Lines;
 }
 
-const QStringList& TBatchValuation::IndexationListFor(const QString& file) {
-    auto it = indexationLists_.constFind(file);
-    if (it == indexationLists_.constEnd()) {
-        QStringList list = BuiltInIndexationList();
-        indexationFromFile_.insert(file, LoadIndexationList(file, &list));
-        it = indexationLists_.insert(file, list);
-    }
+const TIndexationLoad& TBatchValuation::IndexationListFor(const QString& fileName) {
+    auto it = indexationLists_.constFind(fileName);
+    if (it == indexationLists_.constEnd())
+        it = indexationLists_.insert(fileName, LoadIndexationFor(session_.Files, fileName));
     return it.value();
 }
 
@@ -152,9 +149,10 @@ TPlotOutcome TBatchValuation::ValueFile(const QString& file) {
     TPlotOutcome out;
     out.File = file;
     // Nothing is valued from a methodology file with a bad factor.
-    if (!session_.Tables.Fault.isEmpty()) {
+    if (!session_.Tables.Fault.isEmpty() || !session_.Tables.Missing.isEmpty()) {
         out.Status = NgoFileError;
-        out.Error = kValuationStopped + session_.Tables.Fault;
+        out.Error = kValuationStopped +
+                    (session_.Tables.Fault.isEmpty() ? session_.Tables.Missing : session_.Tables.Fault);
         return out;
     }
     ExchangeDocument doc;
@@ -207,15 +205,22 @@ TPlotOutcome TBatchValuation::ValueFile(const QString& file) {
         out.Missing << option;
         return out;
     }
+    // A purpose code given twice in the Кцп table stops the plots of that purpose only.
+    if (const QString fault = session_.Tables.PurposeFaults.value(data.PurposeCode.trimmed());
+        !fault.isEmpty()) {
+        out.Status = NgoFileError;
+        out.Error = kValuationStopped + fault;
+        return out;
+    }
     session_.SourceFileName = file;
     session_.Summary = TSummary();
     session_.Boxes = TValuationBoxes();
     session_.KmcAlways = kmcAlways_;
     session_.Data = data;
-    session_.IndexationList = IndexationListFor(session_.IndexationFile());
-    session_.IndexationSource = indexationFromFile_.value(session_.IndexationFile())
-                                    ? IndexationFileName(data.CategoryCode)
-                                    : QString();
+    const TIndexationLoad& indexation = IndexationListFor(session_.IndexationFileName());
+    session_.IndexationList = indexation.List;
+    session_.IndexationSource = indexation.Source;
+    session_.IndexationMissing = indexation.Missing;
     session_.ChooseCoefficients();
     session_.ComputeKni();
     // A zone ID given on the command line is the one written: no look-up in the codifier for it.
@@ -289,6 +294,7 @@ void TBatchValuation::Report(TPlotOutcome& out) {
         out.Coefficients << c;
     }
     out.Calculation = session_.CalculationText();
+    if (session_.Tables.Demonstration) out.Demonstration = kDemonstrationTablesText;
     out.Amount = session_.Amount();
     out.AmountText = FormatAmount(out.Amount);
     if (!out.Missing.isEmpty()) {
@@ -296,8 +302,7 @@ void TBatchValuation::Report(TPlotOutcome& out) {
         out.Error = QStringLiteral("Не визначено: ") + out.Missing.join(QStringLiteral(", "));
     } else if (const QString fault = session_.ValuationFault(); !fault.isEmpty()) {
         // Bad reference data is a fault of the files; a bad amount otherwise comes from the values given.
-        out.Status =
-            session_.Tables.Fault.isEmpty() && session_.KniFault.isEmpty() ? NgoNeedsChoice : NgoFileError;
+        out.Status = session_.ReferenceFault().isEmpty() ? NgoNeedsChoice : NgoFileError;
         out.Error = fault;
     }
     // An amount that is no valuation is never printed as one.
@@ -508,6 +513,7 @@ QByteArray PlotOutcomeJson(const TPlotOutcome& o) {
         root.insert("amountText", o.AmountText);
     }
     if (!o.Error.isEmpty()) root.insert("error", o.Error);
+    if (!o.Demonstration.isEmpty()) root.insert("demonstration", o.Demonstration);
     if (o.ParcelCount > 1) {
         root.insert("parcels", o.ParcelCount);
         root.insert("notice", OneLine(o.Notice));

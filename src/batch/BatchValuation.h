@@ -38,6 +38,8 @@ struct TPlotOutcome {
     int Status = NgoValued;
     QString Error;       // why the file could not be read or written, or which data are missing
     QString Calculation; // MemoCalculation, lines ended by CR LF
+    // kDemonstrationTablesText when the amount comes from demonstration tables; empty otherwise.
+    QString Demonstration;
     double Amount = 0;
     QString AmountText; // "### ### ### ##0.00"
     QList<TCoefficientOutcome> Coefficients;
@@ -75,7 +77,7 @@ private:
     bool WriteValuation(TPlotOutcome& out, const TPlotImport& import, const ExchangeDocument& source,
                         const QByteArray& sourceBytes);
     // The indexation list of a file (the built-in list when the file cannot be read), read once a batch.
-    const QStringList& IndexationListFor(const QString& file);
+    const TIndexationLoad& IndexationListFor(const QString& fileName);
     bool StorePlot(TPlotOutcome& out, const TPlotImport& import);
     // The summary of "Завершення" as the wizard has it when the plot is written or stored.
     void PrepareSummary(const TPlotImport& import);
@@ -87,8 +89,7 @@ private:
     int precision_ = 4;
     TGeometryOptions geometryOptions_;
     ExchangeDocument template_; // the valuation file template, parsed once
-    QHash<QString, QStringList> indexationLists_;
-    QHash<QString, bool> indexationFromFile_; // whether the list of a file came from the file
+    QHash<QString, TIndexationLoad> indexationLists_;
     QSet<QString> writtenFolders_;
     QStringList populLines_; // POPUL.dat, read once: a batch never changes it
 };

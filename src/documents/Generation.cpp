@@ -3,6 +3,8 @@
 #include "common/Files.h"
 #include "common/Messages.h"
 #include "documents/PlanSection.h"
+#include "valuation/GeneralData.h"
+#include "valuation/ReferenceStores.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -97,6 +99,7 @@ TGenerationResult GenerateDocuments(TOdfDocument& main, const TGenerationJob& jo
         if (!path.contains(kExplanatoryMark)) continue;
         const QList<TCalcStep> steps =
             job.Tables ? CalculationSteps(job.Plot, *job.Tables, common) : QList<TCalcStep>();
+        bool firstPart = true;
         for (const TCalcStep& step : steps) {
             if (!step.PartFile.isEmpty()) {
                 progress.SetWaitStatus(QStringLiteral("Заповнення ") + Quoted(step.PartFile) +
@@ -108,6 +111,12 @@ TGenerationResult GenerateDocuments(TOdfDocument& main, const TGenerationJob& jo
                 for (const TPartCell& cell : step.Cells)
                     part.SetCell(cell.Row, cell.Column,
                                  cell.Text); // a part without that cell keeps its table
+                // An amount from demonstration tables is never signed unknowingly: the calculation
+                // starts by saying so.
+                if (firstPart && job.Tables->Demonstration) part.AddParagraph(kDemonstrationTablesText, true);
+                firstPart = false;
+                if (step.Factor == QStringLiteral("Кні"))
+                    part.AddParagraph(IndexationListUsedText(job.Plot), false);
                 if (main.InsertPartAtMarker(part, step.Marker))
                     result.Parts << step.PartFile;
                 else
@@ -135,6 +144,13 @@ TGenerationResult GenerateDocuments(TOdfDocument& main, const TGenerationJob& jo
         for (const QString& problem : std::as_const(result.PlanProblems))
             result.Message += QLatin1Char('\r') + problem;
     return result;
+}
+
+QString IndexationListUsedText(const TPlotRecord& plot) {
+    const QString file = IndexationFileName(CodeBeforeDash(plot.Category), plot.AgriLandType);
+    return QStringLiteral("Коефіцієнт індексації обчислено за списком ") + file +
+           (file == kYearsShFile ? QStringLiteral(" (сільськогосподарські угіддя).")
+                                 : QStringLiteral(" (землі, крім сільськогосподарських угідь)."));
 }
 
 QString PartWithoutMarkerText(const QString& partFile, const QString& marker) {

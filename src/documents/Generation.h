@@ -22,6 +22,9 @@ extern const QString kPartWithoutMarker;
 extern const QString kMainTemplateMissing; // "Файл не знайдено."
 extern const QString kMainTemplateBroken; // "Файл має неправильний формат або не існує. ..."
 
+// The line of the Кні part that names the indexation list of the plot's category and land type.
+QString IndexationListUsedText(const TPlotRecord& plot);
+
 struct TGenerationJob {
     TPlotRecord Plot; // after the indexation step and the recalculation
     TDocumentLists Lists;

@@ -1303,6 +1303,26 @@ bool TOdfDocument::AppendPart(const TOdfDocument& part, bool pageBreak) {
     return true;
 }
 
+bool TOdfDocument::AddParagraph(const QString& text, bool atStart) {
+    pugi::xml_node body = d->Body();
+    if (!body) return false;
+    pugi::xml_node first, last, style;
+    for (pugi::xml_node b = body.first_child(); b; b = b.next_sibling()) {
+        if (b.type() != pugi::node_element || IsBodyDeclaration(b)) continue;
+        if (!first) first = b;
+        last = b;
+        if (Is(b, "text:p") && (!style || !atStart)) style = b;
+    }
+    pugi::xml_node p = atStart && first   ? body.insert_child_before("text:p", first)
+                       : !atStart && last ? body.insert_child_after("text:p", last)
+                                          : body.append_child("text:p");
+    if (style && style.attribute("text:style-name"))
+        SetAttr(p, "text:style-name", Q(style.attribute("text:style-name").value()));
+    p.append_child(pugi::node_pcdata).set_value(U(text).constData());
+    d->contentDirty = true;
+    return true;
+}
+
 bool TOdfDocument::InsertPartAtMarker(const TOdfDocument& part, const QString& marker) {
     if (marker.isEmpty()) return false;
     const QString low = Lower(marker);

@@ -68,6 +68,10 @@ public:
     // only the marker is removed, otherwise only the marker text). False when no paragraph holds it.
     bool InsertPartAtMarker(const TOdfDocument& part, const QString& marker);
 
+    // A paragraph of plain text as the first (atStart) or the last block of the body, in the style of the
+    // body's first or last paragraph. False when the document has no body.
+    bool AddParagraph(const QString& text, bool atStart);
+
     // A file of the package, such as a picture the body names by this path, with its media type in the
     // manifest (an entry of that name is replaced). False for a name that is not a plain relative path.
     bool AddEntry(const QString& name, const QByteArray& bytes, const QString& mediaType);

@@ -9,6 +9,7 @@
 #include "data/SqlHelpers.h"
 #include "data/StoredDefaults.h"
 #include "valuation/GeneralData.h"
+#include "valuation/NgoTables.h"
 #include "valuation/RefFiles.h"
 
 #include <QDate>
@@ -278,9 +279,19 @@ void TPlotEditor::StoreDefaults(TDataQuery& reference) {
 }
 
 void TPlotEditor::Recalculate(const TRefFiles& files, const TCoefficientTable& psr, bool normaliseArea) {
-    ValuationFault = RecalcIndexation(Values, files, &IndexationList);
+    QString listLine;
+    ValuationFault = RecalcIndexation(Values, files, &IndexationList, &listLine);
     QString amountFault;
     Calculation = RecalcValuation(Values, psr, normaliseArea, &amountFault);
+    // The list Кні came from under the "Кні=" line; the mark of demonstration tables on top.
+    QStringList lines = Calculation.split(QStringLiteral("\r\n"));
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines[i].startsWith(QStringLiteral("Кні="))) {
+            lines.insert(i + 1, listLine);
+            break;
+        }
+    if (!ReadNgoSource(files.Path(kNgoFile)).IsReal()) lines.prepend(kDemonstrationTablesText);
+    Calculation = lines.join(QStringLiteral("\r\n"));
     // The report says why the amount is missing when the list of the indexation is at fault.
     if (!ValuationFault.isEmpty()) Calculation += ValuationFault + QStringLiteral("\r\n");
     if (ValuationFault.isEmpty() && Values.Amount.isEmpty()) ValuationFault = kRecalcNoAmount + amountFault;

@@ -13,16 +13,18 @@
 
 const QString kRecalcNoAmount = QStringLiteral("Оцінку не обчислено: ");
 
-QString RecalcIndexation(TPlotRecord& plot, const TRefFiles& files, QStringList* indexationList) {
+QString RecalcIndexation(TPlotRecord& plot, const TRefFiles& files, QStringList* indexationList,
+                         QString* listLine) {
     const QString category = CodeBeforeDash(plot.Category);
-    QString source = IndexationFileName(category);
-    if (!LoadIndexationList(files.Path(source), indexationList)) {
-        *indexationList = BuiltInIndexationList();
-        source.clear();
-    }
+    const QString fileName = IndexationFileName(category, plot.AgriLandType);
+    const TIndexationLoad load = LoadIndexationFor(files, fileName);
+    *indexationList = load.List;
+    if (listLine) *listLine = IndexationListLine(fileName, load.Source, load.Missing);
     const int year = plot.ValuationYearNumber().value_or(2026);
     plot.ValuationYear = QString::number(year);
-    const TKni kni = ComputeKni(*indexationList, ReadBaseYear(files.Path(kNgoFile)), year, source);
+    const QString where =
+        load.Missing.isEmpty() ? load.Source : QStringLiteral("вбудований список, бо ") + load.Missing;
+    const TKni kni = ComputeKni(*indexationList, ReadBaseYear(files.Path(kNgoFile)), year, where);
     if (!kni.Fault.isEmpty()) {
         plot.Kni.clear();
         return kni.Fault;

@@ -9,11 +9,13 @@
 #include <QString>
 #include <QStringList>
 
-// Replaces *indexationList (the wizard's ListYearsKni) by YEARS_SH.dat (category 100) or YEARS.dat when the
-// file exists, else by the built-in list; rewrites ValuationYear (2026 when it is not a whole number) and
+// Replaces *indexationList (the wizard's ListYearsKni) by the list IndexationFileName chooses for the plot's
+// category and land type when the file exists, else by that file's built-in list (*listLine, when given,
+// names the list for the memo); rewrites ValuationYear (2026 when it is not a whole number) and
 // Kni ("1.608 (1.0 x 1.1 x ...)"). When the list gives no Кні (a year of the range missing, empty
 // or not a coefficient) Kni is emptied and the reason returned; empty when Кні was computed.
-QString RecalcIndexation(TPlotRecord& plot, const TRefFiles& files, QStringList* indexationList);
+QString RecalcIndexation(TPlotRecord& plot, const TRefFiles& files, QStringList* indexationList,
+                         QString* listLine = nullptr);
 // The beginning of the reason a recalculation left Amount empty when Кні was there ("Оцінку не обчислено: ").
 extern const QString kRecalcNoAmount;
 

@@ -324,12 +324,33 @@ TChoice ChooseKmcN(const TCoefficientTable& kmcN, const TGeneralData& data, bool
 
 TChoice ChooseKls(const TCoefficientTable& kls, const TGeneralData& data,
                   const std::optional<QString>& klsDefault) {
-    const QString filter = KlsSearchText(data.DistrictName);
-    if (data.CategoryCode.isEmpty()) return NotApplicable(filter);
-    // An empty saved default is no default: it would match nothing and leave every plot to the hand.
+    // Клс enters the amount of forest land only (Кмц = Клк x Клс).
+    if (data.CategoryCode != QLatin1String("700")) return NotApplicable(QString());
+    // The table's rows are the natural-agricultural zones, which no district name matches: the zone comes
+    // from the saved choice ("Зберегти вибір"), else from the engineer. An empty saved default is no
+    // default, and one that matches no row (a table changed since) chooses nothing.
     const bool useDefault = klsDefault && !klsDefault->trimmed().isEmpty();
-    const QString text = useDefault ? klsDefault->toLower() : filter;
-    return RowChoice(kls, SearchTable(kls, kUnitName, text, TMatchMode::OneOrMany), kUnitValue, filter);
+    if (!useDefault) return TChoice{};
+    return RowChoice(kls, SearchTable(kls, kUnitName, klsDefault->toLower(), TMatchMode::OneOrMany),
+                     kUnitValue, QString());
+}
+
+QString KlsChoiceNotice(const TCoefficientTable& kls, const TGeneralData& data,
+                        const std::optional<QString>& klsDefault) {
+    if (data.CategoryCode != QLatin1String("700")) return {};
+    const bool useDefault = klsDefault && !klsDefault->trimmed().isEmpty();
+    if (useDefault) {
+        const TSearchResult found = SearchTable(kls, kUnitName, klsDefault->toLower(), TMatchMode::OneOrMany);
+        if (found.Row >= 0 || found.Several) return {};
+        return QStringLiteral("Збережений вибір Клс \"") + klsDefault->trimmed() +
+               QStringLiteral(
+                   "\" не відповідає жодному рядку таблиці Клс. Позначте природно-сільськогосподарську "
+                   "зону ділянки і натисніть \"Зберегти вибір\".");
+    }
+    return QStringLiteral(
+        "Клс визначається за природно-сільськогосподарською зоною, а не за районом, і вибір "
+        "зони ще не збережено. Позначте зону ділянки і натисніть \"Зберегти вибір\" (один раз: "
+        "вибір діятиме і для наступних ділянок).");
 }
 
 TChoice ChoosePsr(const TCoefficientTable& psr, const TGeneralData& data) {

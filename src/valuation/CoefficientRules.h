@@ -31,6 +31,11 @@ struct TChoice {
 // A value box counts as chosen when it is neither empty nor "декілька" (the page caption is not red).
 bool IsValueChosen(const QString& value);
 
+// What the page "Клс" says to a forest plot that has no zone: no saved choice, or one that matches no row;
+// empty otherwise.
+QString KlsChoiceNotice(const TCoefficientTable& kls, const TGeneralData& data,
+                        const std::optional<QString>& klsDefault);
+
 // --- Searching
 enum class TMatchMode {
     OneOrMany, // the one matching row; a second match stops the search with "декілька"
@@ -82,6 +87,8 @@ TChoice ChooseKmcI(const TCoefficientTable& kmcI, const TGeneralData& data, bool
 TChoice ChooseKmcH(const TCoefficientTable& kmcH, const TGeneralData& data, bool kmcAlways);
 TChoice ChooseKmcN(const TCoefficientTable& kmcN, const TGeneralData& data, bool kmcAlways);
 // klsDefault: the saved "Зберегти вибір" text when the setting exists (an empty saved text finds nothing).
+// Category 700 only (other categories: not applicable); the table's rows are zones, chosen by the saved
+// default alone.
 TChoice ChooseKls(const TCoefficientTable& kls, const TGeneralData& data,
                   const std::optional<QString>& klsDefault);
 TChoice ChoosePsr(const TCoefficientTable& psr, const TGeneralData& data);

@@ -30,7 +30,7 @@ QString Where(const QString& where) {
 bool IsIndexationValue(const QString& text, double* value) {
     bool ok = false;
     const double v = ParseNumber(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(v) || v <= 0) return false;
+    if (!ok || !std::isfinite(v) || v < 0.5 || v > 2.0) return false;
     if (value) *value = v;
     return true;
 }
@@ -44,7 +44,7 @@ QString IndexationListFault(const QStringList& list, const QString& where, const
         else if (!IsIntegerText(y.Year))
             reason = QStringLiteral("рік не є цілим числом");
         else if (!y.Value.isEmpty() && !IsIndexationValue(y.Value))
-            reason = QStringLiteral("коефіцієнт має бути додатним числом з крапкою (наприклад, 1.051)");
+            reason = QStringLiteral("коефіцієнт має бути числом від 0.5 до 2.0 з крапкою (наприклад, 1.051)");
         if (reason.isEmpty()) continue;
         const int number = i < numbers.size() ? numbers[i] : i + 1;
         return QStringLiteral("%1, рядок %2: \"%3\" - %4").arg(Where(where)).arg(number).arg(list[i], reason);
@@ -57,6 +57,28 @@ namespace {
 TKni ComputeKniOnce(const QStringList& list, int baseYear, int yearOfValuation, const QString& where) {
     TKni kni;
     QStringList factors;
+    // The base year comes from NGO.dat ([YEAR] on): a later one, or one the list does not know, is a typo
+    // there, and a valuation from it would silently leave out the indexation.
+    QString baseFault;
+    if (baseYear > yearOfValuation)
+        baseFault = QStringLiteral("базовий рік %1 (NGO.dat, [YEAR] on) пізніший за рік оцінки %2")
+                        .arg(baseYear)
+                        .arg(yearOfValuation);
+    else {
+        bool listed = false;
+        for (const QString& line : list) {
+            const TYearLine y = SplitYearLine(line);
+            if (y.HasEquals && IsIntegerText(y.Year) && TextToIntOrZero(y.Year) == baseYear) listed = true;
+        }
+        if (!listed)
+            baseFault = QStringLiteral("базового року %1 (NGO.dat, [YEAR] on) немає у списку").arg(baseYear);
+    }
+    if (!baseFault.isEmpty()) {
+        kni.Fault = QStringLiteral("Кні не обчислено (") + Where(where) + QStringLiteral("): ") + baseFault +
+                    QLatin1Char('.');
+        kni.Product = 0;
+        return kni;
+    }
     if (yearOfValuation != baseYear) {
         // The first problem of each year of the range; a year found with a coefficient counts once.
         QMap<qint64, QString> problems;
@@ -77,7 +99,7 @@ TKni ComputeKniOnce(const QStringList& list, int baseYear, int yearOfValuation, 
             }
             if (!IsIndexationValue(y.Value, &value)) {
                 problems.insert(year, QStringLiteral("неприпустимий коефіцієнт за %1 рік: \"") + y.Value +
-                                          QStringLiteral("\" (потрібне додатне число з крапкою)"));
+                                          QStringLiteral("\" (потрібне число від 0.5 до 2.0 з крапкою)"));
                 continue;
             }
             kni.Product *= value;

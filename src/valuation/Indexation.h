@@ -14,7 +14,8 @@ struct TKni {
     QString Fault;
 };
 
-// A coefficient of the list: a decimal number with "." only (no "," and no exponent), finite and above 0.
+// A coefficient of the list: a decimal number with "." only (no "," and no exponent) from 0.5 to 2.0 (a
+// yearly price index outside that range is a typo: 1051 for 1.051).
 bool IsIndexationValue(const QString& text, double* value = nullptr);
 
 // The first line of a list that is not "year=value" with an integer year and a value that is empty or a
@@ -22,8 +23,10 @@ bool IsIndexationValue(const QString& text, double* value = nullptr);
 // sound. numbers: the line numbers of the lines in their file (ReadRefLines); empty: the row in the list.
 QString IndexationListFault(const QStringList& list, const QString& where, const QList<int>& numbers = {});
 
-// list: "year=value" lines. Every year Y with baseYear <= Y < yearOfValuation must stand in the list once
-// with a coefficient; otherwise Fault names the first such year (where: the file or the list, for the
-// message). Lines outside that range are not looked at (an empty value is allowed there), nor are lines
-// whose year is not an integer.
+// list: "year=value" lines. The base year must not be after the year of valuation and must have a line in
+// the list (its value may be empty when it is the year of valuation: Кні is then 1.000); every year Y with
+// baseYear <= Y < yearOfValuation must stand in the list once with a coefficient. Otherwise Fault names the
+// value and where it came from (where: the file or the list; the base year is read from NGO.dat). Lines
+// outside that range are not looked at (an empty value is allowed there), nor are lines whose year is not
+// an integer.
 TKni ComputeKni(const QStringList& list, int baseYear, int yearOfValuation, const QString& where = QString());

@@ -143,6 +143,11 @@ void TNgoTables::Clear() {
         t->Clear();
     Purposes.clear();
     Fault.clear();
+    Missing.clear();
+    PurposeFaults.clear();
+    SourceName.clear();
+    SourceDate.clear();
+    Demonstration = true;
 }
 
 void ParseNgoTables(TNgoTables& tables, const QStringList& lines) {
@@ -182,12 +187,96 @@ QString NgoTablesFault(const QStringList& lines, const QString& fileName, const 
     return {};
 }
 
+namespace {
+
+// The purpose code of every "dod8=" line with its line number, in file order.
+QList<QPair<QString, int>> PurposeCodeLines(const QStringList& lines, const QList<int>& numbers) {
+    QList<QPair<QString, int>> codes;
+    const QString prefix = QStringLiteral("dod8=");
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines[i].startsWith(prefix))
+            codes.append(
+                {LineFields(lines[i], prefix).value(0).trimmed(), i < numbers.size() ? numbers[i] : i + 1});
+    return codes;
+}
+
+QMap<QString, QString> PurposeFaultsByCode(const QStringList& lines, const QString& fileName,
+                                           const QList<int>& numbers) {
+    QMap<QString, QList<int>> seen;
+    QStringList order;
+    for (const auto& [code, number] : PurposeCodeLines(lines, numbers)) {
+        if (code.isEmpty()) continue;
+        if (!seen.contains(code)) order << code;
+        seen[code] << number;
+    }
+    QMap<QString, QString> faults;
+    for (const QString& code : order) {
+        const QList<int>& at = seen[code];
+        if (at.size() < 2) continue;
+        QStringList numbersText;
+        for (int n : at)
+            numbersText << QString::number(n);
+        const QString last = numbersText.takeLast();
+        faults.insert(code, QStringLiteral("%1: код призначення %2 (Кцп) вказано у рядках %3 і %4")
+                                .arg(fileName, code, numbersText.join(QStringLiteral(", ")), last));
+    }
+    return faults;
+}
+
+} // namespace
+
+QStringList PurposeCodeFaults(const QStringList& lines, const QString& fileName, const QList<int>& numbers) {
+    const QMap<QString, QString> byCode = PurposeFaultsByCode(lines, fileName, numbers);
+    QStringList faults;
+    // In file order of the first line of each code.
+    QStringList seen;
+    for (const auto& [code, number] : PurposeCodeLines(lines, numbers)) {
+        Q_UNUSED(number);
+        if (byCode.contains(code) && !seen.contains(code)) {
+            seen << code;
+            faults << byCode.value(code);
+        }
+    }
+    return faults;
+}
+
 bool LoadNgoTables(TNgoTables& tables, const QString& path) {
     tables.Clear();
     const TRefLines read = ReadRefLines(path);
     ParseNgoTables(tables, read.Lines);
-    tables.Fault = NgoTablesFault(read.Lines, QFileInfo(path).fileName(), read.Numbers);
+    const QString fileName = QFileInfo(path).fileName();
+    if (read.Status == TReadStatus::Missing)
+        tables.Missing =
+            QStringLiteral("файл ") + fileName + QStringLiteral(" відсутній (") + path + QLatin1Char(')');
+    else if (read.Status == TReadStatus::Unreadable)
+        tables.Missing = QStringLiteral("файл ") + fileName + QStringLiteral(" неможливо прочитати (") +
+                         path + QLatin1Char(')');
+    else if (read.Lines.isEmpty())
+        tables.Missing =
+            QStringLiteral("файл ") + fileName + QStringLiteral(" порожній (") + path + QLatin1Char(')');
+    tables.Fault = NgoTablesFault(read.Lines, fileName, read.Numbers);
+    tables.PurposeFaults = PurposeFaultsByCode(read.Lines, fileName, read.Numbers);
+    const TNgoSource source = ReadNgoSource(path);
+    tables.SourceName = source.Name;
+    tables.SourceDate = source.Date;
+    tables.Demonstration = !source.IsReal();
     return read.Status != TReadStatus::Unreadable;
+}
+
+const QString kDemonstrationTablesText =
+    QStringLiteral("Довідкові таблиці демонстраційні: суми не є нормативною грошовою оцінкою");
+
+bool TNgoSource::IsReal() const {
+    return !Name.trimmed().isEmpty() && !Date.trimmed().isEmpty() &&
+           !Name.contains(QStringLiteral("демонстрац"), Qt::CaseInsensitive);
+}
+
+TNgoSource ReadNgoSource(const QString& ngoPath) {
+    TIniDocument doc;
+    if (!doc.Load(ngoPath)) return {};
+    const QString section = QStringLiteral("SOURCE");
+    return {doc.ReadString(section, QStringLiteral("name"), QString()).trimmed(),
+            doc.ReadString(section, QStringLiteral("date"), QString()).trimmed()};
 }
 
 int ReadBaseYear(const QString& ngoPath) {

@@ -3,6 +3,7 @@
 // (the saved Клс default and the base year of the rent-income norms).
 #include "valuation/CoefficientTable.h"
 
+#include <QMap>
 #include <QStringList>
 
 #include <optional>
@@ -47,6 +48,16 @@ public:
     // Why no valuation may be made from the loaded file: the first cell holding a factor of the formula
     // that is not a number above 0, with the file, its line and the value; empty when the file is sound.
     QString Fault;
+    // Why there are no tables at all: the file missing, empty or unreadable, named with its path. The
+    // wizard still applies (the pages stay empty), but no amount is given from it.
+    QString Missing;
+    // Purpose codes given on more than one "dod8=" line: code -> the fault naming the lines. Plots of
+    // such a purpose are not valued; the others are.
+    QMap<QString, QString> PurposeFaults;
+    // The tables' source ([SOURCE] name= and date=); without a real one they count as demonstration
+    // values, and every amount shown from them says so (kDemonstrationTablesText).
+    QString SourceName, SourceDate;
+    bool Demonstration = true;
 
     void Clear();
     QList<TCoefficientTable*> All();
@@ -65,9 +76,24 @@ void ParseNgoTables(TNgoTables& tables, const QStringList& lines);
 // sound. The other cells (names, district numbers, Бпсгр) are not looked at. numbers: the line numbers in
 // the file (empty: the position in lines).
 QString NgoTablesFault(const QStringList& lines, const QString& fileName, const QList<int>& numbers = {});
+// One line per purpose code given on more than one "dod8=" line (codes compared trimmed), naming the file
+// and every line: "<file>: код призначення 02.01 вказано у рядках 12 і 40".
+QStringList PurposeCodeFaults(const QStringList& lines, const QString& fileName,
+                              const QList<int>& numbers = {});
 // Reads NGO.dat; a missing or unreadable file leaves every table empty. Returns false only when the file
-// exists but could not be read. tables.Fault tells whether the factors of the file are sound.
+// exists but could not be read. tables.Fault tells whether the factors of the file are sound, tables.Missing
+// whether there was a file with lines at all.
 bool LoadNgoTables(TNgoTables& tables, const QString& path);
+
+// The mark of every amount computed from demonstration tables.
+extern const QString kDemonstrationTablesText;
+// Section "SOURCE" of NGO.dat: name= and date= of the official tables the file holds. The tables count as
+// demonstration unless both are given and the name does not itself say "демонстрац...".
+struct TNgoSource {
+    QString Name, Date;
+    bool IsReal() const;
+};
+TNgoSource ReadNgoSource(const QString& ngoPath);
 
 // Section "YEAR", key "on": the base year; 2020 when missing or not an integer.
 int ReadBaseYear(const QString& ngoPath);

@@ -2,6 +2,8 @@
 
 #include "common/Messages.h"
 #include "data/PlotKeys.h"
+#include "valuation/CoefficientRules.h"
+#include "valuation/GeneralData.h"
 #include "valuation/Indexation.h"
 #include "valuation/NgoTables.h"
 #include "valuation/RefFiles.h"
@@ -105,16 +107,29 @@ bool TAddressHistory::Store(const QString& path, const QMap<QString, QString>& c
     return Rewrite(path, lines);
 }
 
-QStringList BuiltInIndexationList() {
-    QStringList list{QStringLiteral("2020=1.0"),   QStringLiteral("2021=1.1"),  QStringLiteral("2022=1.15"),
-                     QStringLiteral("2023=1.051"), QStringLiteral("2024=1.12"), QStringLiteral("2025=1.08")};
+QStringList BuiltInIndexationList(const QString& fileName) {
+    const bool agricultural = fileName == kYearsShFile;
+    QStringList list{QStringLiteral("2020=1.0"),
+                     agricultural ? QStringLiteral("2021=1.0") : QStringLiteral("2021=1.1"),
+                     agricultural ? QStringLiteral("2022=1.0") : QStringLiteral("2022=1.15"),
+                     QStringLiteral("2023=1.051"),
+                     QStringLiteral("2024=1.12"),
+                     QStringLiteral("2025=1.08")};
     for (int y = 2026; y <= 2035; ++y)
         list << QString::number(y) + QLatin1Char('=');
     return list;
 }
 
-QString IndexationFileName(const QString& categoryCode) {
-    return categoryCode == QLatin1String("100") ? kYearsShFile : kYearsFile;
+bool IsAgriculturalLandType(const QString& landType) {
+    const QString type = landType.trimmed();
+    if (type.isEmpty()) return false;
+    const QStringList types = AgriLandTypeList();
+    return types.contains(type) && type != types.constLast();
+}
+
+QString IndexationFileName(const QString& categoryCode, const QString& landType) {
+    return categoryCode.trimmed() == QLatin1String("100") && IsAgriculturalLandType(landType) ? kYearsShFile
+                                                                                              : kYearsFile;
 }
 
 bool LoadIndexationList(const QString& path, QStringList* list) {
@@ -122,6 +137,99 @@ bool LoadIndexationList(const QString& path, QStringList* list) {
     if (read.Status != TReadStatus::Ok) return false;
     *list = read.Lines;
     return true;
+}
+
+namespace {
+
+// Why the file gives no list, naming it; empty when it holds lines.
+QString MissingListText(const QString& fileName, const QString& path, const TRefLines& read) {
+    switch (read.Status) {
+    case TReadStatus::Missing:
+        return QStringLiteral("файл ") + fileName + QStringLiteral(" відсутній (") + path + QLatin1Char(')');
+    case TReadStatus::Unreadable:
+        return QStringLiteral("файл ") + fileName + QStringLiteral(" неможливо прочитати (") + path +
+               QLatin1Char(')');
+    case TReadStatus::Ok:
+        break;
+    }
+    if (read.Lines.isEmpty())
+        return QStringLiteral("файл ") + fileName + QStringLiteral(" порожній (") + path + QLatin1Char(')');
+    return {};
+}
+
+} // namespace
+
+TIndexationLoad LoadIndexationFor(const TRefFiles& files, const QString& fileName) {
+    TIndexationLoad load;
+    const QString path = files.Path(fileName);
+    const TRefLines read = ReadRefLines(path);
+    load.Missing = MissingListText(fileName, path, read);
+    if (load.Missing.isEmpty()) {
+        load.List = read.Lines;
+        load.Source = fileName;
+    } else {
+        load.List = BuiltInIndexationList(fileName);
+    }
+    return load;
+}
+
+QString IndexationListLine(const QString& fileName, const QString& source, const QString& missing) {
+    const QString kind = fileName == kYearsShFile ? QStringLiteral("сільськогосподарські угіддя")
+                                                  : QStringLiteral("землі, крім сільськогосподарських угідь");
+    if (!source.isEmpty())
+        return QStringLiteral("Кні за списком ") + source + QStringLiteral(" (") + kind + ')';
+    if (!missing.isEmpty())
+        return QStringLiteral("Кні за вбудованим списком для ") + fileName + QStringLiteral(" (") + kind +
+               QStringLiteral("): ") + missing;
+    return QStringLiteral("Кні за списком сторінки \"Кні+Оцінка\" (для ") + fileName + QStringLiteral(", ") +
+           kind + ')';
+}
+
+QString UpdateShippedAgriculturalIndexation(const TRefFiles& files) {
+    const QString path = files.Path(kYearsShFile);
+    const TRefLines read = ReadRefLines(path);
+    if (read.Status != TReadStatus::Ok) return {};
+    const QStringList years{QStringLiteral("2021"), QStringLiteral("2022")};
+    QList<int> at{-1, -1};
+    QStringList values{QString(), QString()};
+    for (int i = 0; i < read.Lines.size(); ++i) {
+        const QString& line = read.Lines[i];
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0) continue;
+        const int y = years.indexOf(line.left(eq).trimmed());
+        if (y < 0 || at[y] >= 0) continue;
+        at[y] = i;
+        values[y] = line.mid(eq + 1).trimmed();
+    }
+    const bool shippedBefore = read.Lines.value(at[0]) == QStringLiteral("2021=1.1") &&
+                               read.Lines.value(at[1]) == QStringLiteral("2022=1.15");
+    if (shippedBefore) {
+        QStringList lines = read.Lines;
+        lines[at[0]] = QStringLiteral("2021=1.0");
+        lines[at[1]] = QStringLiteral("2022=1.0");
+        QString error;
+        if (!WriteRefLines(path, lines, &error))
+            return QStringLiteral("Не вдалося оновити коефіцієнти індексації за 2021 і 2022 роки у файлі ") +
+                   path + QStringLiteral(": ") + error;
+        return QStringLiteral("У файлі ") + kYearsShFile +
+               QStringLiteral(
+                   " коефіцієнти індексації за 2021 і 2022 роки замінено з 1.1 і 1.15 на 1.0: для "
+                   "сільськогосподарських угідь індекс споживчих цін цих років враховується як 100 "
+                   "%. Збережені ділянки ріллі та інших с/г угідь при перерахунку зменшаться "
+                   "приблизно на 21 %.");
+    }
+    const auto isOne = [](const QString& v) {
+        double value = 0;
+        return IsIndexationValue(v, &value) && value == 1.0;
+    };
+    if ((at[0] >= 0 && !isOne(values[0])) || (at[1] >= 0 && !isOne(values[1])))
+        return QStringLiteral("Увага: у файлі ") + path +
+               QStringLiteral(" коефіцієнти індексації за 2021 і 2022 роки (") +
+               (at[0] >= 0 ? values[0] : QStringLiteral("немає")) + QStringLiteral(", ") +
+               (at[1] >= 0 ? values[1] : QStringLiteral("немає")) +
+               QStringLiteral(") змінено вручну; для сільськогосподарських угідь вони мають бути 1.0. Файл "
+                              "залишено без змін, перевірте його.");
+    return {};
 }
 
 bool SaveIndexationList(const QString& path, const QStringList& list) {
@@ -139,15 +247,53 @@ bool SaveIndexationList(const QString& path, const QStringList& list) {
     return true;
 }
 
-QStringList ReferenceFileFaults(const TRefFiles& files) {
+QStringList ReferenceFileFaults(const TRefFiles& files, int currentYear) {
     QStringList faults;
-    const TRefLines ngo = ReadRefLines(files.Path(kNgoFile));
-    if (const QString fault = NgoTablesFault(ngo.Lines, kNgoFile, ngo.Numbers); !fault.isEmpty())
+    const QString ngoPath = files.Path(kNgoFile);
+    const TRefLines ngo = ReadRefLines(ngoPath);
+    if (const QString missing = MissingListText(kNgoFile, ngoPath, ngo); !missing.isEmpty())
+        faults << QStringLiteral("Довідник оцінки недоступний, оцінку не буде зроблено: ") + missing;
+    else if (const QString fault = NgoTablesFault(ngo.Lines, kNgoFile, ngo.Numbers); !fault.isEmpty())
         faults << QStringLiteral("Довідник оцінки з помилкою, оцінку за ним не буде зроблено: ") + fault;
+    for (const QString& fault : PurposeCodeFaults(ngo.Lines, kNgoFile, ngo.Numbers))
+        faults << QStringLiteral("Довідник оцінки з помилкою, ділянки цього призначення не буде оцінено: ") +
+                      fault;
+    // A saved Клс zone that the table does not have (a table replaced since) chooses nothing.
+    if (const std::optional<QString> saved = ReadKlsDefault(ngoPath); saved && !saved->trimmed().isEmpty()) {
+        TNgoTables tables;
+        ParseNgoTables(tables, ngo.Lines);
+        TGeneralData forest;
+        forest.CategoryCode = QStringLiteral("700");
+        if (ChooseKls(tables.Kls, forest, saved).Value.isEmpty())
+            faults << QStringLiteral("Збережений вибір Клс \"") + saved->trimmed() +
+                          QStringLiteral(
+                              "\" (NGO.dat, [NGO DEFAUL] Kls) не відповідає жодному рядку таблиці Клс: "
+                              "для лісових ділянок виберіть зону на сторінці \"Клс\" і натисніть "
+                              "\"Зберегти вибір\".");
+    }
     for (const QString& name : {kYearsFile, kYearsShFile}) {
-        const TRefLines years = ReadRefLines(files.Path(name));
-        if (const QString fault = IndexationListFault(years.Lines, name, years.Numbers); !fault.isEmpty())
+        const QString path = files.Path(name);
+        const TRefLines years = ReadRefLines(path);
+        if (const QString missing = MissingListText(name, path, years); !missing.isEmpty()) {
+            faults << QStringLiteral("Список коефіцієнтів індексації недоступний: ") + missing;
+            continue;
+        }
+        if (const QString fault = IndexationListFault(years.Lines, name, years.Numbers); !fault.isEmpty()) {
             faults << QStringLiteral("Список коефіцієнтів індексації з помилкою: ") + fault;
+            continue;
+        }
+        // In January the coefficient of the year just ended is not yet published: valuations stop until
+        // it is entered, and the engineer learns why at start-up.
+        const QString previous = QString::number(currentYear - 1);
+        bool entered = false;
+        for (const QString& line : years.Lines) {
+            const int eq = line.indexOf(QLatin1Char('='));
+            if (eq >= 0 && line.left(eq).trimmed() == previous && IsIndexationValue(line.mid(eq + 1)))
+                entered = true;
+        }
+        if (!entered)
+            faults
+                << QStringLiteral("Коефіцієнт індексації за %1 рік ще не внесено до %2").arg(previous, name);
     }
     return faults;
 }

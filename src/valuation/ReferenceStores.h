@@ -4,6 +4,8 @@
 //
 // Every store reads the file first and refuses to write when the file exists but cannot be read, so that
 // the user's lines are never replaced by an empty list; writes go through a temporary file and a rename.
+#include "valuation/RefFiles.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -45,17 +47,38 @@ private:
 };
 
 // --- YEARS.dat / YEARS_SH.dat: year, "=", coefficient; the lines of the list editor ListYearsKni.
-// "2020=1.0" .. "2025=1.08", then "2026=" .. "2035=".
-QStringList BuiltInIndexationList();
-// YEARS_SH.dat for category "100", YEARS.dat for every other.
-QString IndexationFileName(const QString& categoryCode);
+// "2020=1.0" .. "2025=1.08", then "2026=" .. "2035=". The agricultural list (YEARS_SH.dat) counts 2021 and
+// 2022 as 1.0: for рілля, перелоги, сіножаті, пасовища and багаторічні насадження the price index of those
+// years counts as 100 % (Tax Code, section XX, subsection 6, item 9, as amended by Law 1914-IX).
+QStringList BuiltInIndexationList(const QString& fileName = kYearsFile);
+// One of the five agricultural land types of "Вид с/г угідь" (not "несільськогосподарські угіддя").
+bool IsAgriculturalLandType(const QString& landType);
+// The one choice of the indexation list: YEARS_SH.dat for category "100" with an agricultural land type,
+// YEARS.dat for every other plot (category "100" with "несільськогосподарські угіддя" included). The
+// wizard's Apply and "Зберегти", the batch, the plot window and the recalculation all ask here.
+QString IndexationFileName(const QString& categoryCode, const QString& landType);
 // When the file exists and can be read, its lines replace *list; otherwise *list stays as it is.
 // Returns true when the list was replaced.
 bool LoadIndexationList(const QString& path, QStringList* list);
+// The list of the file for a valuation: its lines, or the built-in list of that file when the file is
+// missing, empty or unreadable; Missing then says why, naming the file, for the log and the memo.
+struct TIndexationLoad {
+    QStringList List;
+    QString Source;  // the file name when the list came from the file; empty otherwise
+    QString Missing; // "файл YEARS.dat відсутній (шлях)" and the like; empty when read
+};
+TIndexationLoad LoadIndexationFor(const TRefFiles& files, const QString& fileName);
+// The memo's line under "Кні=": the list Кні was computed from (fileName: the list chosen for the plot;
+// source and missing as TIndexationLoad gave them, both empty for the list as edited on the page).
+QString IndexationListLine(const QString& fileName, const QString& source, const QString& missing);
+// A user's YEARS_SH.dat copied before the agricultural values were shipped: "2021=1.1" and "2022=1.15",
+// exactly as they were shipped, become 1.0. Returns the line for the action log: what was replaced, or a
+// warning when 2021 or 2022 hold other values than either; empty when there is nothing to say.
+QString UpdateShippedAgriculturalIndexation(const TRefFiles& files);
 // "Зберегти": writes the lines; shows "Список збережено." after a successful write, an error otherwise.
 bool SaveIndexationList(const QString& path, const QStringList& list);
 
-struct TRefFiles;
 // What is wrong in the reference files the valuation is made from (NGO.dat, YEARS.dat, YEARS_SH.dat), one
-// line per file at fault naming the file, the line and the value; empty when they are sound or missing.
-QStringList ReferenceFileFaults(const TRefFiles& files);
+// line per fault naming the file, the line and the value: a bad number, a purpose code given twice, a file
+// missing or empty, a coefficient of the year before currentYear not yet entered; empty when all is sound.
+QStringList ReferenceFileFaults(const TRefFiles& files, int currentYear);

@@ -45,10 +45,7 @@ bool TValuationSession::Apply(const TGeneralDataInput& input, TApplyButton butto
         remembered.insert(key, input.*field);
     History.Store(Files.Path(kAddrFile), remembered);
     WriteKmcAlways(KmcAlways);
-    // Without the file the list stays as it is (built in or as edited).
-    IndexationSource = LoadIndexationList(IndexationFile(), &IndexationList)
-                           ? IndexationFileName(Data.CategoryCode)
-                           : QString();
+    LoadIndexation();
     ChooseCoefficients();
     ComputeKni();
     if (!KniFault.isEmpty()) ShowWarning(kValuationStopped + KniFault);
@@ -100,9 +97,19 @@ void TValuationSession::ChooseCoefficients() {
     Agro.AppendRow(Choices.AgroRow);
 }
 
+void TValuationSession::LoadIndexation() {
+    const TIndexationLoad load = LoadIndexationFor(Files, IndexationFileName());
+    IndexationList = load.List;
+    IndexationSource = load.Source;
+    IndexationMissing = load.Missing;
+}
+
 void TValuationSession::ComputeKni() {
     const int baseYear = KnownBaseYear ? *KnownBaseYear : ReadBaseYear(Files.Path(kNgoFile));
-    const TKni kni = ::ComputeKni(IndexationList, baseYear, Data.YearOfValuation, IndexationSource);
+    const QString where = !IndexationSource.isEmpty() || IndexationMissing.isEmpty()
+                              ? IndexationSource
+                              : QStringLiteral("вбудований список, бо ") + IndexationMissing;
+    const TKni kni = ::ComputeKni(IndexationList, baseYear, Data.YearOfValuation, where);
     Boxes.KniValue = kni.Value;
     Boxes.KniFormula = kni.Factors;
     KniFault = kni.Fault;
@@ -112,9 +119,16 @@ double TValuationSession::Amount() const {
     return ValuationAmount(CurrentFactors(Data, Boxes, Tables.Psr));
 }
 
+QString TValuationSession::ReferenceFault() const {
+    if (!Tables.Fault.isEmpty()) return Tables.Fault;
+    if (!Tables.Missing.isEmpty()) return Tables.Missing;
+    if (const QString purpose = Tables.PurposeFaults.value(Data.PurposeCode.trimmed()); !purpose.isEmpty())
+        return purpose;
+    return KniFault;
+}
+
 QString TValuationSession::ValuationFault() const {
-    if (!Tables.Fault.isEmpty()) return kValuationStopped + Tables.Fault;
-    if (!KniFault.isEmpty()) return kValuationStopped + KniFault;
+    if (const QString fault = ReferenceFault(); !fault.isEmpty()) return kValuationStopped + fault;
     const QString fault = AmountFault(CurrentFactors(Data, Boxes, Tables.Psr));
     return fault.isEmpty() ? QString() : kValuationStopped + fault;
 }
@@ -122,19 +136,38 @@ QString TValuationSession::ValuationFault() const {
 QString TValuationSession::CalculationText() const {
     if (!Initialized) return {};
     const QString text = BuildCalculationText(Data, Boxes, Tables.Psr, PsrPrev, Mode);
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    // The list Кні came from, under the first "Кні=" line.
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines[i].startsWith(QStringLiteral("Кні="))) {
+            lines.insert(i + 1,
+                         IndexationListLine(IndexationFileName(), IndexationSource, IndexationMissing));
+            break;
+        }
+    // Forest land: the zone whose Клс entered Кмц.
+    if (Data.CategoryCode == QLatin1String("700")) {
+        const QString row = Boxes[TCoefficient::Kls].Row.trimmed();
+        const int r = IsIntegerText(row) ? static_cast<int>(TextToIntOrZero(row)) - 1 : -1;
+        if (r >= 0 && r < Tables.Kls.RowCount())
+            for (int i = 0; i < lines.size(); ++i)
+                if (lines[i].startsWith(QStringLiteral("Кмц="))) {
+                    lines.insert(i + 1, QStringLiteral("Клс за зоною: ") +
+                                            Tables.Kls.Cell(r, NgoColumns::kUnitName) +
+                                            QStringLiteral(" (рядок ") + row + QLatin1Char(')'));
+                    break;
+                }
+    }
+    if (Tables.Demonstration) lines.prepend(kDemonstrationTablesText);
     // Without sound reference data, or with an amount under one kopeck, there is no amount to show: the
     // reason stands in its place.
-    QString fault = !Tables.Fault.isEmpty() ? Tables.Fault : KniFault;
-    if (fault.isEmpty()) fault = AmountFault(CurrentFactors(Data, Boxes, Tables.Psr));
-    if (fault.isEmpty()) return text;
-    QStringList lines = text.split(QStringLiteral("\r\n"));
-    for (QString& line : lines) {
-        if (line.startsWith(QStringLiteral("ОЦІНКА=")))
-            line = kValuationStopped + fault;
-        else if (line.startsWith(QStringLiteral("ОЦІНКА БУЛА=")) &&
-                 (!Tables.Fault.isEmpty() || !KniFault.isEmpty()))
-            line = kValuationStopped + fault;
-    }
+    const QString referenceFault = ReferenceFault();
+    const QString fault =
+        !referenceFault.isEmpty() ? referenceFault : AmountFault(CurrentFactors(Data, Boxes, Tables.Psr));
+    if (!fault.isEmpty())
+        for (QString& line : lines)
+            if (line.startsWith(QStringLiteral("ОЦІНКА=")) ||
+                (line.startsWith(QStringLiteral("ОЦІНКА БУЛА=")) && !referenceFault.isEmpty()))
+                line = kValuationStopped + fault;
     return lines.join(QStringLiteral("\r\n"));
 }
 

@@ -61,6 +61,9 @@ public:
     QStringList IndexationList = BuiltInIndexationList(); // ListYearsKni
     // Where IndexationList came from, for messages: the file name, or empty for the list as edited.
     QString IndexationSource;
+    // Why the list of the applied plot is the built-in one: its file is missing or empty (named); empty
+    // when the list came from the file or was edited.
+    QString IndexationMissing;
     // Why Кні could not be computed from the list (ComputeKni); cleared when Кні is typed by hand.
     QString KniFault;
     TGeneralData Data; // the applied general data
@@ -100,12 +103,18 @@ public:
     // indexation list that gives no Кні, or an amount that is no valuation (AmountFault: not a finite
     // number of at least one kopeck). Empty when the valuation is sound.
     QString ValuationFault() const;
+    // The reference data's part of it, without the amount: NGO.dat at fault, missing or empty, the applied
+    // purpose code given twice in the Кцп table, or Кні not computed.
+    QString ReferenceFault() const;
     // The amount Цн of the current boxes.
     double Amount() const;
     // The page "Завершення" shown.
     void FillSummary();
-    // The indexation list's file for the applied category.
-    QString IndexationFile() const { return Files.Path(IndexationFileName(Data.CategoryCode)); }
+    // The indexation list's file for the applied category and land type.
+    QString IndexationFileName() const { return ::IndexationFileName(Data.CategoryCode, Data.AgriLandType); }
+    QString IndexationFile() const { return Files.Path(IndexationFileName()); }
+    // Loads the list of the applied plot (IndexationList, IndexationSource, IndexationMissing).
+    void LoadIndexation();
     // "Зберегти" on the page "Кні+Оцінка".
     bool SaveIndexation() const { return SaveIndexationList(IndexationFile(), IndexationList); }
     // "Зберегти вибір" on the page "Клс".

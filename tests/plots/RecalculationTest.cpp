@@ -50,11 +50,21 @@ TEST(Recalculation, IndexationStep) {
     EXPECT_EQ(rows.Kni, QStringLiteral("1.000 ()"));
 
     rows.ValuationYear = QStringLiteral("не рік");
-    WriteBytes(dir.File(kYearsShFile), "2020=2\r\n2021=1\r\n2022=1\r\n2023=1\r\n2024=1\r\n2025=3\r\n");
+    WriteBytes(dir.File(kYearsShFile), "2020=2\r\n2021=1\r\n2022=1\r\n2023=1\r\n2024=1\r\n2025=1.5\r\n");
     rows.Category = QStringLiteral("100-с/г");
-    EXPECT_EQ(RecalcIndexation(rows, files, &list), QString());
+    QString listLine;
+    EXPECT_EQ(RecalcIndexation(rows, files, &list, &listLine), QString());
     EXPECT_EQ(rows.ValuationYear, QStringLiteral("2026"));
-    EXPECT_EQ(rows.Kni, QStringLiteral("6.000 (2.0 x 1.0 x 1.0 x 1.0 x 1.0 x 3.0)"));
+    EXPECT_EQ(rows.Kni, QStringLiteral("3.000 (2.0 x 1.0 x 1.0 x 1.0 x 1.0 x 1.5)"));
+    EXPECT_EQ(listLine, QStringLiteral("Кні за списком YEARS_SH.dat (сільськогосподарські угіддя)"));
+    // The same category as non-agricultural land takes the other list (built in here: no YEARS.dat).
+    rows.AgriLandType = QStringLiteral("несільськогосподарські угіддя");
+    EXPECT_EQ(RecalcIndexation(rows, files, &list, &listLine), QString());
+    EXPECT_EQ(rows.Kni, QStringLiteral("1.608 (1.0 x 1.1 x 1.15 x 1.051 x 1.12 x 1.08)"));
+    EXPECT_TRUE(listLine.startsWith(QStringLiteral("Кні за вбудованим списком для YEARS.dat (землі, крім "
+                                                   "сільськогосподарських угідь): файл YEARS.dat відсутній")))
+        << listLine.toStdString();
+    rows.AgriLandType = QStringLiteral("сіножаті");
 
     // A list that lacks a year of the range gives no Кні (before, the year was dropped from the product).
     WriteBytes(dir.File(kYearsShFile), "2020=2\r\n2025=3\r\n");

@@ -213,3 +213,38 @@ TEST_F(ZemlyarTd, PdfsOfABatchFromOneStartEachChecked) {
     EXPECT_FALSE(QFile::exists(two + S(".pdf")));
     EXPECT_EQ(ReadBytes(Path("starts")), QByteArray("start\n"));
 }
+
+// The calculation of the explanatory note starts with the mark of demonstration tables while NGO.dat names
+// no source, and its Кні part names the indexation list of the plot (category 200: YEARS.dat).
+TEST_F(ZemlyarTd, TheCalculationSaysWhenItsTablesAreDemonstrationAndNamesTheIndexationList) {
+    const QString demonstration =
+        S("Довідкові таблиці демонстраційні: суми не є нормативною грошовою оцінкою");
+    const QByteArray shipped = ReadBytes(Path("NGO.dat"));
+    const struct {
+        QByteArray source;
+        bool marked;
+    } cases[] = {
+        {QByteArray(), true},
+        {"[SOURCE]\r\nname=Official tables\r\ndate=2024-01-26\r\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.marked);
+        QByteArray ngo = shipped;
+        if (const int at = ngo.indexOf("[SOURCE]"); at >= 0 && !c.source.isEmpty()) ngo.truncate(at);
+        WriteBytes(Path("NGO.dat"), ngo + c.source);
+        QDir(Path("out")).removeRecursively();
+        QDir().mkpath(Path("out"));
+        const TRun run = Run({S("--plot"), S("1"), S("--out-dir"), S("out")});
+        ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+        TOdfDocument doc;
+        ASSERT_TRUE(doc.Load(Path("out/ТД 0521010100-01-001-0123 (id 1).odt")));
+        const QString text = doc.PlainText();
+        const qsizetype note = text.indexOf(S("ПОЯСНЮВАЛЬНА ЗАПИСКА"));
+        ASSERT_GE(note, 0);
+        EXPECT_EQ(text.indexOf(demonstration) > note, c.marked) << text.toStdString();
+        EXPECT_EQ(text.count(demonstration), c.marked ? 1 : 0);
+        EXPECT_TRUE(text.contains(S("Коефіцієнт індексації обчислено за списком YEARS.dat (землі, крім "
+                                    "сільськогосподарських угідь).")))
+            << text.toStdString();
+    }
+}

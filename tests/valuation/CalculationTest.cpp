@@ -112,7 +112,6 @@ TEST(Calculation, KniFromTheList) {
     } cases[] = {
         {2020, 2026, BuiltInIndexationList(), "1.608", "1.0 x 1.1 x 1.15 x 1.051 x 1.12 x 1.08"},
         {2020, 2020, BuiltInIndexationList(), "1.000", ""},
-        {2020, 2019, BuiltInIndexationList(), "1.000", ""},
         {2021, 2023, BuiltInIndexationList(), "1.265", "1.1 x 1.15"},
         // Empty and unreadable values and lines outside the range are not looked at.
         {2020,
@@ -147,7 +146,11 @@ TEST(Calculation, KniRefusesAListThatLacksAYearOfTheRange) {
     } cases[] = {
         {with("2023=1,051"), 2026,
          "Кні не обчислено (YEARS.dat): неприпустимий коефіцієнт за 2023 рік: "
-         "\"1,051\" (потрібне додатне число з крапкою)."},
+         "\"1,051\" (потрібне число від 0.5 до 2.0 з крапкою)."},
+        // A yearly index is near 1: a factor outside 0.5-2.0 is a typo.
+        {with("2023=1051"), 2026, "неприпустимий коефіцієнт за 2023 рік: \"1051\""},
+        {with("2023=2.01"), 2026, "неприпустимий коефіцієнт за 2023 рік: \"2.01\""},
+        {with("2023=0.49"), 2026, "неприпустимий коефіцієнт за 2023 рік: \"0.49\""},
         {with("2023=1.O51"), 2026, "неприпустимий коефіцієнт за 2023 рік: \"1.O51\""},
         {with("2023=1.051;"), 2026, "неприпустимий коефіцієнт за 2023 рік: \"1.051;\""},
         {with("2023=-1.051"), 2026, "неприпустимий коефіцієнт за 2023 рік: \"-1.051\""},
@@ -173,6 +176,25 @@ TEST(Calculation, KniRefusesAListThatLacksAYearOfTheRange) {
         EXPECT_EQ(kni.Value, QString());
         EXPECT_EQ(kni.Product, 0);
     }
+    // A base year after the year of valuation, or one the list lacks, is named with NGO.dat.
+    const struct {
+        int base, year;
+        const char* fault;
+    } bases[] = {
+        {2030, 2026, "базовий рік 2030 (NGO.dat, [YEAR] on) пізніший за рік оцінки 2026."},
+        {2020, 2019, "базовий рік 2020 (NGO.dat, [YEAR] on) пізніший за рік оцінки 2019."},
+        {20200, 2026, "базовий рік 20200 (NGO.dat, [YEAR] on) пізніший за рік оцінки 2026."},
+        {2019, 2026, "базового року 2019 (NGO.dat, [YEAR] on) немає у списку."},
+        {2036, 2036, "базового року 2036 (NGO.dat, [YEAR] on) немає у списку."},
+    };
+    for (const auto& b : bases) {
+        const TKni kni = ComputeKni(BuiltInIndexationList(), b.base, b.year, QStringLiteral("YEARS.dat"));
+        EXPECT_EQ(kni.Fault, QStringLiteral("Кні не обчислено (YEARS.dat): ") + QString::fromUtf8(b.fault))
+            << b.base << " " << b.year;
+        EXPECT_EQ(kni.Product, 0);
+    }
+    // The base year equal to the year of valuation gives 1.000 when the list has its line.
+    EXPECT_EQ(ComputeKni(BuiltInIndexationList(), 2030, 2030).Value, QStringLiteral("1.000"));
     // The years outside the range may stay empty, and the list edited in the wizard is named as such.
     EXPECT_EQ(ComputeKni(with("2023=1.O51"), 2020, 2023).Fault, QString());
     EXPECT_TRUE(ComputeKni(with("2023="), 2020, 2024)

@@ -297,22 +297,40 @@ TEST_F(Rules, KmcApplicabilityByCategoryLocationAndKmcAlways) {
     EXPECT_EQ(ChooseKmcN(t.KmcN, Data("600"), false).Value, QStringLiteral("1.7"));
 }
 
-TEST_F(Rules, KlsUsesTheSavedDefaultFirst) {
-    const TGeneralData d = Data("700");
-    // No saved default, or an empty one: the district decides.
-    for (const std::optional<QString>& none : {std::optional<QString>(), std::optional<QString>(QString()),
-                                               std::optional<QString>(QStringLiteral("  "))}) {
-        const TChoice c = ChooseKls(t.Kls, d, none);
-        EXPECT_EQ(c.Value, QStringLiteral("1.1"));
-        EXPECT_EQ(c.Row, QStringLiteral("1"));
+// Клс enters forest land only, and its table's rows are zones that no district name matches: a forest plot
+// takes the saved choice, and without one (or with one that matches no row) nothing, with a notice saying so.
+TEST_F(Rules, KlsIsTheSavedZoneOfAForestPlot) {
+    const std::optional<QString> none;
+    const struct {
+        const char* category;
+        std::optional<QString> saved;
+        const char* value;
+        const char* row;
+        const char* notice; // the start of KlsChoiceNotice; empty: none
+    } cases[] = {
+        {"100", none, "1,0", "0", ""},
+        {"200", QStringLiteral("Лісостеп"), "1,0", "0", ""},
+        {"700", none, "", "", "Клс визначається за природно-сільськогосподарською зоною"},
+        {"700", QStringLiteral("  "), "", "", "Клс визначається за природно-сільськогосподарською зоною"},
+        {"700", QStringLiteral("Лісостеп, Бориспільський район"), "1.2", "2", ""},
+        {"700", QStringLiteral("Степова зона"), "", "",
+         "Збережений вибір Клс \"Степова зона\" не відповідає жодному рядку"},
+        {"700", QStringLiteral("район"), "декілька", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.category) + " " + c.saved.value_or("(none)").toStdString());
+        const TGeneralData d = Data(c.category);
+        const TChoice choice = ChooseKls(t.Kls, d, c.saved);
+        EXPECT_EQ(choice.Value, QString::fromUtf8(c.value));
+        EXPECT_EQ(choice.Row, QString::fromUtf8(c.row));
+        EXPECT_EQ(choice.FilterText, QString()) << "no district filter over the zones";
+        const QString notice = KlsChoiceNotice(t.Kls, d, c.saved);
+        if (*c.notice) {
+            EXPECT_TRUE(notice.startsWith(QString::fromUtf8(c.notice))) << notice.toStdString();
+        } else {
+            EXPECT_EQ(notice, QString());
+        }
     }
-    TChoice c;
-    c = ChooseKls(t.Kls, d, QStringLiteral("Лісостеп, Бориспільський район"));
-    EXPECT_EQ(c.Value, QStringLiteral("1.2"));
-    EXPECT_EQ(c.Row, QStringLiteral("2"));
-    EXPECT_EQ(c.FilterText, QStringLiteral("броварський")); // the filter box shows the district text
-    c = ChooseKls(t.Kls, d, QStringLiteral("район"));
-    EXPECT_EQ(c.Value, kSeveral);
 }
 
 TEST_F(Rules, DistrictKlkKm4AndAgroGroup) {

@@ -1,4 +1,5 @@
 #include "common/CodePage.h"
+#include "common/Ini.h"
 #include "common/RecordingSink.h"
 #include "support/TestSupport.h"
 #include "valuation/NgoTables.h"
@@ -7,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -220,8 +223,24 @@ TEST_F(ReferenceFiles, IndexationListLoadAndSave) {
     EXPECT_EQ(list.first(), QStringLiteral("2020=1.0"));
     EXPECT_EQ(list[5], QStringLiteral("2025=1.08"));
     EXPECT_EQ(list.last(), QStringLiteral("2035="));
-    EXPECT_EQ(IndexationFileName(QStringLiteral("100")), kYearsShFile);
-    EXPECT_EQ(IndexationFileName(QStringLiteral("200")), kYearsFile);
+    // The agricultural land types of category 100 take the agricultural list; everything else the other.
+    const struct {
+        const char* category;
+        const char* landType;
+        QString file;
+    } choices[] = {
+        {"100", "рілля, перелоги", kYearsShFile},
+        {"100", "багаторічні насадження", kYearsShFile},
+        {"100", "сіножаті", kYearsShFile},
+        {"100", "пасовища", kYearsShFile},
+        {"100", "несільськогосподарські угіддя", kYearsFile},
+        {"100", "", kYearsFile},
+        {"200", "рілля, перелоги", kYearsFile},
+        {"700", "пасовища", kYearsFile},
+    };
+    for (const auto& c : choices)
+        EXPECT_EQ(IndexationFileName(QString::fromUtf8(c.category), QString::fromUtf8(c.landType)), c.file)
+            << c.category << " " << c.landType;
 
     EXPECT_FALSE(LoadIndexationList(Path(kYearsFile), &list));
     EXPECT_EQ(list, BuiltInIndexationList());
@@ -259,13 +278,19 @@ TEST_F(ReferenceFiles, ShippedFilesFillEveryTable) {
     for (const QString& name : {kYearsFile, kYearsShFile}) {
         QStringList list;
         ASSERT_TRUE(LoadIndexationList(Path(name), &list));
-        EXPECT_EQ(list, BuiltInIndexationList());
+        EXPECT_EQ(list, BuiltInIndexationList(name));
     }
+    // The agricultural list counts the price index of 2021 and 2022 as 100 %.
+    EXPECT_EQ(BuiltInIndexationList(kYearsShFile).mid(0, 6),
+              (QStringList{"2020=1.0", "2021=1.0", "2022=1.0", "2023=1.051", "2024=1.12", "2025=1.08"}));
+    EXPECT_EQ(BuiltInIndexationList(kYearsFile).mid(1, 2), (QStringList{"2021=1.1", "2022=1.15"}));
 }
 
 // A factor of the formula in NGO.dat that is not a complete number above 0 makes the whole file unusable
 // for a valuation, named by file, line and value; the cells that may be empty or "-" stay allowed.
 TEST_F(ReferenceFiles, BadFactorCellsOfTheMethodologyFileAreNamed) {
+    ASSERT_TRUE(dir.CopyFromProgram(kYearsFile));
+    ASSERT_TRUE(dir.CopyFromProgram(kYearsShFile));
     const QString psr =
         QStringLiteral("dod9=Вінницька область\t1\tВінницький (П-1)\t0.90\t1.08\t1.08\t1.24\t0.90");
     const struct {
@@ -302,12 +327,12 @@ TEST_F(ReferenceFiles, BadFactorCellsOfTheMethodologyFileAreNamed) {
         ASSERT_TRUE(LoadNgoTables(t, Path(kNgoFile)));
         if (QString::fromUtf8(c.fault).isEmpty()) {
             EXPECT_EQ(t.Fault, QString());
-            EXPECT_TRUE(ReferenceFileFaults(TRefFiles{dir.Path()}).isEmpty());
+            EXPECT_TRUE(ReferenceFileFaults(TRefFiles{dir.Path()}, 2026).isEmpty());
             continue;
         }
         EXPECT_TRUE(t.Fault.startsWith(QStringLiteral("NGO.dat, рядок 4, "))) << t.Fault.toStdString();
         EXPECT_TRUE(t.Fault.contains(QString::fromUtf8(c.fault))) << t.Fault.toStdString();
-        const QStringList faults = ReferenceFileFaults(TRefFiles{dir.Path()});
+        const QStringList faults = ReferenceFileFaults(TRefFiles{dir.Path()}, 2026);
         ASSERT_EQ(faults.size(), 1);
         EXPECT_TRUE(faults[0].endsWith(t.Fault)) << faults[0].toStdString();
         // The tables are read all the same, so that the pages show what the file holds.
@@ -319,10 +344,100 @@ TEST_F(ReferenceFiles, ReferenceFaultsOfTheIndexationFilesNameFileLineAndValue) 
     ASSERT_TRUE(dir.CopyFromProgram(kNgoFile));
     ASSERT_TRUE(dir.CopyFromProgram(kYearsFile));
     ASSERT_TRUE(dir.CopyFromProgram(kYearsShFile));
-    EXPECT_EQ(ReferenceFileFaults(TRefFiles{dir.Path()}), QStringList());
+    EXPECT_EQ(ReferenceFileFaults(TRefFiles{dir.Path()}, 2026), QStringList());
     WriteLines(Path(kYearsShFile), {QStringLiteral("2020=1.0"), QString(), QStringLiteral("2021=1,1")});
-    EXPECT_EQ(ReferenceFileFaults(TRefFiles{dir.Path()}),
+    EXPECT_EQ(ReferenceFileFaults(TRefFiles{dir.Path()}, 2026),
               QStringList{QStringLiteral("Список коефіцієнтів індексації з помилкою: YEARS_SH.dat, рядок 3: "
-                                         "\"2021=1,1\" - коефіцієнт має бути додатним числом з крапкою "
+                                         "\"2021=1,1\" - коефіцієнт має бути числом від 0.5 до 2.0 з крапкою "
                                          "(наприклад, 1.051)")});
+}
+
+// What start-up writes into the action log about the reference files: a file missing or empty, a purpose
+// code given twice, and a coefficient of the year just ended not yet entered.
+TEST_F(ReferenceFiles, StartUpNamesMissingFilesRepeatedPurposesAndTheCoefficientNotYetEntered) {
+    const auto fresh = [this] {
+        for (const QString& name : {kNgoFile, kYearsFile, kYearsShFile}) {
+            QFile::remove(Path(name));
+            ASSERT_TRUE(dir.CopyFromProgram(name));
+        }
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        int year;
+        QStringList faults;
+    } cases[] = {
+        {"shipped files", [] {}, 2026, {}},
+        {"no YEARS_SH.dat",
+         [this] { QFile::remove(Path(kYearsShFile)); },
+         2026,
+         {QStringLiteral("Список коефіцієнтів індексації недоступний: файл YEARS_SH.dat відсутній (") +
+          Path(kYearsShFile) + ')'}},
+        {"empty YEARS.dat",
+         [this] { WriteBytes(Path(kYearsFile), "\r\n"); },
+         2026,
+         {QStringLiteral("Список коефіцієнтів індексації недоступний: файл YEARS.dat порожній (") +
+          Path(kYearsFile) + ')'}},
+        {"empty NGO.dat",
+         [this] { WriteBytes(Path(kNgoFile), ""); },
+         2026,
+         {QStringLiteral("Довідник оцінки недоступний, оцінку не буде зроблено: файл NGO.dat порожній (") +
+          Path(kNgoFile) + ')'}},
+        {"a purpose twice",
+         [this] {
+             WriteLines(Path(kNgoFile),
+                        {QStringLiteral("dod8=02.01\tА\t1"), QStringLiteral("dod8=03.01\tБ\t1"),
+                         QStringLiteral("dod8= 02.01\tВ\t7")});
+         },
+         2026,
+         {QStringLiteral(
+             "Довідник оцінки з помилкою, ділянки цього призначення не буде оцінено: NGO.dat: код "
+             "призначення 02.01 (Кцп) вказано у рядках 1 і 3")}},
+        {"January 2027",
+         [] {},
+         2027,
+         {QStringLiteral("Коефіцієнт індексації за 2026 рік ще не внесено до YEARS.dat"),
+          QStringLiteral("Коефіцієнт індексації за 2026 рік ще не внесено до YEARS_SH.dat")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        c.change();
+        EXPECT_EQ(ReferenceFileFaults(TRefFiles{dir.Path()}, c.year), c.faults);
+    }
+}
+
+// A user's YEARS_SH.dat of an earlier version holds the values of other land for 2021 and 2022: they are
+// replaced only while exactly as shipped then; values the user changed are left, with a warning.
+TEST_F(ReferenceFiles, AUsersAgriculturalListGetsTheValuesOfTheLawOnlyWhileAsShipped) {
+    const QByteArray tail = "2023=1.051\r\n2024=1.12\r\n2025=1.08\r\n2026=\r\n";
+    const struct {
+        QByteArray before, after;
+        const char* log; // the start of the line, empty: nothing said
+    } cases[] = {
+        {"2020=1.0\r\n2021=1.1\r\n2022=1.15\r\n" + tail, "2020=1.0\r\n2021=1.0\r\n2022=1.0\r\n" + tail,
+         "У файлі YEARS_SH.dat коефіцієнти індексації за 2021 і 2022 роки замінено з 1.1 і 1.15 на 1.0"},
+        {"2020=1.0\r\n2021=1.0\r\n2022=1.0\r\n" + tail, "2020=1.0\r\n2021=1.0\r\n2022=1.0\r\n" + tail, ""},
+        {"2020=1.0\r\n2021=1.1\r\n2022=1.2\r\n" + tail, "2020=1.0\r\n2021=1.1\r\n2022=1.2\r\n" + tail,
+         "Увага: у файлі "},
+        {"2020=1.0\r\n2021=1.10\r\n2022=1.15\r\n" + tail, "2020=1.0\r\n2021=1.10\r\n2022=1.15\r\n" + tail,
+         "Увага: у файлі "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before.toStdString());
+        WriteBytes(Path(kYearsShFile), c.before);
+        const QString log = UpdateShippedAgriculturalIndexation(TRefFiles{dir.Path()});
+        EXPECT_EQ(ReadBytes(Path(kYearsShFile)), c.after);
+        if (*c.log) {
+            EXPECT_TRUE(log.startsWith(QString::fromUtf8(c.log))) << log.toStdString();
+        } else {
+            EXPECT_EQ(log, QString());
+        }
+        // Once replaced, a second start says nothing.
+        if (c.before != c.after) {
+            EXPECT_EQ(UpdateShippedAgriculturalIndexation(TRefFiles{dir.Path()}), QString());
+        }
+    }
+    QFile::remove(Path(kYearsShFile));
+    EXPECT_EQ(UpdateShippedAgriculturalIndexation(TRefFiles{dir.Path()}), QString());
 }

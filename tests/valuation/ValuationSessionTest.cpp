@@ -124,6 +124,9 @@ TEST_F(Session, AgainModeKeepsThePreviousDistrictNumber) {
 TEST_F(Session, EveryCategoryCanBeValuedWithTheShippedFiles) {
     for (const char* name : {"NGO.dat", "YEARS.dat", "YEARS_SH.dat"})
         ASSERT_TRUE(dir.CopyFromProgram(QString::fromLatin1(name)));
+    // Forest land takes Клс of the zone saved once with "Зберегти вибір".
+    ASSERT_TRUE(IniWriteString(dir.File(kNgoFile), QStringLiteral("NGO DEFAUL"), QStringLiteral("Kls"),
+                               QStringLiteral("Зона Лісостепу")));
     TValuationSession s;
     s.TerritorialZoneId = [](const TGeneralData&) { return QStringLiteral("UA32060050000030591"); };
     s.Initialize();
@@ -276,7 +279,7 @@ TEST_F(Session, ReferenceFaultsStopTheValuation) {
     ASSERT_TRUE(s.Apply(Input(QStringLiteral("100")), TApplyButton::Apply));
     const QString fault =
         QStringLiteral("Кні не обчислено (YEARS_SH.dat): неприпустимий коефіцієнт за 2022 рік: "
-                       "\"1,2\" (потрібне додатне число з крапкою).");
+                       "\"1,2\" (потрібне число від 0.5 до 2.0 з крапкою).");
     EXPECT_EQ(sink.LastText(), QStringLiteral("Оцінку зупинено: ") + fault);
     EXPECT_EQ(s.KniFault, fault);
     EXPECT_EQ(s.Boxes.KniValue, QString());

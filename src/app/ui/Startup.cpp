@@ -32,6 +32,7 @@
 #include "valuation/ui/TFormSelectKatottg.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLocale>
@@ -133,7 +134,11 @@ bool RunStartup(QApplication& app, const QString& executablePath, TAppWindows& w
     // What the start-up maintenance could not do (an update list that failed stays in the folder and fails
     // again on the next start): the user sees the reason in the action log.
     // Likewise a reference file of the valuation with a bad number: no valuation is made from it.
-    const QStringList log = w.FormMain->StartupLog + ReferenceFileFaults(TRefFiles());
+    // A user's agricultural indexation list of an earlier version gets the values of the law, once.
+    QStringList log = w.FormMain->StartupLog;
+    if (const QString updated = UpdateShippedAgriculturalIndexation(TRefFiles()); !updated.isEmpty())
+        log << updated;
+    log += ReferenceFileFaults(TRefFiles(), QDate::currentDate().year());
     if (!log.isEmpty()) {
         for (const QString& line : log)
             w.FormXMLMain->LogLine(line);

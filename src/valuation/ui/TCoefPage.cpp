@@ -111,10 +111,21 @@ TCoefPage::TCoefPage(const TPageLayout& layout, TValuationSession& session, QWid
             row->addWidget(showAll_);
         }
         if (layout_.SaveKls) {
+            // A forest plot without a zone: what to do, beside the button that does it.
+            klsNotice_ = new QLabel(this);
+            klsNotice_->setObjectName(QStringLiteral("LabelKlsZone"));
+            klsNotice_->setWordWrap(true);
+            QPalette pal = klsNotice_->palette();
+            pal.setColor(QPalette::WindowText, Qt::red);
+            klsNotice_->setPalette(pal);
+            klsNotice_->setVisible(false);
+            row->insertWidget(0, klsNotice_, 1);
             saveKls_ = new QPushButton(kSaveKlsCaption, this);
             saveKls_->setObjectName(QStringLiteral("BSaveKls"));
             saveKls_->setToolTip(kSaveKlsHint);
-            connect(saveKls_, &QPushButton::clicked, this, [this] { session_.SaveKls(); });
+            connect(saveKls_, &QPushButton::clicked, this, [this] {
+                if (session_.SaveKls()) klsNotice_->setVisible(false);
+            });
             row->addWidget(saveKls_);
         }
         lay->addLayout(row);
@@ -264,6 +275,14 @@ void TCoefPage::ShowChoice() {
     if (showAll_) showAll_->setVisible(notApplicable);
     if (notApplicable_) notApplicable_->setVisible(notApplicable);
     if (nrd2Panel_) nrd2Panel_->setVisible(Nrd2PanelVisible(session_.Data.CategoryCode));
+    if (klsNotice_) {
+        const QString notice =
+            KlsChoiceNotice(session_.Tables.Kls, session_.Data,
+                            session_.KnownKlsDefault ? *session_.KnownKlsDefault
+                                                     : ReadKlsDefault(session_.Files.Path(kNgoFile)));
+        klsNotice_->setText(notice);
+        klsNotice_->setVisible(!notice.isEmpty());
+    }
     for (int i = 0; i < grids_.size(); ++i)
         SyncSelection(grids_[i], tables_[i]);
     FitColumns();

@@ -76,6 +76,7 @@ private:
     QPushButton* showAll_ = nullptr;
     QLabel* notApplicable_ = nullptr;
     QPushButton* saveKls_ = nullptr;
+    QLabel* klsNotice_ = nullptr; // LabelKlsZone
     QWidget* nrd2Panel_ = nullptr;
     bool scrollPending_ = false;
     bool refreshPending_ = false;

@@ -163,6 +163,7 @@ bool TFormNGOMain::SaveIndexationList() {
 void TFormNGOMain::RecomputeKni() {
     Session.IndexationList = IndexationListShown();
     Session.IndexationSource.clear(); // the list as edited
+    Session.IndexationMissing.clear();
     Session.ComputeKni();
     ShowSessionBoxes();
     if (!Session.KniFault.isEmpty()) ShowWarning(kValuationStopped + Session.KniFault);

@@ -59,7 +59,8 @@ TEST(Application, AnExceptionReachingTheEventLoopIsShown) {
 
 TEST(Startup, AFailedReferenceUpdateListIsShownInTheActionLog) {
     TTestProgramDir dir;
-    ASSERT_TRUE(dir.CopyFromProgram("ref.db"));
+    for (const char* name : {"ref.db", "NGO.dat", "YEARS.dat", "YEARS_SH.dat"})
+        ASSERT_TRUE(dir.CopyFromProgram(name)) << name;
     // A list that cannot be read: a folder under the list's name.
     ASSERT_TRUE(QDir().mkpath(dir.File("update_цільове_використання.txt")));
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
@@ -71,6 +72,33 @@ TEST(Startup, AFailedReferenceUpdateListIsShownInTheActionLog) {
     EXPECT_TRUE(lines.last().startsWith("Оновлення довідника цільове_використання: файл не читається: "))
         << lines.join('\n').toStdString();
     EXPECT_TRUE(lines.last().endsWith("update_цільове_використання.txt")) << lines.last().toStdString();
+    EXPECT_TRUE(w.FormLogDlg->isVisible());
+    ShutdownWindows(w);
+}
+
+// The reference files of the valuation are looked at on every start: a user's agricultural indexation list
+// of an earlier version gets the values of the law (said in the action log), and an empty methodology file
+// is named there.
+TEST(Startup, TheValuationReferenceFilesAreReportedInTheActionLog) {
+    TTestProgramDir dir;
+    for (const char* name : {"ref.db", "YEARS.dat"})
+        ASSERT_TRUE(dir.CopyFromProgram(name)) << name;
+    WriteBytes(dir.File("NGO.dat"), "");
+    const QByteArray tail = "2023=1.051\r\n2024=1.12\r\n2025=1.08\r\n2026=\r\n";
+    WriteBytes(dir.File("YEARS_SH.dat"), "2020=1.0\r\n2021=1.1\r\n2022=1.15\r\n" + tail);
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    TAppWindows w;
+    ASSERT_TRUE(RunStartup(*app, dir.File("zemlyar"), w));
+    ASSERT_NE(w.FormLogDlg, nullptr);
+    const QString log = w.FormLogDlg->Lines().join('\n');
+    EXPECT_TRUE(
+        log.contains("У файлі YEARS_SH.dat коефіцієнти індексації за 2021 і 2022 роки замінено з 1.1 і "
+                     "1.15 на 1.0"))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains("Довідник оцінки недоступний, оцінку не буде зроблено: файл NGO.dat порожній (" +
+                             dir.File("NGO.dat") + ")"))
+        << log.toStdString();
+    EXPECT_EQ(ReadBytes(dir.File("YEARS_SH.dat")), "2020=1.0\r\n2021=1.0\r\n2022=1.0\r\n" + tail);
     EXPECT_TRUE(w.FormLogDlg->isVisible());
     ShutdownWindows(w);
 }

@@ -3,6 +3,7 @@
 #include "valuation/ui/TCoefPage.h"
 
 #include "common/CodePage.h"
+#include "common/Ini.h"
 #include "common/RecordingSink.h"
 #include "common/ui/GridColumns.h"
 #include "common/ui/PropertyInspector.h"
@@ -95,7 +96,6 @@ TEST_F(CoefPages, TheAutomaticChoiceIsShownCheckedScrolledAndInTheBoxes) {
         {TNgoPage::Kcp, "NextGridKcp", "1.0", "EKcpValue", "EKcpNdx", "20", "02.01"},
         {TNgoPage::Kmc1, "NextGridKmc1", "1.52", "EKmc1Value", "EKmc1Ndx", "9x4", "київська"},
         {TNgoPage::KmcI, "NextGridKmcI", "1.41", "EKmcIValue", "EKmcINdx", "9", "київська"},
-        {TNgoPage::Kls, "NextGridKls", "1.33", "EKlsValue", "EKlsNdx", "53", "фастівський"},
         {TNgoPage::OcRa, "NextGridKlk", "1.58", "EKlkValue", "EKlkNdx", "9x1", "київська"},
         {TNgoPage::Psr, "NextGridPSR", "Фастівський (П-7)", "EPSRValue", "EPSRNdx", "53", "фастівськ"},
     };
@@ -270,19 +270,26 @@ TEST_F(CoefPages, ShowAllBringsBackTheRowsOfACoefficientThatDoesNotApply) {
 }
 
 TEST_F(CoefPages, TheFilterNarrowsTheRowsAndReleasingItBringsThemBack) {
-    TCoefPage* kls = Open(TNgoPage::Kls);
-    QTableView* grid = kls->Grid();
+    // The districts of one cipher letter ("(П-": Полісся) among all natural-agricultural districts.
+    TCoefPage* psr = Open(TNgoPage::Psr);
+    QTableView* grid = psr->Grid();
+    auto* table = static_cast<TCoefficientTable*>(grid->model());
     const int all = grid->model()->rowCount();
-    kls->FilterBox()->setText("Київська обл");
-    kls->FilterButton()->click();
-    EXPECT_TRUE(kls->FilterButton()->isChecked());
-    EXPECT_EQ(VisibleRows(grid), 7);
+    int polissia = 0;
+    for (int r = 0; r < table->RowCount(); ++r)
+        polissia += table->Cell(r, FilterColumn(*table)).contains("(П-") ? 1 : 0;
+    ASSERT_GT(polissia, 1);
+    ASSERT_LT(polissia, all);
+    psr->FilterBox()->setText("(П-");
+    psr->FilterButton()->click();
+    EXPECT_TRUE(psr->FilterButton()->isChecked());
+    EXPECT_EQ(VisibleRows(grid), polissia);
     // Two letters do not filter: the toggle stays released and the rows stay as they are.
-    kls->FilterButton()->click();
+    psr->FilterButton()->click();
     EXPECT_EQ(VisibleRows(grid), all);
-    kls->FilterBox()->setText("фа");
-    kls->FilterButton()->click();
-    EXPECT_FALSE(kls->FilterButton()->isChecked());
+    psr->FilterBox()->setText("фа");
+    psr->FilterButton()->click();
+    EXPECT_FALSE(psr->FilterButton()->isChecked());
     EXPECT_EQ(VisibleRows(grid), all);
     // Released, the grid is back at its chosen row.
     const QModelIndex chosen = grid->currentIndex();
@@ -290,24 +297,55 @@ TEST_F(CoefPages, TheFilterNarrowsTheRowsAndReleasingItBringsThemBack) {
     EXPECT_TRUE(grid->viewport()->rect().contains(grid->visualRect(chosen).center()));
 }
 
-TEST_F(CoefPages, SaveKlsChoiceIsUsedByTheNextApply) {
+// The Клс table holds zones, not districts: a plot of another category has no Клс, and a forest plot
+// without a saved zone gets none, with the page saying what to do; the zone picked and saved serves the
+// next plots, and the calculation names it.
+TEST_F(CoefPages, AForestPlotTakesTheSavedZone) {
     TCoefPage* kls = Open(TNgoPage::Kls);
+    QLabel* notice = kls->findChild<QLabel*>("LabelKlsZone");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(Text("EKlsValue"), "1,0") << "category 200";
+    EXPECT_TRUE(notice->isHidden());
+
+    w_->SetRowValue("NxItemCategory", "700-землі лісового фонду");
+    w_->SetRowValue("NxItemVydLisnogo", "інші ліси");
+    Apply();
+    kls = Open(TNgoPage::Kls);
+    EXPECT_EQ(Text("EKlsValue"), "");
+    EXPECT_FALSE(notice->isHidden());
+    EXPECT_TRUE(notice->text().contains("\"Зберегти вибір\"")) << notice->text().toStdString();
+
     QTableView* grid = kls->Grid();
     auto* table = static_cast<TCoefficientTable*>(grid->model());
-    Click(grid, 2, 0);
-    ASSERT_TRUE(table->IsChecked(2));
-    const QString unit = table->Cell(2, 1);
+    ASSERT_EQ(table->RowCount(), 5);
+    Click(grid, 1, 0);
+    ASSERT_TRUE(table->IsChecked(1));
+    EXPECT_EQ(Text("EKlsValue"), "1,4");
+    const QString unit = table->Cell(1, 1);
+    EXPECT_EQ(unit, "Зона Лісостепу");
     sink_.Clear();
     ASSERT_NE(kls->SaveKlsButton(), nullptr);
     EXPECT_EQ(kls->SaveKlsButton()->toolTip(), "Зберегти значення як за замовчування");
     kls->SaveKlsButton()->click();
     EXPECT_EQ(sink_.Texts(), QStringList{"Збережено \"" + unit + "\""});
     EXPECT_EQ(ReadKlsDefault(dir_.File("NGO.dat")), std::optional<QString>(unit));
+    EXPECT_TRUE(notice->isHidden());
     Apply();
-    EXPECT_EQ(Text("EKlsNdx"), "3");
-    EXPECT_TRUE(table->IsChecked(2));
-    // The filter box keeps the district's text.
-    EXPECT_EQ(kls->FilterBox()->text(), "фастівський");
+    Open(TNgoPage::Kls);
+    EXPECT_EQ(Text("EKlsNdx"), "2");
+    EXPECT_EQ(Text("EKlsValue"), "1,4");
+    EXPECT_TRUE(table->IsChecked(1));
+    EXPECT_TRUE(notice->isHidden());
+    EXPECT_TRUE(w_->Session.CalculationText().contains("Клс за зоною: Зона Лісостепу (рядок 2)"))
+        << w_->Session.CalculationText().toStdString();
+
+    // A saved zone that the table no longer has chooses nothing and is named.
+    ASSERT_TRUE(IniWriteString(dir_.File("NGO.dat"), "NGO DEFAUL", "Kls", "Лісостеп, Фастівський район"));
+    Apply();
+    Open(TNgoPage::Kls);
+    EXPECT_EQ(Text("EKlsValue"), "");
+    EXPECT_TRUE(notice->text().startsWith("Збережений вибір Клс \"Лісостеп, Фастівський район\""))
+        << notice->text().toStdString();
 }
 
 TEST_F(CoefPages, AddressDropDownsOfferWhatEachApplyRemembered) {

@@ -76,6 +76,24 @@ QStringList MemoLines(const TFormNGOMain& w) {
     return lines;
 }
 
+const QString kDemonstration =
+    QStringLiteral("Довідкові таблиці демонстраційні: суми не є нормативною грошовою оцінкою");
+
+// The worked example as the wizard shows it: under the mark of the demonstration tables, and for arable land
+// with the agricultural list, built in here (no YEARS_SH.dat beside the program), where 2021 and 2022 count
+// 1.0: Кні = 1.0 x 1.0 x 1.0 x 1.051 x 1.12 x 1.08 = 1.271, Цн = 20000 x 2.75 x 1.1 x 1.271 = 76 895.50 грн.
+QStringList WizardWorkedExampleLines(const QString& folder) {
+    QStringList lines = WorkedExampleLines();
+    lines[10] = QStringLiteral("Кні=1.271 (1.0 x 1.0 x 1.0 x 1.051 x 1.12 x 1.08)");
+    lines[11] = QStringLiteral("ОЦІНКА=76 895.50 грн");
+    lines.insert(
+        11, QStringLiteral("Кні за вбудованим списком для YEARS_SH.dat (сільськогосподарські угіддя): файл "
+                           "YEARS_SH.dat відсутній (") +
+                folder + QStringLiteral("/YEARS_SH.dat)"));
+    lines.prepend(kDemonstration);
+    return lines;
+}
+
 TEST_F(NgoWizardResult, WorkedExampleEnteredThroughThePagesAppearsInTheCalculation) {
     // NGO.dat with the example's one natural-agricultural district.
     QStringList ngo = FromCp1251(ReadBytes(dir_.File("NGO.dat"))).split(QStringLiteral("\r\n"));
@@ -97,25 +115,26 @@ TEST_F(NgoWizardResult, WorkedExampleEnteredThroughThePagesAppearsInTheCalculati
     ASSERT_TRUE(w.ApplyGeneralData()) << sink_.LastText().toStdString();
     EXPECT_EQ(w.Edit("ENrdDodatok")->text(), "дод.2");
     EXPECT_EQ(w.Edit("EPSRValue")->text(), "Броварський (П-1)");
-    EXPECT_EQ(w.Edit("EKniValue")->text(), "1.608");
+    EXPECT_EQ(w.Edit("EKniValue")->text(), "1.271");
     Type(w, "ENrdValue", "27500");
     for (const char* box : {"EKm1Value", "EKm2Value", "EKm3Value", "EKcpValue"})
         Type(w, box, "1");
 
     // Showing the page builds the text.
     w.ShowPage(TNgoPage::Kni);
-    EXPECT_EQ(MemoLines(w), WorkedExampleLines());
-    EXPECT_EQ(w.Session.CalculationText(), WorkedExampleLines().join("\r\n") + "\r\n");
+    const QStringList expected = WizardWorkedExampleLines(dir_.Path());
+    EXPECT_EQ(MemoLines(w), expected);
+    EXPECT_EQ(w.Session.CalculationText(), expected.join("\r\n") + "\r\n");
     EXPECT_TRUE(w.CalculationMemo()->isReadOnly());
     EXPECT_EQ(w.CalculationMemo()->font().family(),
               QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
 
     // A changed factor reaches the text on "Оновити розрахунок" (and not before).
     Type(w, "EKm2Value", "2");
-    EXPECT_EQ(MemoLines(w), WorkedExampleLines());
+    EXPECT_EQ(MemoLines(w), expected);
     w.Button("BRefreshCalculation")->click();
-    EXPECT_EQ(MemoLines(w).value(5), "Км2=2");
-    EXPECT_EQ(MemoLines(w).last(), "ОЦІНКА=194 568.00 грн");
+    EXPECT_EQ(MemoLines(w).value(6), "Км2=2");
+    EXPECT_EQ(MemoLines(w).last(), "ОЦІНКА=153 791.00 грн");
     EXPECT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
 }
 
@@ -139,12 +158,15 @@ TEST_F(NgoWizardResult, IndexationListIsEditedSavedAndRecomputesKni) {
     EXPECT_EQ(w.Edit("EKniValue")->text(), "1.638");
     EXPECT_EQ(w.Session.Boxes.KniFormula, "1.0 x 1.1 x 1.15 x 1.051 x 1.12 x 1.1");
     w.Button("BRefreshCalculation")->click();
-    EXPECT_EQ(MemoLines(w).value(10), "Кні=1.638 (1.0 x 1.1 x 1.15 x 1.051 x 1.12 x 1.1)");
+    EXPECT_EQ(MemoLines(w).value(11), "Кні=1.638 (1.0 x 1.1 x 1.15 x 1.051 x 1.12 x 1.1)");
+    EXPECT_EQ(
+        MemoLines(w).value(12),
+        "Кні за списком сторінки \"Кні+Оцінка\" (для YEARS.dat, землі, крім сільськогосподарських угідь)");
 
     // A value typed into Кні is used as typed until Кні is recomputed.
     Type(w, "EKniValue", "2,5");
     w.Button("BRefreshCalculation")->click();
-    EXPECT_EQ(MemoLines(w).value(10), "Кні=2.5 (1.0 x 1.1 x 1.15 x 1.051 x 1.12 x 1.1)");
+    EXPECT_EQ(MemoLines(w).value(11), "Кні=2.5 (1.0 x 1.1 x 1.15 x 1.051 x 1.12 x 1.1)");
 
     // The empty last row takes a new year, and a new empty row appears.
     list->item(16, 0)->setText("2036");
@@ -164,6 +186,62 @@ TEST_F(NgoWizardResult, IndexationListIsEditedSavedAndRecomputesKni) {
     w.Button("BRecalcKni")->click();
     EXPECT_EQ(w.Edit("EKniValue")->text(), "1.638");
     EXPECT_EQ(w.Session.Boxes.KniFormula, "1.1 x 1.15 x 1.051 x 1.12 x 1.1");
+}
+
+// One list per kind of land: arable land of category 100 takes YEARS_SH.dat, the same plot as
+// non-agricultural land and every other category YEARS.dat. "Зберегти" writes the list shown into the file it
+// came from and leaves the other file byte for byte.
+TEST_F(NgoWizardResult, TheIndexationListIsChosenByLandTypeAndSavedIntoItsOwnFile) {
+    const QByteArray years = "2020=1.0\r\n2021=1.1\r\n2022=1.15\r\n2023=1.051\r\n2024=1.12\r\n2025=1.08\r\n";
+    const QByteArray yearsSh = "2020=1.0\r\n2021=1.0\r\n2022=1.0\r\n2023=1.051\r\n2024=1.12\r\n2025=1.08\r\n";
+    const struct {
+        const char* category;
+        const char* landType;
+        const char* file;
+        const char* other;
+        const char* kni;
+    } cases[] = {
+        {"100-землі сільськогосподарського призначення", "рілля, перелоги", "YEARS_SH.dat", "YEARS.dat",
+         "1.271"},
+        {"100-землі сільськогосподарського призначення", "пасовища", "YEARS_SH.dat", "YEARS.dat", "1.271"},
+        {"100-землі сільськогосподарського призначення", "несільськогосподарські угіддя", "YEARS.dat",
+         "YEARS_SH.dat", "1.608"},
+        {nullptr, nullptr, "YEARS.dat", "YEARS_SH.dat", "1.608"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.landType ? c.landType : "category 200");
+        WriteBytes(dir_.File("YEARS.dat"), years);
+        WriteBytes(dir_.File("YEARS_SH.dat"), yearsSh);
+        TFormNGOMain w;
+        w.InitializeWizard();
+        ASSERT_TRUE(
+            w.ImportChosenFile(TSourceKind::LandManagement, TestDataPath("valuation/parcel-6-vertices.xml")));
+        if (c.category) {
+            w.SetRowValue("NxItemCategory", QString::fromUtf8(c.category));
+            w.SetRowValue("NxItemCileve", "01.01");
+            w.SetRowValue("NxItemVydSilhoz", QString::fromUtf8(c.landType));
+        }
+        w.SetRowValue("NxItemYear", "2026");
+        ASSERT_TRUE(w.ApplyGeneralData()) << sink_.LastText().toStdString();
+        w.ShowPage(TNgoPage::Kni);
+        EXPECT_EQ(w.Edit("EKniValue")->text(), QString::fromUtf8(c.kni));
+        EXPECT_TRUE(
+            MemoLines(w).contains(QStringLiteral("Кні за списком ") + QString::fromUtf8(c.file) +
+                                  (QString::fromUtf8(c.file) == "YEARS_SH.dat"
+                                       ? QStringLiteral(" (сільськогосподарські угіддя)")
+                                       : QStringLiteral(" (землі, крім сільськогосподарських угідь)"))))
+            << MemoLines(w).join('\n').toStdString();
+        EXPECT_EQ(MemoLines(w).value(0), kDemonstration);
+
+        w.IndexationListWidget()->item(5, 1)->setText("1.09");
+        w.Button("BSaveYearsKni")->click();
+        EXPECT_EQ(sink_.LastText(), "Список збережено.");
+        const QByteArray before = QString::fromUtf8(c.file) == "YEARS.dat" ? years : yearsSh;
+        EXPECT_EQ(ReadBytes(dir_.File(QString::fromUtf8(c.file))),
+                  QByteArray(before).replace("2025=1.08", "2025=1.09"));
+        EXPECT_EQ(ReadBytes(dir_.File(QString::fromUtf8(c.other))),
+                  QString::fromUtf8(c.other) == "YEARS.dat" ? years : yearsSh);
+    }
 }
 
 TEST_F(NgoWizardResult, SummaryIsRebuiltWhenThePageIsShownAndKeepsTypedFields) {
