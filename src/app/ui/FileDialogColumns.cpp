@@ -3,11 +3,7 @@
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFileSystemModel>
-#include <QHeaderView>
 #include <QIdentityProxyModel>
-#include <QTreeView>
-
-#include <algorithm>
 
 namespace {
 
@@ -20,7 +16,8 @@ QString SizeText(qint64 bytes) {
         value /= 1024.0;
         ++unit;
     }
-    return QString::number(value, 'f', value < 10 ? 1 : 0) + QLatin1Char(' ') + QString::fromUtf8(units[unit]);
+    return QString::number(value, 'f', value < 10 ? 1 : 0) + QLatin1Char(' ') +
+           QString::fromUtf8(units[unit]);
 }
 
 QString KindText(const QFileInfo& info) {
@@ -57,15 +54,4 @@ public:
 void UseUkrainianFileColumns(QFileDialog& dialog) {
     if (dialog.proxyModel()) return;
     dialog.setProxyModel(new TUkrainianFileColumns(&dialog));
-    // Wide enough for the program's kind and date texts.
-    if (auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
-        const QFontMetrics fm(view->font());
-        const int padding = 16;
-        QHeaderView* header = view->header();
-        const QString widest[] = {QStringLiteral("999.9 КБ"), QStringLiteral("Файл XLSX"),
-                                  QStringLiteral("00.00.0000 00:00")};
-        for (int column = 1; column <= 3 && column < header->count(); ++column)
-            header->resizeSection(column, std::max(header->sectionSize(column),
-                                                   fm.horizontalAdvance(widest[column - 1]) + padding));
-    }
 }

@@ -52,9 +52,9 @@ void FitWindowToScreen(QWidget& window) {
     }
     // The frame is known once the window manager has framed the window; before that only the window.
     const QRect frameRect = window.frameGeometry();
-    const QMargins frame(window.geometry().left() - frameRect.left(), window.geometry().top() - frameRect.top(),
-                         frameRect.right() - window.geometry().right(),
-                         frameRect.bottom() - window.geometry().bottom());
+    const QMargins frame(
+        window.geometry().left() - frameRect.left(), window.geometry().top() - frameRect.top(),
+        frameRect.right() - window.geometry().right(), frameRect.bottom() - window.geometry().bottom());
     g = FitRectIntoArea(g, frame, area);
     if (g != window.geometry()) window.setGeometry(g);
 }
