@@ -119,10 +119,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6svg6, qt6-qpa-plugins")
+# Qt's Ukrainian texts of its standard dialogs and buttons are part of the program's interface.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6svg6, qt6-qpa-plugins, qt6-translations-l10n")
 # LibreOffice in Ukrainian for the documentation; the help command hands the manual (PDF) to the desktop
 # through xdg-open, which needs a PDF viewer.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libqt6sql6-psql, qt6-translations-l10n, libreoffice-writer, \
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libqt6sql6-psql, libreoffice-writer, \
 libreoffice-l10n-uk, xdg-utils, evince | okular | atril | qpdfview | pdf-viewer")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "normative monetary valuation of land plots in Ukraine")
 # CPack puts the summary on the first line and indents these lines itself.

@@ -54,6 +54,13 @@ public:
         };
         for (const auto& [source, text] : dialog)
             texts_.insert(Key("QFileDialog", source), QString::fromUtf8(text));
+        // Qt 6 names file kinds in a context its Debian 6.4 translation does not have yet.
+        const QList<std::pair<const char*, const char*>> kinds = {
+            {"Folder", "Папка"},    {"Drive", "Диск"},       {"Shortcut", "Ярлик"},
+            {"Alias", "Псевдонім"}, {"Unknown", "Невідомо"}, {"File", "Файл"},
+        };
+        for (const auto& [source, text] : kinds)
+            texts_.insert(Key("QAbstractFileIconProvider", source), QString::fromUtf8(text));
     }
 
     bool isEmpty() const override { return false; }

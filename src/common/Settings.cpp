@@ -53,9 +53,53 @@ QString ReadDialogFolder(int tag) {
     // A dialog never starts in the program's own (hidden) data folder: without a remembered folder that
     // still exists it starts in the user's documents.
     if (!remembered.isEmpty() && QFileInfo(remembered).isDir()) return remembered;
+    const QString last = IniReadString(Ini(), IniKeys::kDlgs, QStringLiteral("Last"), QString());
+    if (!last.isEmpty() && QFileInfo(last).isDir()) return last;
     return DefaultDialogFolder();
 }
 
 bool WriteDialogFolder(int tag, const QString& folder) {
-    return IniWriteString(Ini(), IniKeys::kDlgs, QStringLiteral("Initial") + QString::number(tag), folder);
+    return IniWriteString(Ini(), IniKeys::kDlgs, QStringLiteral("Initial") + QString::number(tag), folder) &&
+           IniWriteString(Ini(), IniKeys::kDlgs, QStringLiteral("Last"), folder);
+}
+
+namespace {
+bool WriteRecentFiles(const QStringList& files) {
+    bool ok = IniEraseSection(Ini(), IniKeys::kRecentXml);
+    for (int i = 0; i < files.size() && i < kRecentFileCount; ++i)
+        ok = IniWriteString(Ini(), IniKeys::kRecentXml, QStringLiteral("File") + QString::number(i + 1),
+                            files[i]) &&
+             ok;
+    return ok;
+}
+
+QString SameFileKey(const QString& path) {
+    return QFileInfo(path).absoluteFilePath();
+}
+} // namespace
+
+QStringList ReadRecentFiles() {
+    QStringList files;
+    for (int i = 1; i <= kRecentFileCount; ++i) {
+        const QString f =
+            IniReadString(Ini(), IniKeys::kRecentXml, QStringLiteral("File") + QString::number(i), QString());
+        if (!f.isEmpty() && !files.contains(f)) files << f;
+    }
+    return files;
+}
+
+bool RememberRecentFile(const QString& path) {
+    if (path.isEmpty()) return false;
+    const QString file = SameFileKey(path);
+    QStringList files = ReadRecentFiles();
+    files.removeIf([&file](const QString& f) { return SameFileKey(f) == file; });
+    files.prepend(file);
+    return WriteRecentFiles(files.mid(0, kRecentFileCount));
+}
+
+bool ForgetRecentFile(const QString& path) {
+    const QString file = SameFileKey(path);
+    QStringList files = ReadRecentFiles();
+    files.removeIf([&file](const QString& f) { return SameFileKey(f) == file; });
+    return WriteRecentFiles(files);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Keys of the settings file (GlobalVar().Settings.IniFile) and their reading rules.
 #include <QString>
+#include <QStringList>
 
 namespace IniKeys {
 inline const QString kInterface = QStringLiteral("INTERFACE");
@@ -9,6 +10,7 @@ inline const QString kBlockAddMxmy = QStringLiteral("ACT_BLOCK_ADD_MXMY");
 inline const QString kCoordTo = QStringLiteral("ACT_COORD_TO");
 inline const QString kKmcAlways = QStringLiteral("KmcAlways");
 inline const QString kDlgs = QStringLiteral("Dlgs");
+inline const QString kRecentXml = QStringLiteral("RecentXml");
 inline const QString kXmlStyle = QStringLiteral("XML_STYLE");
 inline const QString kRecentFiles = QStringLiteral("RecentFiles");
 inline const QString kMapNgoAutoFiles = QStringLiteral("MapNgoAutoFiles");
@@ -32,4 +34,14 @@ QString ReadDialogFolder(int tag);
 // Where a file dialog without a remembered folder starts: the user's documents folder, or the home folder
 // when there is none.
 QString DefaultDialogFolder();
+// Also remembers the folder as the last one any dialog used: a dialog without a folder of its own starts
+// there ("Dlgs", "Last").
 bool WriteDialogFolder(int tag, const QString& folder);
+
+// The exchange files last opened in the main window, the latest first, at most kRecentFileCount ("RecentXml",
+// "File1" ...; the section is rewritten on every change).
+constexpr int kRecentFileCount = 10;
+QStringList ReadRecentFiles();
+// Puts the file first (once: an earlier entry of the same file goes).
+bool RememberRecentFile(const QString& path);
+bool ForgetRecentFile(const QString& path);

@@ -4,9 +4,11 @@
 #include "common/Files.h"
 #include "common/GlobalVar.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
@@ -294,18 +296,33 @@ TTesterResult ValidateStructure(const QString& xmlPath, const QString& schemaPat
 
 int RunStructureTester(const QStringList& arguments, const QString& programDir) {
     const QString usage = QStringLiteral(
-        "Використання: testerxml [--print] ФАЙЛ.xml\n"
+        "Використання: testerxml [--print] [--log ЖУРНАЛ] ФАЙЛ.xml\n"
         "Перевіряє структуру обмінного файлу за схемою IN4XMLSchema.xsd з папки програми і записує журнал\n"
-        "ФАЙЛ.xml.log (windows-1251, по одній помилці в рядку). Друкує кількість знайдених помилок і шлях\n"
-        "до журналу. Код завершення: 0 - помилок немає, 1 - є помилки, 2 - перевірку не виконано.\n"
+        "(windows-1251, по одній помилці в рядку) у нову тимчасову папку або у файл, названий --log, тож\n"
+        "папка файлу може бути недоступною для запису. Друкує кількість знайдених помилок і шлях до "
+        "журналу.\n"
+        "Код завершення: 0 - помилок немає, 1 - є помилки, 2 - перевірку не виконано.\n"
         "  --print        надрукувати також самі помилки (UTF-8, по одній у рядку)\n"
+        "  --log ЖУРНАЛ   записати журнал у цей файл\n"
         "  -h, --help     ця довідка\n"
         "  --version      версія програми\n"
-        "Програма Zemlyar запускає тестер зі своїм службовим параметром перед файлом; людині він не "
-        "потрібен.\n");
+        "Програма Zemlyar запускає тестер зі своїм службовим параметром перед файлом і читає журнал\n"
+        "ФАЙЛ.xml.log поруч із файлом; людині цей параметр не потрібен.\n");
     bool print = false;
+    QString logOption;
     QStringList positional;
-    for (const QString& a : arguments) {
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (a == QLatin1String("--log") || a.startsWith(QLatin1String("--log="))) {
+            logOption = a == QLatin1String("--log") ? (i + 1 < arguments.size() ? arguments[++i] : QString())
+                                                    : a.mid(6);
+            if (logOption.isEmpty()) {
+                PrintUtf8(stderr,
+                          QStringLiteral("testerxml: після --log потрібна назва файлу журналу.\n") + usage);
+                return TesterNotChecked;
+            }
+            continue;
+        }
         if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
             PrintUtf8(stdout, usage);
             return TesterValid;
@@ -339,10 +356,32 @@ int RunStructureTester(const QStringList& arguments, const QString& programDir) 
     QByteArray bytes;
     for (const QString& line : result.Lines)
         bytes += ToCp1251(line) + "\r\n";
-    const QString log = file + QStringLiteral(".log");
+    // The program's call reads "<file>.log" beside the file (its working copy); a person's call leaves
+    // nothing beside the checked file: the log goes where --log says or into a new temporary folder.
+    QString log = file + QStringLiteral(".log");
+    if (positional.size() == 1) {
+        if (!logOption.isEmpty()) {
+            log = logOption;
+        } else {
+            QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/testerxml-XXXXXX"));
+            folder.setAutoRemove(false);
+            if (!folder.isValid()) {
+                PrintUtf8(stderr,
+                          QStringLiteral("testerxml: не вдалося створити тимчасову папку для журналу в \"") +
+                              QDir::tempPath() + QStringLiteral("\".\n"));
+                return TesterNotChecked;
+            }
+            log = folder.filePath(QFileInfo(file).fileName() + QStringLiteral(".log"));
+        }
+    }
     QString error;
     if (!WriteFileAtomic(log, bytes, &error)) {
-        PrintUtf8(stderr, QStringLiteral("testerxml: ") + error + QLatin1Char('\n'));
+        const QFileInfo folder(QFileInfo(log).absolutePath());
+        const QString why = !folder.isDir() ? QStringLiteral("папки не існує")
+                            : !folder.isWritable() ? QStringLiteral("папка недоступна для запису")
+                                                   : QStringLiteral("помилка запису");
+        PrintUtf8(stderr, QStringLiteral("testerxml: не вдалося записати журнал \"%1\": %2.\n")
+                              .arg(QFileInfo(log).absoluteFilePath(), why));
         return TesterNotChecked;
     }
     if (!passed) {

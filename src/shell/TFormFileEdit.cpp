@@ -23,6 +23,9 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QToolBar>
+#include <QWindowStateChangeEvent>
+
+#include <utility>
 
 QString ViewerTextFromBytes(const QByteArray& bytes, bool isXml) {
     if (!isXml) return FromCp1251(bytes);
@@ -75,8 +78,15 @@ void TFormFileEdit::BuildCommands() {
     QAction* save =
         add(file, QStringLiteral("FileSave"), QStringLiteral("Зберегти"), QKeySequence(Qt::CTRL | Qt::Key_S));
     save->setVisible(false);
-    // Hidden from the menu, the short-cut still answers.
-    addAction(save);
+    // Hidden from the menu, the short-cut still answers: a hidden action's short-cut is off, so the key is
+    // a visible action of the window (not shown anywhere) that does the same.
+    save->setShortcut(QKeySequence());
+    auto* saveKey = new QAction(QStringLiteral("Зберегти"), this);
+    saveKey->setObjectName(QStringLiteral("FileSaveKey"));
+    saveKey->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    saveKey->setShortcutContext(Qt::WindowShortcut);
+    addAction(saveKey);
+    connect(saveKey, &QAction::triggered, save, &QAction::trigger);
     QAction* exitA =
         add(file, QStringLiteral("FileExit"), QStringLiteral("Вихід"), QKeySequence(Qt::ALT | Qt::Key_F4));
     connect(save, &QAction::triggered, this,
@@ -262,16 +272,32 @@ void TFormFileEdit::closeEvent(QCloseEvent* e) {
     QMainWindow::closeEvent(e);
 }
 
+void TFormFileEdit::SetOwner(QWidget* owner) {
+    owner_ = owner ? owner->window() : nullptr;
+    if (owner_) connect(owner_, &QObject::destroyed, this, &QWidget::close);
+}
+
 void TFormFileEdit::changeEvent(QEvent* e) {
     QMainWindow::changeEvent(e);
-    // Minimising the viewer takes the whole program down with it.
-    if (e->type() == QEvent::WindowStateChange && isMinimized() && parentWidget())
-        parentWidget()->window()->showMinimized();
+    if (e->type() != QEvent::WindowStateChange || !owner_) return;
+    const bool wasMinimized =
+        static_cast<QWindowStateChangeEvent*>(e)->oldState().testFlag(Qt::WindowMinimized);
+    // Minimising the viewer takes the program down with it; restoring the viewer brings it back.
+    if (isMinimized() && !wasMinimized && owner_->isVisible() && !owner_->isMinimized()) {
+        ownerMinimized_ = true;
+        owner_->showMinimized();
+    } else if (!isMinimized() && wasMinimized && std::exchange(ownerMinimized_, false) &&
+               owner_->isMinimized()) {
+        owner_->setWindowState(owner_->windowState() & ~Qt::WindowMinimized);
+        owner_->show();
+        raise();
+    }
 }
 
 TFormFileEdit* ShowFileViewer(const QString& path, QWidget* owner) {
     // A window of its own: it does not stay above the window it was opened from (the owner only centres it).
     auto* viewer = new TFormFileEdit();
+    viewer->SetOwner(owner);
     QString error;
     if (!viewer->LoadFile(path, &error)) {
         delete viewer;

@@ -3,6 +3,7 @@
 // created for every request and destroyed when closed; the last closed viewer's place and size are kept for
 // the next one of the run.
 #include <QMainWindow>
+#include <QPointer>
 
 class QPlainTextEdit;
 class QDialog;
@@ -30,6 +31,11 @@ public:
     };
     static TPlace& LastPlace();
 
+    // The window the viewer belongs to (the main window): minimising the viewer minimises it, restoring the
+    // viewer restores it, and the viewer closes when it goes. An owner, not a parent, so that the viewer
+    // never stays above it.
+    void SetOwner(QWidget* owner);
+
 protected:
     void closeEvent(QCloseEvent* e) override;
     void changeEvent(QEvent* e) override;
@@ -43,6 +49,8 @@ private:
     QString lastFind_;
     bool lastCase_ = false;
     QDialog* findDialog_ = nullptr;
+    QPointer<QWidget> owner_;
+    bool ownerMinimized_ = false;
 };
 
 // Text of a file for the viewer: an ".xml" file is shown as UTF-8 when its bytes are valid UTF-8 (a byte
@@ -50,5 +58,6 @@ private:
 QString ViewerTextFromBytes(const QByteArray& bytes, bool isXml);
 
 // Creates a viewer on the file (720 x 500 centred on the owner, or where the last viewer was closed) and
-// shows it, not modal. A file that cannot be read is reported in an error box and gives no viewer.
+// shows it, not modal; the owner's window becomes the viewer's owner (SetOwner). A file that cannot be read
+// is reported in an error box and gives no viewer.
 TFormFileEdit* ShowFileViewer(const QString& path, QWidget* owner = nullptr);

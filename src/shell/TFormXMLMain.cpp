@@ -263,6 +263,8 @@ void TFormXMLMain::BuildMenus() {
     AddMenuItem(file, act("ACT_DILDB"));
     file->addSeparator();
     AddMenuItem(file, act("ACT_EXIT"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    fileMenu_ = file;
+    RebuildRecentFilesMenu();
 
     QMenu* refs = bar->addMenu(QStringLiteral("Довідники"));
     refs->setObjectName(QStringLiteral("MENU_REFS"));
@@ -476,6 +478,23 @@ QString TFormXMLMain::WorkingFolder() const {
 void TFormXMLMain::SetLogWindow(TFormLogDlg* log) {
     log_ = log;
     if (log_) log_->SetFindingHandler([this](const QString& line, int row) { GotoFindingLine(line, row); });
+    PassShortcutsTo(log_);
+}
+
+void TFormXMLMain::PassShortcutsTo(QWidget* window) {
+    if (!window) return;
+    QList<QKeySequence> taken;
+    QList<QAction*> own = window->actions();
+    own += window->findChildren<QAction*>();
+    for (const QWidget* child : window->findChildren<QWidget*>())
+        own += child->actions();
+    for (const QAction* a : own)
+        taken += a->shortcuts();
+    for (QAction* item : findChildren<QAction*>()) {
+        if (!item->objectName().startsWith(QStringLiteral("MENU_")) || item->shortcut().isEmpty()) continue;
+        if (taken.contains(item->shortcut())) continue;
+        window->addAction(item);
+    }
 }
 
 void TFormXMLMain::LogLine(const QString& text) {
@@ -904,6 +923,9 @@ bool TFormXMLMain::OpenChosenFile() {
         if (!opened) {
             File.WorkingCopy.clear();
             ClearNavigator();
+        } else {
+            RememberRecentFile(File.OpenedFile);
+            RebuildRecentFilesMenu();
         }
         MarkFileSaved();
     }
@@ -911,6 +933,42 @@ bool TFormXMLMain::OpenChosenFile() {
     File.Document().Clear();
     CheckCommand();
     return opened;
+}
+
+void TFormXMLMain::RebuildRecentFilesMenu() {
+    if (!fileMenu_) return;
+    QAction* exit = findChild<QAction*>(QStringLiteral("MENU_EXIT"));
+    for (QAction* a : fileMenu_->actions())
+        if (a->objectName().startsWith(QStringLiteral("MENU_RECENT_"))) {
+            fileMenu_->removeAction(a);
+            a->deleteLater();
+        }
+    const QStringList files = ReadRecentFiles();
+    for (int i = 0; i < files.size(); ++i) {
+        const QString path = files[i];
+        auto* a = new QAction(QStringLiteral("&%1 %2").arg((i + 1) % 10).arg(QDir::toNativeSeparators(path)),
+                              fileMenu_);
+        a->setObjectName(QStringLiteral("MENU_RECENT_%1").arg(i + 1));
+        a->setStatusTip(path);
+        connect(a, &QAction::triggered, this, [this, path] {
+            RunCommand(Action(QStringLiteral("ACT_OPEN_FILE_NGO")), [&] { OpenRecentFile(path); });
+        });
+        fileMenu_->insertAction(exit, a);
+    }
+    if (!files.isEmpty()) {
+        QAction* end = fileMenu_->insertSeparator(exit);
+        end->setObjectName(QStringLiteral("MENU_RECENT_END"));
+    }
+}
+
+void TFormXMLMain::OpenRecentFile(const QString& path) {
+    if (!QFileInfo(path).isFile()) {
+        ShowWarning(QStringLiteral("Файл не знайдено:\r") + QDir::toNativeSeparators(path));
+        ForgetRecentFile(path);
+        RebuildRecentFilesMenu();
+        return;
+    }
+    OpenDroppedFiles({path});
 }
 
 void TFormXMLMain::CheckCommand() {

@@ -102,6 +102,10 @@ public:
     // Opens File.OpenedFile as a valuation file (the dialog's and a drop's common path) and checks it.
     // True when the file was opened.
     bool OpenChosenFile();
+    // The last opened exchange files ("Файл" lists them above "Вихід з програми"): the menu is rebuilt from
+    // the settings file; an entry opens its file as a drop would, one that is gone is said and forgotten.
+    void RebuildRecentFilesMenu();
+    void OpenRecentFile(const QString& path);
     // ACT_CHECK: the structure check of the working copy; the findings go to the action log.
     void CheckCommand();
     // The action log's jump from a finding (row 0 is the count).
@@ -122,6 +126,9 @@ public:
     TXmlEditorPort* EditorPort() const override { return editor_; }
     TMapViewPort* MapViewPort() const override { return map_; }
     void SetLogWindow(TFormLogDlg* log);
+    // The main window's short-cuts (Ctrl+O, Ctrl+S, F1, Ctrl+Q) also work while the window (a tool window
+    // of the program: the action log, the map view) has the focus, except the keys it uses itself.
+    void PassShortcutsTo(QWidget* window);
     TFormLogDlg* LogWindow() const override { return log_; }
 
     // ---- Options ----------------------------------------------------------------------------------------
@@ -167,6 +174,7 @@ private:
     QHash<QString, std::function<void()>> handlers_;
     QActionGroup* coordGroup_ = nullptr;
     QMenu* popupCoord_ = nullptr;
+    QMenu* fileMenu_ = nullptr;
     QToolBar* toolBar_ = nullptr;
     QLabel* fileCaption_ = nullptr;
     QTreeWidget* nav_ = nullptr;

@@ -28,6 +28,8 @@ deb="$(ls "$work"/pkg/zemlyar_*.deb | head -1)"
 [ -f "$deb" ] || fail "no package was written"
 echo "package: $(basename "$deb") ($(du -h "$deb" | cut -f1))"
 dpkg-deb -f "$deb" Depends | grep -q 'libqt6core6' || fail "Depends does not come from the linked libraries"
+# Qt's standard dialogs speak Ukrainian only with Qt's translations installed.
+dpkg-deb -f "$deb" Depends | grep -q 'qt6-translations-l10n' || fail "Depends does not name Qt's translations"
 
 # 2. lintian: no error.
 if command -v lintian >/dev/null; then

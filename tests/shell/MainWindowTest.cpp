@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 QString IniValue(const QString& key) {
@@ -253,6 +255,45 @@ TEST(MainWindow, F1AndCtrlQ) {
     EXPECT_TRUE(w.isVisible());
     QTest::keyClick(w.Navigator(), Qt::Key_Q, Qt::ControlModifier);
     EXPECT_FALSE(w.isVisible());
+}
+
+// The main window's keys go on working while the action log has the focus; the log's own Ctrl+C stays its
+// own.
+TEST(MainWindow, ItsKeysWorkInTheActionLog) {
+    TTestProgramDir dir;
+    TRecordingSink sink;
+    TFormXMLMain w;
+    TFormLogDlg log;
+    w.SetLogWindow(&log);
+    int saves = 0;
+    w.SetCommandHandler(QStringLiteral("ACT_SAVE_XML_NGO"), [&saves] { ++saves; });
+    w.show();
+    w.LogLine(QStringLiteral("рядок логу"));
+    w.ShowActionLog();
+    log.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&log));
+    auto* list = log.findChild<QWidget*>("ListBoxLog");
+    ASSERT_NE(list, nullptr);
+    list->setFocus();
+    const struct {
+        QKeyCombination key;
+        std::function<bool()> done;
+        const char* what;
+    } cases[] = {
+        {Qt::CTRL | Qt::Key_S, [&saves] { return saves == 1; }, "Ctrl+S saves the file"},
+        {QKeyCombination(Qt::Key_F1),
+         [&sink] { return sink.LastText().startsWith("Керівництво користувача не встановлене"); }, "F1 help"},
+        {Qt::CTRL | Qt::Key_C,
+         [] { return QApplication::clipboard()->text() == QStringLiteral("рядок логу"); }, "Ctrl+C copies"},
+    };
+    QApplication::clipboard()->clear();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTest::keyClick(list, c.key.key(), c.key.keyboardModifiers());
+        EXPECT_TRUE(c.done());
+    }
+    log.hide();
+    w.close();
 }
 
 TEST(MainWindow, HelpOpensTheShippedManual) {

@@ -2,6 +2,7 @@
 // structure check with its counted log, and the jumps from the navigator and from findings.
 #include "common/GlobalVar.h"
 #include "common/RecordingSink.h"
+#include "common/Settings.h"
 #include "common/ui/ShellPorts.h"
 #include "common/ui/TFormLogDlg.h"
 #include "exchange/ExchangeDocument.h"
@@ -9,11 +10,13 @@
 #include "support/FakeEditorPort.h"
 #include "support/TestSupport.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMimeData>
 #include <QTreeWidget>
 #include <QUrl>
@@ -293,6 +296,59 @@ TEST_F(OpenAndCheck, AFailureWhileOpeningADroppedFileIsShownAndTheWindowStaysUsa
     drop();
     EXPECT_FALSE(w.File.WorkingCopy.isEmpty());
     EXPECT_TRUE(w.File.CoordinatesLoaded);
+}
+
+QStringList RecentFilesListed(const TFormXMLMain& main) {
+    QStringList out;
+    for (const QAction* a : main.findChild<QMenu*>(QStringLiteral("MENU_FILE"))->actions())
+        if (a->objectName().startsWith(QStringLiteral("MENU_RECENT_")) && !a->isSeparator())
+            out << a->statusTip();
+    return out;
+}
+
+// "Файл" lists the files last opened, the latest first and ten at most, also after a new start; an entry
+// opens its file, one that is gone is said and leaves the list. A file dialog that never chose a folder
+// starts where the last one chose.
+TEST_F(OpenAndCheck, TheFileMenuListsTheFilesLastOpened) {
+    QTemporaryDir folder;
+    QStringList paths;
+    for (int i = 0; i < 11; ++i) {
+        paths << folder.filePath(QStringLiteral("ділянка %1.xml").arg(i));
+        ASSERT_TRUE(QFile::copy(TestDataPath("shell/valuation-full.xml"), paths.last()));
+    }
+    EXPECT_EQ(RecentFilesListed(w), QStringList());
+    ASSERT_TRUE(Open(paths[0]));
+    ASSERT_TRUE(Open(paths[1]));
+    EXPECT_EQ(RecentFilesListed(w), QStringList({paths[1], paths[0]}));
+    ASSERT_TRUE(Open(paths[0])); // once, at the top
+    EXPECT_EQ(RecentFilesListed(w), QStringList({paths[0], paths[1]}));
+    for (int i = 2; i < 11; ++i)
+        ASSERT_TRUE(Open(paths[i]));
+    QStringList expected;
+    for (int i = 10; i >= 2; --i)
+        expected << paths[i];
+    expected << paths[0];
+    EXPECT_EQ(RecentFilesListed(w), expected);
+
+    TFormXMLMain again;
+    EXPECT_EQ(RecentFilesListed(again), expected);
+    again.findChild<QAction*>(QStringLiteral("MENU_RECENT_3"))->trigger();
+    EXPECT_EQ(again.File.OpenedFile, expected[2]);
+    EXPECT_TRUE(QFileInfo::exists(again.File.WorkingCopy));
+    EXPECT_EQ(RecentFilesListed(again).first(), expected[2]);
+
+    ASSERT_TRUE(QFile::remove(paths[5]));
+    sink.Clear();
+    const int gone = RecentFilesListed(again).indexOf(paths[5]);
+    ASSERT_GE(gone, 0);
+    again.findChild<QAction*>(QStringLiteral("MENU_RECENT_%1").arg(gone + 1))->trigger();
+    EXPECT_EQ(sink.LastText(), "Файл не знайдено:\r" + QDir::toNativeSeparators(paths[5]));
+    EXPECT_FALSE(RecentFilesListed(again).contains(paths[5]));
+    EXPECT_EQ(again.File.OpenedFile, expected[2]);
+    again.close();
+
+    ASSERT_TRUE(WriteDialogFolder(1, folder.path()));
+    EXPECT_EQ(ReadDialogFolder(77), folder.path());
 }
 
 TEST_F(OpenAndCheck, ReopeningKeepsTheSelectedLine) {

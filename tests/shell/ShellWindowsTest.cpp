@@ -10,10 +10,12 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -184,6 +186,34 @@ TEST(FileViewer, ShowsTheFileReadOnlyAndRemembersWhereItWasClosed) {
     sink.Clear();
     EXPECT_EQ(ShowFileViewer(dir.filePath("missing.xml")), nullptr);
     EXPECT_EQ(sink.messages.size(), 1);
+}
+
+// Ctrl+S refuses like the hidden "Зберегти"; minimising the viewer takes its owner (the main window) down
+// with it and restoring the viewer brings the owner back.
+TEST(FileViewer, SaveKeyIsRefusedAndMinimisingTakesTheOwnerAlong) {
+    TRecordingSink sink;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("copy.xml");
+    WriteBytes(path, QByteArray("<a>1</a>"));
+    TFormFileEdit::LastPlace() = {};
+    QMainWindow owner;
+    owner.show();
+    TFormFileEdit* viewer = ShowFileViewer(path, &owner);
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->windowHandle()->transientParent(), nullptr);
+    viewer->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(viewer));
+    QTest::keyClick(viewer->Editor(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(sink.LastText(), "Дія заборонена політикою прав користувача програми.");
+    EXPECT_EQ(sink.messages.size(), 1);
+    EXPECT_EQ(ReadBytes(path), QByteArray("<a>1</a>"));
+
+    viewer->showMinimized();
+    EXPECT_TRUE(owner.isMinimized());
+    viewer->showNormal();
+    EXPECT_FALSE(owner.isMinimized());
+    EXPECT_TRUE(owner.isVisible());
+    viewer->close();
 }
 
 TEST(FileViewer, FindAndReplaceInTheShownText) {

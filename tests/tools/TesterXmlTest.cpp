@@ -207,7 +207,8 @@ TEST(TesterXml, PrintsTheCountAndTheLogPath) {
 }
 
 // At the command line a person names only the file; "--print" adds the findings, in UTF-8, before the count.
-// A wrong call prints the usage and checks nothing.
+// The log goes into a new temporary folder (or the file "--log" names), never beside the checked file, so a
+// folder the person cannot write to checks fine. A wrong call prints the usage and checks nothing.
 TEST(TesterXml, APersonsCall) {
     QTemporaryDir dir;
     const QString valid = dir.filePath("valid.xml");
@@ -218,24 +219,62 @@ TEST(TesterXml, APersonsCall) {
     const TRun programs = RunTester({kTesterPassPhrase, broken}, broken + ".log");
     ASSERT_EQ(programs.exitCode, 1);
     ASSERT_FALSE(programs.log.isEmpty());
+    ASSERT_TRUE(QFile::remove(broken + ".log"));
     const QString count = QStringLiteral("Знайдено помилок: %1\n").arg(programs.log.size());
+    // The log a person's call names on its last line.
+    auto logOf = [](const QString& out) {
+        const QString marker = QStringLiteral("Журнал: ");
+        const qsizetype at = out.lastIndexOf(marker);
+        return at < 0 ? QString() : out.mid(at + marker.size()).trimmed();
+    };
 
-    const TRun person = RunTester({broken}, broken + ".log");
-    EXPECT_EQ(person.exitCode, 1);
-    EXPECT_EQ(person.log, programs.log);
-    EXPECT_EQ(person.out, count + "Журнал: " + broken + ".log\n");
-
-    for (const QStringList& args : {QStringList{"--print", broken}, QStringList{broken, "--print"}}) {
-        SCOPED_TRACE(args.join(' ').toStdString());
-        const TRun printed = RunTester(args, broken + ".log");
-        EXPECT_EQ(printed.exitCode, 1);
-        EXPECT_EQ(printed.log, programs.log) << "the log stays as it is";
-        EXPECT_EQ(printed.out, programs.log.join('\n') + "\n" + count + "Журнал: " + broken + ".log\n");
-        EXPECT_EQ(printed.err, QString());
+    // A read-only folder: the person's call still checks, and the folder stays as it was.
+    const QFile::Permissions writable = QFile::permissions(dir.path());
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    const QStringList before = QDir(dir.path()).entryList(QDir::Files);
+    const struct {
+        const char* what;
+        QStringList args;
+        QString printed; // before the log's line
+    } cases[] = {
+        {"file only", {broken}, count},
+        {"--print first", {"--print", broken}, programs.log.join('\n') + "\n" + count},
+        {"--print last", {broken, "--print"}, programs.log.join('\n') + "\n" + count},
+        {"a valid file", {"--print", valid}, "Знайдено помилок: 0\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcess p;
+        p.start(kTester, c.args);
+        ASSERT_TRUE(p.waitForFinished(120000));
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        EXPECT_EQ(p.exitCode(), c.args.contains(valid) ? 0 : 1);
+        EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()), QString());
+        const QString log = logOf(out);
+        EXPECT_EQ(out, c.printed + "Журнал: " + log + "\n");
+        EXPECT_FALSE(log.startsWith(dir.path())) << log.toStdString();
+        EXPECT_TRUE(log.startsWith(QDir::tempPath())) << log.toStdString();
+        QFile f(log);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << log.toStdString();
+        const QStringList lines = FromCp1251(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        EXPECT_EQ(lines, c.args.contains(valid) ? QStringList() : programs.log);
+        QDir(QFileInfo(log).absolutePath()).removeRecursively();
     }
-    const TRun clean = RunTester({"--print", valid}, valid + ".log");
-    EXPECT_EQ(clean.exitCode, 0);
-    EXPECT_EQ(clean.out, "Знайдено помилок: 0\nЖурнал: " + valid + ".log\n");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), before);
+    QFile::setPermissions(dir.path(), writable);
+
+    // "--log" names the log; a log that cannot be written is said in Ukrainian and checks nothing.
+    QTemporaryDir logs;
+    const QString named = logs.filePath("журнал.log");
+    const TRun toNamed = RunTester({"--log", named, broken}, named);
+    EXPECT_EQ(toNamed.exitCode, 1);
+    EXPECT_EQ(toNamed.log, programs.log);
+    EXPECT_EQ(toNamed.out, count + "Журнал: " + named + "\n");
+    const QString nowhere = logs.filePath("немає/журнал.log");
+    const TRun failed = RunTester({"--log=" + nowhere, broken}, nowhere);
+    EXPECT_EQ(failed.exitCode, 2);
+    EXPECT_EQ(failed.err, "testerxml: не вдалося записати журнал \"" + nowhere + "\": папки не існує.\n");
+    EXPECT_FALSE(QFile::exists(broken + ".log"));
 
     const struct {
         const char* name;
@@ -245,6 +284,7 @@ TEST(TesterXml, APersonsCall) {
         {"only --print", {"--print"}},
         {"three files", {"a.xml", "b.xml", "c.xml"}},
         {"an unknown option", {"--pirnt", "f.xml"}},
+        {"--log without a name", {"f.xml", "--log"}},
     };
     for (const auto& c : wrong) {
         SCOPED_TRACE(c.name);
@@ -253,7 +293,8 @@ TEST(TesterXml, APersonsCall) {
             args << (a.endsWith(".xml") ? dir.filePath(a) : a);
         const TRun r = RunTester(args, dir.filePath("f.xml.log"));
         EXPECT_EQ(r.exitCode, 2);
-        EXPECT_TRUE(r.err.contains("Використання: testerxml [--print] ФАЙЛ.xml")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("Використання: testerxml [--print] [--log ЖУРНАЛ] ФАЙЛ.xml"))
+            << r.err.toStdString();
         EXPECT_EQ(r.out, QString());
         EXPECT_TRUE(
             QDir(dir.path()).entryList({"*.log"}).filter(QRegularExpression("^[abcf]\\.xml")).isEmpty());

@@ -52,8 +52,8 @@ bool RunStartup(QApplication& app, const QString& executablePath, TAppWindows& w
 
     // Names, folders, settings file, cache folder (before the generator is seeded).
     InitGlobalVar(executablePath);
+    // The name only, no display name: the window system would add a display name to every window's title.
     app.setApplicationName(GlobalVar().AppName);
-    app.setApplicationDisplayName(GlobalVar().AppName);
     Randomize();
     SetProcessDecimalSeparator();
     // A read-only (installed) program folder keeps the shipped files; what the program writes lives in the
@@ -106,6 +106,9 @@ bool RunStartup(QApplication& app, const QString& executablePath, TAppWindows& w
     RegisterUpdateCommand(*w.FormXMLMain);
     RegisterPlotCommands(*w.FormXMLMain);
     RegisterDocumentCommands();
+    // The main window's keys work in the tool windows as well.
+    w.FormXMLMain->PassShortcutsTo(w.FormMapView);
+    w.FormXMLMain->PassShortcutsTo(w.FormCK63);
 
     splash->SetStatus(QStringLiteral("Завантаження довідників..."));
     // Both databases; a connection failure has been shown and ends the program.

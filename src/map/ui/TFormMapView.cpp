@@ -37,6 +37,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStatusBar>
@@ -49,6 +50,7 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -78,6 +80,7 @@ TFormMapView::TFormMapView(QWidget* parent) : QMainWindow(parent) {
     iniFile_ = GlobalVar().Settings.IniFile;
 
     Map1 = new TMapCanvas(this);
+    Map1->installEventFilter(this);
     // The layer list exists before the actions that work on its entries.
     ListMapLayers = new TMapLayerList(*Map1, this);
     TMap& map = Map1->Map();
@@ -611,7 +614,27 @@ void TFormMapView::SetStandardScale(int factor) {
 }
 
 void TFormMapView::ZoomToLayer(const QString& name) {
-    if (TMapLayer* l = FindLayer(name)) ::ZoomToLayer(Map(), *l);
+    TMapLayer* l = FindLayer(name);
+    if (!l) return;
+    ::ZoomToLayer(Map(), *l);
+    if (name == kLayerOcDilanka && l->FeatureCount() > 0)
+        plotFit_ = {true, Map().Zoom(), Map().CenterX(), Map().CenterY()};
+}
+
+bool TFormMapView::ShowsWholePlot() const {
+    const TMap& map = static_cast<const TMapCanvas*>(Map1)->Map();
+    return plotFit_.Valid && map.Zoom() == plotFit_.Zoom && map.CenterX() == plotFit_.X &&
+           map.CenterY() == plotFit_.Y;
+}
+
+bool TFormMapView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Map1 && event->type() == QEvent::Resize && ShowsWholePlot()) {
+        // The new size first, then the fit into it; the canvas sets the same size again.
+        const QSize size = static_cast<QResizeEvent*>(event)->size();
+        Map().SetScreenSize(std::max(1, size.width()), std::max(1, size.height()));
+        ZoomToLayer(kLayerOcDilanka);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TFormMapView::MouseDown(Qt::MouseButton button, double x, double y) {

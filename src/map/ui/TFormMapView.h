@@ -152,8 +152,18 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void changeEvent(QEvent* e) override;
+    // A resize of the map while it shows the whole plot fits the plot into the new size.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The view the plot was last fitted into (zoom and centre); the map still shows the whole plot while
+    // the view is that one.
+    struct TPlotFit {
+        bool Valid = false;
+        double Zoom = 0, X = 0, Y = 0;
+    };
+    bool ShowsWholePlot() const;
+    TPlotFit plotFit_;
     QAction* MakeAction(const QString& name, const QString& text, bool checkable = false);
     void BuildActions();
     void BuildToolBar();

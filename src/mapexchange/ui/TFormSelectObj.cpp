@@ -19,8 +19,7 @@ TFormSelectObj::TFormSelectObj(TMap& map, const QString& mode, const TObjectRef&
     InspectorObj->setObjectName(QStringLiteral("InspectorObj"));
     InspectorObj->setColumnCount(1);
     InspectorObj->header()->hide();
-    auto* top = new QTreeWidgetItem(InspectorObj,
-                                    {QStringLiteral("Шари:") + QLatin1Char(' ') + ObjectTreeTopCaption(m)});
+    auto* top = new QTreeWidgetItem(InspectorObj, {ObjectTreeTopCaption(m)});
     QHash<QString, QTreeWidgetItem*> groups;
     QTreeWidgetItem* district = nullptr;
     for (const TObjectTreeRow& r : rows_) {

@@ -31,10 +31,12 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -328,6 +330,7 @@ void TFormDilDBMain::PrepareWindow(TFormNGOMain* wizard) {
         model_ = std::make_unique<TPlotListModel>(d->ADOConnectionMain);
         model_->SetReferenceCache(&d->ReferenceCache);
         DBGridDB->setModel(model_.get());
+        fitDefaultColumns_ = !QFileInfo::exists(ProgramFile(kColumnLayoutFile));
         ApplyLayout(ReadPlotListLayout(ProgramFile(kColumnLayoutFile)));
         ListPlots();
     }
@@ -391,6 +394,25 @@ qint64 TFormDilDBMain::CurrentId() const {
     return current.isValid() ? model_->IdAt(current.row()) : 0;
 }
 
+void TFormDilDBMain::FitDefaultColumns() {
+    if (!fitDefaultColumns_ || !model_) return;
+    const QFontMetrics fm(DBGridDB->font());
+    QHeaderView* h = DBGridDB->horizontalHeader();
+    const int padding =
+        2 * (DBGridDB->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, DBGridDB) + 1) + 8;
+    const QList<TListColumn>& columns = model_->Columns();
+    for (int c = 0; c < columns.size(); ++c) {
+        const bool amount = columns[c].Field == QStringLiteral("оцінка_значення");
+        if (!amount && columns[c].Field != QStringLiteral("діл_категорія")) continue;
+        int width = h->sectionSizeHint(c);
+        if (amount) width = std::max(width, fm.horizontalAdvance(QStringLiteral("99999999.99")) + padding);
+        for (int r = 0; r < model_->rowCount(); ++r)
+            width = std::max(width, fm.horizontalAdvance(model_->CellText(r, c)) + padding);
+        width = std::min(width, 400);
+        if (h->sectionSize(c) < width) h->resizeSection(c, width);
+    }
+}
+
 bool TFormDilDBMain::ListPlots(qint64 id) {
     if (!model_) return false;
     const qint64 wanted = id > 0 ? id : CurrentId();
@@ -406,6 +428,7 @@ bool TFormDilDBMain::ListPlots(qint64 id) {
         DBGridDB->scrollTo(model_->index(row, column));
     }
     QApplication::restoreOverrideCursor();
+    FitDefaultColumns();
     UpdateListButtons();
     if (!ok)
         ShowError(QStringLiteral("Завантаження бази ділянок"),

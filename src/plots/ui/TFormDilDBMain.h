@@ -106,6 +106,10 @@ private:
     void Recalculate(bool normaliseArea = false);
     void OnValueChanged(TInspectorRow* row);
     void ApplyLayout(const QList<TListColumn>& columns);
+    // Until a column layout of the user's was kept: the amount and the category columns grow to show their
+    // caption and the longest text of the rows listed (an amount of up to eight digits even before any).
+    void FitDefaultColumns();
+    bool fitDefaultColumns_ = false;
     void HeaderMenu(const QPoint& pos);
 
     TPlotEditor editor_;

@@ -225,6 +225,12 @@ void TFormNGOMain::BuildPages() {
     lay->setContentsMargins(4, 4, 4, 4);
     NxPageControl1 = new QTabWidget(this);
     NxPageControl1->setObjectName(QStringLiteral("NxPageControl1"));
+    // Every page's caption stays whole, and the tabs are narrow enough for all seventeen in one row at the
+    // window's first width (scroll arrows only when the window is made narrower).
+    QTabBar* tabs = NxPageControl1->tabBar();
+    tabs->setElideMode(Qt::ElideNone);
+    tabs->setExpanding(false);
+    tabs->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 5px; }"));
     lay->addWidget(NxPageControl1);
     for (int i = 0; i < kNgoPageCount; ++i) {
         const TNgoPageInfo& info = NgoPages()[i];

@@ -8,6 +8,7 @@
 #include "common/RecordingSink.h"
 #include "common/ui/ShellPorts.h"
 #include "exchange/ui/TFormEditXML.h"
+#include "map/ui/TFormCK63.h"
 #include "map/ui/TFormMapView.h"
 #include "shell/TFormXMLMain.h"
 #include "support/TestSupport.h"
@@ -18,12 +19,19 @@
 #include <QFile>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+std::string RectText(const QRectF& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
 
 TFormUpdateProgram* OpenUpdateWindow() {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -84,6 +92,35 @@ TEST_F(ProgramWindows, NoWindowStaysAboveAnother) {
         EXPECT_EQ(w->windowHandle()->transientParent(), nullptr);
     }
     EXPECT_EQ(checked, 5); // main window, editor, map view, update window, action log
+}
+
+// Every window opens inside the screen's available area, and a window with a toolbar is wide enough to show
+// the whole toolbar (no "››") where the screen is wide enough for it; the map view also when it was sized
+// wider than the screen before it was shown.
+TEST_F(ProgramWindows, WindowsOpenInsideTheScreenWithTheirWholeToolbar) {
+    main->ShowActionLog();
+    windows.FormMapView->hide();
+    windows.FormMapView->setGeometry(-300, -200, 4000, 3000);
+    windows.FormMapView->show();
+    windows.FormCK63->show();
+    QApplication::processEvents();
+    int checked = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible()) continue;
+        SCOPED_TRACE(w->objectName().toStdString());
+        ++checked;
+        const QRect area = w->screen()->availableGeometry();
+        EXPECT_TRUE(area.contains(w->frameGeometry()))
+            << RectText(w->frameGeometry()) << " " << RectText(area);
+        for (QToolBar* bar : w->findChildren<QToolBar*>()) {
+            if (!bar->isVisible() || bar->sizeHint().width() > area.width()) continue;
+            SCOPED_TRACE(bar->objectName().toStdString());
+            EXPECT_GE(bar->width(), bar->sizeHint().width());
+            auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+            EXPECT_TRUE(!more || !more->isVisible());
+        }
+    }
+    EXPECT_GE(checked, 5);
 }
 
 TEST_F(ProgramWindows, CancelKeepsEveryWindowOpen) {

@@ -41,6 +41,23 @@ TEST(Startup, CreatesTheWindowsAndShowsTheMainWindow) {
     EXPECT_EQ(w.FormXMLMain, nullptr);
 }
 
+// The window system appends a display name, when one is set, to every title ("Інформація — Zemlyar"): the
+// program sets none, so titles are its own texts.
+TEST(Startup, TitlesAreTheWindowsOwnTexts) {
+    TTestProgramDir dir;
+    ASSERT_TRUE(dir.CopyFromProgram("ref.db"));
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    TAppWindows w;
+    ASSERT_TRUE(RunStartup(*app, dir.File("zemlyar"), w));
+    EXPECT_EQ(w.FormXMLMain->windowTitle(), "Zemlyar v1.1.260527");
+    EXPECT_EQ(QCoreApplication::applicationName(), "Zemlyar");
+    // Without a display name of its own the application's display name follows its name.
+    QCoreApplication::setApplicationName(QStringLiteral("Інша"));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Інша");
+    QCoreApplication::setApplicationName(QStringLiteral("Zemlyar"));
+    ShutdownWindows(w);
+}
+
 // Whatever still escapes an event handler is shown after the event, and the program goes on.
 TEST(Application, AnExceptionReachingTheEventLoopIsShown) {
     struct TThrowing : QObject {

@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QTreeWidget>
 #include <QUndoStack>
 
 #include <pugixml.hpp>
@@ -169,6 +170,8 @@ TEST_F(MapBlocks, AddDeleteReplaceThenSaveAs) {
     // Delete the first agro group through the tree.
     BlockDialogRunners().SelectObj = [](TFormSelectObj& tree) {
         EXPECT_EQ(tree.Mode(), "del");
+        // The top row is the mode's caption alone.
+        EXPECT_EQ(tree.Inspector()->topLevelItem(0)->text(0), "Видалити об'єкт");
         for (int i = 0; i < tree.Rows().size(); ++i)
             if (tree.Rows()[i].Caption == " - Агрогрупа #1" && tree.Rows()[i].District == 1)
                 tree.SetRowChecked(i, true);
@@ -186,6 +189,7 @@ TEST_F(MapBlocks, AddDeleteReplaceThenSaveAs) {
     const TMapFeatureRef drawn2 = DrawAndSelect(PlotHalfOutside());
     BlockDialogRunners().SelectObj = [](TFormSelectObj& tree) {
         EXPECT_EQ(tree.Mode(), "copy");
+        EXPECT_EQ(tree.Inspector()->topLevelItem(0)->text(0), "Скопійювати об'єкт у");
         for (int i = 0; i < tree.Rows().size(); ++i)
             if (tree.Rows()[i].Caption == "Оц.район #2") tree.SetRowChecked(i, true);
         return tree.Choose();

@@ -39,6 +39,10 @@
 
 namespace {
 
+std::string RectText(const QRectF& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
+
 void Mouse(QWidget* w, QEvent::Type type, const QPointF& pos, Qt::MouseButton button,
            Qt::MouseButtons buttons, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QMouseEvent e(type, pos, w->mapToGlobal(pos), button, buttons, mods);
@@ -601,6 +605,40 @@ TEST_F(MapViewTest, OpensAGeoJsonTableAndRemembersIt) {
     // A file that cannot be read.
     EXPECT_EQ(view->OpenTableFiles({dir.File(QStringLiteral("немає.tab"))}), 0);
     EXPECT_TRUE(sink.LastText().startsWith(QStringLiteral("Відкривання карти \"немає.tab\"\rПомилка: ")));
+}
+
+// While the map shows the whole plot, a new size of the window (maximising it) fits the plot into the new
+// size; once the user zoomed, a resize keeps the user's view.
+TEST_F(MapViewTest, AResizeFitsTheWholePlotAgain) {
+    const TMapLayer* plot = view->FindLayer(kLayerOcDilanka);
+    ASSERT_NE(plot, nullptr);
+    ASSERT_GT(plot->FeatureCount(), 0);
+    auto plotOnScreen = [&] {
+        QRectF r;
+        for (TFeatureKey k : plot->FeatureKeys())
+            for (const auto& part : plot->Feature(k).Parts)
+                for (const TMapPoint& p : part)
+                    r = r.isNull() ? QRectF(Px(p), QSizeF(0.01, 0.01))
+                                   : r.united(QRectF(Px(p), QSizeF(0.01, 0.01)));
+        return r;
+    };
+    view->resize(420, 320);
+    QApplication::processEvents();
+    const QRectF small = plotOnScreen();
+    EXPECT_TRUE(QRectF(canvas->rect()).contains(small)) << RectText(small) << " " << RectText(canvas->rect());
+    view->resize(780, 580);
+    QApplication::processEvents();
+    const QRectF large = plotOnScreen();
+    EXPECT_TRUE(QRectF(canvas->rect()).contains(large)) << RectText(large) << " " << RectText(canvas->rect());
+    EXPECT_GT(large.width() + large.height(), 1.3 * (small.width() + small.height()));
+
+    QWheelEvent wheel(QPointF(100, 100), canvas->mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(canvas, &wheel);
+    const double zoom = canvas->Map().Zoom();
+    view->resize(500, 400);
+    QApplication::processEvents();
+    EXPECT_EQ(canvas->Map().Zoom(), zoom);
 }
 
 TEST_F(MapViewTest, StandardScaleAndWheel) {

@@ -6,6 +6,7 @@
 #include "batch/BatchValuation.h"
 #include "common/CodePage.h"
 #include "common/NumberFormat.h"
+#include "common/ProgramFiles.h"
 #include "common/RecordingSink.h"
 #include "common/TextHelpers.h"
 #include "common/ui/PropertyInspector.h"
@@ -23,6 +24,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -422,6 +424,31 @@ TEST_F(PlotWindowTest, OrganisationRowsFollowTheOrganisationTable) {
 }
 
 // The list's column layout is written when the window closes and read by the next window.
+// At the first start (no column layout kept yet) the amount shows whole ("195842.…" was cut) and the
+// category column shows its caption.
+TEST_F(PlotWindowTest, FirstStartColumnsShowTheAmountAndTheCategory) {
+    ASSERT_FALSE(QFileInfo::exists(ProgramFile(kColumnLayoutFile)));
+    QHeaderView* h = window_->Grid()->horizontalHeader();
+    const QFontMetrics fm(window_->Grid()->font());
+    const QList<TListColumn>& columns = window_->ListModel()->Columns();
+    const struct {
+        const char* field;
+        int least;
+    } cases[] = {
+        {"оцінка_значення", fm.horizontalAdvance(QStringLiteral("1958420.37")) + 8},
+        {"діл_категорія", fm.horizontalAdvance(QStringLiteral("Категорія землі"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        int column = -1;
+        for (int i = 0; i < columns.size(); ++i)
+            if (columns[i].Field == QString::fromUtf8(c.field)) column = i;
+        ASSERT_GE(column, 0);
+        EXPECT_GE(h->sectionSize(column), c.least);
+        EXPECT_GE(h->sectionSize(column), h->sectionSizeHint(column));
+    }
+}
+
 TEST_F(PlotWindowTest, ColumnLayoutIsKeptAcrossWindows) {
     QHeaderView* h = window_->Grid()->horizontalHeader();
     h->moveSection(6, 0);

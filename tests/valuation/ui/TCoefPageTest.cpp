@@ -43,6 +43,8 @@ protected:
         ASSERT_TRUE(w_->ImportChosenFile(TSourceKind::LandManagement,
                                          TestDataPath("valuation/parcel-6-vertices.xml")));
         w_->show();
+        // The wizard's first size: a test screen smaller than it has the window shrunk to the screen.
+        w_->resize(970, 660);
         Settle();
         Apply();
     }

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -62,6 +63,27 @@ TEST(NgoWizardWindow, IsCentredOnTheScreen) {
     // A few pixels of window frame aside, the middles meet.
     const QPoint middle = w.screen()->availableGeometry().center();
     EXPECT_LE((w.geometry().center() - middle).manhattanLength(), 10);
+}
+
+// At its first size the wizard shows the caption of every page whole in one row (a tab row that scrolls
+// puts the last tabs outside the bar), and it can be resized from there.
+TEST(NgoWizardWindow, EveryPageCaptionIsReadableAtTheFirstSize) {
+    TFormNGOMain w;
+    QTabWidget* pages = w.PageControl();
+    for (int i = 0; i < pages->count(); ++i)
+        pages->setTabVisible(i, true);
+    w.show();
+    // Its first size, whatever the test screen's size.
+    w.resize(970, 660);
+    QApplication::processEvents();
+    QTabBar* bar = pages->tabBar();
+    for (int i = 0; i < bar->count(); ++i) {
+        SCOPED_TRACE(bar->tabText(i).toStdString());
+        EXPECT_TRUE(bar->rect().contains(bar->tabRect(i)));
+        EXPECT_GE(bar->tabRect(i).width(), bar->fontMetrics().horizontalAdvance(bar->tabText(i)));
+    }
+    EXPECT_LE(w.minimumSizeHint().width(), 970);
+    EXPECT_LT(w.minimumSize().width(), w.maximumSize().width());
 }
 
 // Кцп and Кні are shown but not written: both pages say so beside their value boxes.
