@@ -155,11 +155,22 @@ bool ReadExchangePoints(const QByteArray& bytes, const QString& name, TInput* in
 int ReadInput(const TOptions& o, TCoordToolIo& io, TInput* in) {
     QByteArray bytes;
     const bool fromStdin = o.Input == QLatin1String("-");
+    // Coordinate files (not the exchange file, which has a bound of its own) are read whole: at most
+    // kGeoJsonMaxBytes.
+    const bool bounded = FormatOf(o) != QLatin1String("xml");
+    if (bounded && !fromStdin && QFileInfo(o.Input).size() > kGeoJsonMaxBytes) {
+        io.Error = CoordinateFileTooLarge(o.Input);
+        return CoordToolFileError;
+    }
     bool ok = false;
     if (fromStdin)
         ok = io.ReadInput && io.ReadInput(&bytes);
     else
         bytes = ReadFileBytes(o.Input, &ok);
+    if (ok && bounded && bytes.size() > kGeoJsonMaxBytes) {
+        io.Error = CoordinateFileTooLarge(o.Input);
+        return CoordToolFileError;
+    }
     if (!ok) {
         io.Error =
             (FormatOf(o) == QLatin1String("in4") ? kCoordMsgNoAccess + o.Input + QLatin1Char('"')

@@ -80,3 +80,19 @@ QString RecalcValuation(TPlotRecord& plot, const TCoefficientTable& psr, bool no
     lines << AreaLine(f.Pd) << FactorLines(f, QStringLiteral("ОЦІНКА="));
     return JoinCalculationLines(lines);
 }
+
+QString RecalcPlot(TPlotRecord& plot, const TRefFiles& files, const TCoefficientTable& psr,
+                   QStringList* indexationList, QString* report, bool normaliseArea) {
+    QString fault = RecalcIndexation(plot, files, indexationList);
+    QString text = RecalcValuation(plot, psr, normaliseArea);
+    if (fault.isEmpty() && plot.Amount.isEmpty()) fault = kRecalcNoAmount;
+    if (!fault.isEmpty()) {
+        // No amount: the line that would show one says why instead.
+        QStringList lines = text.split(QStringLiteral("\r\n"));
+        for (QString& line : lines)
+            if (line.startsWith(QStringLiteral("ОЦІНКА="))) line = fault;
+        text = lines.join(QStringLiteral("\r\n"));
+    }
+    if (report) *report = text;
+    return fault;
+}
