@@ -1287,7 +1287,14 @@ QString Coord(double v) {
 } // namespace
 
 QString CoordinatesClipboardText(const std::vector<TMapPoints>& parts, TCoordExport layout) {
-    QStringList lines;
+    // One text, line by line (a list of a million lines costs several times the text).
+    QString text;
+    bool first = true;
+    auto line = [&](const QString& l) {
+        if (!first) text += QStringLiteral("\r\n");
+        first = false;
+        text += l;
+    };
     int running = 0;
     for (size_t r = 0; r < parts.size(); ++r)
         for (size_t n = 0; n < parts[r].size(); ++n) {
@@ -1295,25 +1302,25 @@ QString CoordinatesClipboardText(const std::vector<TMapPoints>& parts, TCoordExp
             const QString x = Coord(parts[r][n].x), y = Coord(parts[r][n].y);
             switch (layout) {
             case TCoordExport::XSemicolonY:
-                lines << x + QStringLiteral("; ") + y;
+                line(x + QStringLiteral("; ") + y);
                 break;
             case TCoordExport::NumberXY:
-                lines << QString::number(running) + QLatin1Char(',') + x + QLatin1Char(',') + y;
+                line(QString::number(running) + QLatin1Char(',') + x + QLatin1Char(',') + y);
                 break;
             case TCoordExport::YSemicolonX:
-                lines << y + QStringLiteral("; ") + x;
+                line(y + QStringLiteral("; ") + x);
                 break;
             case TCoordExport::ZNumberYX:
-                lines << QLatin1Char('z') + QString::number(running) + QLatin1Char(' ') + y +
-                             QLatin1Char(' ') + x + QStringLiteral(" 0");
+                line(QLatin1Char('z') + QString::number(running) + QLatin1Char(' ') + y + QLatin1Char(' ') +
+                     x + QStringLiteral(" 0"));
                 break;
             case TCoordExport::PartsNumberXY:
-                if (r > 0 && n == 0) lines << QStringLiteral("nextpart");
-                lines << QString::number(n + 1) + QLatin1Char(',') + x + QLatin1Char(',') + y;
+                if (r > 0 && n == 0) line(QStringLiteral("nextpart"));
+                line(QString::number(n + 1) + QLatin1Char(',') + x + QLatin1Char(',') + y);
                 break;
             }
         }
-    return lines.join(QStringLiteral("\r\n"));
+    return text;
 }
 
 QByteArray CoordinatesGeoJson(const std::vector<TMapPoints>& parts) {

@@ -183,6 +183,7 @@ int ReadInput(const TOptions& o, TCoordToolIo& io, TInput* in) {
     if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
 
     const QString format = FormatOf(o);
+    if (format != QLatin1String("xml")) bytes = QByteArray(); // read from the text only
     QString error;
     bool read = false;
     if (format == QLatin1String("json")) {
@@ -285,10 +286,14 @@ QByteArray ExportObjects(const std::vector<TImportedObject>& objects, const QStr
     }
     for (const auto& l : kLayouts)
         if (to == QLatin1String(l.name)) {
-            QStringList texts;
-            for (const TImportedObject& o : objects)
-                texts << CoordinatesClipboardText(o.Parts, l.layout);
-            return texts.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
+            // Object by object into one text: a file of millions of nodes is written in memory of the
+            // order of its own size.
+            QByteArray text;
+            for (size_t i = 0; i < objects.size(); ++i) {
+                if (i > 0) text += "\r\n";
+                text += CoordinatesClipboardText(objects[i].Parts, l.layout).toUtf8();
+            }
+            return text + "\r\n";
         }
     *known = false;
     return {};
