@@ -864,8 +864,10 @@ private:
                 error = a.ringError;
             else if (a.ring.size() < 3)
                 error = PointError(a.shape.line, QStringLiteral("контур має менше трьох вузлів"));
-            else
+            else {
+                a.ring.shrink_to_fit();
                 rings.push_back(std::move(a.ring));
+            }
         } else {
             rings = std::move(a.rings);
             error = a.error;
@@ -1286,14 +1288,14 @@ QString Coord(double v) {
 
 } // namespace
 
-QString CoordinatesClipboardText(const std::vector<TMapPoints>& parts, TCoordExport layout) {
-    // One text, line by line (a list of a million lines costs several times the text).
-    QString text;
+QByteArray CoordinatesClipboardBytes(const std::vector<TMapPoints>& parts, TCoordExport layout) {
+    // One UTF-8 text, line by line (a list of a million lines costs several times the text).
+    QByteArray text;
     bool first = true;
     auto line = [&](const QString& l) {
-        if (!first) text += QStringLiteral("\r\n");
+        if (!first) text += "\r\n";
         first = false;
-        text += l;
+        text += l.toUtf8();
     };
     int running = 0;
     for (size_t r = 0; r < parts.size(); ++r)
@@ -1321,6 +1323,10 @@ QString CoordinatesClipboardText(const std::vector<TMapPoints>& parts, TCoordExp
             }
         }
     return text;
+}
+
+QString CoordinatesClipboardText(const std::vector<TMapPoints>& parts, TCoordExport layout) {
+    return QString::fromUtf8(CoordinatesClipboardBytes(parts, layout));
 }
 
 QByteArray CoordinatesGeoJson(const std::vector<TMapPoints>& parts) {

@@ -153,6 +153,8 @@ QString CoordExportMenuText(TCoordExport layout);
 inline const QString kCoordMenuJsonExport = QStringLiteral("Координати у файл JSON");
 // The clipboard text of the parts (lines joined by CR LF), coordinates by RoundTo4.
 QString CoordinatesClipboardText(const std::vector<TMapPoints>& parts, TCoordExport layout);
+// The same text in UTF-8.
+QByteArray CoordinatesClipboardBytes(const std::vector<TMapPoints>& parts, TCoordExport layout);
 // The GeoJSON text: one MultiPolygon whose single polygon has the parts as rings.
 QByteArray CoordinatesGeoJson(const std::vector<TMapPoints>& parts);
 // Writes it atomically; on failure *error is kCoordMsgNoAccess + path + "\"".

@@ -291,7 +291,7 @@ QByteArray ExportObjects(const std::vector<TImportedObject>& objects, const QStr
             QByteArray text;
             for (size_t i = 0; i < objects.size(); ++i) {
                 if (i > 0) text += "\r\n";
-                text += CoordinatesClipboardText(objects[i].Parts, l.layout).toUtf8();
+                text += CoordinatesClipboardBytes(objects[i].Parts, l.layout);
             }
             return text + "\r\n";
         }
