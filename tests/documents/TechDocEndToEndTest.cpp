@@ -269,7 +269,8 @@ TEST(TechnicalDocumentation, EveryPlotGetsADocumentOfItsOwnThatLibreOfficeConver
           "організ_назва", "організ_інженер_піб", "тд_місто", "тд_на_затвердження", "діл_має_обмеження",
           "діл_каднум_згідно"})
         set(odd, S(column), S("Текст") + controls + S("кінець"));
-    set(odd, S("діл_каднум"), S("0521010100:01:001:0999") + controls);
+    // Within the column's 50 characters: a longer number is refused when stored and in the documents.
+    set(odd, S("діл_каднум"), S("0521010100:01:001:0999") + controls.left(28));
     plots << odd;
     QStringList ids;
     {

@@ -149,12 +149,16 @@ PY
 }
 run baseline 60 4000000 "$prog/zemlyar-coord" --from json --to xy "$src/tests/data/exchange/parcel-6-vertices.json"
 base="$peak"
+# The reader's bound is 10 times the file; the one ring's run also writes out its millions of nodes, which
+# the tool holds as text before it writes them: 20 times for that whole run.
 for shape in empty ring points deep; do
   geo "$work/$shape.geojson" "$shape" 16
   run "$shape" 120 4000000 "$prog/zemlyar-coord" --from json --to xy -o "$work/$shape.out.txt" "$work/$shape.geojson"
   size_kb=$(($(stat -c %s "$work/$shape.geojson") / 1024))
-  [ "$((peak - base))" -le "$((10 * size_kb))" ] ||
-    fail "$shape: peak $((peak - base)) KB over the start for a file of $size_kb KB (more than 10 times)"
+  times=10
+  [ "$shape" = ring ] && times=20
+  [ "$((peak - base))" -le "$((times * size_kb))" ] ||
+    fail "$shape: peak $((peak - base)) KB over the start for a file of $size_kb KB (more than $times times)"
 done
 [ "$(grep -c . "$work/ring.out.txt" 2>/dev/null)" -gt 1000000 ] || fail "ring: the ring was not read"
 expect_refused points "понад 200000 об'єктів"
