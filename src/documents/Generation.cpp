@@ -3,6 +3,7 @@
 #include "common/Files.h"
 #include "common/Messages.h"
 #include "documents/PlanSection.h"
+#include "plots/PlotEditor.h"
 #include "valuation/GeneralData.h"
 #include "valuation/ReferenceStores.h"
 
@@ -19,6 +20,8 @@ const QString kGenerationStopped = QStringLiteral("Перервано корис
 const QString kSectionFailedHead = QStringLiteral("Помилка заповнення розділу ");
 const QString kPartWithoutMarker =
     QStringLiteral("Не вставлено \"%1\": у пояснювальній записці немає позначки %2.");
+const QString kNoValuationHead = QStringLiteral("Документацію не підготовлено: оцінку ділянки не обчислено.");
+const QString kTooLongHead = QStringLiteral("Документацію не підготовлено: дані ділянки задовгі.");
 const QString kMainTemplateMissing = QStringLiteral("Файл не знайдено.");
 const QString kMainTemplateBroken =
     QStringLiteral("Файл має неправильний формат або не існує. Можливо не вистачає прав на папці програми.");
@@ -62,8 +65,10 @@ TGenerationResult GenerateDocuments(TOdfDocument& main, const TGenerationJob& jo
     progress.SetProgress(maximum, 0);
     progress.SetWaitStatus(QStringLiteral("Зчитування параметрів..."));
     const TReplacements common = CommonPlaceholders(job.Plot, job.Lists);
-    const QList<int> batches = CommonPlaceholderBatches();
     progress.StepProgress();
+    // The main template's own headers and footers name the plot too. Each text gets its values once, before
+    // anything is added to it, so that no value is ever read again as a placeholder or a marker.
+    main.ReplaceAll(common);
 
     TGenerationResult result;
     bool stopped = false;
@@ -78,27 +83,28 @@ TGenerationResult GenerateDocuments(TOdfDocument& main, const TGenerationJob& jo
         progress.SetWaitStatus(QStringLiteral("Заповнення ") + Quoted(name) + QStringLiteral("..."));
         TOdfDocument section;
         if (!section.Load(path)) return Failure(name, LastErrorText);
-        int from = 0;
-        for (int end : batches) {
-            section.ReplaceAll(common.mid(from, end - from));
-            from = end;
-            if (end < common.size() && progress.StopRequested()) {
-                stopped = true;
-                break;
-            }
+        const bool explanatory = path.contains(kExplanatoryMark);
+        const QList<TCalcStep> steps =
+            explanatory && job.Tables ? CalculationSteps(job.Plot, *job.Tables, common) : QList<TCalcStep>();
+        // The markers of the plan and of the calculation parts are set apart from the values first.
+        QStringList markers{kPlanMarker, kCatalogueMarker};
+        for (const TCalcStep& step : steps)
+            if (!step.PartFile.isEmpty() && !markers.contains(step.Marker)) markers << step.Marker;
+        section.GuardMarkers(markers);
+        TReplacements values = common;
+        if (explanatory) values += BasisPlaceholders(steps);
+        section.ReplaceAll(values);
+        if (progress.StopRequested()) {
+            stopped = true;
+            break;
         }
-        if (stopped) break;
         // The plot plan and the coordinate catalogue, where the section has their markers.
         const QString planProblem = FillPlanSection(section, job.Plot);
         if (!planProblem.isEmpty() && !result.PlanProblems.contains(planProblem))
             result.PlanProblems << planProblem;
-        main.AppendPart(section, !first);
-        first = false;
-        progress.StepProgress();
 
-        if (!path.contains(kExplanatoryMark)) continue;
-        const QList<TCalcStep> steps =
-            job.Tables ? CalculationSteps(job.Plot, *job.Tables, common) : QList<TCalcStep>();
+        progress.StepProgress();
+        // The calculation parts go into the note in place of their markers before it joins the document.
         bool firstPart = true;
         for (const TCalcStep& step : steps) {
             if (!step.PartFile.isEmpty()) {
@@ -117,7 +123,7 @@ TGenerationResult GenerateDocuments(TOdfDocument& main, const TGenerationJob& jo
                 firstPart = false;
                 if (step.Factor == QStringLiteral("Кні"))
                     part.AddParagraph(IndexationListUsedText(job.Plot), false);
-                if (main.InsertPartAtMarker(part, step.Marker))
+                if (section.InsertPartAtMarker(part, GuardedMarker(step.Marker)))
                     result.Parts << step.PartFile;
                 else
                     result.Unplaced << qMakePair(step.PartFile, step.Marker);
@@ -129,11 +135,15 @@ TGenerationResult GenerateDocuments(TOdfDocument& main, const TGenerationJob& jo
             }
         }
         if (stopped) break;
-        main.ReplaceAll(BasisPlaceholders(steps));
+        // A marker left over (a second copy, a part that was not made) reads as it was written.
+        TReplacements unguard;
+        for (const QString& m : std::as_const(markers))
+            unguard.append({GuardedMarker(m), m});
+        section.ReplaceAll(unguard);
+        main.AppendPart(section, !first);
+        first = false;
     }
 
-    // The main template's own headers and footers name the plot too.
-    main.ReplaceAll(common);
     main.SetDocumentFont(kDocumentFont);
     result.kind = stopped ? TGenerationResult::Stopped : TGenerationResult::Done;
     result.Message = stopped ? kGenerationStopped : kGenerationDone;
@@ -160,6 +170,17 @@ QString PartWithoutMarkerText(const QString& partFile, const QString& marker) {
 TGenerationResult BuildTechnicalDocumentation(const TGenerationJob& job, const QString& outputPath,
                                               TWaitProgress& progress, TSaveMode mode,
                                               const QStringList& siblingExtensions) {
+    // Documentation only of a plot whose amount is right, and whose texts fit their fields (a text of
+    // hundreds of thousands of characters gives a document no office suite converts).
+    const QString tooLong = TooLongPlotValue(job.Plot);
+    if (!job.ValuationFault.isEmpty() || !tooLong.isEmpty()) {
+        TGenerationResult r;
+        r.kind = TGenerationResult::Failed;
+        r.Error = job.ValuationFault.isEmpty() ? tooLong : job.ValuationFault;
+        r.Message =
+            (job.ValuationFault.isEmpty() ? kTooLongHead : kNoValuationHead) + QStringLiteral("\r") + r.Error;
+        return r;
+    }
     TOdfDocument main;
     const QString mainPath = QDir(job.TemplatesDir).filePath(kMainTemplateName);
     if (!main.Load(mainPath)) {

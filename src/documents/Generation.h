@@ -19,6 +19,12 @@ extern const QString kSectionFailedHead; // "Помилка заповнення
 // A calculation part the explanatory note has no marker for: "Не вставлено \"%1\": у пояснювальній записці
 // немає позначки %2." (%1 the part file, %2 the marker).
 extern const QString kPartWithoutMarker;
+// The refusal of a plot without a right amount: "Документацію не підготовлено: оцінку ділянки не обчислено."
+// followed by the reason on the next line.
+extern const QString kNoValuationHead;
+// The refusal of a plot with a value longer than its field: "Документацію не підготовлено: дані ділянки
+// задовгі." followed by the field on the next line.
+extern const QString kTooLongHead;
 extern const QString kMainTemplateMissing; // "Файл не знайдено."
 extern const QString kMainTemplateBroken; // "Файл має неправильний формат або не існує. ..."
 
@@ -32,6 +38,8 @@ struct TGenerationJob {
     QString TemplatesDir;
     QStringList Sections; // full paths, in the order chosen
     QString JobParameter; // kExplanatoryFlag when the explanatory note is among the sections
+    // Why the recalculation gave the plot no amount (RecalcPlot); a job with a reason is refused.
+    QString ValuationFault;
 };
 
 struct TGenerationResult {
@@ -60,7 +68,8 @@ bool HasExplanatory(const QStringList& sections);
 // the stop button is read between steps.
 TGenerationResult GenerateDocuments(TOdfDocument& main, const TGenerationJob& job, TWaitProgress& progress);
 
-// The whole job: main template, GenerateDocuments, the document written to outputPath only when complete
+// The whole job: refused when the plot has no right amount (job.ValuationFault), else main template,
+// GenerateDocuments, the document written to outputPath only when complete
 // (with NextFree under the first free name from outputPath on; result.Path holds the file written). A
 // failure to open the main template, to write the file, or a written document that does not parse is
 // reported as Failed with its reason.

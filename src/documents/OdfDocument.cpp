@@ -190,6 +190,14 @@ bool XmlAllowed(const QString& s, int i) {
     return true;
 }
 
+// The noncharacters U+FDD0..U+FDEF never come from a value: the generator wraps its markers in them
+// (GuardedMarker), so that no stored text can be taken for a marker.
+bool keepGuards = false; // set while GuardMarkers puts the guards in
+
+bool IsGuard(QChar c) {
+    return !keepGuards && c.unicode() >= 0xFDD0 && c.unicode() <= 0xFDEF;
+}
+
 QList<TToken> Tokens(const QString& s) {
     QList<TToken> out;
     QString run;
@@ -220,7 +228,7 @@ QList<TToken> Tokens(const QString& s) {
                 out.append({TToken::Spaces, {}, counted});
             }
             i += n - 1;
-        } else if (XmlAllowed(s, i)) {
+        } else if (XmlAllowed(s, i) && !IsGuard(c)) {
             run.append(c);
         }
     }
@@ -357,17 +365,36 @@ void FlushParagraph(TParaText& p) {
     }
 }
 
-// Every occurrence, found in one pass over the paragraph's text and replaced from the last to the first.
-int ReplaceInParagraph(const pugi::xml_node& para, const QString& whatLower, const QString& with) {
+// Every occurrence of every text, found in one pass over the paragraph's own text and replaced from the
+// last to the first: a replacement is never searched again, so a value that holds a placeholder goes in as
+// it is. Where two texts would overlap, the one that starts first wins (at the same place, the earlier
+// pair).
+int ReplaceInParagraph(const pugi::xml_node& para, const QList<QPair<QString, QString>>& lowered) {
     TParaText p = ParagraphText(para);
     const QString low = Lower(p.text);
-    QList<int> starts;
-    for (int at = low.indexOf(whatLower); at >= 0; at = low.indexOf(whatLower, at + whatLower.size()))
-        starts.append(at);
-    for (int i = static_cast<int>(starts.size()) - 1; i >= 0; --i)
-        ReplaceRange(para, p, starts.at(i), static_cast<int>(whatLower.size()), with);
+    struct TMatch {
+        int at, length, pair;
+    };
+    QList<TMatch> found;
+    for (int k = 0; k < lowered.size(); ++k) {
+        const QString& what = lowered.at(k).first;
+        for (int at = low.indexOf(what); at >= 0; at = low.indexOf(what, at + what.size()))
+            found.append({at, static_cast<int>(what.size()), k});
+    }
+    if (found.isEmpty()) return 0;
+    std::sort(found.begin(), found.end(),
+              [](const TMatch& a, const TMatch& b) { return a.at != b.at ? a.at < b.at : a.pair < b.pair; });
+    QList<TMatch> chosen;
+    int free = 0;
+    for (const TMatch& m : std::as_const(found)) {
+        if (m.at < free) continue;
+        chosen.append(m);
+        free = m.at + m.length;
+    }
+    for (int i = static_cast<int>(chosen.size()) - 1; i >= 0; --i)
+        ReplaceRange(para, p, chosen.at(i).at, chosen.at(i).length, lowered.at(chosen.at(i).pair).second);
     FlushParagraph(p);
-    return static_cast<int>(starts.size());
+    return static_cast<int>(chosen.size());
 }
 
 // ---- zip ----------------------------------------------------------------------------------------------
@@ -382,6 +409,14 @@ struct TEntry {
 constexpr zip_uint64_t kMaxEntryBytes = 50ull * 1024 * 1024;
 constexpr zip_uint64_t kMaxPackageBytes = 200ull * 1024 * 1024;
 constexpr zip_int64_t kMaxEntries = 10000;
+
+// A document nests its elements a few dozen levels deep; a template nested deeper than this is refused
+// before the tree is built. A section holds some pages of text; one above kMaxTemplateText characters is
+// refused by name.
+constexpr int kMaxElementDepth = 1000;
+constexpr qint64 kMaxTemplateText = 2 * 1024 * 1024;
+const QString kTooDeepText = QStringLiteral("елементи вкладені глибше ніж на 1000 рівнів.");
+const QString kTooMuchTextText = QStringLiteral("у шаблоні понад 2 МБ тексту.");
 
 // A name inside the package: relative, without "." or ".." steps, without a drive or a backslash.
 bool SafeEntryName(const QString& name) {
@@ -460,7 +495,10 @@ bool ReadZip(const QByteArray& bytes, QList<TEntry>& out) {
 // Whether the bytes are a well-formed XML 1.0 document in UTF-8 (the parser the generator edits with
 // accepts more than that: invalid bytes, character references to control characters, another declared
 // encoding). False with the reason.
-bool StrictXmlCheck(const QByteArray& bytes, QString* reason) {
+// The same check bounds the nesting of elements (the editing walks the tree, and a template of a few
+// kilobytes can nest spans a hundred thousand deep) and, for a template, the text it holds (a section of
+// megabytes of text gives a document the office suite does not convert in reasonable time).
+bool StrictXmlCheck(const QByteArray& bytes, QString* reason, qint64 maxText = -1) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     (void)QString(utf8(bytes));
     if (utf8.hasError()) {
@@ -468,8 +506,28 @@ bool StrictXmlCheck(const QByteArray& bytes, QString* reason) {
         return false;
     }
     QXmlStreamReader reader(bytes);
+    int depth = 0;
+    int binaryDepth = 0; // inside office:binary-data (an embedded picture is not text)
+    qint64 text = 0;
     while (!reader.atEnd()) {
         reader.readNext();
+        if (reader.tokenType() == QXmlStreamReader::StartElement) {
+            if (++depth > kMaxElementDepth) {
+                *reason = kTooDeepText;
+                return false;
+            }
+            if (binaryDepth == 0 && reader.qualifiedName() == QLatin1String("office:binary-data"))
+                binaryDepth = depth;
+        }
+        if (reader.tokenType() == QXmlStreamReader::EndElement) {
+            if (binaryDepth == depth) binaryDepth = 0;
+            --depth;
+        }
+        if (reader.tokenType() == QXmlStreamReader::Characters && maxText >= 0 && binaryDepth == 0 &&
+            (text += reader.text().size()) > maxText) {
+            *reason = kTooMuchTextText;
+            return false;
+        }
         if (reader.tokenType() == QXmlStreamReader::StartDocument) {
             const QString encoding = reader.documentEncoding().toString();
             if (!encoding.isEmpty() && encoding.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0 &&
@@ -681,8 +739,10 @@ bool TOdfDocument::Load(const QString& path) {
         return false;
     }
     if (!LoadBytes(bytes)) {
-        LastErrorText =
-            QStringLiteral("Файл \"%1\" не є документом OpenDocument: %2").arg(path, LastErrorText);
+        const bool bounds = LastErrorText.endsWith(kTooDeepText) || LastErrorText.endsWith(kTooMuchTextText);
+        LastErrorText = (bounds ? QStringLiteral("Файл \"%1\" відхилено: %2")
+                                : QStringLiteral("Файл \"%1\" не є документом OpenDocument: %2"))
+                            .arg(path, LastErrorText);
         return false;
     }
     return true;
@@ -698,13 +758,13 @@ bool TOdfDocument::LoadBytes(const QByteArray& bytes) {
         for (const TEntry& e : entries) {
             QString reason;
             if (e.name == QLatin1String(kContent)) {
-                if (!StrictXmlCheck(e.bytes, &reason) || !Parse(d->content, e.bytes)) {
+                if (!StrictXmlCheck(e.bytes, &reason, kMaxTemplateText) || !Parse(d->content, e.bytes)) {
                     LastErrorText = QStringLiteral("помилка в content.xml: ") + reason;
                     return false;
                 }
                 haveContent = true;
             } else if (e.name == QLatin1String(kStyles)) {
-                if (!StrictXmlCheck(e.bytes, &reason) || !Parse(d->styles, e.bytes)) {
+                if (!StrictXmlCheck(e.bytes, &reason, kMaxTemplateText) || !Parse(d->styles, e.bytes)) {
                     LastErrorText = QStringLiteral("помилка в styles.xml: ") + reason;
                     return false;
                 }
@@ -740,7 +800,7 @@ bool TOdfDocument::LoadBytes(const QByteArray& bytes) {
     // Flat XML: one office:document split into the package's parts.
     pugi::xml_document flat;
     QString reason;
-    if (!StrictXmlCheck(bytes, &reason)) {
+    if (!StrictXmlCheck(bytes, &reason, kMaxTemplateText)) {
         LastErrorText = reason;
         return false;
     }
@@ -973,6 +1033,20 @@ bool TOdfDocument::Save(const QString& path, TSaveMode mode, QString* written,
     return false;
 }
 
+QString GuardedMarker(const QString& marker) {
+    return QChar(0xFDD0) + marker + QChar(0xFDD1);
+}
+
+int TOdfDocument::GuardMarkers(const QStringList& markers) {
+    TReplacements pairs;
+    for (const QString& m : markers)
+        pairs.append({m, GuardedMarker(m)});
+    keepGuards = true;
+    const int n = ReplaceAll(pairs);
+    keepGuards = false;
+    return n;
+}
+
 int TOdfDocument::ReplaceAll(const QString& what, const QString& with) {
     return ReplaceAll(TReplacements{{what, with}});
 }
@@ -990,14 +1064,8 @@ int TOdfDocument::ReplaceAll(const TReplacements& pairs) {
         QList<pugi::xml_node> paras;
         Paragraphs(scope, paras);
         int count = 0;
-        for (const pugi::xml_node& para : paras) {
-            QString low = Lower(ParagraphText(para).text);
-            for (const auto& p : lowered) {
-                if (!low.contains(p.first)) continue;
-                count += ReplaceInParagraph(para, p.first, p.second);
-                low = Lower(ParagraphText(para).text);
-            }
-        }
+        for (const pugi::xml_node& para : paras)
+            count += ReplaceInParagraph(para, lowered);
         if (count > 0) (part == 0 ? d->contentDirty : d->stylesDirty) = true;
         total += count;
     }

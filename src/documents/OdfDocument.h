@@ -27,6 +27,9 @@ using TReplacements = QList<QPair<QString, QString>>; // placeholder, replacemen
 extern const QString kOdfTextMime;     // "application/vnd.oasis.opendocument.text"
 extern const QString kOdfTemplateMime; // "application/vnd.oasis.opendocument.text-template"
 
+// A marker wrapped in two noncharacters that no replacement value keeps (they are dropped from values).
+QString GuardedMarker(const QString& marker);
+
 class TOdfDocument {
 public:
     TOdfDocument();
@@ -54,8 +57,13 @@ public:
     // or soft hyphens; the replacement takes the style of the run where the occurrence starts. CR LF, CR or
     // LF in a replacement becomes a line break, a tab a tab stop, repeated spaces stay. The body, frames,
     // tables, lists, notes, headers and footers are searched. Returns the number of replacements.
+    // All pairs are replaced in one pass over the document's text: a replacement is never searched again,
+    // so a value that holds a placeholder goes in as it is.
     int ReplaceAll(const QString& what, const QString& with);
     int ReplaceAll(const TReplacements& pairs);
+    // Every occurrence of the markers in the document's own text becomes GuardedMarker(marker), before
+    // any value is put in; InsertPartAtMarker(part, GuardedMarker(marker)) then finds only those.
+    int GuardMarkers(const QStringList& markers);
 
     // The text of a cell of the first table of the body (1-based row and column, repeated cells counted
     // one by one). False when there is no table or no such cell.

@@ -4,6 +4,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -25,6 +26,13 @@ QString FindOfficeProgram() {
 }
 
 namespace {
+
+// How long one document may take: 120 s (a test may shorten it through ZEMLYAR_CONVERT_PATIENCE_MS).
+int ConversionPatienceMs() {
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("ZEMLYAR_CONVERT_PATIENCE_MS", &ok);
+    return ok && ms > 0 ? ms : kConvertPatienceMs;
+}
 
 // One start of LibreOffice over documents whose new files have different names: each file it makes in a
 // fresh folder beside the targets is checked and put in place by a rename. `results` holds the documents'
@@ -58,17 +66,34 @@ void ConvertChunk(const QString& office, const QString& profileUrl, const QStrin
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(office, args);
-    // Five minutes for the first document (the start of LibreOffice), half a minute for each other.
-    const int limit = 300000 + 30000 * (static_cast<int>(chunk.size()) - 1);
-    if (!p.waitForStarted(30000) || !p.waitForFinished(limit)) {
-        p.kill();
-        p.waitForFinished(5000);
+    if (!p.waitForStarted(30000)) {
         failAll([](const QString& document) {
-            return QStringLiteral("LibreOffice не завершив перетворення документа \"%1\".").arg(document);
+            return QStringLiteral("LibreOffice не запустився для перетворення документа \"%1\".")
+                .arg(document);
         });
         return;
     }
-    const QString words = QString::fromUtf8(p.readAll()).trimmed();
+    // LibreOffice names each document when it has converted it; one that takes longer than the patience
+    // (a document it cannot lay out) stops the run: the documents converted before it keep their files.
+    const int patience = ConversionPatienceMs();
+    QByteArray output;
+    QElapsedTimer sinceProgress;
+    sinceProgress.start();
+    bool gaveUp = false;
+    while (!p.waitForFinished(200)) {
+        if (p.state() == QProcess::NotRunning) break;
+        const QByteArray more = p.readAll();
+        if (more.contains("convert ")) sinceProgress.restart();
+        output += more;
+        if (sinceProgress.elapsed() > patience) {
+            gaveUp = true;
+            p.kill();
+            p.waitForFinished(5000);
+            break;
+        }
+    }
+    output += p.readAll();
+    const QString words = QString::fromUtf8(output).trimmed();
     // With several documents the lines of those it converted say nothing about one that failed.
     QString complaint = words;
     if (chunk.size() > 1) {
@@ -77,7 +102,7 @@ void ConvertChunk(const QString& office, const QString& profileUrl, const QStrin
             [](const QString& line) { return line.trimmed().startsWith(QStringLiteral("convert ")); });
         complaint = lines.join(QLatin1Char(' ')).trimmed();
     }
-    const bool exited = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    const bool exited = !gaveUp && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     const QString ext = format.section(QLatin1Char(':'), 0, 0);
     const bool pdf = ext.compare(QStringLiteral("pdf"), Qt::CaseInsensitive) == 0;
     for (int i : chunk) {
@@ -86,7 +111,12 @@ void ConvertChunk(const QString& office, const QString& profileUrl, const QStrin
         const QString made = QDir(work.path()).filePath(name);
         const QFileInfo madeInfo(made);
         QString problem;
-        if (!exited || !madeInfo.isFile()) {
+        // After a stop only a file LibreOffice has named as finished counts.
+        const bool finished = gaveUp ? words.contains(QStringLiteral("-> ") + made) : exited;
+        if (gaveUp && !finished) {
+            problem =
+                QStringLiteral("перетворення не завершилося за %1 с і його зупинено.").arg(patience / 1000);
+        } else if (!finished || !madeInfo.isFile()) {
             problem = complaint.isEmpty() ? QStringLiteral("файл не створено.") : complaint;
         } else if (madeInfo.size() == 0) {
             problem = QStringLiteral("створений файл порожній.");

@@ -28,6 +28,9 @@ struct TConversion {
 // file is checked on its own (there, not empty, a PDF that starts as one), so one bad document fails alone.
 // The results are in the order of the documents.
 inline constexpr int kConvertChunk = 50;
+// LibreOffice gets this long for each document (the first one with its own start); a document that takes
+// longer stops the conversion with a message, and it and the documents after it get no file.
+inline constexpr int kConvertPatienceMs = 120000;
 QList<TConversion> ConvertDocuments(const QStringList& documents, const QString& format);
 
 // How the finished document was opened.

@@ -226,9 +226,12 @@ bool CataloguePart(const TPlanImages& images, TOdfDocument* part) {
 }
 
 QString FillPlanSection(TOdfDocument& section, const TPlotRecord& plot) {
+    // The generator has set the section's own markers apart from its values (GuardedMarker).
+    const QString planMarker = GuardedMarker(kPlanMarker);
+    const QString catalogueMarker = GuardedMarker(kCatalogueMarker);
     const QString text = section.PlainText().toLower();
-    const bool wantsPlan = text.contains(kPlanMarker.toLower());
-    const bool wantsCatalogue = text.contains(kCatalogueMarker.toLower());
+    const bool wantsPlan = text.contains(planMarker.toLower());
+    const bool wantsCatalogue = text.contains(catalogueMarker.toLower());
     if (!wantsPlan && !wantsCatalogue) return {};
     TPlanImages images;
     QString why;
@@ -245,18 +248,18 @@ QString FillPlanSection(TOdfDocument& section, const TPlotRecord& plot) {
     if (!ok) {
         const QString problem = QStringLiteral("План ділянки не побудовано: ") + why;
         // The sentence stands where the plan would be (or the catalogue, when the section has no plan).
-        section.ReplaceAll(wantsPlan ? TReplacements{{kPlanMarker, problem}, {kCatalogueMarker, QString()}}
-                                     : TReplacements{{kCatalogueMarker, problem}});
+        section.ReplaceAll(wantsPlan ? TReplacements{{planMarker, problem}, {catalogueMarker, QString()}}
+                                     : TReplacements{{catalogueMarker, problem}});
         return problem;
     }
-    // Every marker of the section gets its copy. The markers are counted first: the catalogue carries texts
-    // of the exchange file (a local coordinate system's name), which may spell a marker themselves.
+    // Every marker of the section gets its copy. The markers are counted first (the catalogue carries texts
+    // of the exchange file, which never hold the guards, so they are not counted).
     const auto insertAll = [&](const TOdfDocument& part, const QString& marker) {
         for (qsizetype n = text.count(marker.toLower()); n > 0 && section.InsertPartAtMarker(part, marker);
              --n) {
         }
     };
-    if (wantsPlan) insertAll(plan, kPlanMarker);
-    if (wantsCatalogue) insertAll(catalogue, kCatalogueMarker);
+    if (wantsPlan) insertAll(plan, planMarker);
+    if (wantsCatalogue) insertAll(catalogue, catalogueMarker);
     return {};
 }

@@ -43,6 +43,7 @@ std::vector<TCatalogueLine> CatalogueLines(const std::vector<TCatalogueRow>& row
 bool PlanPart(const TPlanImages& images, TOdfDocument* part);
 bool CataloguePart(const TPlanImages& images, TOdfDocument* part);
 
-// Puts the plan and the catalogue into a section that holds their markers (nothing is drawn for a section
-// without them). Returns the reason when they could not be made; the markers then hold that sentence.
+// Puts the plan and the catalogue into a section that holds their markers, as GuardMarkers left them
+// (nothing is drawn for a section without them). Returns the reason when they could not be made; the markers
+// then hold that sentence.
 QString FillPlanSection(TOdfDocument& section, const TPlotRecord& plot);

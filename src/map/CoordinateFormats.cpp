@@ -162,7 +162,17 @@ QStringList SplitTextLines(const QString& text) {
     return lines;
 }
 
-bool ReadCoordinateTextFile(const QString& path, QString* text) {
+QString CoordinateFileTooLarge(const QString& path) {
+    return kCoordMsgCannotOpen + path + QStringLiteral("\".\r") +
+           QStringLiteral("Файл координат завеликий: найбільше %1 МБ.").arg(kGeoJsonMaxBytes >> 20);
+}
+
+bool ReadCoordinateTextFile(const QString& path, QString* text, QString* error) {
+    if (QFileInfo(path).size() > kGeoJsonMaxBytes) {
+        if (error) *error = CoordinateFileTooLarge(path);
+        return false;
+    }
+    if (error) *error = kCoordMsgCannotOpen + path + QStringLiteral("\".");
     bool ok = false;
     const QByteArray bytes = ReadFileBytes(path, &ok);
     if (!ok) return false;
@@ -206,10 +216,7 @@ bool ReadTextCoordinateFile(const QString& path, int layout, std::vector<TImport
                             QString* error) {
     objects->clear();
     QString text;
-    if (!ReadCoordinateTextFile(path, &text)) {
-        *error = kCoordMsgCannotOpen + path + QStringLiteral("\".");
-        return false;
-    }
+    if (!ReadCoordinateTextFile(path, &text, error)) return false;
     std::vector<TCoordTextPair> pairs;
     if (!ReadCoordinateLines(SplitTextLines(text), layout, TCoordTextSource::File, &pairs, error))
         return false;
@@ -234,38 +241,109 @@ bool ReadTextCoordinateFile(const QString& path, int layout, std::vector<TImport
 
 namespace {
 
-struct TJson {
-    enum Kind { Null, Bool, Number, String, Array, Object } kind = Null;
-    QString text; // string value, number as written, "true"/"false"
-    int line = 1;
-    std::vector<TJson> items;
-    std::vector<std::pair<QString, TJson>> members;
+enum class TJsonKind { Null, Bool, Number, String };
 
-    const TJson* Member(const QString& name) const {
-        for (const auto& m : members)
-            if (m.first == name) return &m.second;
-        return nullptr;
-    }
-    QString StringMember(const QString& name) const {
-        const TJson* m = Member(name);
-        return m && m->kind == String ? m->text : QString();
-    }
+// One step of a JSON document as the reader meets it.
+struct TJsonEvent {
+    enum Kind { BeginObject, EndObject, BeginArray, EndArray, Key, Scalar, End } kind = End;
+    TJsonKind scalar = TJsonKind::Null;
+    QString text; // key, string value, number as written, "true"/"false"/"null"
+    int line = 1; // the line where the value starts
 };
 
+// A JSON reader that hands out the document step by step (no tree of its values): it keeps only the
+// stack of open containers, so a file of any shape is read in memory of its own size. Linear in the
+// length of the text.
 class TJsonReader {
 public:
     explicit TJsonReader(const QString& text) : s_(text) {}
 
-    bool Read(TJson* root) {
-        SkipBlanks();
-        if (!Value(root, 0)) return false;
-        SkipBlanks();
-        if (pos_ < s_.size()) return Fail(QStringLiteral("зайвий текст після кінця документа"));
-        return true;
+    // The next step; false on an error (Error()).
+    bool Next(TJsonEvent* e) {
+        for (;;) {
+            switch (state_) {
+            case kValue: {
+                if (stack_.size() > 256) return Fail(QStringLiteral("завелика вкладеність"));
+                SkipBlanks();
+                if (pos_ >= s_.size()) return Fail(QStringLiteral("несподіваний кінець файлу"));
+                e->line = line_;
+                const QChar c = s_[pos_];
+                if (c == QLatin1Char('{')) {
+                    ++pos_;
+                    stack_.push_back('{');
+                    state_ = kFirstKey;
+                    e->kind = TJsonEvent::BeginObject;
+                    return true;
+                }
+                if (c == QLatin1Char('[')) {
+                    ++pos_;
+                    stack_.push_back('[');
+                    state_ = kFirstItem;
+                    e->kind = TJsonEvent::BeginArray;
+                    return true;
+                }
+                e->kind = TJsonEvent::Scalar;
+                if (!ScalarValue(e)) return false;
+                state_ = kAfter;
+                return true;
+            }
+            case kFirstKey:
+                SkipBlanks();
+                if (pos_ < s_.size() && s_[pos_] == QLatin1Char('}')) {
+                    ++pos_;
+                    return Close(e);
+                }
+                state_ = kKey;
+                continue;
+            case kKey:
+                SkipBlanks();
+                if (pos_ >= s_.size() || s_[pos_] != QLatin1Char('"'))
+                    return Fail(QStringLiteral("очікується назва члена"));
+                e->line = line_;
+                if (!StringText(&e->text) || !Expect(QLatin1Char(':'))) return false;
+                e->kind = TJsonEvent::Key;
+                state_ = kValue;
+                return true;
+            case kFirstItem:
+                SkipBlanks();
+                if (pos_ < s_.size() && s_[pos_] == QLatin1Char(']')) {
+                    ++pos_;
+                    return Close(e);
+                }
+                state_ = kValue;
+                continue;
+            case kAfter:
+                SkipBlanks();
+                if (stack_.empty()) {
+                    if (pos_ < s_.size()) return Fail(QStringLiteral("зайвий текст після кінця документа"));
+                    state_ = kDone;
+                    e->kind = TJsonEvent::End;
+                    return true;
+                }
+                if (pos_ < s_.size() && s_[pos_] == QLatin1Char(',')) {
+                    ++pos_;
+                    state_ = stack_.back() == '{' ? kKey : kValue;
+                    continue;
+                }
+                if (!Expect(stack_.back() == '{' ? QLatin1Char('}') : QLatin1Char(']'))) return false;
+                return Close(e);
+            case kDone:
+                e->kind = TJsonEvent::End;
+                return true;
+            }
+        }
     }
     QString Error() const { return QStringLiteral("Рядок %1: ").arg(line_) + error_; }
 
 private:
+    enum TState { kValue, kFirstKey, kKey, kFirstItem, kAfter, kDone };
+
+    bool Close(TJsonEvent* e) {
+        e->kind = stack_.back() == '{' ? TJsonEvent::EndObject : TJsonEvent::EndArray;
+        stack_.pop_back();
+        state_ = kAfter;
+        return true;
+    }
     bool Fail(const QString& why) {
         if (error_.isEmpty()) error_ = why;
         return false;
@@ -288,78 +366,26 @@ private:
         }
         return Fail(QStringLiteral("очікується \"%1\"").arg(c));
     }
-    bool Value(TJson* v, int depth) {
-        if (depth > 256) return Fail(QStringLiteral("завелика вкладеність"));
-        SkipBlanks();
-        if (pos_ >= s_.size()) return Fail(QStringLiteral("несподіваний кінець файлу"));
-        v->line = line_;
+    bool ScalarValue(TJsonEvent* e) {
         const QChar c = s_[pos_];
-        if (c == QLatin1Char('{')) {
-            v->kind = TJson::Object;
-            ++pos_;
-            SkipBlanks();
-            if (pos_ < s_.size() && s_[pos_] == QLatin1Char('}')) {
-                ++pos_;
-                return true;
-            }
-            for (;;) {
-                SkipBlanks();
-                QString key;
-                if (pos_ >= s_.size() || s_[pos_] != QLatin1Char('"'))
-                    return Fail(QStringLiteral("очікується назва члена"));
-                if (!StringText(&key) || !Expect(QLatin1Char(':'))) return false;
-                TJson member;
-                if (!Value(&member, depth + 1)) return false;
-                v->members.emplace_back(key, std::move(member));
-                SkipBlanks();
-                if (pos_ < s_.size() && s_[pos_] == QLatin1Char(',')) {
-                    ++pos_;
-                    continue;
-                }
-                v->members.shrink_to_fit();
-                return Expect(QLatin1Char('}'));
-            }
-        }
-        if (c == QLatin1Char('[')) {
-            v->kind = TJson::Array;
-            ++pos_;
-            SkipBlanks();
-            if (pos_ < s_.size() && s_[pos_] == QLatin1Char(']')) {
-                ++pos_;
-                return true;
-            }
-            for (;;) {
-                TJson item;
-                if (!Value(&item, depth + 1)) return false;
-                v->items.push_back(std::move(item));
-                SkipBlanks();
-                if (pos_ < s_.size() && s_[pos_] == QLatin1Char(',')) {
-                    ++pos_;
-                    continue;
-                }
-                v->items.shrink_to_fit();
-                return Expect(QLatin1Char(']'));
-            }
-        }
         if (c == QLatin1Char('"')) {
-            v->kind = TJson::String;
-            return StringText(&v->text);
+            e->scalar = TJsonKind::String;
+            return StringText(&e->text);
         }
         for (const char* word : {"true", "false", "null"}) {
             const QLatin1StringView w(word);
             if (QStringView(s_).mid(pos_, w.size()) == w) {
                 pos_ += w.size();
-                v->kind = w == QLatin1String("null") ? TJson::Null : TJson::Bool;
-                v->text = w;
+                e->scalar = w == QLatin1String("null") ? TJsonKind::Null : TJsonKind::Bool;
+                e->text = w;
                 return true;
             }
         }
         const qsizetype end = NumberEnd(pos_);
         if (end > pos_) {
-            v->kind = TJson::Number;
-            // The number's text stays in the document (no copy): the tree never outlives the text, and
-            // every text that leaves the reader is copied (OwnedText).
-            v->text = QString::fromRawData(s_.constData() + pos_, end - pos_);
+            e->scalar = TJsonKind::Number;
+            // The number's text stays in the document (no copy); every text kept is copied (OwnedText).
+            e->text = QString::fromRawData(s_.constData() + pos_, end - pos_);
             pos_ = end;
             return true;
         }
@@ -367,8 +393,7 @@ private:
     }
     static bool Digit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
     // The end of the number that starts at `from` (-?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][-+]?[0-9]+)?), or
-    // `from` when none starts there. It looks only at the number's own characters, so reading a file
-    // stays linear in its length.
+    // `from` when none starts there. It looks only at the number's own characters.
     qsizetype NumberEnd(qsizetype from) const {
         const qsizetype n = s_.size();
         qsizetype i = from;
@@ -464,6 +489,8 @@ private:
     const QString& s_;
     qsizetype pos_ = 0;
     int line_ = 1;
+    TState state_ = kValue;
+    std::vector<char> stack_;
     QString error_;
 };
 
@@ -472,98 +499,206 @@ QString OwnedText(const QString& text) {
     return QString(text.constData(), text.size());
 }
 
-bool AnyStringIs(const TJson& v, const QString& word) {
-    if (v.kind == TJson::String) return v.text == word;
-    for (const TJson& i : v.items)
-        if (AnyStringIs(i, word)) return true;
-    for (const auto& m : v.members)
-        if (m.first == word || AnyStringIs(m.second, word)) return true;
-    return false;
+QString PointError(int line, const QString& why) {
+    return CommandFailureText(kCoordMsgNewObject, QStringLiteral("Рядок %1: ").arg(line) + why);
 }
 
-bool IsPosition(const TJson& v) {
-    if (v.kind != TJson::Array || v.items.size() < 2 || v.items.size() > 3) return false;
-    for (const TJson& i : v.items)
-        if (i.kind != TJson::Number) return false;
-    return true;
-}
+// What a closed array of numbers says about itself: a position is an array of two or three numbers.
+struct TArrayShape {
+    int items = 0;
+    bool allNumbers = true;
+    QString x, y; // the first two numbers as written (pointing into the document)
+    int line = 1;
 
-bool PositionPoint(const TJson& v, TMapPoint* p, QString* error) {
-    QString why;
-    if (!ParseCoordinateValue(v.items[0].text, &p->x, &why, true) ||
-        !ParseCoordinateValue(v.items[1].text, &p->y, &why, true)) {
-        *error = CommandFailureText(kCoordMsgNewObject, QStringLiteral("Рядок %1: ").arg(v.line) + why);
-        return false;
-    }
-    return true;
-}
-
-QString CompactJson(const TJson& v) {
-    switch (v.kind) {
-    case TJson::String:
-        return QLatin1Char('"') + v.text + QLatin1Char('"');
-    case TJson::Array: {
-        QStringList items;
-        for (const TJson& i : v.items)
-            items << CompactJson(i);
-        return QLatin1Char('[') + items.join(QLatin1Char(',')) + QLatin1Char(']');
-    }
-    case TJson::Object: {
-        QStringList members;
-        for (const auto& m : v.members)
-            members << QLatin1Char('"') + m.first + QStringLiteral("\":") + CompactJson(m.second);
-        return QLatin1Char('{') + members.join(QLatin1Char(',')) + QLatin1Char('}');
-    }
-    default:
-        return v.text;
-    }
-}
-
-// Every array of positions is a ring.
-bool CollectRings(const TJson& v, std::vector<TMapPoints>* rings, QString* error) {
-    if (v.kind != TJson::Array) return true;
-    bool allPositions = !v.items.empty();
-    for (const TJson& i : v.items)
-        allPositions = allPositions && IsPosition(i);
-    if (allPositions) {
-        TMapPoints ring;
-        for (const TJson& i : v.items) {
-            TMapPoint p;
-            if (!PositionPoint(i, &p, error)) return false;
-            ring.push_back(p);
+    void Item(const TJsonEvent* scalar) {
+        ++items;
+        if (!scalar || scalar->scalar != TJsonKind::Number) {
+            allNumbers = false;
+            return;
         }
-        if (ring.size() < 3) {
-            *error = CommandFailureText(
-                kCoordMsgNewObject, QStringLiteral("Рядок %1: контур має менше трьох вузлів").arg(v.line));
+        if (items == 1) x = scalar->text;
+        if (items == 2) y = scalar->text;
+    }
+    bool IsPosition() const { return allNumbers && items >= 2 && items <= 3; }
+    bool Point(TMapPoint* p, QString* error) const {
+        QString why;
+        if (!ParseCoordinateValue(x, &p->x, &why, true) || !ParseCoordinateValue(y, &p->y, &why, true)) {
+            *error = PointError(line, why);
             return false;
         }
-        rings->push_back(ring);
         return true;
     }
-    for (const TJson& i : v.items)
-        if (!CollectRings(i, rings, error)) return false;
-    return true;
+};
+
+// Whether the text names "MultiPolygon" as a string or a member name anywhere; false with the reason when
+// it is not a JSON document.
+bool ScanGeoJson(const QString& text, bool* polygons, QString* error) {
+    TJsonReader reader(text);
+    TJsonEvent e;
+    *polygons = false;
+    const QLatin1StringView multi("MultiPolygon");
+    for (;;) {
+        if (!reader.Next(&e)) {
+            *error = reader.Error();
+            return false;
+        }
+        if (e.kind == TJsonEvent::End) return true;
+        if ((e.kind == TJsonEvent::Key || (e.kind == TJsonEvent::Scalar && e.scalar == TJsonKind::String)) &&
+            e.text == multi)
+            *polygons = true;
+    }
 }
 
-struct TGeoJsonWalk {
-    std::vector<TImportedObject>* objects;
-    QString* error;
-    // Geometries a polygon file holds besides its polygons, by type in the order met.
-    QList<QPair<QString, int>> skipped{};
-
-    void Skip(const QString& type) {
-        for (auto& s : skipped)
-            if (s.first == type) {
-                ++s.second;
-                return;
+// Points mode: every position anywhere in the file is a point, in file order.
+bool ReadGeoJsonPoints(const QString& text, std::vector<TImportedObject>* objects, QString* error) {
+    TJsonReader reader(text);
+    TJsonEvent e;
+    std::vector<std::optional<TArrayShape>> stack; // empty for an object
+    for (;;) {
+        if (!reader.Next(&e)) {
+            *error = reader.Error();
+            return false;
+        }
+        auto item = [&](const TJsonEvent* scalar) {
+            if (!stack.empty() && stack.back()) stack.back()->Item(scalar);
+        };
+        switch (e.kind) {
+        case TJsonEvent::End:
+            return true;
+        case TJsonEvent::BeginObject:
+            item(nullptr);
+            stack.emplace_back();
+            break;
+        case TJsonEvent::BeginArray: {
+            item(nullptr);
+            TArrayShape shape;
+            shape.line = e.line;
+            stack.emplace_back(shape);
+            break;
+        }
+        case TJsonEvent::EndObject:
+            stack.pop_back();
+            break;
+        case TJsonEvent::EndArray: {
+            const TArrayShape shape = *stack.back();
+            stack.pop_back();
+            if (!shape.IsPosition()) break;
+            TImportedObject o;
+            o.Type = TFeatureType::Point;
+            TMapPoint p;
+            if (!shape.Point(&p, error)) return false;
+            if (objects->size() >= size_t(kGeoJsonMaxObjects)) {
+                *error = QStringLiteral("У файлі GeoJSON понад %1 об'єктів.").arg(kGeoJsonMaxObjects);
+                return false;
             }
-        skipped << qMakePair(type, 1);
+            o.Parts.push_back({p});
+            objects->push_back(std::move(o));
+            break;
+        }
+        case TJsonEvent::Key:
+            break;
+        case TJsonEvent::Scalar:
+            item(&e);
+            break;
+        }
+    }
+}
+
+// Polygon mode. The walk of the file's objects: in each object, its "type" (the first member of that
+// name), the values of its first "properties" object, and the rings of its first "coordinates" (every
+// array of positions is a ring) are taken; every other member is walked the same way. A "Feature" gathers
+// the rings of its own geometry and of the geometries inside it into one region with its property values;
+// rings outside any feature make a region of their own; other geometries are counted. Since a member may
+// come before the "type" that decides what it means, every object hands its findings to the one around
+// it as a list of outcomes in file order, which the outer "Feature" (or the end of the file) settles.
+struct TOutcome {
+    enum Kind { Rings, Object, Skipped, Error } kind;
+    std::vector<TMapPoints> rings;           // Rings
+    std::unique_ptr<TImportedObject> object; // Object
+    QString text;                            // Skipped: the type; Error: the message
+};
+
+// The rings of a "coordinates" array, as they close.
+struct TCoordsArray {
+    TArrayShape shape;
+    bool allPositions = true;      // so far every item was a position
+    TMapPoints ring;               // the positions, while every item is one
+    QString ringError;             // the first position that is not a coordinate
+    std::vector<TMapPoints> rings; // of the arrays inside, when this is not a ring itself
+    QString error;                 // the first error of those
+};
+
+struct TFrame {
+    enum Kind { WalkObject, WalkArray, Coords, Props, Compact, Ignored } kind = Ignored;
+    std::vector<TOutcome> outcomes; // WalkObject, WalkArray
+    // WalkObject
+    QString key; // the member whose value comes next
+    bool haveType = false, haveProps = false, haveCoords = false;
+    QString type;
+    QStringList props;
+    std::vector<TMapPoints> coordsRings;
+    QString coordsError;
+    // Coords
+    TCoordsArray coords;
+    // Props and Compact: the current member's compact text; Compact: first item written
+    QString compact;
+    bool first = true;
+};
+
+void Append(std::vector<TOutcome>& to, std::vector<TOutcome>&& from) {
+    for (TOutcome& o : from)
+        to.push_back(std::move(o));
+    from.clear();
+}
+
+// A property value as the import keeps it: quotes removed, trimmed; null empty; arrays and objects as
+// their compact text.
+QString PropertyValue(QString value) {
+    value.remove(QLatin1Char('"'));
+    return OwnedText(value.trimmed());
+}
+
+class TPolygonWalk {
+public:
+    TPolygonWalk(std::vector<TImportedObject>* objects, QString* error) : objects_(objects), error_(error) {}
+
+    bool Read(const QString& text) {
+        TJsonReader reader(text);
+        TJsonEvent e;
+        for (;;) {
+            if (!reader.Next(&e)) {
+                *error_ = reader.Error();
+                return false;
+            }
+            switch (e.kind) {
+            case TJsonEvent::End:
+                return Settle();
+            case TJsonEvent::Key:
+                if (!stack_.empty()) Key(stack_.back(), e.text);
+                break;
+            case TJsonEvent::BeginObject:
+            case TJsonEvent::BeginArray:
+                Open(e);
+                break;
+            case TJsonEvent::EndObject:
+            case TJsonEvent::EndArray:
+                CloseTop();
+                break;
+            case TJsonEvent::Scalar:
+                Scalar(e);
+                break;
+            }
+            if (tooMany_) {
+                *error_ = QStringLiteral("У файлі GeoJSON понад %1 об'єктів.").arg(kGeoJsonMaxObjects);
+                return false;
+            }
+        }
     }
     QString SkippedNote() const {
-        if (skipped.isEmpty()) return QString();
+        if (skipped_.isEmpty()) return QString();
         int all = 0;
         QStringList kinds;
-        for (const auto& s : skipped) {
+        for (const auto& s : skipped_) {
             all += s.second;
             kinds << QStringLiteral("%1: %2").arg(Shown(s.first)).arg(s.second);
         }
@@ -572,67 +707,274 @@ struct TGeoJsonWalk {
             .arg(kinds.join(QStringLiteral(", ")));
     }
 
-    bool Points(const TJson& v) {
-        if (IsPosition(v)) {
-            TMapPoint p;
-            if (!PositionPoint(v, &p, error)) return false;
-            TImportedObject o;
-            o.Type = TFeatureType::Point;
-            o.Parts.push_back({p});
-            objects->push_back(o);
-            return true;
+private:
+    // What a value opened inside the top frame is to its walk.
+    TFrame::Kind ChildKind(bool object) const {
+        if (stack_.empty()) return object ? TFrame::WalkObject : TFrame::WalkArray;
+        const TFrame& top = stack_.back();
+        switch (top.kind) {
+        case TFrame::WalkArray:
+            return object ? TFrame::WalkObject : TFrame::WalkArray;
+        case TFrame::WalkObject:
+            if (top.key == QLatin1String("coordinates"))
+                return !object && !top.haveCoords ? TFrame::Coords : TFrame::Ignored;
+            if (top.key == QLatin1String("properties"))
+                return object && !top.haveProps ? TFrame::Props : TFrame::Ignored;
+            return object ? TFrame::WalkObject : TFrame::WalkArray;
+        case TFrame::Coords:
+            return object ? TFrame::Ignored : TFrame::Coords;
+        case TFrame::Props:
+        case TFrame::Compact:
+            return TFrame::Compact;
+        case TFrame::Ignored:
+            return TFrame::Ignored;
         }
-        for (const TJson& i : v.items)
-            if (!Points(i)) return false;
-        for (const auto& m : v.members)
-            if (!Points(m.second)) return false;
+        return TFrame::Ignored;
+    }
+
+    // The comma before an item of an array being written (a member's value follows its name's colon).
+    static void CompactItem(TFrame& top) {
+        if (top.compact.endsWith(QLatin1Char(':'))) return;
+        if (!top.first) top.compact += QLatin1Char(',');
+        top.first = false;
+    }
+
+    void Key(TFrame& top, const QString& key) {
+        if (top.kind == TFrame::WalkObject) top.key = OwnedText(key);
+        if (top.kind == TFrame::Props) top.compact.clear();
+        if (top.kind == TFrame::Compact) {
+            if (!top.first) top.compact += QLatin1Char(',');
+            top.first = false;
+            top.compact += QLatin1Char('"') + key + QStringLiteral("\":");
+        }
+    }
+
+    // A member of a WalkObject whose value has been read: "type", "properties" and "coordinates" count
+    // the first time only.
+    static void MemberDone(TFrame& top, const TJsonEvent* scalar) {
+        if (top.key == QLatin1String("type") && !top.haveType) {
+            top.haveType = true;
+            if (scalar && scalar->scalar == TJsonKind::String) top.type = OwnedText(scalar->text);
+        } else if (top.key == QLatin1String("properties")) {
+            top.haveProps = true;
+        } else if (top.key == QLatin1String("coordinates")) {
+            top.haveCoords = true;
+        }
+        top.key.clear();
+    }
+
+    void Open(const TJsonEvent& e) {
+        const bool object = e.kind == TJsonEvent::BeginObject;
+        TFrame f;
+        f.kind = ChildKind(object);
+        if (!stack_.empty()) {
+            TFrame& top = stack_.back();
+            if (top.kind == TFrame::Coords) top.coords.shape.Item(nullptr);
+            if (top.kind == TFrame::Compact) CompactItem(top);
+        }
+        if (f.kind == TFrame::Coords) f.coords.shape.line = e.line;
+        if (f.kind == TFrame::Compact) f.compact = object ? QStringLiteral("{") : QStringLiteral("[");
+        stack_.push_back(std::move(f));
+    }
+
+    void Scalar(const TJsonEvent& e) {
+        if (stack_.empty()) return;
+        TFrame& top = stack_.back();
+        switch (top.kind) {
+        case TFrame::WalkObject:
+            MemberDone(top, &e);
+            break;
+        case TFrame::Coords:
+            top.coords.shape.Item(&e);
+            Position(top.coords, false, {}, {});
+            break;
+        case TFrame::Props:
+            top.props << PropertyValue(e.scalar == TJsonKind::Null ? QString() : e.text);
+            break;
+        case TFrame::Compact:
+            CompactItem(top);
+            top.compact +=
+                e.scalar == TJsonKind::String ? QLatin1Char('"') + e.text + QLatin1Char('"') : e.text;
+            break;
+        default:
+            break;
+        }
+    }
+
+    // An item of a coordinates array: a position (with its point) or anything else.
+    static void Position(TCoordsArray& a, bool isPosition, const TMapPoint& p, const QString& pointError) {
+        if (!isPosition) {
+            a.allPositions = false;
+            TMapPoints().swap(a.ring);
+            a.ringError.clear();
+            return;
+        }
+        if (!a.allPositions) return;
+        if (!pointError.isEmpty()) {
+            if (a.ringError.isEmpty()) a.ringError = pointError;
+            return;
+        }
+        if (a.ringError.isEmpty()) a.ring.push_back(p);
+    }
+
+    void CloseTop() {
+        TFrame f = std::move(stack_.back());
+        stack_.pop_back();
+        TFrame* parent = stack_.empty() ? nullptr : &stack_.back();
+        switch (f.kind) {
+        case TFrame::WalkObject:
+            CloseObject(f);
+            break;
+        case TFrame::WalkArray:
+            break;
+        case TFrame::Coords:
+            CloseCoords(f, parent);
+            break;
+        case TFrame::Props:
+            if (parent && parent->kind == TFrame::WalkObject) parent->props = std::move(f.props);
+            break;
+        case TFrame::Compact:
+            f.compact += f.compact.startsWith(QLatin1Char('{')) ? QLatin1Char('}') : QLatin1Char(']');
+            if (parent && parent->kind == TFrame::Props) parent->props << PropertyValue(f.compact);
+            if (parent && parent->kind == TFrame::Compact) parent->compact += f.compact;
+            break;
+        case TFrame::Ignored:
+            // An object among the items of a coordinates array: that array is no ring.
+            if (parent && parent->kind == TFrame::Coords) Position(parent->coords, false, {}, {});
+            break;
+        }
+        if (!parent) {
+            if (f.kind == TFrame::WalkObject || f.kind == TFrame::WalkArray)
+                Append(root_, std::move(f.outcomes));
+            return;
+        }
+        if (f.kind == TFrame::WalkObject || f.kind == TFrame::WalkArray) {
+            if (parent->kind == TFrame::WalkObject || parent->kind == TFrame::WalkArray)
+                Append(parent->outcomes, std::move(f.outcomes));
+        }
+        if (parent->kind == TFrame::WalkObject) MemberDone(*parent, nullptr);
+    }
+
+    void CloseCoords(TFrame& f, TFrame* parent) {
+        TCoordsArray& a = f.coords;
+        std::vector<TMapPoints> rings;
+        QString error;
+        if (a.allPositions && a.shape.items > 0) {
+            if (!a.ringError.isEmpty())
+                error = a.ringError;
+            else if (a.ring.size() < 3)
+                error = PointError(a.shape.line, QStringLiteral("контур має менше трьох вузлів"));
+            else {
+                a.ring.shrink_to_fit();
+                rings.push_back(std::move(a.ring));
+            }
+        } else {
+            rings = std::move(a.rings);
+            error = a.error;
+        }
+        if (!parent) return;
+        if (parent->kind == TFrame::WalkObject) {
+            // The first "coordinates" of an object.
+            parent->coordsRings = std::move(rings);
+            parent->coordsError = error;
+            return;
+        }
+        if (parent->kind != TFrame::Coords) return;
+        TCoordsArray& up = parent->coords;
+        if (a.shape.IsPosition()) {
+            TMapPoint p;
+            QString why;
+            a.shape.Point(&p, &why);
+            Position(up, true, p, why);
+        } else {
+            Position(up, false, {}, {});
+        }
+        if (up.error.isEmpty()) {
+            if (!error.isEmpty())
+                up.error = error;
+            else
+                for (TMapPoints& r : rings)
+                    up.rings.push_back(std::move(r));
+        }
+    }
+
+    void CloseObject(TFrame& f) {
+        std::vector<TOutcome> own;
+        const bool polygon = f.type == QLatin1String("Polygon") || f.type == QLatin1String("MultiPolygon");
+        if (f.haveCoords && polygon) {
+            if (!f.coordsError.isEmpty())
+                own.push_back({TOutcome::Error, {}, nullptr, f.coordsError});
+            else if (!f.coordsRings.empty())
+                own.push_back({TOutcome::Rings, std::move(f.coordsRings), nullptr, {}});
+        } else if (f.haveCoords) {
+            own.push_back({TOutcome::Skipped, {}, nullptr, f.type.isEmpty() ? QStringLiteral("?") : f.type});
+        }
+        Append(own, std::move(f.outcomes));
+        if (f.type != QLatin1String("Feature")) {
+            f.outcomes = std::move(own);
+            return;
+        }
+        auto feature = std::make_unique<TImportedObject>();
+        feature->Values = f.props;
+        std::vector<TOutcome> rest;
+        for (TOutcome& o : own) {
+            if (o.kind == TOutcome::Rings) {
+                for (TMapPoints& r : o.rings)
+                    feature->Parts.push_back(std::move(r));
+            } else {
+                rest.push_back(std::move(o));
+            }
+        }
+        if (!feature->Parts.empty()) {
+            if (++objectCount_ > kGeoJsonMaxObjects) tooMany_ = true;
+            rest.push_back({TOutcome::Object, {}, std::move(feature), {}});
+        }
+        f.outcomes = std::move(rest);
+    }
+
+    bool Settle() {
+        for (TOutcome& o : root_) {
+            switch (o.kind) {
+            case TOutcome::Error:
+                *error_ = o.text;
+                return false;
+            case TOutcome::Rings: {
+                TImportedObject object;
+                object.Parts = std::move(o.rings);
+                objects_->push_back(std::move(object));
+                break;
+            }
+            case TOutcome::Object:
+                objects_->push_back(std::move(*o.object));
+                break;
+            case TOutcome::Skipped:
+                Skip(o.text);
+                break;
+            }
+            if (objects_->size() > size_t(kGeoJsonMaxObjects)) {
+                *error_ = QStringLiteral("У файлі GeoJSON понад %1 об'єктів.").arg(kGeoJsonMaxObjects);
+                return false;
+            }
+        }
         return true;
     }
 
-    bool Polygons(const TJson& v, TImportedObject* feature) {
-        if (v.kind == TJson::Array) {
-            for (const TJson& i : v.items)
-                if (!Polygons(i, feature)) return false;
-            return true;
-        }
-        if (v.kind != TJson::Object) return true;
-        const QString type = v.StringMember(QStringLiteral("type"));
-        std::unique_ptr<TImportedObject> own;
-        if (type == QLatin1String("Feature")) {
-            own = std::make_unique<TImportedObject>();
-            feature = own.get();
-            if (const TJson* props = v.Member(QStringLiteral("properties"));
-                props && props->kind == TJson::Object)
-                for (const auto& m : props->members) {
-                    QString value = m.second.kind == TJson::Null ? QString()
-                                    : m.second.kind == TJson::Array || m.second.kind == TJson::Object
-                                        ? CompactJson(m.second)
-                                        : m.second.text;
-                    value.remove(QLatin1Char('"'));
-                    feature->Values << OwnedText(value.trimmed());
-                }
-        }
-        const TJson* coords = v.Member(QStringLiteral("coordinates"));
-        if (coords && (type == QLatin1String("Polygon") || type == QLatin1String("MultiPolygon"))) {
-            std::vector<TMapPoints> rings;
-            if (!CollectRings(*coords, &rings, error)) return false;
-            if (feature) {
-                feature->Parts.insert(feature->Parts.end(), rings.begin(), rings.end());
-            } else if (!rings.empty()) {
-                TImportedObject o;
-                o.Parts = rings;
-                objects->push_back(o);
+    void Skip(const QString& type) {
+        for (auto& s : skipped_)
+            if (s.first == type) {
+                ++s.second;
+                return;
             }
-        } else if (coords) {
-            // Points and lines have no place among the regions of a polygon file: counted and named.
-            Skip(type.isEmpty() ? QStringLiteral("?") : type);
-        }
-        for (const auto& m : v.members)
-            if (m.first != QLatin1String("properties") && m.first != QLatin1String("coordinates"))
-                if (!Polygons(m.second, feature)) return false;
-        if (own && !own->Parts.empty()) objects->push_back(std::move(*own));
-        return true;
+        skipped_ << qMakePair(type, 1);
     }
+
+    std::vector<TImportedObject>* objects_;
+    QString* error_;
+    std::vector<TFrame> stack_;
+    std::vector<TOutcome> root_;
+    QList<QPair<QString, int>> skipped_;
+    qint64 objectCount_ = 0;
+    bool tooMany_ = false;
 };
 
 } // namespace
@@ -648,22 +990,27 @@ bool ReadGeoJson(const QString& text, const QString& path, std::vector<TImported
                  QString* error, QString* note) {
     objects->clear();
     if (note) note->clear();
-    // The tree of a document takes some fifteen times its size: larger files are refused before it is built.
     if (text.size() > kGeoJsonMaxBytes) {
         *error = GeoJsonTooLarge(path);
         return false;
     }
-    TJson root;
-    TJsonReader reader(text);
-    if (!reader.Read(&root)) {
-        *error = kCoordMsgCannotOpen + path + QStringLiteral("\".\r") + reader.Error();
+    // Two passes over the text, neither building a tree: the first checks the document and finds whether it
+    // names "MultiPolygon", the second takes the objects.
+    bool polygons = false;
+    QString why;
+    if (!ScanGeoJson(text, &polygons, &why)) {
+        *error = kCoordMsgCannotOpen + path + QStringLiteral("\".\r") + why;
         return false;
     }
-    TGeoJsonWalk walk{objects, error};
-    const bool ok =
-        AnyStringIs(root, QStringLiteral("MultiPolygon")) ? walk.Polygons(root, nullptr) : walk.Points(root);
+    bool ok = false;
+    if (polygons) {
+        TPolygonWalk walk(objects, error);
+        ok = walk.Read(text);
+        if (ok && note) *note = walk.SkippedNote();
+    } else {
+        ok = ReadGeoJsonPoints(text, objects, error);
+    }
     if (!ok) objects->clear();
-    if (ok && note) *note = walk.SkippedNote();
     return ok;
 }
 
@@ -941,8 +1288,15 @@ QString Coord(double v) {
 
 } // namespace
 
-QString CoordinatesClipboardText(const std::vector<TMapPoints>& parts, TCoordExport layout) {
-    QStringList lines;
+QByteArray CoordinatesClipboardBytes(const std::vector<TMapPoints>& parts, TCoordExport layout) {
+    // One UTF-8 text, line by line (a list of a million lines costs several times the text).
+    QByteArray text;
+    bool first = true;
+    auto line = [&](const QString& l) {
+        if (!first) text += "\r\n";
+        first = false;
+        text += l.toUtf8();
+    };
     int running = 0;
     for (size_t r = 0; r < parts.size(); ++r)
         for (size_t n = 0; n < parts[r].size(); ++n) {
@@ -950,25 +1304,29 @@ QString CoordinatesClipboardText(const std::vector<TMapPoints>& parts, TCoordExp
             const QString x = Coord(parts[r][n].x), y = Coord(parts[r][n].y);
             switch (layout) {
             case TCoordExport::XSemicolonY:
-                lines << x + QStringLiteral("; ") + y;
+                line(x + QStringLiteral("; ") + y);
                 break;
             case TCoordExport::NumberXY:
-                lines << QString::number(running) + QLatin1Char(',') + x + QLatin1Char(',') + y;
+                line(QString::number(running) + QLatin1Char(',') + x + QLatin1Char(',') + y);
                 break;
             case TCoordExport::YSemicolonX:
-                lines << y + QStringLiteral("; ") + x;
+                line(y + QStringLiteral("; ") + x);
                 break;
             case TCoordExport::ZNumberYX:
-                lines << QLatin1Char('z') + QString::number(running) + QLatin1Char(' ') + y +
-                             QLatin1Char(' ') + x + QStringLiteral(" 0");
+                line(QLatin1Char('z') + QString::number(running) + QLatin1Char(' ') + y + QLatin1Char(' ') +
+                     x + QStringLiteral(" 0"));
                 break;
             case TCoordExport::PartsNumberXY:
-                if (r > 0 && n == 0) lines << QStringLiteral("nextpart");
-                lines << QString::number(n + 1) + QLatin1Char(',') + x + QLatin1Char(',') + y;
+                if (r > 0 && n == 0) line(QStringLiteral("nextpart"));
+                line(QString::number(n + 1) + QLatin1Char(',') + x + QLatin1Char(',') + y);
                 break;
             }
         }
-    return lines.join(QStringLiteral("\r\n"));
+    return text;
+}
+
+QString CoordinatesClipboardText(const std::vector<TMapPoints>& parts, TCoordExport layout) {
+    return QString::fromUtf8(CoordinatesClipboardBytes(parts, layout));
 }
 
 QByteArray CoordinatesGeoJson(const std::vector<TMapPoints>& parts) {

@@ -84,8 +84,11 @@ bool ReadCoordinateLines(const QStringList& lines, int layout, TCoordTextSource 
 // Splits file text into lines at CR LF, LF or CR.
 QStringList SplitTextLines(const QString& text);
 // Reads a text file: UTF-8 when the bytes are valid UTF-8 (a byte-order mark dropped),
-// windows-1251 otherwise. False when it cannot be read.
-bool ReadCoordinateTextFile(const QString& path, QString* text);
+// windows-1251 otherwise. False when it cannot be read, or when it is larger than kGeoJsonMaxBytes (a
+// coordinate file of tens of megabytes is not a plot's); *error then gets the message.
+bool ReadCoordinateTextFile(const QString& path, QString* text, QString* error = nullptr);
+// The refusal of a coordinate file larger than kGeoJsonMaxBytes, naming it.
+QString CoordinateFileTooLarge(const QString& path);
 
 // ---- objects read from files
 
@@ -116,9 +119,13 @@ bool ReadTextCoordinateFile(const QString& path, int layout, std::vector<TImport
 // region (its rings as parts) with the "properties" of its feature as values in file
 // order, and the other geometries (points, lines) are skipped and counted in *note;
 // otherwise every coordinate pair becomes a point. *note is empty when nothing was skipped.
-// The reader is linear in the length of the text; members keep their order in the file. A file
-// (text) larger than kGeoJsonMaxBytes is refused before it is parsed.
+// The reader is linear in the length of the text and builds no tree of the document's values (it reads
+// it step by step, twice); members keep their order in the file. A file (text) larger than
+// kGeoJsonMaxBytes is refused before it is parsed.
 constexpr qsizetype kGeoJsonMaxBytes = qsizetype(64) << 20;
+// A file of more objects than this is refused ("У файлі GeoJSON понад 200000 об'єктів."): each object
+// costs far more than the text that names it.
+constexpr int kGeoJsonMaxObjects = 200000;
 bool ReadGeoJsonText(const QString& text, std::vector<TImportedObject>* objects, QString* error,
                      QString* note = nullptr);
 bool ReadGeoJsonFile(const QString& path, std::vector<TImportedObject>* objects, QString* error,
@@ -146,6 +153,8 @@ QString CoordExportMenuText(TCoordExport layout);
 inline const QString kCoordMenuJsonExport = QStringLiteral("Координати у файл JSON");
 // The clipboard text of the parts (lines joined by CR LF), coordinates by RoundTo4.
 QString CoordinatesClipboardText(const std::vector<TMapPoints>& parts, TCoordExport layout);
+// The same text in UTF-8.
+QByteArray CoordinatesClipboardBytes(const std::vector<TMapPoints>& parts, TCoordExport layout);
 // The GeoJSON text: one MultiPolygon whose single polygon has the parts as rings.
 QByteArray CoordinatesGeoJson(const std::vector<TMapPoints>& parts);
 // Writes it atomically; on failure *error is kCoordMsgNoAccess + path + "\"".

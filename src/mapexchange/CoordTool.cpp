@@ -156,11 +156,22 @@ bool ReadExchangePoints(const QByteArray& bytes, const QString& name, TInput* in
 int ReadInput(const TOptions& o, TCoordToolIo& io, TInput* in) {
     QByteArray bytes;
     const bool fromStdin = o.Input == QLatin1String("-");
+    // Coordinate files (not the exchange file, which has a bound of its own) are read whole: at most
+    // kGeoJsonMaxBytes.
+    const bool bounded = FormatOf(o) != QLatin1String("xml");
+    if (bounded && !fromStdin && QFileInfo(o.Input).size() > kGeoJsonMaxBytes) {
+        io.Error = CoordinateFileTooLarge(o.Input);
+        return CoordToolFileError;
+    }
     bool ok = false;
     if (fromStdin)
         ok = io.ReadInput && io.ReadInput(&bytes);
     else
         bytes = ReadFileBytes(o.Input, &ok);
+    if (ok && bounded && bytes.size() > kGeoJsonMaxBytes) {
+        io.Error = CoordinateFileTooLarge(o.Input);
+        return CoordToolFileError;
+    }
     if (!ok) {
         io.Error =
             (FormatOf(o) == QLatin1String("in4") ? kCoordMsgNoAccess + o.Input + QLatin1Char('"')
@@ -173,6 +184,7 @@ int ReadInput(const TOptions& o, TCoordToolIo& io, TInput* in) {
     if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
 
     const QString format = FormatOf(o);
+    if (format != QLatin1String("xml")) bytes = QByteArray(); // read from the text only
     QString error;
     bool read = false;
     if (format == QLatin1String("json")) {
@@ -275,10 +287,14 @@ QByteArray ExportObjects(const std::vector<TImportedObject>& objects, const QStr
     }
     for (const auto& l : kLayouts)
         if (to == QLatin1String(l.name)) {
-            QStringList texts;
-            for (const TImportedObject& o : objects)
-                texts << CoordinatesClipboardText(o.Parts, l.layout);
-            return texts.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
+            // Object by object into one text: a file of millions of nodes is written in memory of the
+            // order of its own size.
+            QByteArray text;
+            for (size_t i = 0; i < objects.size(); ++i) {
+                if (i > 0) text += "\r\n";
+                text += CoordinatesClipboardBytes(objects[i].Parts, l.layout);
+            }
+            return text + "\r\n";
         }
     *known = false;
     return {};

@@ -6,6 +6,7 @@
 #include "data/DataQuery.h"
 #include "data/PlotFiles.h"
 #include "data/PlotKeys.h"
+#include "data/PlotSchema.h"
 #include "data/SqlHelpers.h"
 #include "data/StoredDefaults.h"
 #include "valuation/GeneralData.h"
@@ -14,6 +15,31 @@
 
 #include <QDate>
 #include <QSet>
+
+QString TooLongPlotValue(const TFieldValues& values) {
+    for (const auto& [column, value] : values) {
+        const TColumnSpec* c = PlotColumn(column);
+        if (!c) continue;
+        const int limit = c->Kind == TFieldKind::Text   ? c->Size
+                          : c->Kind == TFieldKind::Memo ? kMaxMemoLength
+                                                        : 0;
+        if (limit <= 0 || value.size() <= limit) continue;
+        const TPlotFieldSpec* spec = PlotFieldOfColumn(column);
+        return QStringLiteral("Поле \"%1\" довше, ніж дозволено: %2 символів, а можна щонайбільше %3. "
+                              "Скоротіть його.")
+            .arg(spec ? spec->Caption : column)
+            .arg(value.size())
+            .arg(limit);
+    }
+    return {};
+}
+
+QString TooLongPlotValue(const TPlotRecord& plot) {
+    TFieldValues values;
+    for (const TPlotFieldSpec& s : PlotFieldSpecs())
+        values.append({s.Column, plot.*s.Member});
+    return TooLongPlotValue(values);
+}
 
 const QString kPlotLoadFailed = QStringLiteral("Помилка отримання даних.");
 
@@ -142,6 +168,11 @@ TPlotSaveResult TPlotEditor::Save(TDataQuery& query, TPlotSaveMode mode) {
         for (const auto& [column, value] : Read)
             if (!PlotFieldOfColumn(column) && column != QLatin1String("id") && column != QLatin1String("uid"))
                 values.append({column, value});
+    }
+    // A value longer than its column is refused by name, never cut (also one the row held before).
+    if (const QString tooLong = TooLongPlotValue(values); !tooLong.isEmpty()) {
+        ShowError(kPlotSaveFailed + QStringLiteral("\r") + tooLong);
+        return TPlotSaveResult::Failed;
     }
     // Another row holding the same file (stored meanwhile by another program copy): nothing is written.
     auto fileTaken = [&]() {
@@ -279,20 +310,5 @@ void TPlotEditor::StoreDefaults(TDataQuery& reference) {
 }
 
 void TPlotEditor::Recalculate(const TRefFiles& files, const TCoefficientTable& psr, bool normaliseArea) {
-    QString listLine;
-    ValuationFault = RecalcIndexation(Values, files, &IndexationList, &listLine);
-    QString amountFault;
-    Calculation = RecalcValuation(Values, psr, normaliseArea, &amountFault);
-    // The list Кні came from under the "Кні=" line; the mark of demonstration tables on top.
-    QStringList lines = Calculation.split(QStringLiteral("\r\n"));
-    for (int i = 0; i < lines.size(); ++i)
-        if (lines[i].startsWith(QStringLiteral("Кні="))) {
-            lines.insert(i + 1, listLine);
-            break;
-        }
-    if (!ReadNgoSource(files.Path(kNgoFile)).IsReal()) lines.prepend(kDemonstrationTablesText);
-    Calculation = lines.join(QStringLiteral("\r\n"));
-    // The report says why the amount is missing when the list of the indexation is at fault.
-    if (!ValuationFault.isEmpty()) Calculation += ValuationFault + QStringLiteral("\r\n");
-    if (ValuationFault.isEmpty() && Values.Amount.isEmpty()) ValuationFault = kRecalcNoAmount + amountFault;
+    ValuationFault = RecalcPlot(Values, files, psr, &IndexationList, &Calculation, normaliseArea);
 }

@@ -34,6 +34,13 @@ enum class TPlotSaveResult {
 
 extern const QString kPlotLoadFailed; // "Помилка отримання даних."
 
+// The first value longer than its column allows (a text column its size, a memo column kMaxMemoLength
+// characters), named as the window names its row; empty when every value fits. A plot with such a value is
+// neither stored nor made into documents.
+inline constexpr int kMaxMemoLength = 10000;
+QString TooLongPlotValue(const TFieldValues& values);
+QString TooLongPlotValue(const TPlotRecord& plot);
+
 class TPlotEditor {
 public:
     TPlotEditor();

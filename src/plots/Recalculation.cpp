@@ -85,3 +85,26 @@ QString RecalcValuation(TPlotRecord& plot, const TCoefficientTable& psr, bool no
     if (!fault.isEmpty()) lines.last() = kRecalcNoAmount + fault;
     return JoinCalculationLines(lines);
 }
+
+QString RecalcPlot(TPlotRecord& plot, const TRefFiles& files, const TCoefficientTable& psr,
+                   QStringList* indexationList, QString* report, bool normaliseArea) {
+    QString listLine;
+    QString fault = RecalcIndexation(plot, files, indexationList, &listLine);
+    QString amountFault;
+    const QString text = RecalcValuation(plot, psr, normaliseArea, &amountFault);
+    if (fault.isEmpty() && plot.Amount.isEmpty()) fault = kRecalcNoAmount + amountFault;
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    // The list Кні came from under the "Кні=" line; the mark of demonstration tables on top.
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines[i].startsWith(QStringLiteral("Кні="))) {
+            lines.insert(i + 1, listLine);
+            break;
+        }
+    if (!ReadNgoSource(files.Path(kNgoFile)).IsReal()) lines.prepend(kDemonstrationTablesText);
+    // No amount: the line that would show one says why instead.
+    if (!fault.isEmpty())
+        for (QString& line : lines)
+            if (line.startsWith(QStringLiteral("ОЦІНКА=")) || line.startsWith(kRecalcNoAmount)) line = fault;
+    if (report) *report = lines.join(QStringLiteral("\r\n"));
+    return fault;
+}

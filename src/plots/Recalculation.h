@@ -25,3 +25,9 @@ extern const QString kRecalcNoAmount;
 // ("Оновити оцінку") Area first gets "," replaced by "." and is trimmed.
 QString RecalcValuation(TPlotRecord& plot, const TCoefficientTable& psr, bool normaliseArea = false,
                         QString* amountFault = nullptr);
+
+// Both steps, as the plot window runs them before it shows a plot or makes its documents. Returns why the
+// plot has no amount (the indexation's reason, else kRecalcNoAmount); empty when the amount is right.
+// *report gets the report for MemoCalculation, whose last line gives that reason instead of an amount.
+QString RecalcPlot(TPlotRecord& plot, const TRefFiles& files, const TCoefficientTable& psr,
+                   QStringList* indexationList, QString* report, bool normaliseArea = false);

@@ -269,7 +269,8 @@ TEST(TechnicalDocumentation, EveryPlotGetsADocumentOfItsOwnThatLibreOfficeConver
           "організ_назва", "організ_інженер_піб", "тд_місто", "тд_на_затвердження", "діл_має_обмеження",
           "діл_каднум_згідно"})
         set(odd, S(column), S("Текст") + controls + S("кінець"));
-    set(odd, S("діл_каднум"), S("0521010100:01:001:0999") + controls);
+    // Within the column's 50 characters: a longer number is refused when stored and in the documents.
+    set(odd, S("діл_каднум"), S("0521010100:01:001:0999") + controls.left(28));
     plots << odd;
     QStringList ids;
     {
@@ -310,8 +311,9 @@ TEST(TechnicalDocumentation, EveryPlotGetsADocumentOfItsOwnThatLibreOfficeConver
     }
     EXPECT_EQ(QSet<QString>(documents.begin(), documents.end()).size(), ids.size());
     EXPECT_EQ(QFileInfo(documents.at(4)).fileName(), S("ТД (id ") + ids.at(4) + S(").odt"));
-    EXPECT_EQ(QFileInfo(documents.at(5)).fileName(),
-              S("ТД 0521010100-01-001-0999_______________________________ (id ") + ids.at(5) + S(").odt"));
+    EXPECT_EQ(QFileInfo(documents.at(5)).fileName(), S("ТД 0521010100-01-001-0999") +
+                                                         QString(28, QLatin1Char('_')) + S(" (id ") +
+                                                         ids.at(5) + S(").odt"));
     // The odd plot's values came through as text, line breaks and tabs.
     const QString text = OfficeText(documents.at(5), dir.Path());
     EXPECT_TRUE(text.contains(S("Текст\t"))) << text.toStdString();

@@ -245,6 +245,42 @@ TEST_F(CoordinateFiles, GeoJsonImport) {
     ASSERT_TRUE(QFile::resize(huge, kGeoJsonMaxBytes + 1));
     EXPECT_FALSE(ReadGeoJsonFile(huge, &objects, &error));
     EXPECT_EQ(error, "Помилка відкриття файлу \"" + huge + "\".\rФайл GeoJSON завеликий: найбільше 64 МБ.");
+    // A text coordinate file has the same bound.
+    const QString hugeText = Write("huge.txt", "1,2\n");
+    ASSERT_TRUE(QFile::resize(hugeText, kGeoJsonMaxBytes + 1));
+    EXPECT_FALSE(ReadTextCoordinateFile(hugeText, CoordLayoutAuto, &objects, &error));
+    EXPECT_EQ(error,
+              "Помилка відкриття файлу \"" + hugeText + "\".\rФайл координат завеликий: найбільше 64 МБ.");
+    // More objects than the bound: refused, whatever their kind.
+    for (const char* head :
+         {"{\"type\":\"MultiPoint\",\"coordinates\":[", "{\"type\":\"MultiPolygon\",\"features\":["}) {
+        const bool polygons = QByteArray(head).contains("MultiPolygon");
+        const QByteArray one = polygons ? "{\"type\":\"Feature\",\"geometry\":{\"type\":\"Polygon\","
+                                          "\"coordinates\":[[[0,0],[1,0],[1,1]]]}}"
+                                        : "[1,2]";
+        QByteArray many = head;
+        for (int i = 0; i <= kGeoJsonMaxObjects; ++i)
+            many += (i ? "," : "") + one;
+        many += "]}";
+        EXPECT_FALSE(ReadGeoJsonFile(Write("many.geojson", many), &objects, &error)) << head;
+        EXPECT_EQ(error, QString("У файлі GeoJSON понад %1 об'єктів.").arg(kGeoJsonMaxObjects));
+        EXPECT_TRUE(objects.empty());
+    }
+
+    // Members in any order: the feature's type after its geometry and properties, a second "coordinates"
+    // or "properties" ignored, an array holding an object is no ring.
+    ASSERT_TRUE(ReadGeoJsonText(R"({"features":[{"geometry":{"coordinates":[[[0,0],[2,0],[2,2]]],
+ "type":"MultiPolygon","coordinates":[[[9,9],[9,9],[9,9]]]},"properties":{"a":{"b":[1,"c"]},"d":true},
+ "properties":{"e":1},"type":"Feature"},
+ {"type":"Polygon","coordinates":[[[0,0],{"x":1},[2,2]],[[5,5],[6,5],[6,6]]]}]})",
+                                &objects, &error, &note))
+        << error.toStdString();
+    ASSERT_EQ(objects.size(), 2u);
+    ASSERT_EQ(objects[0].Parts.size(), 1u);
+    EXPECT_EQ(objects[0].Parts[0][1], TMapPoint(2, 0));
+    EXPECT_EQ(objects[0].Values, (QStringList{"{b:[1,c]}", "true"}));
+    ASSERT_EQ(objects[1].Parts.size(), 1u);
+    EXPECT_EQ(objects[1].Parts[0][0], TMapPoint(5, 5));
 
     // Refusals: nothing is built and the line is named.
     const struct {

@@ -50,19 +50,25 @@ protected:
                                   {S("діл_адреса_вмежах"), S("В межах")},
                                   {S("оцінка_рік"), S("2026")},
                                   {S("оцінка_нрд"), S("550, рядок в табл. № 12 (дод.1)")},
-                                  {S("оцінка_км4"), S("1.0")}}));
+                                  {S("оцінка_км4"), S("1.0")},
+                                  {S("оцінка_км1"), S("1.0, рядок в табл. № 0")},
+                                  {S("оцінка_км2"), S("1.0, рядок в табл. № 0")},
+                                  {S("оцінка_км3"), S("1.0, рядок в табл. № 0")},
+                                  {S("оцінка_кцп"), S("1.0, рядок в табл. № 0")},
+                                  {S("оцінка_кмц1"), S("1.5, рядок в табл. № 1")}}));
         ASSERT_EQ(id, 1);
     }
     QString Path(const char* name) const { return db_.ProgramDir().File(S(name)); }
     QString Path(const QString& name) const { return db_.ProgramDir().File(name); }
-    TRun Run(const QStringList& args, const QString& pathVariable = QString()) const {
+    TRun Run(const QStringList& args, const QString& pathVariable = QString(),
+             const QList<QPair<QString, QString>>& environment = {}) const {
         QProcess p;
         p.setWorkingDirectory(db_.ProgramDir().Path());
-        if (!pathVariable.isNull()) {
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(S("PATH"), pathVariable);
-            p.setProcessEnvironment(env);
-        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!pathVariable.isNull()) env.insert(S("PATH"), pathVariable);
+        for (const auto& [name, value] : environment)
+            env.insert(name, value);
+        p.setProcessEnvironment(env);
         p.start(Path("zemlyar-td"), args);
         TRun r;
         if (!p.waitForFinished(180000)) return r;
@@ -72,8 +78,32 @@ protected:
         return r;
     }
 
+    // Stores these columns into plot 1.
+    void SetColumns(const QList<QPair<QString, QString>>& values) const {
+        TFormMain module;
+        ASSERT_TRUE(module.OpenPlotDatabase());
+        qint64 id = 1;
+        ASSERT_TRUE(WritePlotRow(module.ADOQueryMain, id, values));
+    }
+
     TTestDatabases db_{TEngine::Sqlite};
 };
+
+// A flat OpenDocument text whose one paragraph holds `inner` inside `depth` nested spans.
+QByteArray FlatSection(int depth, const QByteArray& inner) {
+    QByteArray body;
+    body.reserve(depth * 25 + inner.size());
+    for (int i = 0; i < depth; ++i)
+        body += "<text:span>";
+    body += inner;
+    for (int i = 0; i < depth; ++i)
+        body += "</text:span>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+           "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.3\" "
+           "office:mimetype=\"application/vnd.oasis.opendocument.text\"><office:body><office:text><text:p>" +
+           body + "</text:p></office:text></office:body></office:document>\n";
+}
 
 } // namespace
 
@@ -176,7 +206,12 @@ TEST_F(ZemlyarTd, PdfsOfABatchFromOneStartEachChecked) {
                                   {S("діл_адреса_вмежах"), S("В межах")},
                                   {S("оцінка_рік"), S("2026")},
                                   {S("оцінка_нрд"), S("550, рядок в табл. № 12 (дод.1)")},
-                                  {S("оцінка_км4"), S("1.0")}}));
+                                  {S("оцінка_км4"), S("1.0")},
+                                  {S("оцінка_км1"), S("1.0, рядок в табл. № 0")},
+                                  {S("оцінка_км2"), S("1.0, рядок в табл. № 0")},
+                                  {S("оцінка_км3"), S("1.0, рядок в табл. № 0")},
+                                  {S("оцінка_кцп"), S("1.0, рядок в табл. № 0")},
+                                  {S("оцінка_кмц1"), S("1.5, рядок в табл. № 1")}}));
         ASSERT_EQ(id, 2);
     }
     QDir().mkpath(Path("bin"));
@@ -247,4 +282,115 @@ TEST_F(ZemlyarTd, TheCalculationSaysWhenItsTablesAreDemonstrationAndNamesTheInde
                                     "сільськогосподарських угідь).")))
             << text.toStdString();
     }
+}
+
+// A plot whose amount the recalculation cannot give, or that holds a text longer than its field, gets no
+// documentation: the reason is named and the exit status is 1; nothing is written.
+TEST_F(ZemlyarTd, RefusesAPlotWithoutARightAmountOrWithTooLongTexts) {
+    const QString ok = S("2020=1.0\r\n2021=1.1\r\n2022=1.15\r\n2023=1.051\r\n2024=1.12\r\n2025=1.08\r\n");
+    const struct {
+        QString years;
+        QList<QPair<QString, QString>> columns;
+        const char *head, *reason;
+    } cases[] = {
+        {S("2020=1.0\r\n2021=1.1\r\n2022=1.15\r\n2023=1,051\r\n2024=1.12\r\n2025=1.08\r\n"),
+         {},
+         "Документацію не підготовлено: оцінку ділянки не обчислено.",
+         "Кні не обчислено (YEARS.dat)"},
+        {ok,
+         {{S("оцінка_нрд"), S("0, рядок в табл. № 12 (дод.1)")}},
+         "оцінку ділянки не обчислено",
+         "не є числом більше 0"},
+        {ok,
+         {{S("оцінка_нрд"), S("550, рядок в табл. № 12 (дод.1)")},
+          {S("діл_має_обмеження"), QString(10001, QLatin1Char('x'))}},
+         "Документацію не підготовлено: дані ділянки задовгі.",
+         "10001 символів, а можна щонайбільше 10000"},
+        {ok,
+         {{S("діл_має_обмеження"), S("")}, {S("замовник_назва"), QString(201, QLatin1Char('x'))}},
+         "дані ділянки задовгі",
+         "201 символів, а можна щонайбільше 200"},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(Path("YEARS.dat"), c.years.toUtf8());
+        ASSERT_NO_FATAL_FAILURE(SetColumns(c.columns));
+        const TRun r = Run({S("--plot"), S("1")});
+        EXPECT_EQ(r.Status, 1) << r.Err.toStdString();
+        EXPECT_TRUE(r.Err.contains(S(c.head))) << r.Err.toStdString();
+        EXPECT_TRUE(r.Err.contains(S(c.reason))) << r.Err.toStdString();
+        EXPECT_TRUE(r.Out.isEmpty()) << r.Out.toStdString();
+        EXPECT_FALSE(QFile::exists(Path("ТД 0521010100-01-001-0123 (id 1).odt")));
+    }
+}
+
+// Stored texts go into the document exactly as they are, even when they spell a placeholder or the marker
+// of a calculation part; the blank particulars are named.
+TEST_F(ZemlyarTd, StoredTextsAreNeverReadAsPlaceholders) {
+    const QString owner = S("Власник {КАДНОМЕР} та {ПЛОЩА} кінець");
+    ASSERT_NO_FATAL_FAILURE(SetColumns({{S("діл_власник"), owner},
+                                        {S("діл_має_обмеження"), S("Обмеження {ЧАСТИНА_НРД} {НРД_ЗГІДНО}")},
+                                        {S("замовник_назва"), S("{ОРГАНІЗ_КОРОТКО}")}}));
+    const TRun r = Run({S("--plot"), S("1"), S("--out"), S("ТД.odt")});
+    ASSERT_EQ(r.Status, 0) << r.Err.toStdString();
+    EXPECT_TRUE(r.Err.contains(S("Ділянка 1: у документації порожні місця: не заповнено ")))
+        << r.Err.toStdString();
+    EXPECT_TRUE(r.Err.contains(S("договір"))) << r.Err.toStdString();
+    TOdfDocument doc;
+    ASSERT_TRUE(doc.Load(Path("ТД.odt")));
+    const QString text = doc.PlainText(true);
+    EXPECT_TRUE(text.contains(owner)) << text.toStdString();
+    EXPECT_FALSE(text.contains(S("Власник 0521010100"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(S("Обмеження {ЧАСТИНА_НРД} {НРД_ЗГІДНО}"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(S("{ОРГАНІЗ_КОРОТКО}"))) << text.toStdString();
+    // The part of Нрд still stands in place of the note's own marker, once.
+    EXPECT_EQ(text.count(S("Нрд = 550 грн/кв. м.")), 1) << text.toStdString();
+}
+
+// Hostile sections: nested far too deep or holding megabytes of text are refused by name, without a crash;
+// a section nested within the bound is made as usual.
+TEST_F(ZemlyarTd, HostileSectionsAreRefusedByName) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        int status;
+        const char* message;
+    } cases[] = {
+        {"Розділ 7 Глибокий.odt", FlatSection(100000, "x"), 1, "елементи вкладені глибше ніж на 1000 рівнів"},
+        {"Розділ 7 Великий.odt", FlatSection(1, QByteArray(2 * 1024 * 1024 + 1, 'x')), 1,
+         "у шаблоні понад 2 МБ тексту"},
+        {"Розділ 7 Вкладений.odt", FlatSection(900, "{КАДНОМЕР}"), 0, ""},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(Path("Templ/") + S(c.name), c.bytes);
+        const TRun r = Run({S("--plot"), S("1"), S("--sections"), S(c.name), S("--out"), S("глибина.odt")});
+        EXPECT_EQ(r.Status, c.status) << c.name << "\n" << r.Err.toStdString();
+        QFile::remove(Path("Templ/") + S(c.name));
+        if (c.status != 0) {
+            EXPECT_TRUE(r.Err.contains(S("Помилка заповнення розділу \"") + S(c.name) + S("\".")))
+                << r.Err.toStdString();
+            EXPECT_TRUE(r.Err.contains(S(c.message))) << r.Err.toStdString();
+            EXPECT_FALSE(QFile::exists(Path("глибина.odt")));
+            continue;
+        }
+        TOdfDocument doc;
+        ASSERT_TRUE(doc.Load(Path("глибина.odt")));
+        EXPECT_TRUE(doc.PlainText().contains(S("0521010100:01:001:0123")));
+    }
+}
+
+// A conversion LibreOffice does not finish is given up after its time with a message (the time is
+// shortened here); the document itself stays written.
+TEST_F(ZemlyarTd, PdfConversionIsGivenUpAfterItsTime) {
+    QDir().mkpath(Path("bin"));
+    WriteBytes(Path("bin/soffice"), "#!/bin/sh\nexec sleep 60\n");
+    QFile::setPermissions(Path("bin/soffice"),
+                          QFile::permissions(Path("bin/soffice")) | QFileDevice::ExeOwner);
+    const TRun r = Run({S("--plot"), S("1"), S("--out"), S("повільно.odt"), S("--pdf")},
+                       Path("bin") + QLatin1Char(':') + qEnvironmentVariable("PATH"),
+                       {{S("ZEMLYAR_CONVERT_PATIENCE_MS"), S("1500")}});
+    EXPECT_EQ(r.Status, 2) << r.Err.toStdString();
+    EXPECT_TRUE(r.Err.contains(S("перетворення не завершилося за 1 с і його зупинено")))
+        << r.Err.toStdString();
+    EXPECT_TRUE(QFile::exists(Path("повільно.odt")));
+    EXPECT_FALSE(QFile::exists(Path("повільно.pdf")));
 }

@@ -7,6 +7,7 @@
 #include "documents/DocumentFolder.h"
 #include "documents/Generation.h"
 #include "documents/Office.h"
+#include "documents/Particulars.h"
 #include "documents/PlotRecord.h"
 #include "plots/Recalculation.h"
 #include "valuation/NgoTables.h"
@@ -232,10 +233,11 @@ int main(int argc, char** argv) {
             status = std::max<int>(status, kPlotProblem);
             continue;
         }
-        // As the plot window does before the documents: the indexation step and the recalculation.
+        // As the plot window does before the documents: the indexation step and the recalculation. A plot
+        // without a right amount gets no documentation.
         QStringList indexation;
-        RecalcIndexation(job.Plot, TRefFiles{settings.ProgramDir}, &indexation);
-        RecalcValuation(job.Plot, tables.Psr);
+        job.ValuationFault =
+            RecalcPlot(job.Plot, TRefFiles{settings.ProgramDir}, tables.Psr, &indexation, nullptr);
         job.Lists = lists;
         job.Tables = &tables;
         job.TemplatesDir = settings.TemplatesDir;
@@ -256,6 +258,12 @@ int main(int argc, char** argv) {
             status = std::max<int>(status, written ? kFileProblem : kPlotProblem);
             continue;
         }
+        // The particulars the documents print and the plot leaves blank are named, as the window asks
+        // about them.
+        if (const QStringList missing = MissingParticulars(job.Plot, lists.EngineerChoices);
+            !missing.isEmpty())
+            Print(stderr, QStringLiteral("Ділянка %1: у документації порожні місця: не заповнено ").arg(id) +
+                              missing.join(QStringLiteral(", ")) + QLatin1Char('.'));
         // With PDFs the document is printed beside its PDF, once that is made.
         if (!options.Pdf) Print(stdout, out);
         // Parts the note has no place for are named, as the window's final message names them.

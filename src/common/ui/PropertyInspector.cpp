@@ -127,9 +127,17 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
         TInspectorRow* row = RowOf(index);
         if (!row) return;
+        // A value already longer than the row's limit is shown whole: editing never cuts it without a word
+        // (saving names it instead).
+        auto keepWhole = [&](QLineEdit* e) {
+            if (e && e->maxLength() < row->Value().size())
+                e->setMaxLength(static_cast<int>(row->Value().size()));
+        };
         if (auto* e = qobject_cast<QLineEdit*>(editor)) {
+            keepWhole(e);
             e->setText(row->Value());
         } else if (auto* c = qobject_cast<QComboBox*>(editor)) {
+            keepWhole(c->lineEdit());
             const int i = c->findText(row->Value());
             if (c->isEditable())
                 c->setEditText(row->Value());

@@ -40,7 +40,14 @@ const TNgoTables* ValuationTables() {
 
 QString PrepareTechnicalDocumentation(QWidget* parent, const TPlotRecord& plotRecord,
                                       const QStringList& engineerChoices, qint64 id, TFormWait* wait,
-                                      std::optional<TPlotRecord>* changedPlot) {
+                                      std::optional<TPlotRecord>* changedPlot,
+                                      const QString& valuationFault) {
+    // Documentation only of a plot whose amount is right after the recalculation.
+    if (!valuationFault.isEmpty()) {
+        ShowError(QStringLiteral("Технічна документація"),
+                  kNoValuationHead + QStringLiteral("\r") + valuationFault);
+        return {};
+    }
     TPlotRecord plot = plotRecord;
     QStringList choices = engineerChoices;
 
@@ -135,10 +142,16 @@ QString PrepareTechnicalDocumentationForPlot(QWidget* parent, qint64 id, TFormWa
         ShowError(QStringLiteral("Помилка отримання даних.\r") + LastErrorText);
         return {};
     }
+    const TNgoTables* tables = ValuationTables();
+    if (!tables) {
+        ShowError(QStringLiteral("Не вдалося прочитати таблиці оцінки ") + kNgoFile + QLatin1Char('.'));
+        return {};
+    }
     QStringList indexation;
-    RecalcIndexation(plot, TRefFiles{GlobalVar().Settings.ProgramDir}, &indexation);
-    if (const TNgoTables* tables = ValuationTables()) RecalcValuation(plot, tables->Psr);
-    return PrepareTechnicalDocumentation(parent, plot, ExecutorLines(data->ADOQueryRef), id, wait);
+    const QString fault =
+        RecalcPlot(plot, TRefFiles{GlobalVar().Settings.ProgramDir}, tables->Psr, &indexation, nullptr);
+    return PrepareTechnicalDocumentation(parent, plot, ExecutorLines(data->ADOQueryRef), id, wait, nullptr,
+                                         fault);
 }
 
 void RegisterDocumentCommands() {
@@ -146,7 +159,7 @@ void RegisterDocumentCommands() {
         std::optional<TPlotRecord> changed;
         PrepareTechnicalDocumentation(&window, window.Editor().Values,
                                       window.Editor().Choices(&TPlotRecord::Engineer), window.Editor().Id,
-                                      nullptr, &changed);
+                                      nullptr, &changed, window.Editor().ValuationFault);
         if (!changed) return;
         // The executor taken from the exchange file: the window shows it and the new organisation lines.
         window.Editor().Values = *changed;

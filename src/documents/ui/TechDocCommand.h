@@ -20,10 +20,13 @@ class TFormWait;
 // been shown).
 // id: the plot's id (0 for a plot not saved yet). changedPlot (optional) receives the record when the user
 // had the executor taken from the exchange file (it is the record the document was built from).
+// valuationFault: why the recalculation gave no amount (TPlotEditor::ValuationFault); such a plot gets no
+// documentation, and the message names the reason.
 QString PrepareTechnicalDocumentation(QWidget* parent, const TPlotRecord& plot,
                                       const QStringList& engineerChoices, qint64 id,
                                       TFormWait* wait = nullptr,
-                                      std::optional<TPlotRecord>* changedPlot = nullptr);
+                                      std::optional<TPlotRecord>* changedPlot = nullptr,
+                                      const QString& valuationFault = QString());
 
 // For a stored plot: reads its row from the plot database, runs the indexation step and the recalculation,
 // takes the executor lines of the reference database, then as above.

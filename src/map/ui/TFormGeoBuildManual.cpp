@@ -209,9 +209,9 @@ bool TFormGeoBuildManual::FillFromLines(const QStringList& lines, int layout, bo
 void TFormGeoBuildManual::ImportCommand() {
     TCoordFileChoice choice;
     if (!ChooseCoordinateFile(this, TCoordFileKind::Text, &choice)) return;
-    QString text;
-    if (!ReadCoordinateTextFile(choice.Path, &text)) {
-        ShowError(kCoordMsgCannotOpen + choice.Path + QStringLiteral("\"."));
+    QString text, error;
+    if (!ReadCoordinateTextFile(choice.Path, &text, &error)) {
+        ShowError(error);
         return;
     }
     FillFromLines(SplitTextLines(text), choice.Layout, false);

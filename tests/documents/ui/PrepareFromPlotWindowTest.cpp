@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -33,48 +34,61 @@ void Settle() {
         QApplication::processEvents();
 }
 
-} // namespace
+// A plot valued in the wizard and handed to the plot window, whose "Підготувати ТД" is live; finished
+// documents are recorded instead of opened.
+class PrepareFromPlotWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"NGO.dat", "IN4XMLSchema.xml", "ref.db", "YEARS.dat", "YEARS_SH.dat"})
+            ASSERT_TRUE(dir.CopyFromProgram(QString::fromLatin1(name))) << name;
+        QDir().mkpath(dir.File("Templ"));
+        const QDir templates(QStringLiteral(ZEMLYAR_PROGRAM_DIR "/Templ"));
+        for (const QString& name : templates.entryList(QDir::Files))
+            QFile::copy(templates.filePath(name), dir.File("Templ/" + name));
+        WriteBytes(dir.File("POPUL.dat"), ToCp1251("Борівська сільська рада\t2140\tс. Борова\r\n"));
+        ASSERT_TRUE(data.OpenDatabases()) << sink.LastText().toStdString();
+        wizard.InitializeWizard();
+        window.PrepareWindow(&wizard);
+        SetPlotDatabasePort(
+            {[this](TFormNGOMain& w) { return window.StorePlotFromWizard(w); }, [this] { window.show(); }});
+        RegisterDocumentCommands();
+        ASSERT_TRUE(SetDocumentationFolder(dir.File("Документи")));
+        SetDocumentOpener([this](const QString& path) {
+            opened << path;
+            return TOpenedWith::Office;
+        });
 
-TEST(PrepareFromPlotWindow, TheOpenPlotsDocumentationIsBuiltAndOpened) {
+        wizard.show();
+        ASSERT_TRUE(wizard.ImportChosenFile(TSourceKind::LandManagement,
+                                            TestDataPath("valuation/parcel-6-vertices.xml")))
+            << sink.LastText().toStdString();
+        QTest::mouseClick(wizard.Button("BApplyZagalni"), Qt::LeftButton);
+        Settle();
+        wizard.PageControl()->setCurrentIndex(static_cast<int>(TNgoPage::End));
+        Settle();
+        if (wizard.Edit("EFileTerrID")->text().isEmpty())
+            wizard.Edit("EFileTerrID")->setText("UA32060050000030591");
+        QTest::mouseClick(wizard.Button("BCreateDoc"), Qt::LeftButton);
+        Settle();
+        ASSERT_TRUE(window.EditorOpen()) << sink.LastText().toStdString();
+        sink.Clear();
+    }
+    void TearDown() override {
+        SetDocumentOpener({});
+        SetPlotDatabasePort({});
+    }
+
     TTestProgramDir dir;
     TRecordingSink sink;
-    for (const char* name : {"NGO.dat", "IN4XMLSchema.xml", "ref.db", "YEARS.dat", "YEARS_SH.dat"})
-        ASSERT_TRUE(dir.CopyFromProgram(QString::fromLatin1(name))) << name;
-    QDir().mkpath(dir.File("Templ"));
-    const QDir templates(QStringLiteral(ZEMLYAR_PROGRAM_DIR "/Templ"));
-    for (const QString& name : templates.entryList(QDir::Files))
-        QFile::copy(templates.filePath(name), dir.File("Templ/" + name));
-    WriteBytes(dir.File("POPUL.dat"), ToCp1251("Борівська сільська рада\t2140\tс. Борова\r\n"));
     TFormMain data;
-    ASSERT_TRUE(data.OpenDatabases()) << sink.LastText().toStdString();
     TFormNGOMain wizard;
-    wizard.InitializeWizard();
     TFormDilDBMain window;
-    window.PrepareWindow(&wizard);
-    SetPlotDatabasePort(
-        {[&window](TFormNGOMain& w) { return window.StorePlotFromWizard(w); }, [&window] { window.show(); }});
-    RegisterDocumentCommands();
-    ASSERT_TRUE(SetDocumentationFolder(dir.File("Документи")));
     QStringList opened;
-    SetDocumentOpener([&opened](const QString& path) {
-        opened << path;
-        return TOpenedWith::Office;
-    });
+};
 
-    wizard.show();
-    ASSERT_TRUE(
-        wizard.ImportChosenFile(TSourceKind::LandManagement, TestDataPath("valuation/parcel-6-vertices.xml")))
-        << sink.LastText().toStdString();
-    QTest::mouseClick(wizard.Button("BApplyZagalni"), Qt::LeftButton);
-    Settle();
-    wizard.PageControl()->setCurrentIndex(static_cast<int>(TNgoPage::End));
-    Settle();
-    if (wizard.Edit("EFileTerrID")->text().isEmpty())
-        wizard.Edit("EFileTerrID")->setText("UA32060050000030591");
-    QTest::mouseClick(wizard.Button("BCreateDoc"), Qt::LeftButton);
-    Settle();
-    ASSERT_TRUE(window.EditorOpen()) << sink.LastText().toStdString();
-    sink.Clear();
+} // namespace
+
+TEST_F(PrepareFromPlotWindow, TheOpenPlotsDocumentationIsBuiltAndOpened) {
     // Documents are built without a word processor: there is no office suite to prefer.
     EXPECT_FALSE(window.findChild<QCheckBox*>("CheckBoxOOPrimary")->isVisible());
     EXPECT_TRUE(window.Button("BPrepareTD")->isVisible());
@@ -113,6 +127,27 @@ TEST(PrepareFromPlotWindow, TheOpenPlotsDocumentationIsBuiltAndOpened) {
     const QString amount = window.Editor().Value(&TPlotRecord::Amount).replace('.', ',');
     EXPECT_FALSE(amount.isEmpty());
     EXPECT_TRUE(text.contains(amount)) << amount.toStdString();
-    SetDocumentOpener({});
-    SetPlotDatabasePort({});
+}
+
+// A plot whose amount the recalculation cannot give gets no documentation: the window says why, and the
+// recalculation report names the reason where the amount would stand.
+TEST_F(PrepareFromPlotWindow, APlotWithoutARightAmountGetsNoDocumentation) {
+    WriteBytes(dir.File("YEARS.dat"), "2020=1.0\r\n2021=1.1\r\n2022=1.15\r\n2023=1,051\r\n2024=1.12\r\n");
+    QTimer::singleShot(0, [] { SharedPrintSelect()->findChild<QPushButton*>("BOk")->click(); });
+    sink.answers = {TMsgButton::No, TMsgButton::No};
+    QTest::mouseClick(window.Button("BPrepareTD"), Qt::LeftButton);
+    Settle();
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(QDir(dir.File("Документи")).entryList(QDir::Files).isEmpty());
+    ASSERT_FALSE(sink.messages.isEmpty());
+    EXPECT_EQ(sink.messages.last().kind, TMsgKind::Error);
+    EXPECT_TRUE(sink.LastText().startsWith(
+        QString::fromUtf8("Документацію не підготовлено: оцінку ділянки не обчислено.")))
+        << sink.LastText().toStdString();
+    EXPECT_TRUE(sink.LastText().contains(QString::fromUtf8("Кні не обчислено (YEARS.dat)")))
+        << sink.LastText().toStdString();
+    EXPECT_TRUE(sink.questions.isEmpty());
+    const QString report = window.CalculationMemo()->toPlainText();
+    EXPECT_FALSE(report.contains(QString::fromUtf8("ОЦІНКА="))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QString::fromUtf8("Кні не обчислено (YEARS.dat)"))) << report.toStdString();
 }

@@ -388,6 +388,59 @@ TEST_F(PlotWindowTest, DocumentsAreNotAvailableYetAndRevaluationNeedsAFile) {
     EXPECT_EQ(sink_.LastText(), "Файл з координатами не вказаний.");
 }
 
+// A value longer than its field is refused when the plot is saved, naming the row, and the stored row stays
+// as it was: one typed in the window, and one an older row already held (never cut without a word).
+TEST_F(PlotWindowTest, ValuesLongerThanTheirFieldsAreRefusedWhenSaved) {
+    const struct {
+        const char *column, *row;
+        int length;
+        bool typed; // typed into the window, else already in the row
+        const char* message;
+    } cases[] = {
+        {"діл_каднум", "NxItemCadnum", 51, false,
+         "Поле \"Кадастровий номер\" довше, ніж дозволено: 51 символів, а можна щонайбільше 50."},
+        {"діл_власник", "NxItemVlasnyk", 10001, true,
+         "Поле \"Власник\" довше, ніж дозволено: 10001 символів, а можна щонайбільше 10000."},
+        {"діл_має_обмеження", "NxItemTehdocObmezhenia", 10001, false, "довше, ніж дозволено: 10001 символів"},
+    };
+    for (const auto& c : cases) {
+        TPlotEditor e;
+        e.NewPlot();
+        e.SetValue(&TPlotRecord::Title, "Кам'янець, вул. Дев'ята, 9");
+        e.SetValue(&TPlotRecord::Customer, "Громада");
+        ASSERT_EQ(e.Save(data_->ADOQueryMain, TPlotSaveMode::Update), TPlotSaveResult::Saved);
+        const QString column = QString::fromUtf8(c.column);
+        const QString longText(c.length, QLatin1Char('x'));
+        if (!c.typed) {
+            qint64 id = e.Id;
+            ASSERT_TRUE(WritePlotRow(data_->ADOQueryMain, id, {{column, longText}}));
+        }
+        ASSERT_TRUE(window_->ListPlots(e.Id));
+        window_->Grid()->setCurrentIndex(window_->ListModel()->index(ListRowOf(e.Id), 0));
+        Click("BDilEdit");
+        ASSERT_TRUE(window_->EditorOpen());
+        SetRow("NxItemZamovNazva", "Кам'янецька громада");
+        if (c.typed) SetRow(QString::fromLatin1(c.row), longText);
+        sink_.Clear();
+        Click("BDilSave");
+        ASSERT_FALSE(sink_.messages.isEmpty()) << c.column;
+        EXPECT_EQ(sink_.messages.last().kind, TMsgKind::Error);
+        EXPECT_TRUE(sink_.LastText().startsWith(QString::fromUtf8("Помилка збереження запису.")))
+            << sink_.LastText().toStdString();
+        EXPECT_TRUE(sink_.LastText().contains(QString::fromUtf8(c.message)))
+            << sink_.LastText().toStdString();
+        EXPECT_TRUE(window_->EditorOpen());
+        EXPECT_EQ(Column(e.Id, "замовник_назва"), "Громада");
+        EXPECT_EQ(Column(e.Id, column).size(), c.typed ? 0 : c.length);
+        // Cut to its size, it is stored.
+        SetRow(QString::fromLatin1(c.row), "коротко");
+        sink_.Clear();
+        Click("BDilSave");
+        EXPECT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
+        EXPECT_EQ(Column(e.Id, "замовник_назва"), "Кам'янецька громада");
+    }
+}
+
 // With no plots there is no row to open or delete: both buttons are off; with plots the list stands on a row.
 TEST_F(PlotWindowTest, OpenAndDeleteNeedARow) {
     window_->ListPlots();
