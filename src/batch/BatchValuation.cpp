@@ -306,8 +306,11 @@ TPlotOutcome TBatchValuation::ValueFile(const QString& file) {
         return out;
     }
     // The registered area is the one valued; a boundary that encloses another area is said, and stops the
-    // plot unless the run accepts it.
-    if (const QString mismatch = AreaMismatchWarning(input.Area, import.BoundaryArea); !mismatch.isEmpty()) {
+    // plot unless the run accepts it. An area given by --area is the user's own choice.
+    if (const QString mismatch = g.contains(QStringLiteral("area"))
+                                     ? QString()
+                                     : AreaMismatchWarning(input.Area, import.BoundaryArea);
+        !mismatch.isEmpty()) {
         if (!options_.AcceptArea) {
             out.Status = NgoNeedsChoice;
             out.Error = mismatch + QStringLiteral(" Щоб оцінити площу з файлу, вкажіть --accept-area");

@@ -80,7 +80,12 @@ TEST(ZemlyarNgoFaultyInput, EachRunWritesACheckedFileOrRefusesAndStoresOnlyWhatP
          "Неможливо створити межі",
          false,
          {}},
-        {"on-one-line", {{"<X>[^<]*</X>", "<X>5508216.40</X>"}}, 2, "Межа не охоплює жодної площі", false, {}},
+        {"on-one-line",
+         {{"<X>[^<]*</X>", "<X>5508216.40</X>"}},
+         2,
+         "Межа не охоплює жодної площі",
+         false,
+         {}},
         {"vertex-not-a-number",
          {{"<X>5508222.11</X>", "<X>NaN</X>"}, {"<Y>2392995.38</Y>", "<Y>-inf</Y>"}},
          2,
@@ -97,13 +102,15 @@ TEST(ZemlyarNgoFaultyInput, EachRunWritesACheckedFileOrRefusesAndStoresOnlyWhatP
         // A value the structure does not allow is carried over: the file stays, the run says so, nothing is
         // stored.
         {"qualification-nan",
-         {{"<QualificationNumber>16915</QualificationNumber>", "<QualificationNumber>NaN</QualificationNumber>"}},
+         {{"<QualificationNumber>16915</QualificationNumber>",
+           "<QualificationNumber>NaN</QualificationNumber>"}},
          3,
          "Записано з помилками структури: ",
          true,
          {}},
         {"qualification-huge",
-         {{"<QualificationNumber>16915</QualificationNumber>", "<QualificationNumber>1e308</QualificationNumber>"}},
+         {{"<QualificationNumber>16915</QualificationNumber>",
+           "<QualificationNumber>1e308</QualificationNumber>"}},
          3,
          "QualificationNumber",
          true,
@@ -116,16 +123,31 @@ TEST(ZemlyarNgoFaultyInput, EachRunWritesACheckedFileOrRefusesAndStoresOnlyWhatP
          false,
          {}},
         // The declared area is not the boundary's: both are printed; --accept-area values the file's.
-        {"area-too-large", {{"<Size>0.1079</Size>", "<Size>100000</Size>"}}, 1, "(100000.0000 га)", false, {}},
+        {"area-too-large",
+         {{"<Size>0.1079</Size>", "<Size>100000</Size>"}},
+         1,
+         "(100000.0000 га)",
+         false,
+         {}},
         {"area-too-large-accepted",
          {{"<Size>0.1079</Size>", "<Size>100000</Size>"}},
          0,
          "(0.1079 га)",
          true,
          {"--accept-area"}},
-        {"area-within-a-percent", {{"<Size>0.1079</Size>", "<Size>0.1085</Size>"}}, 0, "Записано: ", true, {}},
+        {"area-within-a-percent",
+         {{"<Size>0.1079</Size>", "<Size>0.1085</Size>"}},
+         0,
+         "Записано: ",
+         true,
+         {}},
         // A purpose code the table lacks chooses no row, even when another row's code contains it.
-        {"purpose-typo", {{"<Purpose>02.01</Purpose>", "<Purpose>2.01</Purpose>"}}, 1, "Не визначено Kcp", false, {}},
+        {"purpose-typo",
+         {{"<Purpose>02.01</Purpose>", "<Purpose>2.01</Purpose>"}},
+         1,
+         "Не визначено Kcp",
+         false,
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,17 +175,19 @@ TEST(ZemlyarNgoFaultyInput, CategoryOutsideTheListIsNeverValued) {
     TNgoFolder folder;
     for (const char* value : {"NaN", "abc", "999", "200.5", "0200", "2000"}) {
         SCOPED_TRACE(value);
-        const QString input =
-            folder.Variant("category", {{"<Category>200</Category>",
-                                         QStringLiteral("<Category>%1</Category>").arg(QString::fromUtf8(value))}});
+        const QString input = folder.Variant(
+            "category", {{"<Category>200</Category>",
+                          QStringLiteral("<Category>%1</Category>").arg(QString::fromUtf8(value))}});
         const auto run = folder.Run(kArgs + QStringList{input});
         EXPECT_EQ(run.Status, 1) << run.Out.toStdString();
-        EXPECT_TRUE(run.Out.contains(QStringLiteral("\"%1\"").arg(QString::fromUtf8(value)))) << run.Out.toStdString();
+        EXPECT_TRUE(run.Out.contains(QStringLiteral("\"%1\"").arg(QString::fromUtf8(value))))
+            << run.Out.toStdString();
         EXPECT_TRUE(run.Out.contains("вкажіть --category")) << run.Out.toStdString();
         EXPECT_FALSE(run.Out.contains("ОЦІНКА=")) << run.Out.toStdString();
         EXPECT_FALSE(QFile::exists(folder.Written("category")));
     }
-    const QString input = folder.Variant("category", {{"<Category>200</Category>", "<Category>abc</Category>"}});
+    const QString input =
+        folder.Variant("category", {{"<Category>200</Category>", "<Category>abc</Category>"}});
     const auto given = folder.Run(kArgs + QStringList{"--category", "200", input});
     EXPECT_EQ(given.Status, 0) << given.Out.toStdString();
     EXPECT_TRUE(given.Out.contains("ОЦІНКА=")) << given.Out.toStdString();
@@ -219,8 +243,9 @@ TEST(ZemlyarNgoCommandLine, MissingValuesNameTheirOptionAndJsonNumbersUseAPoint)
     EXPECT_EQ(noZone.Status, 1);
     EXPECT_TRUE(noZone.Out.contains("Поле: ID зони: вкажіть --zone-id")) << noZone.Out.toStdString();
     const auto noZoneJson = folder.Run({"--population", "2400", "--write", "--json", plot});
-    EXPECT_EQ(QJsonDocument::fromJson(noZoneJson.Out.toUtf8()).object()["missing"].toArray().first().toString(),
-              "--zone-id");
+    EXPECT_EQ(
+        QJsonDocument::fromJson(noZoneJson.Out.toUtf8()).object()["missing"].toArray().first().toString(),
+        "--zone-id");
 
     const auto json = folder.Run({"--population", "2400", "--json", plot});
     ASSERT_EQ(json.Status, 0) << json.Out.toStdString();
@@ -228,7 +253,7 @@ TEST(ZemlyarNgoCommandLine, MissingValuesNameTheirOptionAndJsonNumbersUseAPoint)
     const QJsonObject coefficients = line["coefficients"].toObject();
     ASSERT_FALSE(coefficients.isEmpty());
     for (auto it = coefficients.begin(); it != coefficients.end(); ++it)
-        EXPECT_FALSE(it.value()["value"].toString().contains(',')) << it.key().toStdString();
+        EXPECT_FALSE(it.value().toObject()["value"].toString().contains(',')) << it.key().toStdString();
     // The amount to the kopeck, the same as its text.
     static const QRegularExpression amount(QStringLiteral("\"amount\":(\\d+(\\.\\d{1,2})?)[,}]"));
     const QRegularExpressionMatch m = amount.match(json.Out);
