@@ -281,7 +281,9 @@ TEST_F(NgoWizardImport, FaultyFileDataAreShownOrLeftEmptyNeverValuedAsSomethingE
         } else {
             EXPECT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
         }
-        if (c.applied) EXPECT_EQ(w.Session.Boxes[TCoefficient::Kcp].Value, c.kcp);
+        if (c.applied) {
+            EXPECT_EQ(w.Session.Boxes[TCoefficient::Kcp].Value, c.kcp);
+        }
     }
 }
 
