@@ -1,7 +1,9 @@
 #include "batch/BatchValuation.h"
 
 #include "common/Files.h"
+#include "common/GlobalVar.h"
 #include "common/Messages.h"
+#include "common/NumberFormat.h"
 #include "common/Settings.h"
 #include "data/TFormMain.h"
 #include "exchange/ExchangeDocument.h"
@@ -18,6 +20,7 @@
 #include "valuation/Coefficients.h"
 #include "valuation/HandOver.h"
 #include "valuation/RefFiles.h"
+#include "valuation/Summary.h"
 #include "valuation/TerritoryId.h"
 #include "valuation/ValuationRecord.h"
 
@@ -110,7 +113,88 @@ void Override(QString& field, const QMap<QString, QString>& general, const char*
     if (it != general.constEnd()) field = it.value();
 }
 
+// The option a batch gets a value of "Завершення" from, for the message that the value is missing.
+QString OptionForSummaryField(const TSummaryField& f) {
+    static const QHash<QString, QString> options{
+        {QStringLiteral("EFileSq"), QStringLiteral("--area")},
+        {QStringLiteral("EFileObl"), QStringLiteral("--region")},
+        {QStringLiteral("EFileRaion"), QStringLiteral("--district")},
+        {QStringLiteral("EFileRada"), QStringLiteral("--council")},
+        {QStringLiteral("EFileTerrID"), QStringLiteral("--zone-id")},
+        {QStringLiteral("EFileKoatuu"), QStringLiteral("--koatuu")},
+        {QStringLiteral("EFileYear"), QStringLiteral("--year")},
+        {QStringLiteral("EFilePopul"), QStringLiteral("--population")},
+        {QStringLiteral("EFilePsgNo"), QStringLiteral("--row PSR=РЯДОК")},
+        {QStringLiteral("EFilePsgName"), QStringLiteral("--row PSR=РЯДОК")},
+        {QStringLiteral("EFileAgroCod"), QStringLiteral("--row PSR=РЯДОК")},
+    };
+    if (const auto it = options.constFind(f.ObjectName); it != options.constEnd()) return it.value();
+    if (!f.Member && f.Coefficient != TCoefficient::Count) {
+        const TCoefficientInfo& c = CoefficientInfo(f.Coefficient);
+        if (!c.Name.isEmpty())
+            return c.Table ? QStringLiteral("--row %1=РЯДОК").arg(c.Name)
+                           : QStringLiteral("--set %1=ЗНАЧЕННЯ").arg(c.Name);
+    }
+    return {};
+}
+
+QString Absolute(const QString& path) {
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
 } // namespace
+
+int WorseNgoStatus(int a, int b) {
+    auto rank = [](int status) {
+        switch (status) {
+        case NgoValued:
+            return 0;
+        case NgoNeedsChoice:
+            return 1;
+        case NgoStructureFindings:
+            return 2;
+        default:
+            return 3;
+        }
+    };
+    return rank(a) >= rank(b) ? a : b;
+}
+
+QString NgoOutputPath(const QString& file, const QString& outDir) {
+    const QString beside = ValuationFileNameFor(file);
+    if (outDir.isEmpty()) return beside;
+    return QDir(outDir).filePath(QFileInfo(beside).fileName());
+}
+
+QStringList NgoRunInputs(const QStringList& arguments, const QString& outDir, bool write,
+                         QStringList* skipped) {
+    QStringList files;
+    for (const QString& argument : arguments) {
+        const QFileInfo info(argument);
+        if (!info.isDir()) {
+            files << Absolute(argument);
+            continue;
+        }
+        QDir folder(info.absoluteFilePath());
+        for (const QString& name :
+             folder.entryList({QStringLiteral("*.xml")}, QDir::Files | QDir::Readable, QDir::Name))
+            files << Absolute(folder.filePath(name));
+    }
+    if (!write) return files;
+    // What this run writes: an input of that name is an output of an earlier run, not a plot to value.
+    QSet<QString> outputs;
+    for (const QString& f : std::as_const(files))
+        outputs.insert(Absolute(NgoOutputPath(f, outDir)));
+    QStringList taken;
+    for (const QString& f : std::as_const(files)) {
+        if (outputs.contains(f)) {
+            if (skipped) *skipped << f;
+            continue;
+        }
+        taken << f;
+    }
+    return taken;
+}
 
 QString ZoneIdFromReferenceDatabase(const TGeneralData& d) {
     TFormMain* data = DataModule();
@@ -140,9 +224,13 @@ const TIndexationLoad& TBatchValuation::IndexationListFor(const QString& fileNam
 }
 
 QString TBatchValuation::OutputPathFor(const QString& file) const {
-    const QString beside = ValuationFileNameFor(file);
-    if (options_.OutDir.isEmpty()) return beside;
-    return QDir(options_.OutDir).filePath(QFileInfo(beside).fileName());
+    return NgoOutputPath(file, options_.OutDir);
+}
+
+void TBatchValuation::SetRunInputs(const QStringList& files) {
+    runInputs_.clear();
+    for (const QString& f : files)
+        runInputs_.insert(Absolute(f));
 }
 
 TPlotOutcome TBatchValuation::ValueFile(const QString& file) {
@@ -168,9 +256,19 @@ TPlotOutcome TBatchValuation::ValueFile(const QString& file) {
     const QString failure = ImportPlot(doc, kind, populLines_, &import);
     out.ParcelCount = import.ParcelCount;
     out.Notice = SeveralParcelsNotice(import);
+    if (!import.CategoryNote.isEmpty())
+        out.Notice =
+            out.Notice.isEmpty() ? import.CategoryNote : out.Notice + QLatin1Char('\r') + import.CategoryNote;
     if (!failure.isEmpty() || !import.HasCoordinates) {
         out.Status = NgoFileError;
         out.Error = failure.isEmpty() ? kImportNoCoordinates : failure;
+        return out;
+    }
+    // A plot that is written or stored needs a boundary that closes around an area, as the wizard's import
+    // does.
+    if ((options_.Write || options_.Store) && !import.BoundaryFailure.isEmpty()) {
+        out.Status = NgoFileError;
+        out.Error = OneLine(import.BoundaryFailure);
         return out;
     }
 
@@ -211,6 +309,21 @@ TPlotOutcome TBatchValuation::ValueFile(const QString& file) {
         out.Status = NgoFileError;
         out.Error = kValuationStopped + fault;
         return out;
+    }
+    // The registered area is the one valued; a boundary that encloses another area is said, and stops the
+    // plot unless the run accepts it. An area given by --area is the user's own choice.
+    if (const QString mismatch = g.contains(QStringLiteral("area"))
+                                     ? QString()
+                                     : AreaMismatchWarning(input.Area, import.BoundaryArea);
+        !mismatch.isEmpty()) {
+        if (!options_.AcceptArea) {
+            out.Status = NgoNeedsChoice;
+            out.Error = mismatch + QStringLiteral(" Щоб оцінити площу з файлу, вкажіть --accept-area");
+            out.Missing << QStringLiteral("--accept-area");
+            return out;
+        }
+        const QString valued = mismatch + QStringLiteral(" Оцінюється площа з файлу.");
+        out.Notice = out.Notice.isEmpty() ? valued : out.Notice + QLatin1Char('\r') + valued;
     }
     session_.SourceFileName = file;
     session_.Summary = TSummary();
@@ -379,8 +492,14 @@ bool TBatchValuation::WriteValuation(TPlotOutcome& out, const TPlotImport& impor
         if (!CheckCreateXml(s)) {
             out.Status = NgoNeedsChoice;
             out.Error = OneLine(LastErrorText);
-            if (const TSummaryField* f = FirstMissingSummaryField(s, TSummaryNeed::ForNewFile))
-                out.Missing << f->Hint;
+            // The message names the option that gives the value.
+            if (const TSummaryField* f = FirstMissingSummaryField(s, TSummaryNeed::ForNewFile)) {
+                const QString option = OptionForSummaryField(*f);
+                out.Error += QStringLiteral(": вкажіть ") + (option.isEmpty() ? f->Hint : option);
+                out.Missing << (option.isEmpty() ? f->Hint : option);
+            } else if (s.OrganFromDB && s.Organisation.trimmed().isEmpty()) {
+                out.Missing << QStringLiteral("--organisation");
+            }
             return false;
         }
     }
@@ -419,10 +538,16 @@ bool TBatchValuation::WriteValuation(TPlotOutcome& out, const TPlotImport& impor
         saveHooks.LogLine = hooks.LogLine;
         saveHooks.SyncToDisk = false;
         const QString target = OutputPathFor(out.File);
+        // An input of the run is never written over.
+        if (runInputs_.contains(Absolute(target)))
+            return fail(QStringLiteral("Файл \"%1\" є вхідним файлом цього запуску: його не перезаписано.")
+                            .arg(target));
         const TSaveResult saved = CreateAndSaveValuationFile(
             template_, source, handOver, hooks, [&map] { return GeometryFromMap(map); }, geometryOptions_,
             target, saveHooks);
         ok = saved.Written && saved.Error.isEmpty();
+        for (const QString& line : saved.Dropped)
+            out.Notice = out.Notice.isEmpty() ? line : out.Notice + QLatin1Char('\r') + line;
         if (ok) {
             out.Written = target;
             // Every file of a run with --out-dir goes to the one folder: its absolute path is worked out
@@ -433,6 +558,22 @@ bool TBatchValuation::WriteValuation(TPlotOutcome& out, const TPlotImport& impor
             if (!saved.Notes.isEmpty()) {
                 out.Status = NgoNeedsChoice;
                 out.Error = OneLine(saved.Notes.join(QStringLiteral("; ")));
+                return false;
+            }
+            // What was written is checked as the structure check checks it: a file with findings stays
+            // for the engineer to see, but the run says so and stores nothing.
+            if (!schema_)
+                schema_ = std::make_unique<TStructureSchema>(
+                    QDir(GlobalVar().Settings.ProgramDir).filePath(kStructureSchemaName));
+            const TTesterResult checked = schema_->Validate(target);
+            if (checked.Status != TesterValid) {
+                const QStringList findings = checked.Lines.isEmpty()
+                                                 ? QStringList{QStringLiteral("0: Перевірку не виконано.")}
+                                                 : checked.Lines;
+                out.Status = NgoStructureFindings;
+                out.Error = QStringLiteral("Записано з помилками структури: %1").arg(findings.size());
+                for (const QString& line : findings.mid(0, 5))
+                    out.Error += QStringLiteral("\n  ") + OneLine(line);
                 return false;
             }
         } else {
@@ -495,7 +636,10 @@ QString PlotOutcomeText(const TPlotOutcome& o) {
 QByteArray PlotOutcomeJson(const TPlotOutcome& o) {
     QJsonObject coefficients;
     for (const TCoefficientOutcome& c : o.Coefficients) {
-        QJsonObject entry{{"value", c.Value}, {"row", c.Row}, {"chosen", c.Chosen}};
+        // Numbers with "." only, whatever the table or the engineer wrote ("1,0").
+        QJsonObject entry{{"value", QString(c.Value).replace(QLatin1Char(','), QLatin1Char('.'))},
+                          {"row", c.Row},
+                          {"chosen", c.Chosen}};
         if (!c.Candidates.isEmpty()) {
             QJsonArray candidates;
             for (const TCandidateRow& r : c.Candidates)
@@ -509,15 +653,14 @@ QByteArray PlotOutcomeJson(const TPlotOutcome& o) {
                      {"coefficients", coefficients},
                      {"missing", QJsonArray::fromStringList(o.Missing)}};
     if (!o.Coefficients.isEmpty() && !o.AmountText.isEmpty()) {
-        root.insert("amount", o.Amount);
+        // The amount to the kopeck, as amountText rounds it.
+        root.insert("amount", FormatDecimals(o.Amount, 2).toDouble());
         root.insert("amountText", o.AmountText);
     }
     if (!o.Error.isEmpty()) root.insert("error", o.Error);
     if (!o.Demonstration.isEmpty()) root.insert("demonstration", o.Demonstration);
-    if (o.ParcelCount > 1) {
-        root.insert("parcels", o.ParcelCount);
-        root.insert("notice", OneLine(o.Notice));
-    }
+    if (o.ParcelCount > 1) root.insert("parcels", o.ParcelCount);
+    if (!o.Notice.isEmpty()) root.insert("notice", OneLine(o.Notice));
     if (!o.Written.isEmpty()) root.insert("written", o.Written);
     if (o.StoredId > 0) root.insert("id", o.StoredId);
     return QJsonDocument(root).toJson(QJsonDocument::Compact);

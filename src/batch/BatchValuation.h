@@ -4,6 +4,7 @@
 // made, the command line's row and value choices are put on top, and the calculation text is built; with
 // --write the valuation file is created and saved exactly as "Створити XML" and "Зберегти як" do.
 #include "exchange/ExchangeDocument.h"
+#include "exchange/StructureTester.h"
 #include "mapexchange/GeometryWriter.h"
 #include "valuation/NgoCommandLine.h"
 #include "valuation/PlotImport.h"
@@ -16,9 +17,23 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
-// Exit status of a plot and of the whole run (the highest of the plots).
-enum TNgoStatus : int { NgoValued = 0, NgoNeedsChoice = 1, NgoFileError = 2 };
+// Exit status of a plot and of the whole run (the worst of the plots, WorseNgoStatus).
+// NgoStructureFindings: the file was written but its structure check found faults (it is kept, not stored).
+enum TNgoStatus : int { NgoValued = 0, NgoNeedsChoice = 1, NgoFileError = 2, NgoStructureFindings = 3 };
+// The worse of two statuses: a file not read or not written (2) outweighs one written with findings (3),
+// which outweighs a choice still to make (1).
+int WorseNgoStatus(int a, int b);
+
+// Where --write puts the valuation file of a source: beside it, or in outDir when that is given.
+QString NgoOutputPath(const QString& file, const QString& outDir);
+
+// The inputs of a run as it takes them: a folder stands for its *.xml files (not those of its subfolders) in
+// name order, and with --write an input that is the output of another input of the same run is left out
+// (*skipped names them). Paths are absolute.
+QStringList NgoRunInputs(const QStringList& arguments, const QString& outDir, bool write,
+                         QStringList* skipped);
 
 struct TCandidateRow {
     QString Row;  // as --row takes it ("3", "2x5")
@@ -67,6 +82,8 @@ public:
     TPlotOutcome ValueFile(const QString& file);
     // Where --write puts the valuation file of a source.
     QString OutputPathFor(const QString& file) const;
+    // The inputs of the run: no output is written over one of them.
+    void SetRunInputs(const QStringList& files);
     // Files are written without a flush to disk each: this puts every file written so far on the disk (one
     // sync of each output folder's file system). False with the reason when that fails.
     bool SyncWrittenFiles(QString* error);
@@ -92,6 +109,8 @@ private:
     QHash<QString, TIndexationLoad> indexationLists_;
     QSet<QString> writtenFolders_;
     QStringList populLines_; // POPUL.dat, read once: a batch never changes it
+    QSet<QString> runInputs_;
+    std::unique_ptr<TStructureSchema> schema_; // the structure schema, parsed at the first file written
 };
 
 // The territorial zone ID from the codifier of the open reference database (DataModule()); "" when there is

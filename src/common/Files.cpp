@@ -122,7 +122,7 @@ std::optional<bool> WriteNewFileLinked(const QByteArray& target, const QByteArra
     if (fd < 0) return std::nullopt;
     auto failed = [fd, error](int code) {
         ::close(fd);
-        if (error) *error = qt_error_string(code);
+        if (error) *error = SystemErrorText(code);
         return false;
     };
     for (qsizetype done = 0; done < bytes.size();) {
@@ -155,7 +155,7 @@ std::optional<bool> WriteNewFileLinked(const QByteArray& target, const QByteArra
         // The file may not hold what was written: the name it got is taken back.
         const int code = errno;
         ::unlink(target.constData());
-        if (error) *error = qt_error_string(code);
+        if (error) *error = SystemErrorText(code);
         return false;
     }
     return true;
@@ -174,7 +174,7 @@ std::optional<bool> WriteFileRenamed(const QString& path, const QByteArray& byte
     }
     QByteArray temp = target + ".XXXXXX";
     auto failed = [error](int code) {
-        if (error) *error = qt_error_string(code);
+        if (error) *error = SystemErrorText(code);
         return false;
     };
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
@@ -209,7 +209,7 @@ std::optional<bool> WriteFileRenamed(const QString& path, const QByteArray& byte
 bool SyncFileSystem(const QString& folder, QString* error) {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0 || ::syncfs(fd) != 0) {
-        if (error) *error = qt_error_string(errno);
+        if (error) *error = SystemErrorText(errno);
         if (fd >= 0) ::close(fd);
         return false;
     }
@@ -217,24 +217,112 @@ bool SyncFileSystem(const QString& folder, QString* error) {
     return true;
 }
 
+namespace {
+
+bool WriteFileAtomicUnnamed(const QString& path, const QByteArray& bytes, QString* error, TFileSync sync);
+
+} // namespace
+
 bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* error, TFileSync sync) {
+    QString reason;
+    if (WriteFileAtomicUnnamed(path, bytes, &reason, sync)) return true;
+    // The reason names the file it is about.
+    if (error) *error = QStringLiteral("%1 (\"%2\")").arg(reason, path);
+    return false;
+}
+
+namespace {
+
+bool WriteFileAtomicUnnamed(const QString& path, const QByteArray& bytes, QString* error, TFileSync sync) {
     if (sync == TFileSync::NoSync)
         if (const std::optional<bool> written = WriteFileRenamed(path, bytes, error)) return *written;
     QSaveFile f(path);
+    errno = 0;
     if (!f.open(QIODevice::WriteOnly)) {
-        if (error) *error = f.errorString();
+        if (error) *error = FileErrorText(f, errno);
         return false;
     }
     if (f.write(bytes) != bytes.size()) {
-        if (error) *error = f.errorString();
+        if (error) *error = FileErrorText(f, errno);
         f.cancelWriting();
         return false;
     }
     if (!f.commit()) {
-        if (error) *error = f.errorString();
+        if (error) *error = FileErrorText(f, errno);
         return false;
     }
     return true;
+}
+
+} // namespace
+
+QString SystemErrorText(int code) {
+    switch (code) {
+    case ENOENT:
+        return QStringLiteral("файл або папку не знайдено");
+    case ENOTDIR:
+        return QStringLiteral("частина шляху не є папкою");
+    case EISDIR:
+        return QStringLiteral("це папка, а не файл");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("немає дозволу");
+    case EROFS:
+        return QStringLiteral("файлова система доступна лише для читання");
+    case ENOSPC:
+        return QStringLiteral("на диску не залишилось місця");
+    case EDQUOT:
+        return QStringLiteral("вичерпано дискову квоту");
+    case EEXIST:
+        return QStringLiteral("файл вже існує");
+    case ENAMETOOLONG:
+        return QStringLiteral("задовга назва файлу");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("забагато відкритих файлів");
+    case ENOMEM:
+        return QStringLiteral("недостатньо пам'яті");
+    case EIO:
+        return QStringLiteral("помилка введення-виведення");
+    case EBUSY:
+        return QStringLiteral("файл або пристрій зайнятий");
+    case EXDEV:
+        return QStringLiteral("файл не можна перемістити на інший диск");
+    case EAGAIN:
+        return QStringLiteral("ресурс тимчасово недоступний");
+    case ELOOP:
+        return QStringLiteral("забагато символічних посилань");
+    case EINVAL:
+        return QStringLiteral("неприпустимий аргумент");
+    case 0:
+        return QStringLiteral("невідома помилка");
+    default:
+        return QStringLiteral("системна помилка %1").arg(code);
+    }
+}
+
+QString FileErrorText(const QFileDevice& file, int code) {
+    if (code != 0) return SystemErrorText(code);
+    switch (file.error()) {
+    case QFileDevice::ReadError:
+        return QStringLiteral("помилка читання");
+    case QFileDevice::WriteError:
+        return QStringLiteral("помилка запису");
+    case QFileDevice::ResourceError:
+        return QStringLiteral("бракує місця або інших ресурсів системи");
+    case QFileDevice::OpenError:
+        return QStringLiteral("файл не вдалося відкрити");
+    case QFileDevice::PermissionsError:
+        return QStringLiteral("немає дозволу");
+    case QFileDevice::RenameError:
+        return QStringLiteral("файл не вдалося перейменувати");
+    case QFileDevice::RemoveError:
+        return QStringLiteral("файл не вдалося видалити");
+    case QFileDevice::CopyError:
+        return QStringLiteral("файл не вдалося скопіювати");
+    default:
+        return QStringLiteral("невідома помилка");
+    }
 }
 
 QString ShellErrorText(int code) {

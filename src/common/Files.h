@@ -1,6 +1,7 @@
 #pragma once
 // File, folder and program helpers. Paths use "/".
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +27,12 @@ bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* erro
 // Puts everything written to the file system that holds the folder on the disk (syncfs); false with the
 // reason when that fails.
 bool SyncFileSystem(const QString& folder, QString* error = nullptr);
+
+// The reason of a failed system call in Ukrainian (the system's own texts are English): the error number
+// errno gave.
+QString SystemErrorText(int code);
+// The same for a QFile / QSaveFile that failed (its error kind, and errno where the system set one).
+QString FileErrorText(const QFileDevice& file, int code = 0);
 
 // Opens the file or folder with its associated program. Returns 33 on success (as a shell does),
 // 2 / 3 for a missing file / path, 31 when nothing could open it; shows the failure text.

@@ -998,7 +998,7 @@ bool TOdfDocument::Save(const QString& path, TSaveMode mode, QString* written,
     tmp.setAutoRemove(false);
     if (!tmp.open() || tmp.write(bytes) != bytes.size() || !tmp.flush() || ::fsync(tmp.handle()) != 0) {
         LastErrorText = QStringLiteral("Не вдалося записати файл у папку \"%1\": %2")
-                            .arg(QDir::toNativeSeparators(target.absolutePath()), tmp.errorString());
+                            .arg(QDir::toNativeSeparators(target.absolutePath()), FileErrorText(tmp, errno));
         if (!tmp.fileName().isEmpty()) QFile::remove(tmp.fileName());
         return false;
     }
@@ -1025,7 +1025,7 @@ bool TOdfDocument::Save(const QString& path, TSaveMode mode, QString* written,
         if (QFileInfo::exists(candidate)) continue;
         QFile::remove(tmpName);
         LastErrorText =
-            QStringLiteral("Не вдалося записати файл \"%1\": %2").arg(candidate, file.errorString());
+            QStringLiteral("Не вдалося записати файл \"%1\": %2").arg(candidate, FileErrorText(file, errno));
         return false;
     }
     QFile::remove(tmpName);

@@ -1,5 +1,7 @@
 #include "documents/Office.h"
 
+#include "common/Files.h"
+
 #include "common/Messages.h"
 
 #include <QDesktopServices>
@@ -132,8 +134,8 @@ void ConvertChunk(const QString& office, const QString& profileUrl, const QStrin
         }
         const QString target = QDir(outDir).filePath(name);
         if (std::rename(QFile::encodeName(made).constData(), QFile::encodeName(target).constData()) != 0) {
-            r.Error = QStringLiteral("Не вдалося записати файл \"%1\": %2")
-                          .arg(target, QString::fromLocal8Bit(std::strerror(errno)));
+            r.Error =
+                QStringLiteral("Не вдалося записати файл \"%1\": %2").arg(target, SystemErrorText(errno));
             continue;
         }
         r.Made = target;

@@ -271,7 +271,7 @@ bool ExchangeDocument::LoadFromFile(const QString& path, QByteArray* content) {
     struct stat st {};
     if (fd < 0 && errno != ENOENT && errno != ENOTDIR) {
         LastErrorText =
-            QStringLiteral("Не вдалося відкрити файл \"%1\": %2").arg(path, qt_error_string(errno));
+            QStringLiteral("Не вдалося відкрити файл \"%1\": %2").arg(path, SystemErrorText(errno));
         return false;
     }
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -301,8 +301,7 @@ bool ExchangeDocument::LoadFromFile(const QString& path, QByteArray* content) {
     if (got != size) {
         pugi::get_memory_deallocation_function()(buffer);
         LastErrorText =
-            QStringLiteral("Не вдалося прочитати файл \"%1\": %2")
-                .arg(path, readError ? qt_error_string(readError) : QStringLiteral("Unknown error"));
+            QStringLiteral("Не вдалося прочитати файл \"%1\": %2").arg(path, SystemErrorText(readError));
         return false;
     }
     // The parse works in the buffer: the caller's copy is taken before.

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -287,4 +288,88 @@ void SetElementText(pugi::xml_node element, const QString& text) {
 
 QString ElementName(pugi::xml_node element) {
     return QString::fromUtf8(element.name());
+}
+
+namespace {
+
+// The length of the UTF-8 sequence at p that XML 1.0 allows, 0 when the bytes there are not allowed.
+size_t AllowedSequence(const unsigned char* p, const unsigned char* end) {
+    const unsigned char c = p[0];
+    if (c < 0x80) return c >= 0x20 || c == 0x9 || c == 0xA || c == 0xD ? 1 : 0;
+    size_t n = 0;
+    char32_t code = 0;
+    if ((c & 0xE0) == 0xC0) {
+        n = 2;
+        code = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        n = 3;
+        code = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        n = 4;
+        code = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (size_t(end - p) < n) return 0;
+    for (size_t i = 1; i < n; ++i) {
+        if ((p[i] & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (p[i] & 0x3F);
+    }
+    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < least[n] || code > 0x10FFFF) return 0;
+    if ((code >= 0xD800 && code <= 0xDFFF) || code == 0xFFFE || code == 0xFFFF) return 0;
+    return n;
+}
+
+// The text without what XML forbids; false when nothing had to go.
+bool Cleaned(const char* text, std::string* out) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    const auto* end = p + std::strlen(text);
+    bool dropped = false;
+    out->clear();
+    while (p < end) {
+        const size_t n = AllowedSequence(p, end);
+        if (n == 0) {
+            dropped = true;
+            ++p;
+            continue;
+        }
+        out->append(reinterpret_cast<const char*>(p), n);
+        p += n;
+    }
+    return dropped;
+}
+
+} // namespace
+
+QStringList DropForbiddenXmlCharacters(pugi::xml_node root) {
+    QStringList paths;
+    std::string clean;
+    auto report = [&paths](pugi::xml_node element) {
+        const QString path = ElementPathOf(element).join(QLatin1Char('\\'));
+        const QString shown = path.isEmpty() ? ElementName(element) : path;
+        if (!paths.contains(shown)) paths << shown;
+    };
+    std::vector<pugi::xml_node> stack{root};
+    while (!stack.empty()) {
+        pugi::xml_node node = stack.back();
+        stack.pop_back();
+        if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
+            if (Cleaned(node.value(), &clean)) {
+                node.set_value(clean.c_str());
+                report(node.parent());
+            }
+            continue;
+        }
+        if (node.type() != pugi::node_element) continue;
+        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+            if (Cleaned(a.value(), &clean)) {
+                a.set_value(clean.c_str());
+                report(node);
+            }
+        // Children in reverse so that they are taken in document order.
+        for (pugi::xml_node c = node.last_child(); c; c = c.previous_sibling())
+            stack.push_back(c);
+    }
+    return paths;
 }

@@ -57,3 +57,9 @@ bool ElementDouble(pugi::xml_node element, double* value);
 void SetElementText(pugi::xml_node element, const QString& text);
 // The element's name as QString.
 QString ElementName(pugi::xml_node element);
+
+// Removes from every text and attribute value below root (root included) the characters XML 1.0 does not
+// allow (control characters other than tab, line feed and carriage return; U+FFFE, U+FFFF; bytes that are
+// no UTF-8), which no reader of the written file would accept. Returns the path ("A\B\C") of each
+// element that lost characters, once each, in document order.
+QStringList DropForbiddenXmlCharacters(pugi::xml_node root);

@@ -233,11 +233,33 @@ QString SchemaFindingLine(int line, const QString& element, const QString& messa
     return OneLine(QStringLiteral("Стр№ %1: Елемент '%2'").arg(line).arg(element) + sep + text);
 }
 
-TTesterResult ValidateStructure(const QString& xmlPath, const QString& schemaPath) {
-    TTesterResult result;
+TStructureSchema::TStructureSchema(const QString& schemaPath) {
     xmlInitParser();
     if (!QFileInfo(schemaPath).isFile()) {
-        result.Lines << NotCheckedLine(QStringLiteral("не знайдено схему структури \"%1\".").arg(schemaPath));
+        loadFailure_ = NotCheckedLine(QStringLiteral("не знайдено схему структури \"%1\".").arg(schemaPath));
+        return;
+    }
+    TCollector collector;
+    const QByteArray schemaName = QFile::encodeName(schemaPath);
+    xmlSchemaParserCtxtPtr parserCtxt = xmlSchemaNewParserCtxt(schemaName.constData());
+    xmlSchemaSetParserStructuredErrors(parserCtxt, OnSchemaLoadError, &collector);
+    xmlSetStructuredErrorFunc(&collector, OnSchemaLoadError);
+    schema_ = xmlSchemaParse(parserCtxt);
+    xmlSchemaFreeParserCtxt(parserCtxt);
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
+    if (!schema_)
+        loadFailure_ = NotCheckedLine(QStringLiteral("не вдалося завантажити схему структури \"%1\": %2")
+                                          .arg(schemaPath, collector.schemaText));
+}
+
+TStructureSchema::~TStructureSchema() {
+    if (schema_) xmlSchemaFree(static_cast<xmlSchemaPtr>(schema_));
+}
+
+TTesterResult TStructureSchema::Validate(const QString& xmlPath) const {
+    TTesterResult result;
+    if (!schema_) {
+        result.Lines << loadFailure_;
         return result;
     }
     if (!QFileInfo(xmlPath).isFile()) {
@@ -246,26 +268,12 @@ TTesterResult ValidateStructure(const QString& xmlPath, const QString& schemaPat
     }
 
     TCollector collector;
-    const QByteArray schemaName = QFile::encodeName(schemaPath);
-    xmlSchemaParserCtxtPtr parserCtxt = xmlSchemaNewParserCtxt(schemaName.constData());
-    xmlSchemaSetParserStructuredErrors(parserCtxt, OnSchemaLoadError, &collector);
-    xmlSetStructuredErrorFunc(&collector, OnSchemaLoadError);
-    xmlSchemaPtr schema = xmlSchemaParse(parserCtxt);
-    xmlSchemaFreeParserCtxt(parserCtxt);
-    xmlSetStructuredErrorFunc(nullptr, nullptr);
-    if (!schema) {
-        result.Lines << NotCheckedLine(QStringLiteral("не вдалося завантажити схему структури \"%1\": %2")
-                                           .arg(schemaPath, collector.schemaText));
-        return result;
-    }
-
     const QByteArray fileName = QFile::encodeName(xmlPath);
     xmlSetStructuredErrorFunc(&collector, OnParserError);
     xmlDocPtr doc =
         xmlReadFile(fileName.constData(), nullptr, XML_PARSE_BIG_LINES | XML_PARSE_COMPACT | XML_PARSE_NONET);
     xmlSetStructuredErrorFunc(nullptr, nullptr);
     if (!doc) {
-        xmlSchemaFree(schema);
         if (collector.lines.isEmpty()) {
             result.Lines << NotCheckedLine(QStringLiteral("не вдалося прочитати файл \"%1\".").arg(xmlPath));
             return result;
@@ -278,12 +286,11 @@ TTesterResult ValidateStructure(const QString& xmlPath, const QString& schemaPat
     QStringList parserLines = collector.lines;
     collector.lines.clear();
 
-    xmlSchemaValidCtxtPtr valid = xmlSchemaNewValidCtxt(schema);
+    xmlSchemaValidCtxtPtr valid = xmlSchemaNewValidCtxt(static_cast<xmlSchemaPtr>(schema_));
     xmlSchemaSetValidStructuredErrors(valid, OnValidityError, &collector);
     const int rc = xmlSchemaValidateDoc(valid, doc);
     xmlSchemaFreeValidCtxt(valid);
     xmlFreeDoc(doc);
-    xmlSchemaFree(schema);
 
     if (rc < 0) {
         result.Lines << NotCheckedLine(QStringLiteral("внутрішня помилка перевірки (%1).").arg(rc));
@@ -292,6 +299,17 @@ TTesterResult ValidateStructure(const QString& xmlPath, const QString& schemaPat
     result.Lines = parserLines + collector.lines;
     result.Status = result.Lines.isEmpty() ? TesterValid : TesterFindings;
     return result;
+}
+
+TTesterResult ValidateStructure(const QString& xmlPath, const QString& schemaPath) {
+    // The file is looked for before the schema is parsed: a missing file is said at once.
+    xmlInitParser();
+    if (QFileInfo(schemaPath).isFile() && !QFileInfo(xmlPath).isFile()) {
+        TTesterResult result;
+        result.Lines << NotCheckedLine(QStringLiteral("не знайдено файл \"%1\".").arg(xmlPath));
+        return result;
+    }
+    return TStructureSchema(schemaPath).Validate(xmlPath);
 }
 
 int RunStructureTester(const QStringList& arguments, const QString& programDir) {

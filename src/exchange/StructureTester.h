@@ -24,6 +24,21 @@ struct TTesterResult {
 // Validates the file against the schema.
 TTesterResult ValidateStructure(const QString& xmlPath, const QString& schemaPath);
 
+// The schema parsed once for many files (a batch checks every file it writes).
+class TStructureSchema {
+public:
+    explicit TStructureSchema(const QString& schemaPath);
+    ~TStructureSchema();
+    TStructureSchema(const TStructureSchema&) = delete;
+    TStructureSchema& operator=(const TStructureSchema&) = delete;
+    // As ValidateStructure; a schema that could not be loaded gives its reason as the one line.
+    TTesterResult Validate(const QString& xmlPath) const;
+
+private:
+    void* schema_ = nullptr; // xmlSchemaPtr
+    QString loadFailure_;
+};
+
 // One schema finding as a log line. element: the element's name; message: libxml2's text after
 // "Element '…': "; line: the line libxml2 gives for the element.
 QString SchemaFindingLine(int line, const QString& element, const QString& message);

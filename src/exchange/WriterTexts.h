@@ -18,6 +18,10 @@ inline const QString kMsgNoDistrictContour = QStringLiteral("Збережено 
 inline const QString kMsgNoNaturalContour =
     QStringLiteral("Збережено без межі NaturalAgriculturalsDistrict №");
 inline const QString kMsgNoAgroContour = QStringLiteral("Збережено без межі AgroGroup №");
+// Characters no XML reader accepts (control characters) left out of an element's text; the element's path
+// follows.
+inline const QString kMsgDroppedCharacters =
+    QStringLiteral("Недопустимі в XML символи вилучено з тексту елемента ");
 inline const QString kMsgFinished = QStringLiteral("Закінчено.");
 inline const QString kSaveDialogTitle = QStringLiteral("Зберігти файл");
 inline const QString kSaveDialogFilter = QStringLiteral("XML файли|*.xml");

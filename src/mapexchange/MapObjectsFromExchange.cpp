@@ -88,6 +88,9 @@ public:
                                const TPlotContourTexts& texts);
     QString CheckPlot(const pugi::xml_node& root, const pugi::xml_node& externals,
                       const TPlotContourTexts& texts, TMetricTables* read = nullptr);
+    // The area (m²) the plot's outer rings enclose less its inner rings; < 0 when the boundary cannot be
+    // closed.
+    double PlotArea(const pugi::xml_node& root, const pugi::xml_node& externals, QString* failure);
 
 private:
     void Log(const QString& line) {
@@ -120,6 +123,7 @@ private:
     std::vector<TLineEntry> lines_;
     QHash<QString, int> lineByUlid_; // first entry of each ULID
     TMapPoints ring_;
+    bool ringInner_ = false; // the ring WalkPlotRings hands on is an inner one
     // Rings already resolved, by the texts of their lines (the blocks of a valuation file repeat the plot's
     // contour): the ring and the failure text.
     std::unordered_map<std::string, std::pair<TMapPoints, QString>> resolved_;
@@ -527,6 +531,32 @@ TMapObjectsResult TBuilder::Run(const pugi::xml_node& root, TMetricTables* metri
     return result;
 }
 
+namespace {
+
+// Why a ring closes no area: fewer than three different vertices (to the tenth of a millimetre), a vertex
+// that is no number, or every vertex on one line. Empty for a ring that has an area.
+QString FlatRingReason(const TMapPoints& ring) {
+    std::vector<std::pair<double, double>> distinct;
+    for (const TMapPoint& p : ring) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+            return QStringLiteral("Координата вершини межі не є числом.");
+        const std::pair<double, double> key{std::round(p.x * 1e4), std::round(p.y * 1e4)};
+        if (std::find(distinct.begin(), distinct.end(), key) == distinct.end()) distinct.push_back(key);
+        if (distinct.size() >= 3) break;
+    }
+    if (distinct.size() < 3)
+        return QStringLiteral("Межа має менше трьох різних вершин (%1).").arg(distinct.size());
+    // Twice the area (shoelace), about the first vertex to keep the products small.
+    double twice = 0;
+    const TMapPoint& o = ring.front();
+    for (size_t i = 1; i + 1 < ring.size(); ++i)
+        twice += (ring[i].x - o.x) * (ring[i + 1].y - o.y) - (ring[i + 1].x - o.x) * (ring[i].y - o.y);
+    if (!(std::fabs(twice) / 2 >= 1e-6)) return QStringLiteral("Межа не охоплює жодної площі.");
+    return {};
+}
+
+} // namespace
+
 QString TBuilder::WalkPlotRings(const pugi::xml_node& externals, const TPlotContourTexts& texts,
                                 const std::function<void()>& onRing) {
     QString failure;
@@ -545,6 +575,11 @@ QString TBuilder::WalkPlotRings(const pugi::xml_node& externals, const TPlotCont
                 failure = emptyRing + QLatin1Char('\r') + LastErrorText;
                 return false;
             }
+            if (const QString flat = FlatRingReason(ring_); !flat.isEmpty()) {
+                failure = emptyRing + QLatin1Char('\r') + flat;
+                return false;
+            }
+            ringInner_ = &emptyRing == &texts.Inner;
             onRing();
         }
         return true;
@@ -626,6 +661,43 @@ QString TBuilder::CheckPlot(const pugi::xml_node& root, const pugi::xml_node& ex
     if (failure.isEmpty() && rings == 0) failure = kMsgPlotNotBuilt;
     if (failure.isEmpty()) handOn();
     return failure;
+}
+
+double TBuilder::PlotArea(const pugi::xml_node& root, const pugi::xml_node& externals, QString* failure) {
+    ReadPoints(root);
+    ReadLines(root);
+    QString why;
+    double area = 0;
+    int rings = 0;
+    if (points_.empty() || lines_.empty()) {
+        why = WizardPlotContourTexts().NoCoordinates;
+    } else if (!externals) {
+        why = kMsgPlotNotBuilt;
+    } else {
+        why = WalkPlotRings(externals, WizardPlotContourTexts(), [&] {
+            double twice = 0;
+            for (size_t i = 0; i < ring_.size(); ++i) {
+                const TMapPoint& a = ring_[i];
+                const TMapPoint& b = ring_[(i + 1) % ring_.size()];
+                twice += (a.x - ring_.front().x) * (b.y - ring_.front().y) -
+                         (b.x - ring_.front().x) * (a.y - ring_.front().y);
+            }
+            area += (ringInner_ ? -1 : 1) * std::fabs(twice) / 2;
+            if (!ringInner_) ++rings;
+        });
+        if (why.isEmpty() && rings == 0) why = kMsgPlotNotBuilt;
+    }
+    LastErrorText.clear();
+    ring_.clear();
+    if (failure) *failure = why;
+    return why.isEmpty() ? area : -1;
+}
+
+double PlotBoundaryArea(const pugi::xml_node& documentElement, const pugi::xml_node& externals,
+                        QString* failure) {
+    TMap map;
+    TBuilder builder(map, TMapLog());
+    return builder.PlotArea(documentElement, externals, failure);
 }
 
 TPlotContourTexts WizardPlotContourTexts() {

@@ -71,6 +71,11 @@ TPlotContourTexts WizardPlotContourTexts();
 // the other and close the ring. Empty when the boundary can be closed; else the wizard's message (one of
 // the texts, a line break and the reason, "...Не знайдено лінію ULID=44 у блоці Polyline").
 // With `read`, the points and lines it read are left there.
+// The area in square metres the plot's boundary encloses (its outer rings less its inner rings, as the
+// map's plane coordinates give it); < 0 when the boundary cannot be closed, and then *failure says why as
+// PlotBoundaryFailure does ("" when it can).
+double PlotBoundaryArea(const pugi::xml_node& documentElement, const pugi::xml_node& externals,
+                        QString* failure = nullptr);
 QString PlotBoundaryFailure(const pugi::xml_node& documentElement, const pugi::xml_node& externals,
                             const TPlotContourTexts& texts = WizardPlotContourTexts(),
                             TMetricTables* read = nullptr);

@@ -460,6 +460,12 @@ TSaveResult SaveLoadedDocument(ExchangeDocument& doc, ExchangeDocument& pass, bo
         return fail(result.Error);
     }
 
+    // What no XML reader accepts is left out, and the log says where.
+    for (const QString& path : DropForbiddenXmlCharacters(doc.DocumentElement())) {
+        result.Dropped << kMsgDroppedCharacters + path;
+        if (!silent && hooks.LogLine) hooks.LogLine(result.Dropped.last());
+    }
+
     // 12.
     if (silent) {
         QString error;
@@ -582,6 +588,8 @@ bool CreateValuationFile(TOpenExchangeFile& file, const QString& sourceFile, con
     };
     // The working copy is exactly what a parse of the written text gives: the text is parsed again and
     // that document is what goes to disk (in one write).
+    for (const QString& path : DropForbiddenXmlCharacters(templ.DocumentElement()))
+        Log(hooks, kMsgDroppedCharacters + path);
     if (!ReparseAsWritten(templ, workingCopy)) return saveFailed();
     QString writeError;
     if (!WriteFileAtomic(workingCopy, templ.SaveToBytes(TXmlEncoding::Utf8), &writeError)) {

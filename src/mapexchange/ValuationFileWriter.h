@@ -59,6 +59,8 @@ struct TSaveResult {
     bool Written = false; // the target file was written
     QStringList Notes;    // notes of objects saved without a contour, and of refusals
     QString Error;        // the reason when nothing was written (or the re-formatting failed)
+    // Elements whose text lost characters XML forbids (kMsgDroppedCharacters and the path, one line each).
+    QStringList Dropped;
 };
 
 // "Зберегти як": regenerates PointInfo, Polyline and every contour of the working copy from the geometry

@@ -280,7 +280,13 @@ TChoice ChooseKm3(const TCoefficientTable& km3, const TGeneralData& data) {
 TChoice ChooseKcp(const TCoefficientTable& kcp, const TGeneralData& data) {
     const QString text = data.PurposeCode;
     if (data.CategoryCode.isEmpty()) return NotApplicable(text);
-    return RowChoice(kcp, SearchTable(kcp, kKcpCode, text.toLower(), TMatchMode::Last), kKcpValue, text);
+    // The code is compared whole: "2.01" is no row of "12.01", and a code the table lacks chooses nothing.
+    TSearchResult found;
+    const QString code = text.trimmed().toLower();
+    if (!code.isEmpty())
+        for (int r = 0; r < kcp.RowCount(); ++r)
+            if (kcp.SearchCell(r, kKcpCode) == code) found.Row = r;
+    return RowChoice(kcp, found, kKcpValue, text);
 }
 
 TChoice ChooseKmc1(const TCoefficientTable& kmc1, const TGeneralData& data, bool kmcAlways) {

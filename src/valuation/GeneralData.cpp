@@ -3,6 +3,8 @@
 #include "common/NumberFormat.h"
 #include "common/TextHelpers.h"
 
+#include <cmath>
+
 QStringList CategoryList() {
     return {
         QStringLiteral("100-землі сільськогосподарського призначення"),
@@ -15,6 +17,25 @@ QStringList CategoryList() {
         QStringLiteral("800-землі водного фонду"),
         QStringLiteral("900-землі промисловості, транспорту, електронних комунікацій, енергетики, оборони "
                        "та іншого призначення")};
+}
+
+bool IsKnownCategoryCode(const QString& code) {
+    if (code.size() != 3) return false;
+    for (const QString& entry : CategoryList())
+        if (entry.startsWith(code + QLatin1Char('-'))) return true;
+    return false;
+}
+
+QString AreaMismatchWarning(const QString& areaText, double boundaryArea) {
+    bool ok = false;
+    const double hectares = ParseNumber(NormaliseNumberText(areaText).trimmed(), &ok);
+    if (!ok || !std::isfinite(hectares) || hectares <= 0 || !std::isfinite(boundaryArea) || boundaryArea <= 0)
+        return {};
+    const double difference = std::fabs(hectares * 10000 - boundaryArea);
+    if (difference <= 0.01 * boundaryArea || difference <= 1) return {};
+    return QStringLiteral("Площа ділянки у файлі (%1 га) відрізняється від площі за її межею (%2 га) більш "
+                          "ніж на 1 %.")
+        .arg(FormatDecimals(hectares, 4), FormatDecimals(boundaryArea / 10000, 4));
 }
 
 QStringList LocationList() {
@@ -104,6 +125,10 @@ QString ValidateGeneralData(const TGeneralDataInput& input, TGeneralData* data, 
             return text;
         };
         if (d.CategoryCode.isEmpty()) return fail("category", Missing(QStringLiteral("Категорія земель")));
+        // Only a category of the list has coefficients: any other code would be valued with the wrong ones.
+        if (!IsKnownCategoryCode(d.CategoryCode))
+            return fail("category",
+                        QStringLiteral("Невідповідний параметр \"Категорія земель\": ") + d.CategoryCode);
         if (d.PurposeCode.isEmpty()) return fail("purpose", Missing(QStringLiteral("Цільове призначення")));
         if (d.RegionName.isEmpty()) return fail("region", Missing(QStringLiteral("Область")));
         if (d.DistrictName.isEmpty()) return fail("district", Missing(QStringLiteral("Район")));

@@ -53,6 +53,13 @@ inline const QString kNationalWater = QStringLiteral("загальнодержа
 
 // The fixed lists of the general-data combo rows.
 QStringList CategoryList(); // the nine "100-..." to "900-..." entries
+// Whether the code is the code of one of CategoryList's entries ("100" ... "900", nothing else).
+bool IsKnownCategoryCode(const QString& code);
+
+// The warning when the area of the file (hectares, as the row "Площа" holds it) and the area the plot's
+// boundary encloses (square metres) differ by more than 1 % of the boundary's and by more than 1 m²: both
+// areas. Empty when they agree or either is unknown.
+QString AreaMismatchWarning(const QString& areaText, double boundaryArea);
 QStringList LocationList(); // "В межах", "За межами"
 QStringList YearList();     // "2022" .. "2035"
 QStringList AgriLandTypeList(); // "рілля, перелоги" .. "несільськогосподарські угіддя"

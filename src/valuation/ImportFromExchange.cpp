@@ -140,7 +140,10 @@ TImportResult ImportGeneralData(const ExchangeDocument& document, const TImportO
     row(&TGeneralDataInput::WaterObjectType, in.WaterObjectType);
     row(&TGeneralDataInput::ForestType, in.ForestType);
 
+    r.BoundaryArea = plot.BoundaryArea;
     if (landFile) r.Notice = SeveralParcelsNotice(plot);
+    if (!plot.CategoryNote.isEmpty())
+        r.Notice = r.Notice.isEmpty() ? plot.CategoryNote : r.Notice + QLatin1Char('\r') + plot.CategoryNote;
     field("EFileTerrID", plot.TerrID);
     field("EFileTerrCode", plot.TerrCode);
     field("EFileCadnum", landFile ? plot.Cadnum : QString());

@@ -43,6 +43,8 @@ struct TImportResult {
     TPreviousValues Previous;
     // For the engineer after a successful import (several parcels in the file); empty when nothing to say.
     QString Notice;
+    // The area (m²) the plot's boundary encloses; < 0 when it cannot be closed.
+    double BoundaryArea = -1;
 
     QString Row(TGeneralDataMember row) const; // the text given to a row, "" when not listed
     QString Field(const QString& name) const;  // the same for end-page fields

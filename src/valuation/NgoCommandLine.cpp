@@ -25,7 +25,8 @@ const QStringList& NgoGeneralDataOptions() {
 
 namespace {
 
-const QStringList kFlags{"write", "store", "no-zone", "no-approval", "json", "help", "version"};
+const QStringList kFlags{"write",       "store", "no-zone", "no-approval",
+                         "accept-area", "json",  "help",    "version"};
 const QStringList kValued{"kmc-always", "row", "set", "out-dir", "organisation", "zone-id", "jobs"};
 
 // The names of --help: "Nrd, Km1, ..." in lines of at most 88 characters, the first after its head.
@@ -121,6 +122,7 @@ QString ParseNgoCommandLine(const QStringList& arguments, TNgoCommandLine* out) 
             if (name == QLatin1String("store")) r.Store = true;
             if (name == QLatin1String("no-zone")) r.NoZone = true;
             if (name == QLatin1String("no-approval")) r.NoApproval = true;
+            if (name == QLatin1String("accept-area")) r.AcceptArea = true;
             if (name == QLatin1String("json")) r.Json = true;
             if (name == QLatin1String("help")) r.Help = true;
             if (name == QLatin1String("version")) r.Version = true;
@@ -199,6 +201,9 @@ QString NgoHelpText() {
                "  --koatuu КОД            код КОАТУУ (10 знаків)\n"
                "  --area ГА               площа ділянки, га (через крапку)\n"
                "  --kmc-always on|off     застосовувати Кмц завжди (типово on)\n"
+               "  --accept-area           оцінювати площу з файлу, навіть якщо площа за межею ділянки\n"
+               "                          відрізняється від неї більш ніж на 1 % (без нього така ділянка\n"
+               "                          не оцінюється: код 1)\n"
                "\n"
                "%1):\n"
                "  --row НАЗВА=РЯДОК       рядок таблиці (від 1); для Kmc1 і Klk РЯДОКxСТОВПЕЦЬ\n"
@@ -225,9 +230,22 @@ QString NgoHelpText() {
                "  -h, --help              ця довідка\n"
                "  --version               версія програми\n"
                "\n"
-               "Код завершення: 0 - усі ділянки оцінені (і записані з --write, збережені з --store); 1 - для "
-               "якоїсь ділянки\n"
-               "треба обрати коефіцієнт або вказати дані (повідомлення називає параметр, яким їх вказати);\n"
-               "2 - файл не вдалося прочитати або записати.\n")
+               "ФАЙЛ може бути папкою: оцінюються її файли *.xml (без вкладених папок) в порядку назв. З\n"
+               "--write файл, що є результатом іншого файлу цього запуску (\"<назва> нго.xml\"), "
+               "пропускається.\n"
+               "Папка --out-dir створюється, якщо її немає.\n"
+               "\n"
+               "Кожен записаний файл перевіряється на структуру (як \"Перевірити на структуру\"). Файл з\n"
+               "помилками структури залишається на диску, але друкується \"Записано з помилками структури: "
+               "N\"\n"
+               "з першими з них, і до бази ділянок він не зберігається.\n"
+               "\n"
+               "Код завершення: 0 - усі ділянки оцінені (і записані з --write без помилок структури, "
+               "збережені\n"
+               "з --store); 1 - для якоїсь ділянки треба обрати коефіцієнт або вказати дані (повідомлення\n"
+               "називає параметр, яким їх вказати); 2 - файл не вдалося прочитати або записати; 3 - файл\n"
+               "записано, але перевірка структури знайшла в ньому помилки. Якщо файлів декілька, код - "
+               "найгірший\n"
+               "з них (2, потім 3, потім 1).\n")
         .arg(NamesInLines(QStringLiteral("Вибір коефіцієнтів (НАЗВА: ")));
 }

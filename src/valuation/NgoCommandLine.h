@@ -29,6 +29,7 @@ struct TNgoCommandLine {
     QString ZoneId; // TerritorialZoneID as typed on "Завершення" (instead of the codifier's)
     bool NoZone = false;
     bool NoApproval = false;
+    bool AcceptArea = false; // value the file's area even when the boundary encloses another
     bool Json = false;
     bool Help = false;    // --help or -h
     bool Version = false; // --version

@@ -1,5 +1,7 @@
 #include "valuation/PlotImport.h"
 
+#include "mapexchange/MapObjectsFromExchange.h"
+
 #include "common/Dates.h"
 #include "common/NumberFormat.h"
 #include "exchange/ExchangeDocument.h"
@@ -106,6 +108,13 @@ QString ImportPlotWith(const ExchangeDocument& document, TSourceKind kind, const
         if (location.child("Urban")) in.Location = kInsideSettlement;
         if (location.child("Rural")) in.Location = kOutsideSettlement;
         in.Category = Text(plot, QStringLiteral("CategoryPurposeInfo\\Category"));
+        // A code that is not one of the list's is not guessed at: the engineer (or --category) names it.
+        if (const QString code = CodeBeforeDash(in.Category); !code.isEmpty() && !IsKnownCategoryCode(code)) {
+            r.CategoryNote = QStringLiteral("Категорія земель у файлі \"%1\" не з переліку категорій: "
+                                            "поле \"Категорія земель\" залишено порожнім.")
+                                 .arg(in.Category.trimmed());
+            in.Category.clear();
+        }
         in.Purpose = Text(plot, QStringLiteral("CategoryPurposeInfo\\Purpose"));
     } else {
         in.Region = Text(plot, QStringLiteral("DescriptionOfTerritory\\Region\\Name"));
@@ -149,6 +158,10 @@ QString ImportPlotWith(const ExchangeDocument& document, TSourceKind kind, const
     }
     const pugi::xml_node metric = Find(root, QStringLiteral("InfoPart\\MetricInfo"));
     r.HasCoordinates = metric.child("PointInfo").child("Point") && metric.child("Polyline").child("PL");
+    if (r.HasCoordinates)
+        r.BoundaryArea = PlotBoundaryArea(
+            root, land ? plot.child("ParcelMetricInfo").child("Externals") : plot.child("Externals"),
+            &r.BoundaryFailure);
     *out = r;
     return QString();
 }

@@ -28,6 +28,12 @@ struct TPlotImport {
     bool HasCoordinates = false;
     // Parcels of a land-management file (all quarters); the first one is the plot valued.
     int ParcelCount = 1;
+    // A category code of the file that is none of the list's: the category is left empty and this says
+    // which value the file had.
+    QString CategoryNote;
+    // The area (m²) the plot's boundary encloses; < 0 when the boundary cannot be closed.
+    double BoundaryArea = -1;
+    QString BoundaryFailure; // why the boundary cannot be closed (the wizard's message); "" when it can
 };
 
 // The import's texts.

@@ -43,6 +43,8 @@ public:
     QString Mode; // "", "compare", "again"
     bool Initialized = false;
     QString SourceFileName;
+    // The area (m²) the boundary of the imported plot encloses; < 0 when unknown.
+    double BoundaryArea = -1;
     // The exchange file a plot stored from this valuation points at when that is not SourceFileName: the
     // file on disk of the document whose working copy the wizard checks.
     QString PlotFileName;

@@ -1,5 +1,6 @@
 // zemlyar-ngo: the normative monetary valuation of plots from exchange files, without a screen.
 #include "batch/BatchValuation.h"
+#include "common/Files.h"
 #include "common/GlobalVar.h"
 #include "common/Messages.h"
 #include "common/ProcessLocale.h"
@@ -76,7 +77,7 @@ int RunInParallel(const QStringList& files, int jobs, THelperShare* share) {
     void* shared =
         ::mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (shared == MAP_FAILED) {
-        Print(stderr, QStringLiteral("Процес оцінки не запущено: %1\n").arg(qt_error_string(errno)).toUtf8());
+        Print(stderr, QStringLiteral("Процес оцінки не запущено: %1\n").arg(SystemErrorText(errno)).toUtf8());
         return NgoFileError;
     }
     auto* next = new (shared) std::atomic<int>(0);
@@ -103,7 +104,7 @@ int RunInParallel(const QStringList& files, int jobs, THelperShare* share) {
             // The helpers already started take every file.
             if (helpers.empty()) {
                 Print(stderr,
-                      QStringLiteral("Процес оцінки не запущено: %1\n").arg(qt_error_string(errno)).toUtf8());
+                      QStringLiteral("Процес оцінки не запущено: %1\n").arg(SystemErrorText(errno)).toUtf8());
                 return NgoFileError;
             }
             break;
@@ -186,10 +187,11 @@ int RunInParallel(const QStringList& files, int jobs, THelperShare* share) {
         while (::waitpid(h.Pid, &code, 0) < 0 && errno == EINTR) {
         }
         if (WIFEXITED(code)) {
-            status = std::max(status, WEXITSTATUS(code));
+            status = WorseNgoStatus(status, WEXITSTATUS(code));
         } else {
-            const QString reason = WIFSIGNALED(code) ? QString::fromLocal8Bit(::strsignal(WTERMSIG(code)))
-                                                     : QStringLiteral("невідома причина");
+            const QString reason = WIFSIGNALED(code)
+                                       ? QStringLiteral("перерваний сигналом %1").arg(WTERMSIG(code))
+                                       : QStringLiteral("невідома причина");
             Print(stderr,
                   QStringLiteral("Процес оцінки не завершився належним чином: %1\n").arg(reason).toUtf8());
             status = NgoFileError;
@@ -245,11 +247,37 @@ int main(int argc, char** argv) {
     }
     // Relative paths are taken from where the tool was started, not from the program folder.
     const QDir here = QDir::current();
-    QStringList files;
-    files.reserve(options.Files.size());
+    if (!options.OutDir.isEmpty()) {
+        options.OutDir = here.absoluteFilePath(options.OutDir);
+        // A folder that is not there yet is made; one that cannot be is said once, not for every file.
+        const QFileInfo outDir(options.OutDir);
+        if (outDir.exists() && !outDir.isDir()) {
+            Print(stderr, QStringLiteral("Папка для файлів оцінки \"%1\" не є папкою: це файл.\n")
+                              .arg(options.OutDir)
+                              .toUtf8());
+            return NgoFileError;
+        }
+        if (!outDir.exists() && !QDir().mkpath(options.OutDir)) {
+            Print(stderr, QStringLiteral("Папку для файлів оцінки \"%1\" не вдалося створити.\n")
+                              .arg(options.OutDir)
+                              .toUtf8());
+            return NgoFileError;
+        }
+    }
+    QStringList named;
     for (const QString& f : options.Files)
-        files << here.absoluteFilePath(f);
-    if (!options.OutDir.isEmpty()) options.OutDir = here.absoluteFilePath(options.OutDir);
+        named << here.absoluteFilePath(f);
+    QStringList skipped;
+    const QStringList files = NgoRunInputs(named, options.OutDir, options.Write, &skipped);
+    if (!skipped.isEmpty())
+        Print(stderr, QStringLiteral("Пропущено файли, які цей запуск записує як результат оцінки інших "
+                                     "файлів: %1\n")
+                          .arg(skipped.join(QStringLiteral(", ")))
+                          .toUtf8());
+    if (files.isEmpty()) {
+        Print(stderr, QStringLiteral("Не знайдено жодного файлу для оцінки.\n").toUtf8());
+        return NgoFileError;
+    }
 
     const int jobs = options.Jobs > 0 ? options.Jobs : std::max(1, QThread::idealThreadCount());
     THelperShare share;
@@ -289,6 +317,7 @@ int main(int argc, char** argv) {
         Print(stderr, line.toUtf8() + '\n');
 
     TBatchValuation batch(options);
+    batch.SetRunInputs(files);
     const bool helper = share.IsHelper;
     const bool progress = files.size() > 1 && isatty(fileno(stderr)) && !options.Json &&
                           !qEnvironmentVariableIsSet("ZEMLYAR_NGO_HELPER");
@@ -305,7 +334,7 @@ int main(int argc, char** argv) {
             Print(stderr,
                   QStringLiteral("\r[%1/%2] %3\033[K").arg(i + 1).arg(files.size()).arg(files[i]).toUtf8());
         const TPlotOutcome outcome = batch.ValueFile(files[i]);
-        status = std::max(status, outcome.Status);
+        status = WorseNgoStatus(status, outcome.Status);
         if (progress) Print(stderr, "\r\033[K");
         const QByteArray text =
             options.Json ? PlotOutcomeJson(outcome) + '\n' : PlotOutcomeText(outcome).toUtf8() + '\n';

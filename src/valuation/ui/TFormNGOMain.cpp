@@ -611,6 +611,7 @@ void TFormNGOMain::OpenSourceFile(TSourceKind kind) {
 
 bool TFormNGOMain::ImportChosenFile(TSourceKind kind, const QString& file) {
     Session.SourceFileName = file;
+    Session.BoundaryArea = -1;
     // From here on nothing of an earlier plot may be applied or written until this file is imported.
     flow_.FileChosen();
     ApplyFlowToPages();
@@ -646,6 +647,7 @@ bool TFormNGOMain::ImportSource(TSourceKind kind) {
         return false;
     }
     ShowImportResult(result);
+    Session.BoundaryArea = result.BoundaryArea;
     if (!Session.Mode.isEmpty()) return true;
     // A new valuation needs the plot's boundary before it can be applied.
     if (!BuildPlotOnMap(kind)) return false;
@@ -702,6 +704,11 @@ bool TFormNGOMain::ApplyGeneralData() {
     const TApplyButton button = ApplyButtonOfMode(Session.Mode);
     if (button == TApplyButton::Apply && !flow_.ApplyEnabled()) return false;
     Session.KmcAlways = CheckBoxKmcAlways->isChecked();
+    // The registered area is valued; a boundary that encloses another area is shown beside it first.
+    if (button == TApplyButton::Apply)
+        if (const QString mismatch = AreaMismatchWarning(ReadGeneralDataInput().Area, Session.BoundaryArea);
+            !mismatch.isEmpty())
+            ShowWarning(mismatch + QStringLiteral("\rОцінюється площа з файлу (зареєстрована)."));
     if (!Session.Apply(ReadGeneralDataInput(), button)) return false;
     // Apply remembered the address: the drop-downs offer it from now on, not only after a restart.
     FillAddressHistoryLists();

@@ -231,6 +231,62 @@ TEST_F(NgoWizardImport, ValidationMessagesAppearInOrderForAFileWithMissingData) 
 
 // After a valued plot, a second file whose import fails must not leave the first plot's results reachable
 // under the new file's name.
+// Data of the file the tables cannot value right: an area the boundary does not enclose is shown beside the
+// boundary's before Apply, a category outside the list is left empty (and Apply refuses it), a purpose code
+// the table lacks chooses no Кцп.
+TEST_F(NgoWizardImport, FaultyFileDataAreShownOrLeftEmptyNeverValuedAsSomethingElse) {
+    const struct {
+        const char* name;
+        QList<QPair<QString, QString>> replacements;
+        const char* importSays; // a message of the import ("" for none)
+        bool applied;
+        const char* applySays; // a message of Apply ("" for none)
+        QString kcp;           // the Кцп chosen when applied
+    } cases[] = {
+        {"area",
+         {{"<Size>0.1079</Size>", "<Size>100000</Size>"}},
+         "",
+         true,
+         "Площа ділянки у файлі (100000.0000 га) відрізняється від площі за її межею (0.1079 га)",
+         "1.0"},
+        {"category",
+         {{"<Category>200</Category>", "<Category>200.5</Category>"}},
+         "\"200.5\"",
+         false,
+         "Категорія земель",
+         ""},
+        {"purpose", {{"<Purpose>02.01</Purpose>", "<Purpose>2.01</Purpose>"}}, "", true, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sink_.Clear();
+        TFormNGOMain w;
+        w.InitializeWizard();
+        ASSERT_TRUE(
+            w.ImportChosenFile(TSourceKind::LandManagement, Variant("parcel-6-vertices.xml", c.replacements)))
+            << sink_.LastText().toStdString();
+        if (*c.importSays) {
+            ASSERT_EQ(sink_.messages.size(), 1);
+            EXPECT_TRUE(sink_.LastText().contains(QString::fromUtf8(c.importSays)))
+                << sink_.LastText().toStdString();
+        } else {
+            EXPECT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
+        }
+        sink_.Clear();
+        EXPECT_EQ(w.ApplyGeneralData(), c.applied);
+        if (*c.applySays) {
+            ASSERT_FALSE(sink_.messages.isEmpty());
+            EXPECT_TRUE(sink_.messages.first().text.contains(QString::fromUtf8(c.applySays)))
+                << sink_.messages.first().text.toStdString();
+        } else {
+            EXPECT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
+        }
+        if (c.applied) {
+            EXPECT_EQ(w.Session.Boxes[TCoefficient::Kcp].Value, c.kcp);
+        }
+    }
+}
+
 TEST_F(NgoWizardImport, AFailedSecondImportHidesTheFirstPlotsResults) {
     TFormNGOMain w;
     w.InitializeWizard();

@@ -135,7 +135,10 @@ TEST_F(NgoWizardResult, WorkedExampleEnteredThroughThePagesAppearsInTheCalculati
     w.Button("BRefreshCalculation")->click();
     EXPECT_EQ(MemoLines(w).value(6), "Км2=2");
     EXPECT_EQ(MemoLines(w).last(), "ОЦІНКА=153 791.00 грн");
-    EXPECT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
+    // The only message: the example's 2 ha are not the area the file's boundary encloses.
+    ASSERT_EQ(sink_.messages.size(), 1) << sink_.LastText().toStdString();
+    EXPECT_TRUE(sink_.LastText().startsWith("Площа ділянки у файлі (2.0000 га)"))
+        << sink_.LastText().toStdString();
 }
 
 TEST_F(NgoWizardResult, IndexationListIsEditedSavedAndRecomputesKni) {
