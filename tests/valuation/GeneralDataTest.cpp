@@ -179,7 +179,9 @@ TEST(GeneralData, PopulationIsRequiredOnlyWhereTheAmountDependsOnIt) {
             QString field;
             EXPECT_EQ(ValidateGeneralData(in, &d, 2020, &field).isEmpty(), !c.needed) << unknown;
             EXPECT_EQ(field, c.needed ? QStringLiteral("population") : QString());
-            if (!c.needed) EXPECT_EQ(d.PopulationCount, 0);
+            if (!c.needed) {
+                EXPECT_EQ(d.PopulationCount, 0);
+            }
             in.Population = QStringLiteral("12,5");
             EXPECT_EQ(ValidateGeneralData(in, nullptr), Wrong("Кількість нас."));
         }
