@@ -87,7 +87,8 @@ QString LandCoverTitle(const QString& code) {
 QString LandTypeForCode(const QString& code) {
     const QString c = code.trimmed();
     if (!Classifier().contains(c)) return {};
-    if (c == QLatin1String("001.01") || c == QLatin1String("001.02")) return QStringLiteral("рілля, перелоги");
+    if (c == QLatin1String("001.01") || c == QLatin1String("001.02"))
+        return QStringLiteral("рілля, перелоги");
     if (c == QLatin1String("002.01")) return QStringLiteral("сіножаті");
     if (c == QLatin1String("002.02")) return QStringLiteral("пасовища");
     if (c == QLatin1String("002.03")) return QStringLiteral("багаторічні насадження");
@@ -110,7 +111,8 @@ QList<QPair<QString, double>> TLandCover::Types() const {
         if (p.LandType.isEmpty()) continue;
         bool ok = false;
         const double area = ParseNumber(p.AreaText, &ok);
-        auto it = std::find_if(types.begin(), types.end(), [&p](const auto& t) { return t.first == p.LandType; });
+        auto it =
+            std::find_if(types.begin(), types.end(), [&p](const auto& t) { return t.first == p.LandType; });
         if (it == types.end()) {
             types.append({p.LandType, ok ? area : 0.0});
         } else if (ok) {

@@ -23,7 +23,8 @@ struct TToolFolder {
             EXPECT_TRUE(dir.CopyFromProgram(name)) << name;
         QFile::setPermissions(dir.File("zemlyar-ngo"), QFile::permissions(dir.File("zemlyar-ngo")) |
                                                            QFileDevice::ExeOwner | QFileDevice::ExeUser);
-        const QByteArray years = "2020=1.0\r\n2021=1.1\r\n2022=1.15\r\n2023=1.051\r\n2024=1.12\r\n2025=1.08\r\n";
+        const QByteArray years =
+            "2020=1.0\r\n2021=1.1\r\n2022=1.15\r\n2023=1.051\r\n2024=1.12\r\n2025=1.08\r\n";
         WriteBytes(dir.File("YEARS.dat"), years);
         WriteBytes(dir.File("YEARS_SH.dat"), years);
         QDir().mkpath(dir.File("out"));
@@ -159,9 +160,11 @@ TEST(ZemlyarNgoLand, PopulationAndKlsOnlyWhereTheyCount) {
     const QString council = QStringLiteral("Ралівська сільська рада");
 
     // Arable land: no population, no Клс; the file is written without either element.
-    const auto arable = folder.Run({"--zone-id", "123456", "--write", "--out-dir", folder.dir.File("out"), file});
+    const auto arable =
+        folder.Run({"--zone-id", "123456", "--write", "--out-dir", folder.dir.File("out"), file});
     ASSERT_EQ(arable.Status, 0) << arable.Out.toStdString();
-    const QString written = QString::fromUtf8(ReadBytes(folder.dir.File("out/parcel-with-hole-cp1251 нго.xml")));
+    const QString written =
+        QString::fromUtf8(ReadBytes(folder.dir.File("out/parcel-with-hole-cp1251 нго.xml")));
     ASSERT_FALSE(written.isEmpty());
     EXPECT_FALSE(written.contains("<Population")) << "an empty Population fails the structure check";
     EXPECT_FALSE(written.contains("<Kls"));
