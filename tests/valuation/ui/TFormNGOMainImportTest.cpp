@@ -217,6 +217,8 @@ TEST_F(NgoWizardImport, ValidationMessagesAppearInOrderForAFileWithMissingData) 
     };
     w.SetRowValue("NxItemYear", "2019");
     w.SetRowValue("NxItemVydSilhoz", " ");
+    // Agricultural land goes without a population, but one typed must be a whole number.
+    w.SetRowValue("NxItemPopul", "12,5");
     for (const auto& [message, fill] : steps) {
         sink_.Clear();
         EXPECT_FALSE(w.ApplyGeneralData());
