@@ -214,6 +214,7 @@ TBatchValuation::TBatchValuation(const TNgoCommandLine& options) : options_(opti
     precision_ = precision >= 2 && precision <= 4 ? precision : 4;
     geometryOptions_ = {ReadBlockOption(IniKeys::kBlockAddFptp), ReadBlockOption(IniKeys::kBlockAddMxmy)};
     populLines_ = ReadRefLines(session_.Files.Path(kPopulFile)).Lines;
+    StoredPlots = PlotDatabaseLookup();
 }
 
 const TIndexationLoad& TBatchValuation::IndexationListFor(const QString& fileName) {
@@ -272,6 +273,8 @@ TPlotOutcome TBatchValuation::ValueFile(const QString& file) {
         return out;
     }
 
+    CompleteFromStoredPlot(import, file, StoredPlots);
+    LastErrorText.clear();
     TGeneralDataInput input = import.Input;
     const QMap<QString, QString>& g = options_.GeneralData;
     Override(input.Population, g, "population");
@@ -290,6 +293,29 @@ TPlotOutcome TBatchValuation::ValueFile(const QString& file) {
     Override(input.Koatuu, g, "koatuu");
     Override(input.Area, g, "area");
 
+    // The land type of agricultural land comes from the file's land cover unless the command line names it;
+    // a file whose parts give several types, or a code without one, is not valued on a guess.
+    const bool agricultural = CodeBeforeDash(input.Category) == QLatin1String("100");
+    if (agricultural && !g.contains(QStringLiteral("land-type"))) {
+        const TLandTypeFromFile& found = import.LandType;
+        if (found.Source == TLandTypeSource::Several || found.Source == TLandTypeSource::Unmapped) {
+            out.Status = NgoNeedsChoice;
+            out.Error = (found.Source == TLandTypeSource::Several
+                             ? QStringLiteral("Ділянка має декілька видів угідь: ") + found.Detail
+                             : QStringLiteral("Код угідь ") + found.Detail +
+                                   QStringLiteral(" не визначає вид с/г угідь")) +
+                        QStringLiteral(": вкажіть --land-type");
+            out.Missing << QStringLiteral("--land-type");
+            return out;
+        }
+        if (found.Source == TLandTypeSource::File) input.AgriLandType = found.LandType;
+    }
+    QStringList kindsNote;
+    if (!import.PrefillNote.isEmpty()) kindsNote << import.PrefillNote;
+    if (agricultural && !g.contains(QStringLiteral("land-type")) && !import.LandTypeNote.isEmpty())
+        kindsNote << import.LandTypeNote;
+    out.KindsNote = kindsNote.join(QLatin1Char(' '));
+
     // Apply, as "2) Застосувати і розрахувати" does, without its stores: a batch leaves the population
     // list, the address history and the "KmcAlways" setting as they are.
     TGeneralData data;
@@ -300,6 +326,10 @@ TPlotOutcome TBatchValuation::ValueFile(const QString& file) {
         const QString option = QStringLiteral("--") + failedField;
         out.Status = NgoNeedsChoice;
         out.Error = OneLine(invalid) + QStringLiteral(": вкажіть ") + option;
+        // The population is looked up by the council: say which council has none remembered.
+        if (failedField == QLatin1String("population") && !g.contains(QStringLiteral("population")))
+            out.Error += QStringLiteral(" (для ради \"%1\" кількості населення немає в POPUL.dat)")
+                             .arg(input.Council.trimmed());
         out.Missing << option;
         return out;
     }
@@ -399,7 +429,10 @@ void TBatchValuation::Report(TPlotOutcome& out) {
         c.Value = box.Value;
         c.Row = box.Row;
         c.Chosen = IsValueChosen(box.Value);
-        if (!c.Chosen) {
+        // Клс counts only for forest land: elsewhere it may stay open.
+        const bool needed =
+            coefficient->Id != TCoefficient::Kls || session_.Data.CategoryCode == QLatin1String("700");
+        if (!c.Chosen && needed) {
             if (TCoefficientTable* table = TableOf(session_, *coefficient))
                 c.Candidates = Candidates(*table, session_.Choices[coefficient->Id].FilterText);
             out.Missing << c.Name;
@@ -609,6 +642,7 @@ bool TBatchValuation::SyncWrittenFiles(QString* error) {
 QString PlotOutcomeText(const TPlotOutcome& o) {
     QString text = QStringLiteral("== ") + o.File + QLatin1Char('\n');
     if (!o.Notice.isEmpty()) text += OneLine(o.Notice) + QLatin1Char('\n');
+    if (!o.KindsNote.isEmpty()) text += OneLine(o.KindsNote) + QLatin1Char('\n');
     if (!o.Calculation.isEmpty()) text += QString(o.Calculation).remove(QLatin1Char('\r'));
     for (const TCoefficientOutcome& c : o.Coefficients) {
         if (c.Chosen) continue;
@@ -661,6 +695,7 @@ QByteArray PlotOutcomeJson(const TPlotOutcome& o) {
     if (!o.Demonstration.isEmpty()) root.insert("demonstration", o.Demonstration);
     if (o.ParcelCount > 1) root.insert("parcels", o.ParcelCount);
     if (!o.Notice.isEmpty()) root.insert("notice", OneLine(o.Notice));
+    if (!o.KindsNote.isEmpty()) root.insert("kindsNote", OneLine(o.KindsNote));
     if (!o.Written.isEmpty()) root.insert("written", o.Written);
     if (o.StoredId > 0) root.insert("id", o.StoredId);
     return QJsonDocument(root).toJson(QJsonDocument::Compact);

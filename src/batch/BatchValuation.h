@@ -63,6 +63,8 @@ struct TPlotOutcome {
     QStringList Missing;
     int ParcelCount = 1; // parcels in the file; only the first is valued
     QString Notice;      // that the file holds several parcels and which one is valued
+    // Where the kinds of land came from when the file does not give them (a stored plot or the default).
+    QString KindsNote;
     QString Written;     // path of the valuation file written
     qint64 StoredId = 0; // id of the plot database row (--store)
     QStringList Log;     // the action-log lines of creating and saving
@@ -78,6 +80,9 @@ public:
     std::function<QString(const TGeneralData&)> TerritorialZoneId;
     // The organisation look-up of --organisation; empty: the program's reference database.
     std::function<bool(const QString&, QMap<QString, QString>*)> FindOrganisation;
+    // The stored plots that complete a file without land cover or a valuation file; set by the constructor
+    // over the open plot database.
+    TStoredPlotLookup StoredPlots;
 
     TPlotOutcome ValueFile(const QString& file);
     // Where --write puts the valuation file of a source.

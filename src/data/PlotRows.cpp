@@ -191,6 +191,38 @@ qint64 FindPlotByFile(TDataQuery& query, const QString& file) {
     return id;
 }
 
+TStoredPlotKinds FindStoredPlotKinds(TDataQuery& query, const QString& cadnum) {
+    TStoredPlotKinds kinds;
+    const QString number = cadnum.trimmed();
+    if (number.isEmpty()) return kinds;
+    if (!RunSql(query,
+                QStringLiteral("SELECT id, діл_каднум, діл_категорія, діл_цільове_код, діл_тип_угіддя, "
+                               "діл_тип_водного, діл_тип_лісного FROM dilanky WHERE діл_каднум=? AND uid='' "
+                               "ORDER BY id DESC"),
+                QVariantList{number}, true, true))
+        return kinds;
+    kinds.Id = query.FieldText(0).toLongLong();
+    kinds.Cadnum = query.FieldText(1).trimmed();
+    kinds.Category = query.FieldText(2).trimmed();
+    kinds.Purpose = query.FieldText(3).trimmed();
+    kinds.AgriLandType = query.FieldText(4).trimmed();
+    kinds.WaterObjectType = query.FieldText(5).trimmed();
+    kinds.ForestType = query.FieldText(6).trimmed();
+    query.Close();
+    return kinds;
+}
+
+QString FindStoredCadnumOfFile(TDataQuery& query, const QString& file) {
+    const qint64 id = FindPlotByFile(query, file);
+    if (id <= 0) return {};
+    if (!RunSql(query, QStringLiteral("SELECT діл_каднум FROM dilanky WHERE id=?"), QVariantList{id}, true,
+                true))
+        return {};
+    const QString cadnum = query.FieldText(0).trimmed();
+    query.Close();
+    return cadnum;
+}
+
 TPlotUpdate UpdatePlotRow(TDataQuery& query, qint64 id, const TFieldValues& values,
                           const TFieldValues& expected) {
     LastErrorText.clear();

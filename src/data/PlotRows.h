@@ -52,5 +52,16 @@ TPlotUpdate UpdatePlotRow(TDataQuery& query, qint64 id, const TFieldValues& valu
 // older rows of one file, the newest); 0 when none.
 qint64 FindPlotByFile(TDataQuery& query, const QString& file);
 
+// What a stored plot says of its kinds of land (category and purpose codes, land type, water and forest
+// kinds), for a new valuation of the same plot.
+struct TStoredPlotKinds {
+    qint64 Id = 0; // 0: no such plot
+    QString Cadnum, Category, Purpose, AgriLandType, WaterObjectType, ForestType;
+};
+// The newest completed row with that cadastral number (exactly, trimmed); Id 0 when none or on failure.
+TStoredPlotKinds FindStoredPlotKinds(TDataQuery& query, const QString& cadnum);
+// The cadastral number of the newest completed row of that exchange file; "" when none.
+QString FindStoredCadnumOfFile(TDataQuery& query, const QString& file);
+
 // Whether the text can stand as a column name in a statement (letters, digits and "_").
 bool IsPlainIdentifier(const QString& name);

@@ -66,6 +66,12 @@ bool TFormMain::OpenPlotDatabase(QString* caption) {
     return ADOConnectionMain.Open(ConnectionStringOf(kConnectionFileMain, kDefaultConnectionMain), false);
 }
 
+bool TFormMain::OpenExistingPlotDatabase() {
+    LastErrorText.clear();
+    if (ADOConnectionMain.IsOpen()) return true;
+    return ADOConnectionMain.Open(ConnectionStringOf(kConnectionFileMain, kDefaultConnectionMain), true);
+}
+
 void TFormMain::ApplyUpdateLists() {
     const qsizetype before = StartupLog.size();
     ApplyReferenceUpdates(ADOQueryRef, WritableProgramDir(), &StartupLog);

@@ -42,6 +42,9 @@ public:
     // the box in *caption.
     bool OpenReferenceDatabase(QString* caption = nullptr);
     bool OpenPlotDatabase(QString* caption = nullptr);
+    // The plot database for reading only where it already is (a database file that does not exist is not
+    // created); false when there is none.
+    bool OpenExistingPlotDatabase();
     void ApplyUpdateLists();
     void FillReferenceCache();
     // Creates dilanky when missing (an existing table is never altered), then PreparePlotFileIndex.

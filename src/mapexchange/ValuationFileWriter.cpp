@@ -327,8 +327,16 @@ bool FillValuationDocument(pugi::xml_node t, pugi::xml_node s, const TValuationH
     };
     for (const auto& [path, value] : values)
         Write(nv, QString::fromUtf8(path), *value);
-    for (const TBlockElement& e : ValuationBlockCoefficients())
-        Write(nv, e.Name, h.Coefficients.value(e.Name));
+    // A value not known (a population the amount does not need, Клс outside forest land) leaves its
+    // optional element out: an empty one would fail the structure check.
+    if (h.EFilePopul.isEmpty()) RemoveAtPath(nv, QStringLiteral("Population"));
+    for (const TBlockElement& e : ValuationBlockCoefficients()) {
+        const QString value = h.Coefficients.value(e.Name);
+        if (e.Optional && value.isEmpty())
+            RemoveAtPath(nv, e.Name);
+        else
+            Write(nv, e.Name, value);
+    }
 
     // 9. Contours: every object starts with the contour of the source parcel.
     pugi::xml_node contour;

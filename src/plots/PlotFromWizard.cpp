@@ -56,7 +56,9 @@ QString PurposeTitle(const QStringList& purposes, const QString& code) {
 void FillValuationRows(TPlotEditor& e, const TWizardPlot& p, bool setYear) {
     const TValuationRecord& r = p.Record;
     e.SetValue(&TPlotRecord::Centre, p.Data.CentreName);
-    e.SetValue(&TPlotRecord::Population, QString::number(p.Data.PopulationCount));
+    // A population the amount did not need may be unknown: the row stays empty rather than "0".
+    e.SetValue(&TPlotRecord::Population,
+               p.Data.PopulationCount > 0 ? QString::number(p.Data.PopulationCount) : QString());
     if (setYear) e.SetValue(&TPlotRecord::ValuationYear, QString::number(p.Data.YearOfValuation));
     for (const TCoefficientInfo& c : Coefficients()) {
         const TRecordedCoefficient& recorded = r[c.Id];

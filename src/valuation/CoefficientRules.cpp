@@ -158,6 +158,12 @@ bool NrdFromAppendix2(const QString& category, const QString& location) {
     return category == QLatin1String("400") && location == kOutsideSettlement;
 }
 
+bool PopulationNeeded(const QString& category, const QString& location) {
+    const bool kmc1InAmount =
+        In(category, {"200", "500"}) || (In(category, {"400", "900"}) && location == kInsideSettlement);
+    return !NrdFromAppendix2(category, location) || kmc1InAmount;
+}
+
 bool Nrd2PanelVisible(const QString& category) {
     return In(category, {"100", "300", "400", "600", "700", "800"});
 }
@@ -293,6 +299,8 @@ TChoice ChooseKmc1(const TCoefficientTable& kmc1, const TGeneralData& data, bool
     TChoice c;
     c.FilterText = Kmc1SearchText(data.RegionName);
     if (!Kmc1Applies(data.CategoryCode, data.LocationKind, kmcAlways)) return NotApplicable(c.FilterText);
+    // Without a population (allowed only where Кмц1 does not enter the amount) there is no band to read.
+    if (data.PopulationCount <= 0) return NotApplicable(c.FilterText);
     const TSearchResult unit = SearchTable(kmc1, kKmc1Name, c.FilterText, TMatchMode::First);
     if (unit.Row < 0) return c;
     int column = -1;

@@ -67,6 +67,9 @@ bool KmcHApplies(const QString& category, const QString& location, bool kmcAlway
 bool KmcNApplies(const QString& category, bool kmcAlways);
 // Нрд from appendix 2 (per hectare) rather than appendix 1 (per square metre).
 bool NrdFromAppendix2(const QString& category, const QString& location);
+// The population of the community counts for the amount: Нрд from appendix 1 (by population band) or Кмц1
+// as the Кмц of the category (200, 500; 400 and 900 inside a settlement).
+bool PopulationNeeded(const QString& category, const QString& location);
 // The appendix-2 panel of the page "Нрд" is shown for 100, 300, 400, 600, 700, 800.
 bool Nrd2PanelVisible(const QString& category);
 

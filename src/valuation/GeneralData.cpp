@@ -2,6 +2,7 @@
 
 #include "common/NumberFormat.h"
 #include "common/TextHelpers.h"
+#include "valuation/CoefficientRules.h"
 
 #include <cmath>
 
@@ -140,7 +141,11 @@ QString ValidateGeneralData(const TGeneralDataInput& input, TGeneralData* data, 
         const double area = ParseNumber(d.AreaText, &areaOk);
         if (!areaOk || area <= 0) return fail("area", MissingOrWrong(QStringLiteral("Площа")));
         const QString population = NormaliseNumberText(input.Population).trimmed();
-        if (!IsIntegerText(population) || d.PopulationCount <= 0)
+        // A plot whose amount does not depend on the population may go without one ("-" is the import's
+        // "not known").
+        const bool populationUnknown = population.isEmpty() || population == QLatin1String("-");
+        if (!(populationUnknown && !PopulationNeeded(d.CategoryCode, d.LocationKind)) &&
+            (!IsIntegerText(population) || d.PopulationCount <= 0))
             return fail("population", MissingOrWrong(QStringLiteral("Кількість нас.")));
         const QString year = input.Year.trimmed();
         if (!IsIntegerText(year) || d.YearOfValuation == 0)

@@ -75,10 +75,11 @@ QString NormaliseNumberText(const QString& text);
 
 // Reads the applied values from the row texts without checking them (numbers that do not parse are 0).
 TGeneralData ReadGeneralData(const TGeneralDataInput& input, int baseYear = 2020);
-// Reads and checks in the fixed order. Returns the warning text of the first failure, empty when valid;
-// *data receives the applied values only when valid. failedField (optional) receives the key of the field
-// that failed, as the command line names it ("category", "purpose", "region", "district", "council",
-// "koatuu", "location", "area", "population", "year", "land-type", "water-type", "forest-type"), empty when
-// valid.
+// Reads and checks in the fixed order. The population is required only where the amount depends on it
+// (PopulationNeeded, valuation/CoefficientRules.h); elsewhere an empty row or "-" passes with 0. Returns the
+// warning text of the first failure, empty when valid; *data receives the applied values only when valid.
+// failedField (optional) receives the key of the field that failed, as the command line names it ("category",
+// "purpose", "region", "district", "council", "koatuu", "location", "area", "population", "year",
+// "land-type", "water-type", "forest-type"), empty when valid.
 QString ValidateGeneralData(const TGeneralDataInput& input, TGeneralData* data, int baseYear = 2020,
                             QString* failedField = nullptr);

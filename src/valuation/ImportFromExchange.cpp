@@ -114,6 +114,20 @@ TImportResult ImportGeneralData(const ExchangeDocument& document, const TImportO
     if (!r.Message.isEmpty()) return r;
     const bool landFile = options.Kind == TSourceKind::LandManagement;
     const bool compare = options.Mode == QLatin1String("compare");
+    CompleteFromStoredPlot(plot, options.SourceFile, options.Stored);
+    LastErrorText.clear();
+    r.LandTypeWarning = LandTypeProblemText(plot.LandType);
+    if (CodeBeforeDash(plot.Input.Category) != QLatin1String("100")) r.LandTypeWarning.clear();
+    QStringList note;
+    for (const QString& line : {plot.PrefillNote, plot.LandTypeNote})
+        if (!line.isEmpty()) note << line;
+    r.StartNote = note.join(QLatin1Char(' '));
+    if (plot.Stored.Id > 0 && !landFile)
+        for (const QString& entry : options.Purposes)
+            if (CodeBeforeDash(entry) == plot.Input.Purpose.trimmed()) {
+                plot.Input.Purpose = entry;
+                break;
+            }
     const TGeneralDataInput& in = plot.Input;
     auto row = [&r](TGeneralDataMember member, const QString& value) { r.Rows.append({member, value}); };
     auto field = [&r](const char* name, const QString& value) {

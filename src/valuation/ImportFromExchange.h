@@ -45,6 +45,11 @@ struct TImportResult {
     QString Notice;
     // The area (m²) the plot's boundary encloses; < 0 when it cannot be closed.
     double BoundaryArea = -1;
+    // A warning after a successful import: the file's land cover gives several land types or a code
+    // without one, and the engineer must choose "Вид с/г угідь". Empty when nothing to choose.
+    QString LandTypeWarning;
+    // The start page's line: where the kinds of land came from, or which rows must be filled.
+    QString StartNote;
 
     QString Row(TGeneralDataMember row) const; // the text given to a row, "" when not listed
     QString Field(const QString& name) const;  // the same for end-page fields
@@ -53,8 +58,11 @@ struct TImportResult {
 
 struct TImportOptions {
     TSourceKind Kind = TSourceKind::LandManagement;
-    QString Mode;      // "", "compare" (previous values and their year, no approval fields)
-    QString PopulPath; // POPUL.dat for the council lookup of a land-management file
+    QString Mode;             // "", "compare" (previous values and their year, no approval fields)
+    QString PopulPath;        // POPUL.dat for the council lookup of a land-management file
+    QString SourceFile;       // the file imported (a valuation file's cadastral number is found by it)
+    TStoredPlotLookup Stored; // the stored plots that complete the import (none: empty functions)
+    QStringList Purposes;     // the purpose list ("code-title"): a stored purpose code shows as its entry
 };
 
 // "Помилка завантаження файлу: " and the reason, or "" when the file was loaded into the document.

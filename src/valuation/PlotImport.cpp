@@ -3,12 +3,18 @@
 #include "mapexchange/MapObjectsFromExchange.h"
 
 #include "common/Dates.h"
+#include "common/Messages.h"
 #include "common/NumberFormat.h"
+#include "data/DataQuery.h"
+#include "data/TFormMain.h"
 #include "exchange/ExchangeDocument.h"
 #include "exchange/ExchangePaths.h"
+#include "exchange/WriterTexts.h"
 #include "valuation/ReferenceStores.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFileInfo>
 
 #include <functional>
 
@@ -127,7 +133,12 @@ QString ImportPlotWith(const ExchangeDocument& document, TSourceKind kind, const
         in.Purpose = QStringLiteral(" ");
     }
     in.Year = QString::number(LocalToday().year());
-    in.AgriLandType = QStringLiteral("несільськогосподарські угіддя");
+    in.AgriLandType = kDefaultLandType;
+    if (land) {
+        r.LandCover = ReadLandCover(plot);
+        r.LandType = LandTypeFromCover(r.LandCover);
+        ApplyLandCover(r, in);
+    }
     in.WaterObjectType.clear();
     in.ForestType.clear();
 
@@ -180,4 +191,123 @@ QString ImportPlot(const ExchangeDocument& document, TSourceKind kind, const QSt
     return ImportPlotWith(
         document, kind,
         [&populLines](const QString& council) { return PopulationLookupInLines(populLines, council); }, out);
+}
+
+void ApplyLandCover(TPlotImport& import, TGeneralDataInput& input) {
+    if (CodeBeforeDash(input.Category) != QLatin1String("100")) return;
+    switch (import.LandType.Source) {
+    case TLandTypeSource::File:
+        input.AgriLandType = import.LandType.LandType;
+        break;
+    case TLandTypeSource::Several:
+    case TLandTypeSource::Unmapped:
+        input.AgriLandType = QStringLiteral(" ");
+        break;
+    case TLandTypeSource::NoData:
+        break;
+    }
+}
+
+TStoredPlotLookup PlotDatabaseLookup() {
+    TStoredPlotLookup lookup;
+    TFormMain* data = DataModule();
+    if (!data || !data->ADOConnectionMain.IsOpen()) return lookup;
+    lookup.ByCadnum = [data](const QString& cadnum) {
+        const QString error = LastErrorText;
+        TDataQuery query(data->ADOConnectionMain);
+        const TStoredPlotKinds kinds = FindStoredPlotKinds(query, cadnum);
+        LastErrorText = error; // a plot not found is no failure of the import
+        return kinds;
+    };
+    lookup.CadnumOfFile = [data](const QString& file) {
+        const QString error = LastErrorText;
+        TDataQuery query(data->ADOConnectionMain);
+        const QString cadnum = FindStoredCadnumOfFile(query, file);
+        LastErrorText = error;
+        return cadnum;
+    };
+    return lookup;
+}
+
+QString CadnumOfValuationFile(const QString& file, const TStoredPlotLookup& lookup) {
+    const QFileInfo info(file);
+    const QString name = info.fileName();
+    if (name.endsWith(kValuationFileSuffix, Qt::CaseInsensitive)) {
+        const QString source = info.dir().filePath(name.left(name.size() - kValuationFileSuffix.size()) +
+                                                   QStringLiteral(".xml"));
+        if (QFileInfo(source).isFile()) {
+            ExchangeDocument document;
+            document.SetKeepSourceLines(false);
+            TPlotImport beside;
+            const QString error = LastErrorText;
+            const bool read =
+                document.LoadFromFile(source) &&
+                ImportPlot(document, TSourceKind::LandManagement, QStringList(), &beside).isEmpty();
+            LastErrorText = error;
+            if (read && !beside.Cadnum.isEmpty()) return beside.Cadnum;
+        }
+    }
+    return lookup.CadnumOfFile ? lookup.CadnumOfFile(file) : QString();
+}
+
+namespace {
+
+// The entry of a combo list that begins with the code and "-" ("100" -> "100-землі ..."); the code itself
+// when none does.
+QString EntryOfCode(const QStringList& list, const QString& code) {
+    for (const QString& entry : list)
+        if (CodeBeforeDash(entry) == code) return entry;
+    return code;
+}
+
+} // namespace
+
+void CompleteFromStoredPlot(TPlotImport& import, const QString& file, const TStoredPlotLookup& lookup) {
+    TGeneralDataInput& in = import.Input;
+    const bool valuation = import.Kind == TSourceKind::Valuation;
+    // The land type counts for agricultural land only (and may, while the category is not known yet).
+    const QString category = CodeBeforeDash(in.Category);
+    const bool landTypeWanted = import.LandType.Source == TLandTypeSource::NoData &&
+                                (category.isEmpty() || category == QLatin1String("100"));
+    if (!valuation && !landTypeWanted) return;
+    const QString cadnum = valuation ? CadnumOfValuationFile(file, lookup) : import.Cadnum;
+    import.Stored = lookup.ByCadnum && !cadnum.isEmpty() ? lookup.ByCadnum(cadnum) : TStoredPlotKinds();
+    const TStoredPlotKinds& stored = import.Stored;
+    const QString plotName = QStringLiteral("ділянки бази ділянок (id %1, кадастровий номер %2)")
+                                 .arg(stored.Id)
+                                 .arg(stored.Cadnum);
+    if (valuation) {
+        if (stored.Id > 0) {
+            if (!stored.Category.isEmpty())
+                in.Category = EntryOfCode(CategoryList(), CodeBeforeDash(stored.Category));
+            if (!stored.Purpose.isEmpty()) in.Purpose = CodeBeforeDash(stored.Purpose);
+            in.WaterObjectType = stored.WaterObjectType;
+            in.ForestType = stored.ForestType;
+            import.PrefillNote =
+                QStringLiteral(
+                    "Категорію, цільове призначення, вид с/г угідь, вид водного та лісового об'єкта "
+                    "взято з ") +
+                plotName + QStringLiteral(". Перевірте їх.");
+        } else {
+            import.PrefillNote = QStringLiteral(
+                "У файлі оцінки немає категорії, цільового призначення та видів угідь, а в базі "
+                "ділянок немає ділянки з тим самим кадастровим номером: заповніть рядки "
+                "\"Категорія земель\", \"Цільове призначення\" і, за категорією, \"Вид с/г "
+                "угідь\", \"Вид водного об'єкта\" або \"Вид лісового об'єкта\".");
+        }
+    }
+    if (!landTypeWanted) return;
+    if (stored.Id > 0 && !stored.AgriLandType.isEmpty()) {
+        in.AgriLandType = stored.AgriLandType;
+        if (valuation) return; // the line above says so
+        import.LandTypeNote = QStringLiteral("Вид с/г угідь \"") + stored.AgriLandType +
+                              QStringLiteral("\" взято з ") + plotName +
+                              QStringLiteral(": у файлі немає відомостей про угіддя.");
+    } else if (const QString now = CodeBeforeDash(in.Category);
+               now.isEmpty() || now == QLatin1String("100")) {
+        import.LandTypeNote =
+            QStringLiteral("Вид с/г угідь - типовий \"") + in.AgriLandType.trimmed() +
+            QStringLiteral("\": у файлі немає відомостей про угіддя, а в базі ділянок немає "
+                           "ділянки з тим самим кадастровим номером.");
+    }
 }

@@ -3,9 +3,13 @@
 // source-kind flags, read from a land-management file (the parcel block) or from an earlier valuation file
 // (the valuation block). The wizard binds the result to its rows; the command-line valuation uses it as it
 // is.
+#include "data/PlotRows.h"
 #include "valuation/GeneralData.h"
+#include "valuation/LandCover.h"
 
 #include <QString>
+
+#include <functional>
 
 #include <pugixml.hpp>
 
@@ -34,7 +38,40 @@ struct TPlotImport {
     // The area (m²) the plot's boundary encloses; < 0 when the boundary cannot be closed.
     double BoundaryArea = -1;
     QString BoundaryFailure; // why the boundary cannot be closed (the wizard's message); "" when it can
+    // The land cover of the parcel valued (land-management file) and the land type it gives.
+    TLandCover LandCover;
+    TLandTypeFromFile LandType;
+    // The stored plot of the same cadastral number that completed the import (CompleteFromStoredPlot).
+    TStoredPlotKinds Stored;
+    // For the engineer: where the land type came from when not from the file, and, for a valuation file,
+    // whether the kinds of land came from a stored plot or which rows must be filled. Empty: nothing to say.
+    QString LandTypeNote;
+    QString PrefillNote;
 };
+
+// The plot database as the import asks it: the newest stored plot of a cadastral number, and the cadastral
+// number of the stored plot of a file. Empty functions: no database.
+struct TStoredPlotLookup {
+    std::function<TStoredPlotKinds(const QString& cadnum)> ByCadnum;
+    std::function<QString(const QString& file)> CadnumOfFile;
+};
+// The lookup over the open plot database of the program (none when it is not open).
+TStoredPlotLookup PlotDatabaseLookup();
+
+// The cadastral number of a valuation file, which does not carry one: that of the land-management file it
+// was made from when it lies beside it under its name (without " нго"), else that of a stored plot of the
+// file itself; "" when neither is known.
+QString CadnumOfValuationFile(const QString& file, const TStoredPlotLookup& lookup);
+
+// Completes an import from the stored plot of the same cadastral number (the newest row): a valuation file
+// takes its category, purpose, land type, water and forest kinds from it (PrefillNote says so, or names the
+// rows to fill when there is none); a file without land cover takes the land type from it, else keeps the
+// default (LandTypeNote says which). file: the imported file.
+void CompleteFromStoredPlot(TPlotImport& import, const QString& file, const TStoredPlotLookup& lookup);
+
+// Sets the land type of category 100 from the file's land cover: the one type it gives; blank when it gives
+// several or a code without a type (LandTypeProblemText tells the engineer); the default when there is none.
+void ApplyLandCover(TPlotImport& import, TGeneralDataInput& input);
 
 // The import's texts.
 inline const QString kImportNoRoot =

@@ -37,9 +37,11 @@ TPopulationEntry PopulationLookup(const QString& path, const QString& councilNam
 
 TPopulationEntry PopulationLookupInLines(const QStringList& lines, const QString& councilName) {
     TPopulationEntry entry;
+    // The store keeps names with ’; a name typed with ' or ` finds them too.
+    const QString wanted = NormaliseApostrophes(councilName);
     for (const QString& line : lines) {
         const QStringList f = line.split(QLatin1Char('\t'));
-        if (f.value(0) != councilName) continue;
+        if (NormaliseApostrophes(f.value(0)) != wanted) continue;
         if (!f.value(1).isEmpty()) entry.Population = f.value(1);
         if (!f.value(2).isEmpty()) entry.Centre = f.value(2);
         break;
@@ -51,17 +53,28 @@ bool PopulationStore(const QString& path, const QString& councilName, qint64 pop
                      const QString& centreName) {
     QStringList lines;
     if (!ReadForUpdate(path, &lines)) return false;
-    const QString line =
-        councilName + QLatin1Char('\t') + QString::number(population) + QLatin1Char('\t') + centreName;
+    // A value not known now (no population, an empty centre) never replaces a remembered one.
+    const QString wanted = NormaliseApostrophes(councilName);
+    const QString populationText = population > 0 ? QString::number(population) : QString();
+    const QString centre = centreName.trimmed();
     bool replaced = false;
     for (QString& existing : lines) {
-        if (existing.section(QLatin1Char('\t'), 0, 0) == councilName) {
-            existing = line;
-            replaced = true;
-            break;
-        }
+        const QStringList f = existing.split(QLatin1Char('\t'));
+        if (NormaliseApostrophes(f.value(0)) != wanted) continue;
+        const QString keptPopulation = populationText.isEmpty() ? f.value(1) : populationText;
+        const QString keptCentre = centre.isEmpty() ? f.value(2) : centreName;
+        const QString line =
+            councilName + QLatin1Char('\t') + keptPopulation + QLatin1Char('\t') + keptCentre;
+        if (line == existing) return true;
+        existing = line;
+        replaced = true;
+        break;
     }
-    if (!replaced) lines << line;
+    if (!replaced) {
+        // Nothing to remember about a council without a population or a centre.
+        if (populationText.isEmpty() && centre.isEmpty()) return true;
+        lines << councilName + QLatin1Char('\t') + populationText + QLatin1Char('\t') + centreName;
+    }
     return Rewrite(path, lines);
 }
 

@@ -4,6 +4,7 @@
 #include "common/Memo.h"
 #include "common/Messages.h"
 #include "common/NumberFormat.h"
+#include "valuation/CoefficientRules.h"
 #include "valuation/Coefficients.h"
 
 #include <QDate>
@@ -79,7 +80,9 @@ void FillSummary(TSummary& s, const TGeneralData& d, const TValuationBoxes& b,
     }
     s.FileKoatuu = d.KoatuuCode;
     s.FileYear = QString::number(d.YearOfValuation);
-    s.FilePopul = QString::number(d.PopulationCount);
+    s.FilePopul = d.PopulationCount > 0 ? QString::number(d.PopulationCount) : QString();
+    s.KlsNeeded = d.CategoryCode == QLatin1String("700");
+    s.PopulNeeded = PopulationNeeded(d.CategoryCode, d.LocationKind);
     for (const TCoefficientInfo& c : Coefficients()) {
         if (c.SummaryField.isEmpty()) continue;
         const QString& value = b[c.Id].Value;
@@ -100,8 +103,11 @@ QString& SummaryText(TSummary& summary, const TSummaryField& field) {
 }
 
 const TSummaryField* FirstMissingSummaryField(const TSummary& summary, TSummaryNeed least) {
-    for (const TSummaryField& f : SummaryFields())
+    for (const TSummaryField& f : SummaryFields()) {
+        if (f.Coefficient == TCoefficient::Kls && !summary.KlsNeeded) continue;
+        if (f.Member == &TSummary::FilePopul && !summary.PopulNeeded) continue;
         if (f.Need >= least && SummaryText(summary, f).isEmpty()) return &f;
+    }
     return nullptr;
 }
 

@@ -14,7 +14,7 @@ struct TSummary {
     bool OrganFromDB = false;   // RBOrganFromDB checked
     QString Organisation;       // EDefLicenziat selection
     QString FileObl, FileRaion, FileRada, FileTerrCode = QStringLiteral("021"), FileTerrID, FileKoatuu;
-    QString FileYear, FilePopul; // "Коеф-ти"
+    QString FileYear, FilePopul; // "Коеф-ти"; FilePopul empty when the population is not known
     // The coefficients' values ("Коеф-ти", "Оціночний район"); empty for those not summarised.
     TByCoefficient<QString> Files;
     QString FilePsgNo, FilePsgName;          // "ПСГ район"
@@ -22,6 +22,10 @@ struct TSummary {
     bool BlockCreateApprove = true;          // CBBlockCreateApprove
     QString ApproveBy, ApproveDt, ApproveNo; // "dd.mm.yyyy" date
     bool BlockCreateTerrZona = true;         // CBBlockCreateTerrZona
+    // Клс enters the amount of forest land (category 700) only; elsewhere its edit may stay empty.
+    bool KlsNeeded = true;
+    // The population counts for the amount (PopulationNeeded); elsewhere its edit may stay empty.
+    bool PopulNeeded = true;
 };
 
 // How much the outputs need a summary edit filled, from least to most.

@@ -42,8 +42,11 @@ QString BuildValuationRecord(const TValuationSession& session, TValuationRecord*
     std::sort(checked.begin(), checked.end(), [](const TCoefficientInfo* x, const TCoefficientInfo* y) {
         return x->RowCheckPlace < y->RowCheckPlace;
     });
-    for (const TCoefficientInfo* c : checked)
+    for (const TCoefficientInfo* c : checked) {
+        // Клс outside forest land enters no amount: no row of it is needed.
+        if (c->Id == TCoefficient::Kls && !s.KlsNeeded && r[c->Id].Value.isEmpty()) continue;
         if (r[c->Id].Row.trimmed().isEmpty()) return kRecordMissingRow + c->RowCheckName;
+    }
     // No record of a valuation made from bad reference data or of an amount that is no valuation.
     return session.ValuationFault();
 }

@@ -134,13 +134,15 @@ TEST(ZemlyarNgo, ExitStatusJsonAndHelp) {
     EXPECT_EQ(plot["coefficients"]["PSR"]["row"].toString(), "69") << lines[0].toStdString();
     EXPECT_FALSE(QFile::exists(QFileInfo(good).path() + "/parcel-with-hole-cp1251 нго.xml")) << "no --write";
 
-    // The population is missing: the line names the option that gives it, and so does the JSON.
-    const auto missing = folder.Run({good});
+    // The population is missing where the amount needs it (Нрд by population band): the line names the
+    // option that gives it, and so does the JSON.
+    const QStringList builtUp = {"--category", "200", "--purpose", "02.01"};
+    const auto missing = folder.Run(builtUp + QStringList{good});
     EXPECT_EQ(missing.Status, 1);
     EXPECT_TRUE(
         QString::fromUtf8(missing.Out).contains("\"Кількість нас.\" або некоректний: вкажіть --population"))
         << missing.Out.toStdString();
-    const auto missingJson = folder.Run({"--json", good});
+    const auto missingJson = folder.Run(builtUp + QStringList{"--json", good});
     EXPECT_EQ(QJsonDocument::fromJson(missingJson.Out.trimmed()).object()["missing"].toArray(),
               QJsonArray{"--population"})
         << missingJson.Out.toStdString();

@@ -207,8 +207,8 @@ TEST(BatchValuation, MissingDataAndChoicesAreReported) {
             const char* field;
             const char* option;
         } cases[] = {
-            // The council is not in POPUL.dat: Apply stops on the population.
-            {{}, "Кількість нас.", "--population"},
+            // Built-up land needs the population (Нрд by its band); the council is not in POPUL.dat.
+            {{"--category", "200", "--purpose", "02.01"}, "Кількість нас.", "--population"},
             {{"--population", "800", "--category", " "}, "Категорія земель", "--category"},
             {{"--population", "800", "--area", "0"}, "Площа", "--area"},
             {{"--population", "800", "--year", "1999"}, "Рік оцінки", "--year"},
@@ -219,7 +219,7 @@ TEST(BatchValuation, MissingDataAndChoicesAreReported) {
             const TPlotOutcome o = batch.ValueFile(source);
             EXPECT_EQ(o.Status, NgoNeedsChoice);
             EXPECT_TRUE(o.Error.contains(QString::fromUtf8(c.field))) << o.Error.toStdString();
-            EXPECT_TRUE(o.Error.endsWith(QStringLiteral(": вкажіть ") + c.option)) << o.Error.toStdString();
+            EXPECT_TRUE(o.Error.contains(QStringLiteral(": вкажіть ") + c.option)) << o.Error.toStdString();
             EXPECT_EQ(o.Missing, QStringList{c.option});
             const QJsonObject json = QJsonDocument::fromJson(PlotOutcomeJson(o)).object();
             EXPECT_EQ(json["missing"].toArray(), QJsonArray{c.option});

@@ -150,3 +150,40 @@ TEST(GeneralData, BoundaryValuesPass) {
         EXPECT_EQ(ValidateGeneralData(in, &d), QString());
     }
 }
+
+// The population is required exactly where the amount depends on it: Нрд of appendix 1 (by population
+// band) or Кмц1 as the Кмц of the category. Elsewhere an unknown one ("-" of the import, or nothing)
+// applies as 0; a typed one must still be a number.
+TEST(GeneralData, PopulationIsRequiredOnlyWhereTheAmountDependsOnIt) {
+    const struct {
+        const char* category;
+        const char* location;
+        bool needed;
+    } cases[] = {
+        {"100-с/г", "За межами", false},       {"200-житлова", "За межами", true},
+        {"300-заповідна", "В межах", false},   {"400-оздоровча", "В межах", true},
+        {"400-оздоровча", "За межами", false}, {"500-рекреаційна", "За межами", true},
+        {"600-історична", "В межах", false},   {"700-лісовий", "В межах", false},
+        {"800-водний", "В межах", false},      {"900-промисловість", "За межами", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.category + std::string(" ") + c.location);
+        for (const char* unknown : {"-", "", " "}) {
+            TGeneralDataInput in = ValidInput();
+            in.Category = QString::fromUtf8(c.category);
+            in.Location = QString::fromUtf8(c.location);
+            in.WaterObjectType = QStringLiteral("інше значення");
+            in.ForestType = QStringLiteral("інші ліси");
+            in.Population = QString::fromUtf8(unknown);
+            TGeneralData d;
+            QString field;
+            EXPECT_EQ(ValidateGeneralData(in, &d, 2020, &field).isEmpty(), !c.needed) << unknown;
+            EXPECT_EQ(field, c.needed ? QStringLiteral("population") : QString());
+            if (!c.needed) {
+                EXPECT_EQ(d.PopulationCount, 0);
+            }
+            in.Population = QStringLiteral("12,5");
+            EXPECT_EQ(ValidateGeneralData(in, nullptr), Wrong("Кількість нас."));
+        }
+    }
+}

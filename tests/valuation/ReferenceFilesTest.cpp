@@ -166,14 +166,46 @@ TEST_F(ReferenceFiles, PopulationLookupAndStore) {
     const TPopulationEntry found = PopulationLookup(popul, QStringLiteral("Кам’янська"));
     EXPECT_EQ(found.Population, QStringLiteral("5500"));
     EXPECT_EQ(found.Centre, QStringLiteral("с. Кам’янка"));
-    // Lookups are exact: a straight apostrophe does not find the name stored with ’.
-    EXPECT_FALSE(PopulationLookup(popul, QStringLiteral("Кам'янська")).Found());
+    // Apostrophes are one character on both sides: ' and ` find the name stored with ’ and the other way
+    // round; letter case still counts.
+    EXPECT_EQ(PopulationLookup(popul, QStringLiteral("Кам'янська")).Population, QStringLiteral("5500"));
+    EXPECT_EQ(PopulationLookup(popul, QStringLiteral("Кам`янська")).Population, QStringLiteral("5500"));
     EXPECT_FALSE(PopulationLookup(popul, QStringLiteral("броварська")).Found());
+    WriteLines(popul, {QStringLiteral("Під'язька\t800\tс. Під'язьке")});
+    EXPECT_EQ(PopulationLookup(popul, QStringLiteral("Під’язька")).Population, QStringLiteral("800"));
+    // A store under the other spelling replaces that line instead of adding a second one.
+    ASSERT_TRUE(PopulationStore(popul, QStringLiteral("Під’язька"), 810, QStringLiteral("с. Під’язьке")));
+    EXPECT_EQ(FileLines(popul), QStringList{QStringLiteral("Під’язька\t810\tс. Під’язьке")});
 
     // An empty field reads as not found for that field.
     WriteLines(popul, {QStringLiteral("Ірпінська\t\tм. Ірпінь")});
     EXPECT_EQ(PopulationLookup(popul, QStringLiteral("Ірпінська")).Population, QStringLiteral("-"));
     EXPECT_EQ(PopulationLookup(popul, QStringLiteral("Ірпінська")).Centre, QStringLiteral("м. Ірпінь"));
+}
+
+TEST_F(ReferenceFiles, PopulationStoreNeverForgetsAKnownValue) {
+    const QString popul = Path(kPopulFile);
+    WriteLines(popul, {QStringLiteral("Броварська\t110000\tм. Бровари")});
+    struct TCase {
+        const char* what;
+        qint64 population;
+        QString centre;
+        QString line;
+    };
+    const TCase cases[] = {
+        {"empty centre", 110500, QString(), QStringLiteral("Броварська\t110500\tм. Бровари")},
+        {"blank centre", 111000, QStringLiteral(" "), QStringLiteral("Броварська\t111000\tм. Бровари")},
+        {"no population", 0, QStringLiteral("с. Требухів"),
+         QStringLiteral("Броварська\t111000\tс. Требухів")},
+        {"nothing known", 0, QString(), QStringLiteral("Броварська\t111000\tс. Требухів")},
+    };
+    for (const TCase& c : cases) {
+        ASSERT_TRUE(PopulationStore(popul, QStringLiteral("Броварська"), c.population, c.centre)) << c.what;
+        EXPECT_EQ(FileLines(popul), QStringList{c.line}) << c.what;
+    }
+    // A council with nothing to remember adds no line.
+    ASSERT_TRUE(PopulationStore(popul, QStringLiteral("Ірпінська"), 0, QStringLiteral(" ")));
+    EXPECT_EQ(FileLines(popul).size(), 1);
 }
 
 TEST_F(ReferenceFiles, AddressHistoryOnlyGrowsAndKeepsOneLinePerValue) {

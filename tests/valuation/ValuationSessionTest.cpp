@@ -55,9 +55,10 @@ TEST_F(Session, ApplyStoresChoosesAndIndexes) {
     EXPECT_FALSE(s.KmcAlways);
     EXPECT_EQ(s.Tables.Purposes, QStringList{QStringLiteral("02.01-Присадибна")});
 
-    // A failing check leaves everything as it was.
+    // A failing check leaves everything as it was (a typed population must be a whole number, also where
+    // the amount does not need one).
     TGeneralDataInput bad = Input(QStringLiteral("100"));
-    bad.Population = QStringLiteral("-");
+    bad.Population = QStringLiteral("12,5");
     EXPECT_FALSE(s.Apply(bad, TApplyButton::Apply));
     EXPECT_EQ(sink.LastText(),
               QStringLiteral("Відсутній обов'язковий параметр \"Кількість нас.\" або некоректний"));

@@ -312,6 +312,9 @@ int main(int argc, char** argv) {
         Print(stderr, (QStringLiteral("Базу ділянок не відкрито: ") + LastErrorText).toUtf8() + '\n');
         return NgoFileError;
     }
+    // Without --store the plot database, where there is one, only completes files that lack the kinds of
+    // land (the stored plot of the same cadastral number); none is no error.
+    if (!options.Store && !dataModule.OpenExistingPlotDatabase()) LastErrorText.clear();
     // What the upkeep of the plot database has to say (once, in the run that did it).
     for (const QString& line : dataModule.StartupLog)
         Print(stderr, line.toUtf8() + '\n');

@@ -148,6 +148,7 @@ QString PlotFileOfOpenFile(TMainWindowPort& main) {
 
 bool PrepareCompareOnOpenFile(TMainWindowPort& main, TFormNGOMain& wizard) {
     wizard.PlotFileSource = [&main] { return PlotFileOfOpenFile(main); };
+    wizard.SourceFileOnDisk = main.FileOnDisk();
     return wizard.PrepareCompare(main.OpenFile().WorkingCopy);
 }
 

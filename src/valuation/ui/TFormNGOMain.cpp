@@ -280,6 +280,12 @@ void TFormNGOMain::BuildStartPage(QWidget* page) {
     MemoFormula->setMaximumHeight(180);
     lay->addWidget(MemoFormula);
 
+    LabelImportNote = new QLabel(page);
+    LabelImportNote->setObjectName(QStringLiteral("LabelImportNote"));
+    LabelImportNote->setWordWrap(true);
+    LabelImportNote->setVisible(false);
+    lay->addWidget(LabelImportNote);
+
     auto* row = new QHBoxLayout();
     lay->addLayout(row, 1);
     NextGridZagalni = new TPropertyInspector(page);
@@ -641,6 +647,9 @@ bool TFormNGOMain::ImportSource(TSourceKind kind) {
     options.Kind = kind;
     options.Mode = Session.Mode;
     options.PopulPath = Session.Files.Path(kPopulFile);
+    options.SourceFile = SourceFileOnDisk.isEmpty() ? Session.SourceFileName : SourceFileOnDisk;
+    options.Stored = PlotDatabaseLookup();
+    options.Purposes = Session.Tables.Purposes;
     const TImportResult result = ImportGeneralData(XMLDocument_XML, options);
     if (!result.Ok) {
         ShowError(result.Message);
@@ -648,12 +657,18 @@ bool TFormNGOMain::ImportSource(TSourceKind kind) {
     }
     ShowImportResult(result);
     Session.BoundaryArea = result.BoundaryArea;
-    if (!Session.Mode.isEmpty()) return true;
+    LabelImportNote->setText(result.StartNote);
+    LabelImportNote->setVisible(!result.StartNote.isEmpty());
+    if (!Session.Mode.isEmpty()) {
+        if (!result.LandTypeWarning.isEmpty()) ShowWarning(result.LandTypeWarning);
+        return true;
+    }
     // A new valuation needs the plot's boundary before it can be applied.
     if (!BuildPlotOnMap(kind)) return false;
     flow_.ImportSucceeded();
     ApplyFlowToPages();
     if (!result.Notice.isEmpty()) ShowInfo(result.Notice);
+    if (!result.LandTypeWarning.isEmpty()) ShowWarning(result.LandTypeWarning);
     return true;
 }
 

@@ -161,6 +161,9 @@ public:
     // packed into ValuationRecord, then the plot database window stores it (or updates the open plot); on
     // success the wizard closes with Cancel, so that no exchange file is written, and the window is shown.
     bool CreateDocCommand();
+    // The file on disk the checked working copy was opened from (mode "compare"); empty when none. A
+    // valuation file is matched to its stored plot through it.
+    QString SourceFileOnDisk;
     // Where the plot stored by CreateDocCommand points when the wizard checks a document of the main window:
     // the document's file on disk (a never-saved document may be saved first). Empty result: nothing is
     // stored. Without it the plot points at SourceFileName.
@@ -236,6 +239,8 @@ private:
     QTabWidget* NxPageControl1 = nullptr;
     QList<QWidget*> pages_;
     QPlainTextEdit* MemoFormula = nullptr;
+    // The start page's line about the last import: where the kinds of land came from, or what to fill.
+    QLabel* LabelImportNote = nullptr;
     TPropertyInspector* NextGridZagalni = nullptr;
     QPushButton* BOpenZemXML = nullptr;
     QPushButton* BOpenNGOXML = nullptr;

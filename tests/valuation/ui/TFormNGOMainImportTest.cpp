@@ -4,6 +4,9 @@
 #include "common/CodePage.h"
 #include "common/RecordingSink.h"
 #include "common/ui/PropertyInspector.h"
+#include "data/PlotFiles.h"
+#include "data/SqlHelpers.h"
+#include "data/TFormMain.h"
 #include "exchange/OpenExchangeFile.h"
 #include "plots/PlotFromWizard.h"
 #include "shell/TFormXMLMain.h"
@@ -15,6 +18,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -213,6 +217,8 @@ TEST_F(NgoWizardImport, ValidationMessagesAppearInOrderForAFileWithMissingData) 
     };
     w.SetRowValue("NxItemYear", "2019");
     w.SetRowValue("NxItemVydSilhoz", " ");
+    // Agricultural land goes without a population, but one typed must be a whole number.
+    w.SetRowValue("NxItemPopul", "12,5");
     for (const auto& [message, fill] : steps) {
         sink_.Clear();
         EXPECT_FALSE(w.ApplyGeneralData());
@@ -533,6 +539,182 @@ TEST_F(NgoWizardImport, StoringFromTheCheckOfTheOpenFileNamesTheFileOnDisk) {
     w.CreateDocCommand();
     EXPECT_EQ(stored, QStringList{saved});
     EXPECT_TRUE(QFile::exists(saved));
+}
+
+// The land cover of the parcel chooses "Вид с/г угідь": one land type is taken, several or a code without
+// one are shown to the engineer, who must choose before Apply; without land cover the start page says where
+// the land type came from.
+TEST_F(NgoWizardImport, LandCoverOfTheParcelGivesTheLandTypeOrAsksForIt) {
+    const QByteArray source = ReadBytes(TestDataPath("exchange/parcel-with-hole-cp1251.xml"));
+    const qsizetype open = source.indexOf("<LandsParcel>");
+    const qsizetype close = source.indexOf("</LandsParcel>") + qsizetype(strlen("</LandsParcel>"));
+    const qsizetype infoOpen = source.indexOf("<LandParcelInfo>", open);
+    const qsizetype infoClose =
+        source.indexOf("</LandParcelInfo>", infoOpen) + qsizetype(strlen("</LandParcelInfo>"));
+    ASSERT_TRUE(open > 0 && infoOpen > open && infoClose < close);
+    const QByteArray info = source.mid(infoOpen, infoClose - infoOpen);
+    auto variant = [&](const QList<QPair<QByteArray, QByteArray>>& parts) {
+        QByteArray lands;
+        if (!parts.isEmpty()) {
+            lands = "<LandsParcel>";
+            for (const auto& [code, area] : parts)
+                lands += QByteArray(info)
+                             .replace("<LandCode>001.01</LandCode>", "<LandCode>" + code + "</LandCode>")
+                             .replace("<Size>5.0906</Size>", "<Size>" + area + "</Size>");
+            lands += "</LandsParcel>";
+        }
+        const QString path = dir_.File("land-cover.xml");
+        WriteBytes(path, source.left(open) + lands + source.mid(close));
+        return path;
+    };
+    const struct {
+        const char* what;
+        QList<QPair<QByteArray, QByteArray>> parts;
+        QString landType; // the row after the import
+        QString warning;  // empty: none
+        QString note;     // the start page's line
+    } cases[] = {
+        {"the generated file", {{"001.01", "5.0906"}}, "рілля, перелоги", {}, {}},
+        {"meadow and pasture",
+         {{"002.01", "2.0000"}, {"002.02", "3.0906"}},
+         " ",
+         "Ділянка має декілька видів угідь: \"сіножаті\" 2.0000 га; \"пасовища\" 3.0906 га. Оцінюється один "
+         "вид угідь: оберіть \"Вид с/г угідь\".",
+         {}},
+        {"greenhouses",
+         {{"001.03", "5.0906"}},
+         " ",
+         "Код угідь 001.03 (Парники, оранжереї, теплиці) не визначає вид с/г угідь: оберіть \"Вид с/г "
+         "угідь\".",
+         {}},
+        {"no land cover",
+         {},
+         "несільськогосподарські угіддя",
+         {},
+         "Вид с/г угідь - типовий \"несільськогосподарські угіддя\": у файлі немає відомостей про угіддя, а "
+         "в базі "
+         "ділянок немає ділянки з тим самим кадастровим номером."},
+    };
+    TFormNGOMain w;
+    w.InitializeWizard();
+    auto* note = w.findChild<QLabel*>("LabelImportNote");
+    ASSERT_NE(note, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sink_.Clear();
+        const QString file = c.parts.size() == 1 && c.parts[0].first == "001.01"
+                                 ? TestDataPath("exchange/parcel-with-hole-cp1251.xml")
+                                 : variant(c.parts);
+        ASSERT_TRUE(w.ImportChosenFile(TSourceKind::LandManagement, file)) << sink_.LastText().toStdString();
+        EXPECT_EQ(w.RowValue("NxItemVydSilhoz"), c.landType);
+        EXPECT_EQ(sink_.Texts(), c.warning.isEmpty() ? QStringList() : QStringList{c.warning});
+        EXPECT_EQ(note->text(), c.note);
+        EXPECT_EQ(note->isHidden(), c.note.isEmpty());
+        w.SetRowValue("NxItemPopul", "-");
+        if (c.landType.trimmed().isEmpty()) {
+            // Apply asks for the land type until the engineer chooses one.
+            sink_.Clear();
+            EXPECT_FALSE(w.ApplyGeneralData());
+            EXPECT_EQ(sink_.LastText(), "Відсутній обов'язковий параметр \"Вид угідь для с/г\"");
+            w.SetRowValue("NxItemVydSilhoz", "пасовища");
+        }
+        // Agricultural land needs no population: "-" of an unknown council applies.
+        sink_.Clear();
+        EXPECT_TRUE(w.ApplyGeneralData()) << sink_.LastText().toStdString();
+    }
+}
+
+// "Зробити оцінку" on a valuation file: its category, purpose and kinds of land come from the newest stored
+// plot of the same cadastral number, found through the land-management file beside it or through the stored
+// plot of the file itself; without one the start page names the rows to fill.
+TEST_F(NgoWizardImport, CheckOfAValuationFileTakesTheKindsOfLandFromTheStoredPlot) {
+    TFormMain data;
+    ASSERT_TRUE(data.OpenPlotDatabase()) << LastErrorText.toStdString();
+    ASSERT_TRUE(data.CreatePlotTableIfMissing()) << LastErrorText.toStdString();
+    const QString valuation = dir_.File("ділянка нго.xml");
+    WriteBytes(valuation, LoadedValuationXml().toUtf8());
+    auto store = [&data](const QString& file, const QString& cadnum, const QString& category,
+                         const QString& purpose, const QString& landType, const QString& forest) {
+        ASSERT_TRUE(
+            RunSql(data.ADOQueryMain,
+                   "INSERT INTO dilanky (uid, файл, діл_каднум, діл_категорія, діл_цільове_код, "
+                   "діл_тип_угіддя, діл_тип_водного, діл_тип_лісного) VALUES ('', ?, ?, ?, ?, ?, '', ?)",
+                   QVariantList{file, cadnum, category, purpose, landType, forest}, false, false))
+            << LastErrorText.toStdString();
+    };
+
+    // No stored plot: the rows to fill are named, and Apply asks for the category as before.
+    {
+        TFormNGOMain w;
+        ASSERT_TRUE(w.PrepareCompare(valuation)) << sink_.LastText().toStdString();
+        const QString note = w.findChild<QLabel*>("LabelImportNote")->text();
+        EXPECT_TRUE(note.startsWith("У файлі оцінки немає категорії, цільового призначення та видів угідь"))
+            << note.toStdString();
+        EXPECT_TRUE(note.contains("\"Категорія земель\", \"Цільове призначення\""));
+        EXPECT_EQ(w.RowValue("NxItemCategory"), " ");
+    }
+
+    // The plot stored from this very file, and a newer one of the same number from another file: the newer
+    // wins.
+    store(PlotFileKey(valuation), "3224980400:05:001:0017", "100", "01.01", "пасовища", "");
+    store(dir_.File("інший.xml"), "3224980400:05:001:0017", "700", "09.01", "", "експлуатаційні ліси");
+    {
+        TFormNGOMain w;
+        ASSERT_TRUE(w.PrepareCompare(valuation)) << sink_.LastText().toStdString();
+        EXPECT_EQ(w.RowValue("NxItemCategory"), "700-землі лісового фонду");
+        EXPECT_TRUE(w.RowValue("NxItemCileve").startsWith("09.01"))
+            << w.RowValue("NxItemCileve").toStdString();
+        EXPECT_EQ(w.RowValue("NxItemVydLisnogo"), "експлуатаційні ліси");
+        const QString note = w.findChild<QLabel*>("LabelImportNote")->text();
+        EXPECT_TRUE(note.contains("id 2, кадастровий номер 3224980400:05:001:0017")) << note.toStdString();
+    }
+
+    // The land-management file beside the valuation file names the number (the usual case: the plot was
+    // stored from it).
+    const QString besideValuation = dir_.File("parcel нго.xml");
+    WriteBytes(besideValuation, LoadedValuationXml().toUtf8());
+    const QString beside = dir_.File("parcel.xml");
+    WriteBytes(beside, ReadBytes(TestDataPath("exchange/parcel-with-hole-cp1251.xml")));
+    TPlotImport landFile;
+    {
+        ExchangeDocument doc;
+        ASSERT_TRUE(doc.LoadFromFile(beside));
+        ASSERT_EQ(ImportPlot(doc, TSourceKind::LandManagement, QStringList(), &landFile), "");
+    }
+    store(beside, landFile.Cadnum, "100", "01.01", "багаторічні насадження", "");
+    TFormNGOMain w;
+    ASSERT_TRUE(w.PrepareCompare(besideValuation)) << sink_.LastText().toStdString();
+    EXPECT_EQ(w.RowValue("NxItemCategory"), "100-землі сільськогосподарського призначення");
+    EXPECT_EQ(w.RowValue("NxItemVydSilhoz"), "багаторічні насадження");
+    ASSERT_TRUE(w.ApplyGeneralData()) << sink_.LastText().toStdString();
+}
+
+// The council's population is found whichever apostrophe was typed, and a check of a valuation file (whose
+// centre row stays empty) never forgets the remembered centre.
+TEST_F(NgoWizardImport, CouncilLookupIgnoresTheApostropheAndAnEmptyCentreIsNotStored) {
+    WriteBytes(dir_.File("POPUL.dat"),
+               ToCp1251(kBorova + "\t2140\tс. Борова\r\nКам’янська сільська рада\t5400\tс. Кам’янка\r\n"));
+    {
+        TFormNGOMain w;
+        w.InitializeWizard();
+        TPropertyInspector* g = w.GeneralData();
+        TInspectorRow* council = g->Row("NxItemAddrRada");
+        council->SetValue("Кам'янська сільська рада");
+        emit g->ListClosed(council);
+        Wait(200);
+        EXPECT_EQ(w.RowValue("NxItemPopul"), "5400");
+        EXPECT_EQ(w.RowValue("NxItemCenterTG"), "с. Кам’янка");
+    }
+    const QString path = dir_.File("loaded нго.xml");
+    WriteBytes(path, LoadedValuationXml().toUtf8());
+    TFormNGOMain w;
+    ASSERT_TRUE(w.PrepareCompare(path)) << sink_.LastText().toStdString();
+    EXPECT_EQ(w.RowValue("NxItemCenterTG").trimmed(), "");
+    w.SetRowValue("NxItemCategory", "200-землі житлової та громадської забудови");
+    w.SetRowValue("NxItemCileve", "02.01");
+    ASSERT_TRUE(w.ApplyGeneralData()) << sink_.LastText().toStdString();
+    EXPECT_TRUE(FromCp1251(ReadBytes(dir_.File("POPUL.dat"))).contains(kBorova + "\t2140\tс. Борова"))
+        << FromCp1251(ReadBytes(dir_.File("POPUL.dat"))).toStdString();
 }
 
 } // namespace
