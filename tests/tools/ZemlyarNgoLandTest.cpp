@@ -101,6 +101,34 @@ TEST(ZemlyarNgoLand, TheLandTypeOfAgriculturalLandComesFromTheFile) {
     EXPECT_EQ(other.Json()["amountText"].toString().simplified(), "240 863.78") << other.Out.toStdString();
 }
 
+// With the lists the program ships, the same plot as the tool meets it: no --land-type and no --population.
+// The land type comes from the file (arable land), so Кні comes from the agricultural list, which counts
+// 2021 and 2022 as 1.0: 1.0 x 1.0 x 1.0 x 1.051 x 1.12 x 1.08 = 1.271.
+//   рілля:  50906 x 2.75 x 0.87 x 1.271 = 154 798.40 (154798.401)
+//   інші:   50906 x 2.75 x 1.07 x 1.608 = 240 863.78 (the other list: 1.1 and 1.15 for 2021 and 2022)
+TEST(ZemlyarNgoLand, ArableLandFromTheFileIsIndexedByTheAgriculturalList) {
+    TToolFolder folder;
+    for (const char* name : {"YEARS.dat", "YEARS_SH.dat"})
+        ASSERT_TRUE(folder.dir.CopyFromProgram(name)) << name;
+    const QString file = TestDataPath(kHole);
+    const struct {
+        QStringList options;
+        const char *kni, *amount;
+    } cases[] = {
+        {{}, "Кні=1.271", "154 798.40"},
+        {{"--land-type", "несільськогосподарські угіддя"}, "Кні=1.608", "240 863.78"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kni);
+        const auto text = folder.Run(QStringList{"--year", "2026"} + c.options + QStringList{file});
+        ASSERT_EQ(text.Status, 0) << text.Out.toStdString() << text.Err.toStdString();
+        EXPECT_TRUE(text.Out.contains(QString::fromUtf8(c.kni))) << text.Out.toStdString();
+        const auto json = folder.Run(QStringList{"--year", "2026", "--json"} + c.options + QStringList{file});
+        EXPECT_EQ(json.Json()["amountText"].toString().simplified(), QString::fromUtf8(c.amount))
+            << json.Out.toStdString();
+    }
+}
+
 TEST(ZemlyarNgoLand, LandCoverVariantsAreValuedOrRefusedNamingWhatIsWrong) {
     TToolFolder folder;
     const struct {
