@@ -276,7 +276,7 @@ void TFormNGOMain::BuildEndPage(QWidget* page) {
 
     // The summary is rebuilt every time the page is shown.
     connect(NxPageControl1, &QTabWidget::currentChanged, this, [this, page](int index) {
-        if (NxPageControl1->widget(index) == page) ShowSummary();
+        if (NxPageControl1->widget(index) == page && flow_.PageVisible(TNgoPage::End)) ShowSummary();
     });
 }
 
@@ -309,6 +309,7 @@ void TFormNGOMain::ShowSummary() {
 }
 
 bool TFormNGOMain::CreateFileCommand() {
+    if (!FlowAllows(TNgoPage::End)) return false;
     ShowSummary();
     QString focus;
     if (!CheckCreateXml(Session.Summary, &focus)) {
@@ -330,6 +331,7 @@ bool TFormNGOMain::CreateFileCommand() {
 }
 
 bool TFormNGOMain::UpdateFileCommand() {
+    if (!FlowAllows(TNgoPage::End)) return false;
     ShowSummary();
     QString focus;
     if (!CheckUpdateXml(Session.Summary, &focus)) {
@@ -377,7 +379,7 @@ TValuationHandOver TFormNGOMain::HandOver() const {
 }
 
 bool TFormNGOMain::CreateDocCommand() {
-    if (!Session.Initialized) return false;
+    if (!Session.Initialized || !FlowAllows(TNgoPage::End)) return false;
     ShowSummary();
     const QString problem = BuildValuationRecord(Session, &ValuationRecord);
     if (!problem.isEmpty()) {
