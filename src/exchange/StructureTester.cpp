@@ -217,7 +217,8 @@ void OnValidityError(void* ctx, xmlErrorPtr e) {
 }
 
 bool NodeNamed(const xmlNode* n, const char* name) {
-    return n && n->type == XML_ELEMENT_NODE && xmlStrcmp(n->name, reinterpret_cast<const xmlChar*>(name)) == 0;
+    return n && n->type == XML_ELEMENT_NODE &&
+           xmlStrcmp(n->name, reinterpret_cast<const xmlChar*>(name)) == 0;
 }
 
 const xmlNode* ChildNamed(const xmlNode* n, const char* name) {
@@ -266,9 +267,10 @@ QStringList DanglingLineFindings(const xmlDoc* doc) {
         if (!ulid) return;
         const QString id = NodeText(ulid);
         if (known.contains(id)) return;
-        findings << OneLine(QStringLiteral("Стр№ %1: Елемент 'ULID': лінію ULID=%2 не знайдено у блоці Polyline.")
-                                .arg(xmlGetLineNo(ulid))
-                                .arg(id));
+        findings << OneLine(
+            QStringLiteral("Стр№ %1: Елемент 'ULID': лінію ULID=%2 не знайдено у блоці Polyline.")
+                .arg(xmlGetLineNo(ulid))
+                .arg(id));
     });
     return findings;
 }

@@ -168,7 +168,8 @@ constexpr double kSmallRingMm = 15;
 } // namespace
 
 QString PlanCadastralNumber(const pugi::xml_node& root) {
-    const pugi::xml_node plot = Find(root, "InfoPart\\TerritorialZoneInfo\\Objects\\Lands\\NormativValuation");
+    const pugi::xml_node plot =
+        Find(root, "InfoPart\\TerritorialZoneInfo\\Objects\\Lands\\NormativValuation");
     if (const QString number = Text(plot.child("CadastralNumber")); !number.isEmpty()) return number;
     const QString zone = Text(Find(root, "InfoPart\\CadastralZoneInfo\\CadastralZoneNumber"));
     for (pugi::xml_node quarter :

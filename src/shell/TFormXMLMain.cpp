@@ -77,8 +77,8 @@ QByteArray ContentFingerprint(const QString& path) {
     const QByteArray bytes = f.readAll();
     pugi::xml_document doc;
     // The bytes as they are (windows-1251 too): both sides of a comparison are read alike.
-    if (!doc.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default | pugi::parse_comments | pugi::parse_pi,
-                         pugi::encoding_utf8))
+    if (!doc.load_buffer(bytes.constData(), size_t(bytes.size()),
+                         pugi::parse_default | pugi::parse_comments | pugi::parse_pi, pugi::encoding_utf8))
         return {};
     struct THashWriter : pugi::xml_writer {
         QCryptographicHash hash{QCryptographicHash::Sha1};

@@ -8,8 +8,8 @@
 #include "common/ui/TFormLogDlg.h"
 #include "documents/DocumentFolder.h"
 #include "exchange/ExchangePaths.h"
-#include "exchange/ui/TFormEditXML.h"
 #include "exchange/XmlEditorRows.h"
+#include "exchange/ui/TFormEditXML.h"
 #include "map/MapLayers.h"
 #include "map/ui/TMapCanvas.h"
 #include "mapexchange/ui/TFormMapFileView.h"
@@ -64,7 +64,8 @@ protected:
             ASSERT_TRUE(dir.CopyFromProgram(QString::fromLatin1(name))) << name;
         QFile::setPermissions(dir.File("testerxml"),
                               QFile::permissions(dir.File("testerxml")) | QFile::ExeOwner);
-        WriteBytes(dir.File("POPUL.dat"), ToCp1251(QStringLiteral("Борівська сільська рада\t2140\tс. Борова\r\n")));
+        WriteBytes(dir.File("POPUL.dat"),
+                   ToCp1251(QStringLiteral("Борівська сільська рада\t2140\tс. Борова\r\n")));
         auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
         ASSERT_TRUE(RunStartup(*app, dir.File("zemlyar"), windows));
         sink = std::make_unique<TRecordingSink>(); // after the start-up, which installs the message boxes
@@ -145,9 +146,8 @@ TEST_F(MapOfTheOpenFile, ThePlanIsExportedAfterEveryWayTheMapIsFilled) {
     const QString plot = Copy(kPlotFile, QStringLiteral("ділянка нго.xml"));
     const QString source = Copy(kSourceFile, QStringLiteral("земельна.xml"));
     const QString saved = dir.File(QStringLiteral("збережена нго.xml"));
-    main->SetSaveAsOperation([this, saved] {
-        return SaveAsCommand(*main, *view, [saved](const QString&) { return saved; });
-    });
+    main->SetSaveAsOperation(
+        [this, saved] { return SaveAsCommand(*main, *view, [saved](const QString&) { return saved; }); });
     const QString plotName = QStringLiteral("План 3211900000-05-013-0011.pdf");
     const QString sourceName = QStringLiteral("План 3224980400-05-017-0008.pdf");
     const struct {
@@ -264,7 +264,8 @@ TEST_F(MapOfTheOpenFile, AnEditUndoneAsksNothingOnQuit) {
         const QPointF to = from + QPointF(15, 10);
         for (const auto& [type, at, button, buttons] :
              {std::tuple{QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::MouseButtons(Qt::LeftButton)},
-              std::tuple{QEvent::MouseMove, from + QPointF(5, 5), Qt::NoButton, Qt::MouseButtons(Qt::LeftButton)},
+              std::tuple{QEvent::MouseMove, from + QPointF(5, 5), Qt::NoButton,
+                         Qt::MouseButtons(Qt::LeftButton)},
               std::tuple{QEvent::MouseMove, to, Qt::NoButton, Qt::MouseButtons(Qt::LeftButton)},
               std::tuple{QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::MouseButtons(Qt::NoButton)}}) {
             QMouseEvent e(type, at, canvas->mapToGlobal(at), button, buttons, Qt::NoModifier);

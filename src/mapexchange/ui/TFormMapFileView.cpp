@@ -4,8 +4,8 @@
 #include "common/Settings.h"
 #include "exchange/ExchangeDocument.h"
 #include "map/MapLayers.h"
-#include "mapexchange/MapObjectsFromExchange.h"
 #include "mapexchange/GeometryFromMap.h"
+#include "mapexchange/MapObjectsFromExchange.h"
 #include "mapexchange/PlotPlan.h"
 #include "mapexchange/ValuationFileWriter.h"
 

@@ -123,7 +123,8 @@ void TFormNGOMain::BuildKniPage(QWidget* page) {
 
     // The calculation is rebuilt every time the page is shown.
     connect(NxPageControl1, &QTabWidget::currentChanged, this, [this, page](int index) {
-        if (NxPageControl1->widget(index) != page || !Session.Initialized || !flow_.PageVisible(TNgoPage::Kni))
+        if (NxPageControl1->widget(index) != page || !Session.Initialized ||
+            !flow_.PageVisible(TNgoPage::Kni))
             return;
         ShowIndexationList();
         RefreshCalculation();

@@ -16,8 +16,9 @@
 
 namespace {
 
-const QString kFlowRefusal = QStringLiteral("Дані ділянки ще не застосовані: відкрийте файл ділянки і натисніть "
-                                            "\"2) Застосувати і розрахувати\". Нічого не записано.");
+const QString kFlowRefusal =
+    QStringLiteral("Дані ділянки ще не застосовані: відкрийте файл ділянки і натисніть "
+                   "\"2) Застосувати і розрахувати\". Нічого не записано.");
 const QString kCloseQuestion =
     QStringLiteral("Закрити вікно оцінки?\rЗначення, введені та вибрані вручну, не будуть записані у файл.");
 
@@ -25,7 +26,8 @@ class WizardFlowGuard : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.CopyFromProgram("NGO.dat"));
-        WriteBytes(dir_.File("POPUL.dat"), ToCp1251(QStringLiteral("Борівська сільська рада\t2140\tс. Борова\r\n")));
+        WriteBytes(dir_.File("POPUL.dat"),
+                   ToCp1251(QStringLiteral("Борівська сільська рада\t2140\tс. Борова\r\n")));
     }
     // The fixture with its third line pointing at a line the file does not have.
     QString BrokenFile() {
@@ -58,8 +60,9 @@ void Settle() {
 // Every page Ctrl+Tab and Ctrl+Shift+Tab reach from the current one, twice round.
 QList<TNgoPage> PagesReachedByKeys(TFormNGOMain& w) {
     QList<TNgoPage> reached;
-    for (const Qt::KeyboardModifiers mods : {Qt::KeyboardModifiers(Qt::ControlModifier),
-                                             Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier)}) {
+    for (const Qt::KeyboardModifiers mods :
+         {Qt::KeyboardModifiers(Qt::ControlModifier),
+          Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier)}) {
         for (int i = 0; i < 2 * kNgoPageCount; ++i) {
             QWidget* target = w.PageControl()->currentWidget();
             QTest::keyClick(target ? target : w.PageControl(),
@@ -145,9 +148,9 @@ TEST_F(WizardFlowGuard, EscapeAsksAsTheCloseButtonDoes) {
         TMsgButton answer;
         bool stays;
     } cases[] = {
-        {"Escape", true, TMsgButton::No, true},          {"close", true, TMsgButton::No, true},
-        {"Escape", true, TMsgButton::Yes, false},        {"close", true, TMsgButton::Yes, false},
-        {"Escape", false, TMsgButton::None, false},      {"close", false, TMsgButton::None, false},
+        {"Escape", true, TMsgButton::No, true},     {"close", true, TMsgButton::No, true},
+        {"Escape", true, TMsgButton::Yes, false},   {"close", true, TMsgButton::Yes, false},
+        {"Escape", false, TMsgButton::None, false}, {"close", false, TMsgButton::None, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.how) + (c.imported ? " imported" : " empty"));
