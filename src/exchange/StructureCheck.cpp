@@ -115,6 +115,19 @@ TStructureCheck RunStructureCheck(const TStructureCheckRequest& request) {
     return result;
 }
 
+QStringList LogWithCheck(const QStringList& log, const QStringList& checkLines) {
+    const int count = CheckCountRow(log, int(log.size()) - 1);
+    QStringList out = count < 0 ? log : log.mid(0, count);
+    out << checkLines;
+    return out;
+}
+
+int CheckCountRow(const QStringList& log, int row) {
+    for (int r = qMin(row, int(log.size()) - 1); r >= 0; --r)
+        if (log[r].startsWith(kFound)) return r;
+    return -1;
+}
+
 TFindingTarget ParseFinding(const QString& line) {
     TFindingTarget target;
     QString head, rest;

@@ -35,6 +35,13 @@ QStringList TesterArguments(const QString& checkedFile);
 
 TStructureCheck RunStructureCheck(const TStructureCheckRequest& request);
 
+// The action log with a check's lines added: what stands before the last check's count line (the messages of
+// opening the file, of saving it) is kept, that earlier check goes, the check's lines follow.
+QStringList LogWithCheck(const QStringList& log, const QStringList& checkLines);
+// The row of the count line the log's row belongs to (the nearest count line at or above it); -1 when there
+// is none, so the row is no finding.
+int CheckCountRow(const QStringList& log, int row);
+
 // Where a finding points: a line number or an element path (Location) and, for "Стр№" lines, the element
 // named in the message.
 struct TFindingTarget {
@@ -43,7 +50,8 @@ struct TFindingTarget {
 };
 TFindingTarget ParseFinding(const QString& line);
 
-// The jump from the action log: nothing for row 0 (the count) or no row (< 0); warns first when the file's
+// The jump from the action log (row counted from the check's count line): nothing for row 0 (the count) or
+// no row (< 0); warns first when the file's
 // structure was changed since the check; then calls showInEditor(location, element name).
 bool GotoFinding(
     int row, const QString& line, bool structureChanged,

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <libxml/parser.h>
@@ -217,6 +218,65 @@ void OnValidityError(void* ctx, xmlErrorPtr e) {
     c->lines << SchemaFindingLine(line, element, rest);
 }
 
+bool NodeNamed(const xmlNode* n, const char* name) {
+    return n && n->type == XML_ELEMENT_NODE &&
+           xmlStrcmp(n->name, reinterpret_cast<const xmlChar*>(name)) == 0;
+}
+
+const xmlNode* ChildNamed(const xmlNode* n, const char* name) {
+    for (const xmlNode* c = n ? n->children : nullptr; c; c = c->next)
+        if (NodeNamed(c, name)) return c;
+    return nullptr;
+}
+
+QString NodeText(const xmlNode* n) {
+    if (!n) return {};
+    xmlChar* text = xmlNodeGetContent(n);
+    const QString out = QString::fromUtf8(reinterpret_cast<const char*>(text)).trimmed();
+    xmlFree(text);
+    return out;
+}
+
+// The element tree in document order, without recursion (a deeply nested file cannot exhaust the stack).
+template <typename Visit> void WalkElements(const xmlNode* root, Visit visit) {
+    const xmlNode* n = root;
+    while (n) {
+        if (n->type == XML_ELEMENT_NODE) visit(n);
+        if (n->type == XML_ELEMENT_NODE && n->children) {
+            n = n->children;
+            continue;
+        }
+        while (n && n != root && !n->next)
+            n = n->parent;
+        if (!n || n == root) break;
+        n = n->next;
+    }
+}
+
+// Lines of a boundary (Lines\Line\ULID) whose ULID no line of the Polyline block has: the map cannot draw
+// that boundary, and the schema cannot tell.
+QStringList DanglingLineFindings(const xmlDoc* doc) {
+    const xmlNode* root = xmlDocGetRootElement(doc);
+    QSet<QString> known;
+    WalkElements(root, [&](const xmlNode* n) {
+        if (NodeNamed(n, "PL") && NodeNamed(n->parent, "Polyline"))
+            if (const xmlNode* ulid = ChildNamed(n, "ULID")) known.insert(NodeText(ulid));
+    });
+    QStringList findings;
+    WalkElements(root, [&](const xmlNode* n) {
+        if (!NodeNamed(n, "Line") || !NodeNamed(n->parent, "Lines")) return;
+        const xmlNode* ulid = ChildNamed(n, "ULID");
+        if (!ulid) return;
+        const QString id = NodeText(ulid);
+        if (known.contains(id)) return;
+        findings << OneLine(
+            QStringLiteral("Стр№ %1: Елемент 'ULID': лінію ULID=%2 не знайдено у блоці Polyline.")
+                .arg(xmlGetLineNo(ulid))
+                .arg(id));
+    });
+    return findings;
+}
+
 } // namespace
 
 QString SchemaFindingLine(int line, const QString& element, const QString& message) {
@@ -290,13 +350,14 @@ TTesterResult TStructureSchema::Validate(const QString& xmlPath) const {
     xmlSchemaSetValidStructuredErrors(valid, OnValidityError, &collector);
     const int rc = xmlSchemaValidateDoc(valid, doc);
     xmlSchemaFreeValidCtxt(valid);
+    const QStringList dangling = rc < 0 ? QStringList() : DanglingLineFindings(doc);
     xmlFreeDoc(doc);
 
     if (rc < 0) {
         result.Lines << NotCheckedLine(QStringLiteral("внутрішня помилка перевірки (%1).").arg(rc));
         return result;
     }
-    result.Lines = parserLines + collector.lines;
+    result.Lines = parserLines + collector.lines + dangling;
     result.Status = result.Lines.isEmpty() ? TesterValid : TesterFindings;
     return result;
 }

@@ -167,6 +167,23 @@ constexpr double kSmallRingMm = 15;
 
 } // namespace
 
+QString PlanCadastralNumber(const pugi::xml_node& root) {
+    const pugi::xml_node plot =
+        Find(root, "InfoPart\\TerritorialZoneInfo\\Objects\\Lands\\NormativValuation");
+    if (const QString number = Text(plot.child("CadastralNumber")); !number.isEmpty()) return number;
+    const QString zone = Text(Find(root, "InfoPart\\CadastralZoneInfo\\CadastralZoneNumber"));
+    for (pugi::xml_node quarter :
+         Find(root, "InfoPart\\CadastralZoneInfo\\CadastralQuarters").children("CadastralQuarterInfo")) {
+        for (pugi::xml_node p : quarter.child("Parcels").children("ParcelInfo")) {
+            const QString id = Text(p.child("ParcelMetricInfo").child("ParcelID"));
+            const QString q = Text(quarter.child("CadastralQuarterNumber"));
+            if (zone.isEmpty() || q.isEmpty() || id.isEmpty()) return {};
+            return zone + QLatin1Char(':') + q + QLatin1Char(':') + id;
+        }
+    }
+    return {};
+}
+
 bool BuildPlanMap(TMap& map, const pugi::xml_node& root, int parcelIndex, TPlotPlanData* data,
                   QString* error) {
     auto fail = [&](const QString& text) {

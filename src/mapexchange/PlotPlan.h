@@ -120,6 +120,10 @@ bool WritePlotPlan(const QString& exchangeFile, const QString& out, int scale, Q
 bool WritePlotPlan(const pugi::xml_node& root, const QString& out, int scale, QString* error,
                    TPlanSheet* sheet = nullptr, TPlotPlanData* data = nullptr);
 
+// The cadastral number the plan is titled with: the valuation block's, else the first parcel's (zone,
+// quarter and parcel number); empty when the file names none.
+QString PlanCadastralNumber(const pugi::xml_node& root);
+
 // The index (as BuildPlanMap counts) of the land-management parcel with that cadastral number; 0 for a
 // valuation file (its plot is its valuation block) and for a file of one parcel; -1 when the file has
 // several parcels and none has that number, so that no other parcel's plan is drawn for the plot.

@@ -67,7 +67,6 @@ TBlockEditHooks BlockEditHooks(TFormXMLMain& main) {
         main.File.Document().Clear();
         ExchangeDocument doc;
         if (doc.LoadFromFile(main.File.WorkingCopy)) main.RebuildNavigator(doc);
-        main.MarkFileChanged();
         ReloadFileViews(main.File.WorkingCopy);
     };
     // The map view redraws the objects and their labels itself.
@@ -175,7 +174,6 @@ void AddBlockCommand(TFormXMLMain& main, TFormMapView& view) {
         ShowError(CommandFailureText(kMsgCreateObject, e.Text()));
         return;
     }
-    main.MarkFileChanged();
     view.BuildLabelLayers(true);
     view.RefreshMap();
     KeepBlockEdit(main, view, recorder, QStringLiteral("додавання блоку"));
@@ -284,7 +282,6 @@ void CopyBoundaryCommand(TFormXMLMain& main, TFormMapView& view) {
         view.RefreshMap();
         return;
     }
-    main.MarkFileChanged();
     view.BuildLabelLayers(true);
     view.RefreshMap();
     KeepBlockEdit(main, view, recorder, QStringLiteral("копіювання об'єкту"));

@@ -44,6 +44,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <pugixml.hpp>
+
 #include <exception>
 
 namespace {
@@ -63,6 +65,29 @@ QByteArray FileFingerprint(const QString& path) {
     QCryptographicHash hash(QCryptographicHash::Sha1);
     if (!hash.addData(&f)) return {};
     return hash.result();
+}
+
+// What the working copy says, whatever its layout: the digest of its elements, attributes and texts as a
+// parse gives them (white space between elements and the declaration left out). A file written
+// again with the same content (the editor's save after its undo) has the same digest. Empty when the file
+// cannot be read or parsed.
+QByteArray ContentFingerprint(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = f.readAll();
+    pugi::xml_document doc;
+    // The bytes as they are (windows-1251 too): both sides of a comparison are read alike.
+    if (!doc.load_buffer(bytes.constData(), size_t(bytes.size()),
+                         pugi::parse_default | pugi::parse_comments | pugi::parse_pi, pugi::encoding_utf8))
+        return {};
+    struct THashWriter : pugi::xml_writer {
+        QCryptographicHash hash{QCryptographicHash::Sha1};
+        void write(const void* data, size_t size) override {
+            hash.addData(QByteArrayView(static_cast<const char*>(data), qsizetype(size)));
+        }
+    } writer;
+    doc.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    return writer.hash.result();
 }
 
 // Menu items mirror their action: caption, icon, check mark and enabled state follow it.
@@ -809,6 +834,8 @@ void TFormXMLMain::MarkFileSaved() {
     keptOpenedFile_ = File.OpenedFile;
     fileOnDisk_ = File.SaveAsFile;
     savedFingerprint_ = FileFingerprint(File.WorkingCopy);
+    savedContent_ = ContentFingerprint(File.WorkingCopy);
+    if (map_) map_->MarkEditsSaved();
 }
 
 void TFormXMLMain::MarkNewFile() {
@@ -823,7 +850,13 @@ void TFormXMLMain::MarkFileChanged() {
 bool TFormXMLMain::HasUnsavedChanges() const {
     if (!HasWorkingCopy(true)) return false;
     if (unsaved_ || neverSaved_) return true;
-    return !savedFingerprint_.isEmpty() && FileFingerprint(File.WorkingCopy) != savedFingerprint_;
+    // The map's edits follow its history: undone back to the saved state, they are no change.
+    if (map_ && map_->HasEditsSinceSaved()) return true;
+    if (savedFingerprint_.isEmpty() || FileFingerprint(File.WorkingCopy) == savedFingerprint_) return false;
+    // Written again (the block editor's save after its undo, a block command undone): a change only when the
+    // content differs from the saved one.
+    const QByteArray now = ContentFingerprint(File.WorkingCopy);
+    return savedContent_.isEmpty() || now.isEmpty() || now != savedContent_;
 }
 
 bool TFormXMLMain::SaveFileAs() {
@@ -983,14 +1016,22 @@ void TFormXMLMain::CheckCommand() {
         ShowInfo(check.Message);
         return;
     }
-    if (log_) log_->SetLines(check.ActionLog);
+    // The messages of opening the file stay above the findings: a boundary the map could not build says why.
+    if (log_) {
+        log_->SetLines(LogWithCheck(log_->Lines(), check.ActionLog));
+        const int count = CheckCountRow(log_->Lines(), int(log_->Lines().size()) - 1);
+        if (count >= 0) log_->SelectRow(count);
+    }
     ShowActionLog();
     if (editor_) editor_->SetStructureChanged(false);
 }
 
 void TFormXMLMain::GotoFindingLine(const QString& line, int row) {
+    // Only the check's findings jump: the count line and the lines above it (the opening's messages) do not.
+    const int count = log_ ? CheckCountRow(log_->Lines(), row) : 0;
+    if (count < 0) return;
     const bool changed = editor_ && editor_->StructureChanged();
-    GotoFinding(row, line, changed,
+    GotoFinding(row - count, line, changed,
                 [this](const QString& location, const QString& element) { ShowInEditor(location, element); });
 }
 

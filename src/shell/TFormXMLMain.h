@@ -62,7 +62,8 @@ public:
     void MarkFileSaved();
     // The open file was just created and was never saved.
     void MarkNewFile() override;
-    // The open file was changed where the working copy does not show it yet (the map's objects).
+    // The open file was changed in a way no edit history covers (the map view and the working copy tell
+    // their own changes, and an edit undone is none).
     void MarkFileChanged();
     // A working copy that was never saved, was marked changed, or differs from the saved state.
     bool HasUnsavedChanges() const;
@@ -185,6 +186,7 @@ private:
     std::function<bool()> saveAs_;
     std::function<void(const QString&)> landManagement_;
     QByteArray savedFingerprint_; // of the working copy when it was last opened or saved; empty: unknown
+    QByteArray savedContent_;     // the digest of its content then (ContentFingerprint)
     bool unsaved_ = false;
     bool neverSaved_ = false;
     QString keptOpenedFile_; // OpenedFile of the file now open (restored when replacing it is cancelled)

@@ -101,6 +101,26 @@ TEST(TesterXml, GeneratedFilesAreValid) {
     }
 }
 
+// A boundary naming a line the Polyline block does not have: the schema cannot tell, the map cannot draw it.
+TEST(TesterXml, ABoundaryLineMissingFromThePolylineIsAFinding) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("dangling.xml");
+    QByteArray text = ReadBytes(TestDataPath("exchange/parcel-6-vertices.xml"));
+    const QByteArray line = "<ULID>3</ULID><FP>3</FP><TP>6</TP>";
+    const qsizetype at = text.indexOf(line); // the parcel's boundary
+    ASSERT_GE(at, 0);
+    text.replace(at, line.size(), "<ULID>999</ULID><FP>3</FP><TP>6</TP>");
+    WriteBytes(file, text);
+    const int lineNo = int(text.left(at).count('\n')) + 1;
+    const TRun r = RunTester({kTesterPassPhrase, file}, file + ".log");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.log, QStringList{QStringLiteral("Стр№ %1: Елемент 'ULID': лінію ULID=999 не знайдено у блоці "
+                                                "Polyline.")
+                                     .arg(lineNo)});
+    // The jump goes to that line.
+    EXPECT_EQ(ParseFinding(r.log.value(0)).Location, QString::number(lineNo));
+}
+
 // The template holds every choice variant side by side and leaves the documentation particulars empty:
 // exactly those are its findings.
 TEST(TesterXml, TemplateFindingsAreOnlyTheIntendedOnes) {

@@ -12,6 +12,7 @@
 #include "common/ui/TFormLogDlg.h"
 #include "common/ui/TFormWait.h"
 #include "data/TFormMain.h"
+#include "documents/DocumentFolder.h"
 #include "documents/ui/TechDocCommand.h"
 #include "exchange/ui/TFormEditXML.h"
 #include "map/MapLayers.h"
@@ -87,13 +88,15 @@ bool RunStartup(QApplication& app, const QString& executablePath, TAppWindows& w
     w.FormXMLMain->SetLogWindow(w.FormLogDlg);
     w.FormEditXML = new TFormEditXML();
     RegisterEditorCommands(*w.FormXMLMain, *w.FormEditXML);
-    w.FormMapView = new TFormMapFileView();
+    auto* fileView = new TFormMapFileView();
+    // Plans are proposed beside the documentation.
+    fileView->PlanFolder = [] { return DocumentationFolder(); };
+    w.FormMapView = fileView;
     w.FormXMLMain->SetMapViewPort(w.FormMapView);
     w.FormMapView->LogLine = [main = w.FormXMLMain](const QString& line) { main->LogLine(line); };
     w.FormMapView->NavigatorLink = [main = w.FormXMLMain](const QString& layer, int number, int parent) {
         main->SelectNavigatorObject(layer, number, parent);
     };
-    w.FormMapView->GeometryEdited = [main = w.FormXMLMain] { main->MarkFileChanged(); };
     w.FormCK63 = new TFormCK63(w.FormXMLMain);
     RegisterCoordinateCommands(*w.FormMapView, w.FormCK63);
     RegisterObjectCommands(*w.FormMapView);

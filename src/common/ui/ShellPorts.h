@@ -50,6 +50,13 @@ public:
     // Builds the map objects of the document's geometry: false (or an std::exception) when the coordinates
     // could not be read.
     virtual bool BuildMapObjects(ExchangeDocument& document) = 0;
+    // Whether the map keeps a history of its edits; then the two below tell the open file's changes on the
+    // map, and an edit undone back to the saved state is no change.
+    virtual bool TracksEdits() const { return false; }
+    // Edits since MarkEditsSaved: the history moved away from that point, or was forgotten with edits in it.
+    virtual bool HasEditsSinceSaved() const { return false; }
+    // The map as it is now belongs to the file as saved (after opening, creating or saving it).
+    virtual void MarkEditsSaved() {}
 };
 
 // The main window's published operations for the commands and windows of the modules.

@@ -191,6 +191,7 @@ void TFormMapView::PushCheckedEdit(std::unique_ptr<TCheckedMapCommand> command) 
         ShowWarning(why);
         // The stack has moved past the command that did nothing: it is emptied once its own call is done.
         QTimer::singleShot(0, this, [this] {
+            if (!undo_->isClean()) editsForgotten_ = true;
             undo_->clear();
             aliases_->Clear();
         });
@@ -219,6 +220,15 @@ bool MayStep(TFormMapView& view, const QUndoCommand* command, bool undo) {
 
 } // namespace
 
+bool TFormMapView::HasEditsSinceSaved() const {
+    return editsForgotten_ || !undo_->isClean();
+}
+
+void TFormMapView::MarkEditsSaved() {
+    undo_->setClean();
+    editsForgotten_ = false;
+}
+
 void TFormMapView::UndoMapEdit() {
     if (undo_->canUndo() && MayStep(*this, undo_->command(undo_->index() - 1), true)) undo_->undo();
 }
@@ -230,6 +240,7 @@ void TFormMapView::RedoMapEdit() {
 void TFormMapView::ForgetMapEdits(const QString& reason) {
     if (keepEdits_ > 0 && reason.isEmpty()) return;
     if (undo_->count() == 0) return;
+    if (!undo_->isClean()) editsForgotten_ = true;
     undo_->clear();
     aliases_->Clear();
     if (!reason.isEmpty() && LogLine) LogLine(reason);

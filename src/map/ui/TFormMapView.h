@@ -106,6 +106,10 @@ public:
 
     // ---- undo and redo of the edits on the map ("Скасувати ..." / "Повторити ...", Ctrl+Z, Ctrl+Shift+Z)
     QUndoStack* UndoStack() const { return undo_; }
+    // The saved state follows the history: undone back to it, the map holds no change.
+    bool TracksEdits() const override { return true; }
+    bool HasEditsSinceSaved() const override;
+    void MarkEditsSaved() override;
     // Does the edit and keeps what it changed on the layers as one command named by the text; an edit that
     // changed nothing keeps nothing.
     void RecordMapEdit(const QString& text, const QStringList& layers, const std::function<void()>& edit);
@@ -230,6 +234,8 @@ private:
     // The program's windows minimised with the map, restored with it.
     QList<QPointer<QWidget>> minimizedWithMap_;
     QUndoStack* undo_ = nullptr;
+    // Edits since the saved state were forgotten with the history: the map stays changed until saved.
+    bool editsForgotten_ = false;
     std::shared_ptr<TFeatureKeyAliases> aliases_;
     int keepEdits_ = 0;
 };

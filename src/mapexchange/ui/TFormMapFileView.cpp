@@ -1,29 +1,37 @@
 #include "mapexchange/ui/TFormMapFileView.h"
 
 #include "common/Messages.h"
+#include "common/Settings.h"
 #include "exchange/ExchangeDocument.h"
 #include "map/MapLayers.h"
+#include "mapexchange/GeometryFromMap.h"
 #include "mapexchange/MapObjectsFromExchange.h"
 #include "mapexchange/PlotPlan.h"
+#include "mapexchange/ValuationFileWriter.h"
 #include "mapexchange/ui/MapGisExportCommands.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QRegularExpression>
 #include <QToolBar>
+#include <QUndoStack>
 
 TFormMapFileView::TFormMapFileView(QWidget* parent) : TFormMapView(parent) {
     auto* exportPlan = new QAction(QStringLiteral("Експорт плану…"), this);
     exportPlan->setObjectName(QStringLiteral("cmdExportPlan"));
     ToolBarCMD->addAction(exportPlan);
     connect(exportPlan, &QAction::triggered, this, [this] { ExportPlan(); });
-    new TMapGisExportCommands(this, [this] { return document_; });
+    new TMapGisExportCommands(this, [this] { return shown_.IsActive() ? &shown_ : nullptr; });
 
-    AskPlanFile = [this] {
+    // Every step of the edit history (an edit, its undo or redo) changes what the map shows.
+    connect(UndoStack(), &QUndoStack::indexChanged, this, [this] { ++edits_; });
+
+    AskPlanFile = [this](const QString& proposed) {
         QString filter = QStringLiteral("PDF (*.pdf)");
         QString path =
-            QFileDialog::getSaveFileName(this, QStringLiteral("Експорт плану…"), QString(),
+            QFileDialog::getSaveFileName(this, QStringLiteral("Експорт плану…"), proposed,
                                          QStringLiteral("PDF (*.pdf);;SVG (*.svg);;PNG (*.png)"), &filter);
         TPlanFormat format;
         if (!path.isEmpty() && !PlanFormatFor(path, &format))
@@ -51,18 +59,49 @@ TFormMapFileView::TFormMapFileView(QWidget* parent) : TFormMapView(parent) {
     };
 }
 
+QString TFormMapFileView::ProposedPlanPath() const {
+    QString folder = PlanFolder ? PlanFolder() : QString();
+    if (folder.isEmpty()) folder = DefaultDialogFolder();
+    QString number = shown_.IsActive() ? PlanCadastralNumber(shown_.DocumentElement()) : QString();
+    number.replace(QLatin1Char(':'), QLatin1Char('-'));
+    // Characters a file name cannot hold on the systems the plans are shared with.
+    static const QRegularExpression refused(QStringLiteral(R"([<>:"/\\|?*\x00-\x1f])"));
+    number.remove(refused);
+    number = number.left(100).trimmed();
+    const QString name =
+        number.isEmpty() ? QStringLiteral("План ділянки.pdf") : QStringLiteral("План %1.pdf").arg(number);
+    return QDir(folder).filePath(name);
+}
+
+void TFormMapFileView::ClearLayers() {
+    TFormMapView::ClearLayers();
+    shown_.Clear();
+}
+
 bool TFormMapFileView::ExportPlan() {
-    if (!document_ || !document_->IsActive()) {
+    if (!shown_.IsActive()) {
         ShowError(QStringLiteral("Немає відкритого файлу обміну, з якого будується план."));
         return false;
     }
-    const QString path = AskPlanFile ? AskPlanFile() : QString();
+    const QString path = AskPlanFile ? AskPlanFile(ProposedPlanPath()) : QString();
     if (path.isEmpty()) return false;
     const std::optional<int> scale = AskPlanScale ? AskPlanScale() : std::optional<int>(0);
     if (!scale) return false;
     QString why;
     TPlanSheet sheet;
-    if (!WritePlotPlan(document_->DocumentElement(), path, *scale, &why, &sheet)) {
+    ExchangeDocument plan;
+    plan.CopyFrom(shown_);
+    if (edits_ != editsAtBuild_) {
+        // The map was edited since its objects were built: the plan shows the map's geometry.
+        QStringList notes;
+        QString refusal;
+        if (!RegenerateGeometry(plan.DocumentElement(), GeometryFromMap(Map()), TGeometryOptions(), &notes,
+                                &refusal)) {
+            ShowError(QStringLiteral("План не записано.\rПомилка: %1").arg(refusal));
+            return false;
+        }
+    }
+    if (!WritePlotPlan(plan.DocumentElement(), path, *scale, &why, &sheet)) {
         ShowError(QStringLiteral("План не записано.\rПомилка: %1").arg(why));
         return false;
     }
@@ -74,7 +113,8 @@ bool TFormMapFileView::ExportPlan() {
 }
 
 bool TFormMapFileView::BuildMapObjects(ExchangeDocument& document) {
-    document_ = &document;
+    if (&document != &shown_) shown_.CopyFrom(document);
+    editsAtBuild_ = edits_;
     ClearStandardLayers();
     const TMapObjectsResult r = BuildMapObjectsFromExchangeFile(Map(), document, [this](const QString& line) {
         if (LogLine) LogLine(line);

@@ -232,6 +232,10 @@ void TFormNGOMain::BuildPages() {
     tabs->setExpanding(false);
     tabs->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 5px; }"));
     lay->addWidget(NxPageControl1);
+    // A page the flow hides is never current, whatever asked for it (first of the page's handlers).
+    connect(NxPageControl1, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index > 0 && !flow_.PageVisible(static_cast<TNgoPage>(index))) ShowPage(TNgoPage::Start);
+    });
     for (int i = 0; i < kNgoPageCount; ++i) {
         const TNgoPageInfo& info = NgoPages()[i];
         auto* page = new QWidget(NxPageControl1);
@@ -473,10 +477,33 @@ void TFormNGOMain::NextPage() {
 }
 
 void TFormNGOMain::ApplyFlowToPages() {
-    for (int i = 0; i < kNgoPageCount; ++i)
-        NxPageControl1->setTabVisible(i, flow_.PageVisible(static_cast<TNgoPage>(i)));
-    if (!PageShown(CurrentPage())) ShowPage(TNgoPage::Start);
+    // A hidden page is disabled too: the tab widget's Ctrl+Tab and Ctrl+Shift+Tab and the tab bar's wheel
+    // pass over disabled pages only.
+    for (int i = 0; i < kNgoPageCount; ++i) {
+        const bool shown = flow_.PageVisible(static_cast<TNgoPage>(i));
+        NxPageControl1->setTabEnabled(i, shown);
+        NxPageControl1->setTabVisible(i, shown);
+    }
+    if (!PageShown(CurrentPage()) || !flow_.PageVisible(CurrentPage())) ShowPage(TNgoPage::Start);
     BApplyZagalni->setEnabled(flow_.ApplyEnabled());
+}
+
+bool TFormNGOMain::FlowAllows(TNgoPage page) {
+    if (flow_.PageVisible(page)) return true;
+    ShowWarning(QStringLiteral("Дані ділянки ще не застосовані: відкрийте файл ділянки і натисніть \"2) "
+                               "Застосувати і розрахувати\". Нічого не записано."));
+    return false;
+}
+
+void TFormNGOMain::reject() {
+    // Nothing imported yet: nothing to lose.
+    const bool holdsPlot = flow_.ApplyEnabled() || flow_.PageVisible(TNgoPage::End);
+    if (holdsPlot && isVisible() &&
+        AskConfirm(QStringLiteral("Закрити вікно оцінки?\rЗначення, введені та вибрані вручну, не будуть "
+                                  "записані у файл."),
+                   {TMsgButton::Yes, TMsgButton::No}) != TMsgButton::Yes)
+        return;
+    QDialog::reject();
 }
 
 void TFormNGOMain::PlaceApplyButton() {

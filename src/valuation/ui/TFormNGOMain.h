@@ -198,6 +198,10 @@ public:
     // What "Створити XML" hands to the writer of the valuation file.
     TValuationHandOver HandOver() const;
 
+    // Escape and the window's close button: once a plot has been imported, asks before the wizard closes
+    // (what was typed and chosen by hand would not be written).
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -223,6 +227,8 @@ private:
     void ShowSummaryEdits();
     QLineEdit* AddEdit(QWidget* parent, const QString& name, bool readOnly);
     void ApplyFlowToPages();
+    // Whether an output command of the page may act: its page is shown in the flow (a warning otherwise).
+    bool FlowAllows(TNgoPage page);
     void PlaceApplyButton();
     TGeneralDataInput ReadGeneralDataInput() const;
     void FillOrganisationList();

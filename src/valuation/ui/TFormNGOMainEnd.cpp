@@ -277,7 +277,7 @@ void TFormNGOMain::BuildEndPage(QWidget* page) {
 
     // The summary is rebuilt every time the page is shown.
     connect(NxPageControl1, &QTabWidget::currentChanged, this, [this, page](int index) {
-        if (NxPageControl1->widget(index) == page) ShowSummary();
+        if (NxPageControl1->widget(index) == page && flow_.PageVisible(TNgoPage::End)) ShowSummary();
     });
 }
 
@@ -310,6 +310,7 @@ void TFormNGOMain::ShowSummary() {
 }
 
 bool TFormNGOMain::CreateFileCommand() {
+    if (!FlowAllows(TNgoPage::End)) return false;
     ShowSummary();
     QString focus;
     if (!CheckCreateXml(Session.Summary, &focus)) {
@@ -331,6 +332,7 @@ bool TFormNGOMain::CreateFileCommand() {
 }
 
 bool TFormNGOMain::UpdateFileCommand() {
+    if (!FlowAllows(TNgoPage::End)) return false;
     ShowSummary();
     QString focus;
     if (!CheckUpdateXml(Session.Summary, &focus)) {
@@ -384,7 +386,7 @@ TValuationHandOver TFormNGOMain::HandOver() const {
 }
 
 bool TFormNGOMain::CreateDocCommand() {
-    if (!Session.Initialized) return false;
+    if (!Session.Initialized || !FlowAllows(TNgoPage::End)) return false;
     ShowSummary();
     const QString problem = BuildValuationRecord(Session, &ValuationRecord);
     if (!problem.isEmpty()) {

@@ -123,7 +123,9 @@ void TFormNGOMain::BuildKniPage(QWidget* page) {
 
     // The calculation is rebuilt every time the page is shown.
     connect(NxPageControl1, &QTabWidget::currentChanged, this, [this, page](int index) {
-        if (NxPageControl1->widget(index) != page || !Session.Initialized) return;
+        if (NxPageControl1->widget(index) != page || !Session.Initialized ||
+            !flow_.PageVisible(TNgoPage::Kni))
+            return;
         ShowIndexationList();
         RefreshCalculation();
     });
@@ -156,11 +158,13 @@ QStringList TFormNGOMain::IndexationListShown() const {
 }
 
 bool TFormNGOMain::SaveIndexationList() {
+    if (!FlowAllows(TNgoPage::Kni)) return false;
     Session.IndexationList = IndexationListShown();
     return Session.SaveIndexation();
 }
 
 void TFormNGOMain::RecomputeKni() {
+    if (!FlowAllows(TNgoPage::Kni)) return;
     Session.IndexationList = IndexationListShown();
     Session.IndexationSource.clear(); // the list as edited
     Session.IndexationMissing.clear();
@@ -170,6 +174,6 @@ void TFormNGOMain::RecomputeKni() {
 }
 
 void TFormNGOMain::RefreshCalculation() {
-    if (!Session.Initialized) return;
+    if (!Session.Initialized || !flow_.PageVisible(TNgoPage::Kni)) return;
     MemoCalculation->setPlainText(Session.CalculationText());
 }

@@ -18,7 +18,7 @@ TEST(PlotPlanExport, WritesTheChosenFormatAtTheChosenScaleOrSaysWhy) {
     ASSERT_NE(view.findChild<QAction*>("cmdExportPlan"), nullptr);
     QString path;
     std::optional<int> scale = 0;
-    view.AskPlanFile = [&] { return path; };
+    view.AskPlanFile = [&](const QString&) { return path; };
     view.AskPlanScale = [&] { return scale; };
     SilentMessages = true;
 
