@@ -94,7 +94,7 @@ protected:
             auto* dlg = qobject_cast<QFileDialog*>(top);
             ASSERT_NE(dlg, nullptr);
             dlg->selectFile(path);
-            dlg->accept();
+            static_cast<QDialog*>(dlg)->accept();
         });
         QTimer::singleShot(0, main, [this] { main->Action(QStringLiteral("ACT_OPEN_FILE_NGO"))->trigger(); });
         RunScript(script);
@@ -149,7 +149,8 @@ TEST_F(MapOfTheOpenFile, ThePlanIsExportedAfterEveryWayTheMapIsFilled) {
     main->SetSaveAsOperation(
         [this, saved] { return SaveAsCommand(*main, *view, [saved](const QString&) { return saved; }); });
     const QString plotName = QStringLiteral("План 3211900000-05-013-0011.pdf");
-    const QString sourceName = QStringLiteral("План 3224980400-05-017-0008.pdf");
+    // A new valuation file holds no cadastral number (the wizard keeps it for the plot database only).
+    const QString sourceName = QStringLiteral("План ділянки.pdf");
     const struct {
         const char* way;
         std::function<void()> open;
