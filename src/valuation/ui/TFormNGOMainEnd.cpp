@@ -309,6 +309,16 @@ void TFormNGOMain::ShowSummary() {
     ShowSummaryEdits();
 }
 
+namespace {
+
+QString AgroCodeHint() {
+    for (const TSummaryField& f : SummaryFields())
+        if (f.ObjectName == QLatin1String("EFileAgroCod")) return f.Hint;
+    return {};
+}
+
+} // namespace
+
 bool TFormNGOMain::CreateFileCommand() {
     ShowSummary();
     QString focus;
@@ -322,6 +332,12 @@ bool TFormNGOMain::CreateFileCommand() {
     // A valuation from bad reference data or with an amount that is no valuation makes no file.
     if (const QString fault = Session.ValuationFault(); !fault.isEmpty()) {
         ShowWarning(fault);
+        return false;
+    }
+    // "-" is the agro grid's "nothing chosen yet": a new file needs a real agro group, chosen on its page.
+    if (Session.Summary.FileAgroCod.trimmed() == QLatin1String("-")) {
+        ShowWarning(QStringLiteral("Не визначені необхідні дані.\rПоле: ") + AgroCodeHint());
+        ShowPage(TNgoPage::Agro);
         return false;
     }
     // The writer reads the source file again; the wizard's copy is not needed any more.

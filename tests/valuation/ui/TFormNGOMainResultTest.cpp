@@ -64,6 +64,7 @@ protected:
             << sink_.LastText().toStdString();
         ASSERT_TRUE(w.ApplyGeneralData()) << sink_.LastText().toStdString();
         Type(w, "EFileTerrID", kZoneId);
+        w.Session.Agro.SetCell(0, 1, QStringLiteral("49")); // the agro group, as chosen on its page
         sink_.Clear();
     }
     TTestProgramDir dir_;
@@ -292,6 +293,10 @@ TEST_F(NgoWizardResult, CreateXmlStopsAtTheFirstMissingFieldAndStaysOpen) {
          "Не визначені необхідні дані.\rПоле: № оц.района"},
         // The agro page's grid is the session's table.
         {"no agro group", [](TFormNGOMain& w) { w.Session.Agro.Clear(); },
+         "Не визначені необхідні дані.\rПоле: Код агрогрупи"},
+        // "-" is the grid's placeholder, no agro group.
+        {"agro group left at \"-\"",
+         [](TFormNGOMain& w) { w.Session.Agro.SetCell(0, 1, QStringLiteral("-")); },
          "Не визначені необхідні дані.\rПоле: Код агрогрупи"},
         {"organisation from the database, none chosen",
          [](TFormNGOMain& w) { w.findChild<QRadioButton*>("RBOrganFromDB")->setChecked(true); },
