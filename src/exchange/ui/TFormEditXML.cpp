@@ -145,6 +145,7 @@ void TFormEditXML::BuildWidgets() {
                  pal.color(QPalette::Active, QPalette::HighlightedText));
     tree_->setPalette(pal);
     tree_->viewport()->installEventFilter(this);
+    tree_->installEventFilter(this);
     layout->addWidget(tree_, 1);
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
         if (!SuppressEvents) RefreshValuePanel();
@@ -334,6 +335,27 @@ bool TFormEditXML::eventFilter(QObject* watched, QEvent* e) {
         const QKeySequence key(ke->keyCombination());
         if (key == undoAction_->shortcut() || key == redoAction_->shortcut()) {
             e->ignore();
+            return true;
+        }
+    }
+    if (watched == tree_ && e->type() == QEvent::KeyPress) {
+        // Typing on a row is typing its value: the tree's own search by the first letters would jump to
+        // another row. The text goes to the value box when the row has one, and is dropped otherwise.
+        auto* ke = static_cast<QKeyEvent*>(e);
+        const bool typed = !ke->text().isEmpty() && ke->text().at(0).isPrint() &&
+                           !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (typed) {
+            QWidget* box = nullptr;
+            if (valueEdit_->isVisible() && valueEdit_->isEnabled() && !valueEdit_->isReadOnly())
+                box = valueEdit_;
+            else if (valueCombo_->isVisible() && valueCombo_->isEnabled() && valueCombo_->lineEdit())
+                box = valueCombo_->lineEdit();
+            if (box) {
+                box->setFocus();
+                QKeyEvent copy(QEvent::KeyPress, ke->key(), ke->modifiers(), ke->text(), ke->isAutoRepeat(),
+                               ke->count());
+                QCoreApplication::sendEvent(box, &copy);
+            }
             return true;
         }
     }
