@@ -979,11 +979,15 @@ void TFormXMLMain::CheckCommand() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const TStructureCheck check = RunStructureCheck(request);
     QApplication::restoreOverrideCursor();
+    // The editor whose copy was checked stays in front of the main window, under the log of findings.
+    const bool editorShown = editor_ && editor_->IsEditorVisible();
     if (check.Outcome == TCheckOutcome::NoFile || check.Outcome == TCheckOutcome::NoTester) {
         ShowInfo(check.Message);
+        if (editorShown) editor_->ShowEditor();
         return;
     }
     if (log_) log_->SetLines(check.ActionLog);
+    if (editorShown) editor_->ShowEditor();
     ShowActionLog();
     if (editor_) editor_->SetStructureChanged(false);
 }

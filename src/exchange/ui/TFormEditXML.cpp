@@ -35,6 +35,25 @@
 
 namespace {
 
+// A message box or picker of the editor may leave the main window in front once it closes, and the user
+// then reads of a window he cannot see: the editor comes back to the front when its command ends.
+class TKeepEditorInFront {
+public:
+    explicit TKeepEditorInFront(TFormEditXML* editor) : editor_(editor) {}
+    ~TKeepEditorInFront() {
+        if (editor_->isVisible()) editor_->ShowEditor();
+    }
+    TKeepEditorInFront(const TKeepEditorInFront&) = delete;
+    TKeepEditorInFront& operator=(const TKeepEditorInFront&) = delete;
+
+private:
+    TFormEditXML* editor_;
+};
+
+} // namespace
+
+namespace {
+
 // Rows opened without being asked for: enough for every ordinary file to show its tree as it is built,
 // while the parcels of a large file wait until their parent is opened.
 constexpr int kExpandBudgetOnLoad = 3000;
@@ -681,6 +700,7 @@ bool TFormEditXML::SaveEditorDocument() {
 }
 
 void TFormEditXML::SaveCommand() {
+    const TKeepEditorInFront front(this);
     if (ViewOnly) return;
     if (!SaveEditorDocument()) return;
     // The history stays: undoing after a save brings back the changes to save.
@@ -722,6 +742,7 @@ void TFormEditXML::CopyRowTextCommand() {
 }
 
 void TFormEditXML::ChangeTypeCommand() {
+    const TKeepEditorInFront front(this);
     const QModelIndex at = SelectedIndex();
     const TNodeRec* rec = model_->Record(at);
     if (ViewOnly || !rec || !rec->IsElement) return;
@@ -761,6 +782,7 @@ bool TFormEditXML::EnsureTemplate() {
 }
 
 void TFormEditXML::AddBlockCommand() {
+    const TKeepEditorInFront front(this);
     const QModelIndex at = SelectedIndex();
     const TNodeRec* rec = model_->Record(at);
     if (ViewOnly || !rec || !rec->IsElement) return;
@@ -804,6 +826,7 @@ void TFormEditXML::AddBlockCommand() {
 }
 
 void TFormEditXML::DeleteBlockCommand() {
+    const TKeepEditorInFront front(this);
     const QModelIndex at = SelectedIndex();
     const TNodeRec* rec = model_->Record(at);
     if (ViewOnly || !rec || !rec->IsElement || !rec->Node.parent()) return;
@@ -832,6 +855,7 @@ void TFormEditXML::DeleteBlockCommand() {
 }
 
 void TFormEditXML::SearchCommand() {
+    const TKeepEditorInFront front(this);
     const QString text = searchEdit_->text().toLower();
     if (text.isEmpty()) {
         ShowBalloon(QString(), QStringLiteral("Не уведено значення."), 2, searchEdit_);

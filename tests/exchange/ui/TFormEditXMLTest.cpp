@@ -287,6 +287,41 @@ TEST_F(EditorTest, TypingOnARowTypesItsValueAndStaysOnTheRow) {
     }
 }
 
+// The editor comes back in front of the main window after its own messages and after a check of its copy,
+// so that what the messages speak of can be seen.
+TEST_F(EditorTest, TheEditorStaysInFrontAfterItsMessagesAndAfterACheck) {
+    main.File.OpenedFile = TestDataPath("shell/valuation-full.xml");
+    ASSERT_TRUE(main.OpenChosenFile());
+    main.show();
+    ASSERT_TRUE(main.ShowInEditor(QStringLiteral("InfoPart\\MetricInfo")));
+    const struct {
+        const char* what;
+        std::function<void()> run;
+    } cases[] = {
+        {"a refused deletion",
+         [this] {
+             editor.SelectIndex(editor.Model()->FirstRow(), false);
+             editor.DeleteBlockCommand();
+         }},
+        {"a search not found, not started again",
+         [this] {
+             editor.SearchEdit()->setText(QStringLiteral("немає такого"));
+             sink.answers << TMsgButton::No;
+             editor.SearchCommand();
+         }},
+        {"the main window's structure check", [this] { main.Action("ACT_CHECK")->trigger(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        main.activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == &main; }, 2000));
+        sink.Clear();
+        c.run();
+        EXPECT_FALSE(sink.messages.isEmpty() && sink.questions.isEmpty() && log.Lines().isEmpty());
+        EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == &editor; }, 2000));
+    }
+}
+
 TEST_F(EditorTest, OtherFilesOpenInViewOnlyWindowsWithTheirOwnDescriptions) {
     TFormEditXML* view = OpenViewOnlyEditor(TestDataPath("exchange/land-management-urban-4624280900.xml"));
     ASSERT_TRUE(view);
