@@ -136,6 +136,17 @@ TEST_F(NgoWizardResult, WorkedExampleEnteredThroughThePagesAppearsInTheCalculati
     w.Button("BRefreshCalculation")->click();
     EXPECT_EQ(MemoLines(w).value(6), "Км2=2");
     EXPECT_EQ(MemoLines(w).last(), "ОЦІНКА=153 791.00 грн");
+
+    // "Завершення" shows the Кмц the category takes (here Кпсгр, not Кмц1) and the amount.
+    w.ShowPage(TNgoPage::End);
+    EXPECT_EQ(w.Edit("ESumKmc")->text(), "1.1 (по п.12 =Кпсгр)");
+    EXPECT_EQ(w.Edit("ESumAmount")->text(), "153 791.00");
+    EXPECT_TRUE(w.Edit("ESumKmc")->isReadOnly() && w.Edit("ESumAmount")->isReadOnly());
+    // A valuation that is none shows no amount.
+    Type(w, "ENrdValue", "0");
+    w.ShowPage(TNgoPage::Kni);
+    w.ShowPage(TNgoPage::End);
+    EXPECT_EQ(w.Edit("ESumAmount")->text(), "");
     EXPECT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
 }
 
