@@ -360,7 +360,11 @@ void TFormMapView::BuildActions() {
     snap->setShortcutContext(Qt::WindowShortcut);
     addAction(snap);
     connect(snap, &QAction::triggered, this, &TFormMapView::SnapToNode);
-    QAction* drill = MakeAction(QStringLiteral("POPUP_SELECTDRILL"), QStringLiteral("Tab"));
+    // The map menu names what Tab does; the key itself is read by the map (KeyDown).
+    QAction* drill = MakeAction(QStringLiteral("POPUP_SELECTDRILL"),
+                                QStringLiteral("Вибрати з об'єктів під курсором\tTab"));
+    drill->setToolTip(QStringLiteral("Вибрати з об'єктів під курсором"));
+    drill->setStatusTip(drill->toolTip());
     commands_.Bind(drill, QStringLiteral("POPUP_SELECTDRILL"));
     addAction(actions_.value(QStringLiteral("cmdObjGeo")));
 

@@ -535,6 +535,9 @@ TEST_F(MapViewTest, TabOnTheMapAsksForTheObjectChoice) {
     EXPECT_EQ(asked, 1);
     view->Action(QStringLiteral("POPUP_SELECTDRILL"))->trigger();
     EXPECT_EQ(asked, 2);
+    // The map menu's entry says what it does, with its key beside it.
+    EXPECT_EQ(view->Action(QStringLiteral("POPUP_SELECTDRILL"))->text(),
+              QStringLiteral("Вибрати з об'єктів під курсором\tTab"));
 }
 
 TEST_F(MapViewTest, ALabelExpressionThatFailsWhileDrawingIsShownOnceAndTheMapStaysUsable) {
