@@ -425,6 +425,7 @@ TEST_F(CoefPages, TheAgroGroupListComesFromItsReferenceFile) {
         for (int i = 0; i < combo->count(); ++i)
             items << combo->itemText(i);
         QTest::keyClick(combo, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the next edit finds its own
         Settle();
         return items;
     };
