@@ -6,7 +6,7 @@
 #   zemlyar_@VERSION@_upd.run /srcdir="<program folder>" /rollback  put back what the last update replaced
 #
 # It waits until no program runs from the folder, then replaces the program's files. The user's data stay as
-# they are: settings (*.ini), databases (*.db), connection files, columns_*.dat, ADDR.dat, POPUL.dat,
+# they are: settings (*.ini), databases (*.db), connection files, columns_*.dat, ADDR.dat, POPUL.dat, AGRO.dat,
 # googleprofile.dat, usercolors.dat, and templates the user changed (the new template is put beside as
 # <name>.new). Everything it replaces or adds is noted in <program folder>/.rollback first; a failure puts it
 # back at once. Its report goes to <program folder>/update.log.
@@ -111,7 +111,7 @@ is_user_data() {
   base="$(basename "$rel")"
   shopt -s nocasematch
   case "$base" in
-    *.ini|*.db|connection_db.string|connection_ref.string|columns_*.dat|ADDR.dat|POPUL.dat|googleprofile.dat|usercolors.dat)
+    *.ini|*.db|connection_db.string|connection_ref.string|columns_*.dat|ADDR.dat|POPUL.dat|AGRO.dat|googleprofile.dat|usercolors.dat)
       shopt -u nocasematch; return 0 ;;
   esac
   shopt -u nocasematch

@@ -28,6 +28,7 @@ bool IsUserName(const QString& name) {
         QStringLiteral("NGO.dat"),
         QStringLiteral("YEARS.dat"),
         QStringLiteral("YEARS_SH.dat"),
+        QStringLiteral("AGRO.dat"),
         QStringLiteral("googleprofile.dat"),
         QStringLiteral("usercolors.dat"),
         QStringLiteral("connection_db.string"),

@@ -200,8 +200,10 @@ bool CataloguePart(const TPlanImages& images, TOdfDocument* part) {
         return c;
     };
     xml += QStringLiteral("<table:table-header-rows><table:table-row>");
-    for (const QString& head : {QStringLiteral("Номер точки"), QStringLiteral("X, м"), QStringLiteral("Y, м"),
-                                QStringLiteral("Лінія"), QStringLiteral("Довжина лінії, м")})
+    // X is the northing and Y the easting, as Ukrainian geodesy writes them; the heads say so.
+    for (const QString& head :
+         {QStringLiteral("Номер точки"), QStringLiteral("X (північ), м"), QStringLiteral("Y (схід), м"),
+          QStringLiteral("Лінія"), QStringLiteral("Довжина лінії, м")})
         xml += cell(QStringLiteral("CatHead"), head);
     xml += QStringLiteral("</table:table-row></table:table-header-rows>");
     for (const TCatalogueLine& l : CatalogueLines(CoordinateCatalogue(images.Data))) {

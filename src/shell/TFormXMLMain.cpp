@@ -1012,8 +1012,11 @@ void TFormXMLMain::CheckCommand() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const TStructureCheck check = RunStructureCheck(request);
     QApplication::restoreOverrideCursor();
+    // The editor whose copy was checked stays in front of the main window, under the log of findings.
+    const bool editorShown = editor_ && editor_->IsEditorVisible();
     if (check.Outcome == TCheckOutcome::NoFile || check.Outcome == TCheckOutcome::NoTester) {
         ShowInfo(check.Message);
+        if (editorShown) editor_->ShowEditor();
         return;
     }
     // The messages of opening the file stay above the findings: a boundary the map could not build says why.
@@ -1022,6 +1025,7 @@ void TFormXMLMain::CheckCommand() {
         const int count = CheckCountRow(log_->Lines(), int(log_->Lines().size()) - 1);
         if (count >= 0) log_->SelectRow(count);
     }
+    if (editorShown) editor_->ShowEditor();
     ShowActionLog();
     if (editor_) editor_->SetStructureChanged(false);
 }

@@ -1,8 +1,10 @@
 #include "valuation/CoefficientPages.h"
 
 #include "valuation/Coefficients.h"
+#include "valuation/RefFiles.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace {
 
@@ -73,11 +75,30 @@ QStringList AgroGroupCodes() {
     return codes;
 }
 
-QStringList AgroGroupEntries() {
+QStringList BuiltInAgroGroupEntries() {
     QStringList entries{QStringLiteral("-")};
     for (const QString& code : AgroGroupCodes()) {
         const QString name = AgroGroupNames().value(code);
         entries << (name.isEmpty() ? code : code + QLatin1Char('-') + name);
     }
     return entries;
+}
+
+QStringList AgroGroupEntries() {
+    const TRefLines file = ReadRefLines(TRefFiles{}.Path(kAgroFile));
+    if (file.Status != TReadStatus::Ok) return BuiltInAgroGroupEntries();
+    QStringList entries{QStringLiteral("-")};
+    QSet<QString> codes;
+    for (const QString& line : file.Lines) {
+        if (entries.size() > kAgroGroupEntriesMax) break;
+        const QString entry = line.trimmed();
+        const qsizetype dash = entry.indexOf(QLatin1Char('-'));
+        const QString code = (dash < 0 ? entry : entry.left(dash)).trimmed();
+        const QString name = dash < 0 ? QString() : entry.mid(dash + 1).trimmed();
+        // A line without a code, or with a code already listed, offers nothing to choose.
+        if (code.isEmpty() || codes.contains(code)) continue;
+        codes.insert(code);
+        entries << (name.isEmpty() ? code : code + QLatin1Char('-') + name);
+    }
+    return entries.size() > 1 ? entries : BuiltInAgroGroupEntries();
 }

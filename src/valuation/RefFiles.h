@@ -1,6 +1,6 @@
 #pragma once
 // Line-oriented access to the valuation reference files beside the program (NGO.dat, YEARS.dat,
-// YEARS_SH.dat, POPUL.dat, ADDR.dat): windows-1251 text, one record per line.
+// YEARS_SH.dat, POPUL.dat, ADDR.dat, AGRO.dat): windows-1251 text, one record per line.
 #include <QString>
 #include <QStringList>
 
@@ -9,6 +9,9 @@ inline const QString kYearsFile = QStringLiteral("YEARS.dat");
 inline const QString kYearsShFile = QStringLiteral("YEARS_SH.dat");
 inline const QString kPopulFile = QStringLiteral("POPUL.dat");
 inline const QString kAddrFile = QStringLiteral("ADDR.dat");
+// The agro-production groups of soils offered on "Агро гр.": one group a line, its code, "-" and its name
+// (or the code alone), in list order.
+inline const QString kAgroFile = QStringLiteral("AGRO.dat");
 
 // Where the reference files lie. An empty folder means the program folder (GlobalVar().Settings.ProgramDir);
 // tests and tools point it elsewhere.

@@ -40,6 +40,7 @@ TEST(ProgramFiles, AnInstalledFolderSendsWhatTheProgramWritesToTheUser) {
         {"POPUL.dat", true},
         {"NGO.dat", true},
         {"YEARS.dat", true},
+        {"AGRO.dat", true},
         {"googleprofile.dat", true},
         {"usercolors.dat", true},
         {"columns_dilanky.dat", true},

@@ -137,6 +137,21 @@ std::vector<TPrintedRing> PrintedCatalogue(const QByteArray& content) {
     return rings;
 }
 
+// The catalogue's column heads.
+QStringList CatalogueHeads(const QByteArray& content) {
+    pugi::xml_document doc;
+    EXPECT_TRUE(doc.load_buffer(content.constData(), static_cast<size_t>(content.size())));
+    QStringList heads;
+    for (pugi::xpath_node t : doc.select_nodes("//table:table"))
+        if (std::strncmp(t.node().attribute("table:name").value(), "Catalogue", 9) == 0)
+            for (pugi::xml_node c : t.node()
+                                        .child("table:table-header-rows")
+                                        .child("table:table-row")
+                                        .children("table:table-cell"))
+                heads << CellText(c);
+    return heads;
+}
+
 // three-neighbours.xml with the third parcel's boundary added to the first one's: a plot of two parts.
 QByteArray TwoPartPlot() {
     pugi::xml_document doc;
@@ -276,6 +291,10 @@ TEST(PlanSection, DocumentsOfGeneratedPlotsCarryThePlanAndACatalogueThatAgreesWi
                 perimeters.push_back(RingLength(rings.back()));
             }
         const std::vector<TPrintedRing> printed = PrintedCatalogue(doc.EntryBytes(S("content.xml")));
+        // X is the northing, Y the easting (the nodes below are checked against them), and the heads say so.
+        EXPECT_EQ(CatalogueHeads(doc.EntryBytes(S("content.xml"))),
+                  (QStringList{S("Номер точки"), S("X (північ), м"), S("Y (схід), м"), S("Лінія"),
+                               S("Довжина лінії, м")}));
         ASSERT_EQ(printed.size(), rings.size());
         for (size_t r = 0; r < rings.size(); ++r) {
             SCOPED_TRACE(testing::Message() << "ring " << r);

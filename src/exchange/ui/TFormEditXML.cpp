@@ -35,6 +35,25 @@
 
 namespace {
 
+// A message box or picker of the editor may leave the main window in front once it closes, and the user
+// then reads of a window he cannot see: the editor comes back to the front when its command ends.
+class TKeepEditorInFront {
+public:
+    explicit TKeepEditorInFront(TFormEditXML* editor) : editor_(editor) {}
+    ~TKeepEditorInFront() {
+        if (editor_->isVisible()) editor_->ShowEditor();
+    }
+    TKeepEditorInFront(const TKeepEditorInFront&) = delete;
+    TKeepEditorInFront& operator=(const TKeepEditorInFront&) = delete;
+
+private:
+    TFormEditXML* editor_;
+};
+
+} // namespace
+
+namespace {
+
 // Rows opened without being asked for: enough for every ordinary file to show its tree as it is built,
 // while the parcels of a large file wait until their parent is opened.
 constexpr int kExpandBudgetOnLoad = 3000;
@@ -145,6 +164,7 @@ void TFormEditXML::BuildWidgets() {
                  pal.color(QPalette::Active, QPalette::HighlightedText));
     tree_->setPalette(pal);
     tree_->viewport()->installEventFilter(this);
+    tree_->installEventFilter(this);
     layout->addWidget(tree_, 1);
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
         if (!SuppressEvents) RefreshValuePanel();
@@ -334,6 +354,27 @@ bool TFormEditXML::eventFilter(QObject* watched, QEvent* e) {
         const QKeySequence key(ke->keyCombination());
         if (key == undoAction_->shortcut() || key == redoAction_->shortcut()) {
             e->ignore();
+            return true;
+        }
+    }
+    if (watched == tree_ && e->type() == QEvent::KeyPress) {
+        // Typing on a row is typing its value: the tree's own search by the first letters would jump to
+        // another row. The text goes to the value box when the row has one, and is dropped otherwise.
+        auto* ke = static_cast<QKeyEvent*>(e);
+        const bool typed = !ke->text().isEmpty() && ke->text().at(0).isPrint() &&
+                           !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (typed) {
+            QWidget* box = nullptr;
+            if (valueEdit_->isVisible() && valueEdit_->isEnabled() && !valueEdit_->isReadOnly())
+                box = valueEdit_;
+            else if (valueCombo_->isVisible() && valueCombo_->isEnabled() && valueCombo_->lineEdit())
+                box = valueCombo_->lineEdit();
+            if (box) {
+                box->setFocus();
+                QKeyEvent copy(QEvent::KeyPress, ke->key(), ke->modifiers(), ke->text(), ke->isAutoRepeat(),
+                               ke->count());
+                QCoreApplication::sendEvent(box, &copy);
+            }
             return true;
         }
     }
@@ -659,6 +700,7 @@ bool TFormEditXML::SaveEditorDocument() {
 }
 
 void TFormEditXML::SaveCommand() {
+    const TKeepEditorInFront front(this);
     if (ViewOnly) return;
     if (!SaveEditorDocument()) return;
     // The history stays: undoing after a save brings back the changes to save.
@@ -700,6 +742,7 @@ void TFormEditXML::CopyRowTextCommand() {
 }
 
 void TFormEditXML::ChangeTypeCommand() {
+    const TKeepEditorInFront front(this);
     const QModelIndex at = SelectedIndex();
     const TNodeRec* rec = model_->Record(at);
     if (ViewOnly || !rec || !rec->IsElement) return;
@@ -739,6 +782,7 @@ bool TFormEditXML::EnsureTemplate() {
 }
 
 void TFormEditXML::AddBlockCommand() {
+    const TKeepEditorInFront front(this);
     const QModelIndex at = SelectedIndex();
     const TNodeRec* rec = model_->Record(at);
     if (ViewOnly || !rec || !rec->IsElement) return;
@@ -782,6 +826,7 @@ void TFormEditXML::AddBlockCommand() {
 }
 
 void TFormEditXML::DeleteBlockCommand() {
+    const TKeepEditorInFront front(this);
     const QModelIndex at = SelectedIndex();
     const TNodeRec* rec = model_->Record(at);
     if (ViewOnly || !rec || !rec->IsElement || !rec->Node.parent()) return;
@@ -810,6 +855,7 @@ void TFormEditXML::DeleteBlockCommand() {
 }
 
 void TFormEditXML::SearchCommand() {
+    const TKeepEditorInFront front(this);
     const QString text = searchEdit_->text().toLower();
     if (text.isEmpty()) {
         ShowBalloon(QString(), QStringLiteral("Не уведено значення."), 2, searchEdit_);

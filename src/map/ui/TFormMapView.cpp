@@ -371,7 +371,11 @@ void TFormMapView::BuildActions() {
     snap->setShortcutContext(Qt::WindowShortcut);
     addAction(snap);
     connect(snap, &QAction::triggered, this, &TFormMapView::SnapToNode);
-    QAction* drill = MakeAction(QStringLiteral("POPUP_SELECTDRILL"), QStringLiteral("Tab"));
+    // The map menu names what Tab does; the key itself is read by the map (KeyDown).
+    QAction* drill = MakeAction(QStringLiteral("POPUP_SELECTDRILL"),
+                                QStringLiteral("Вибрати з об'єктів під курсором\tTab"));
+    drill->setToolTip(QStringLiteral("Вибрати з об'єктів під курсором"));
+    drill->setStatusTip(drill->toolTip());
     commands_.Bind(drill, QStringLiteral("POPUP_SELECTDRILL"));
     addAction(actions_.value(QStringLiteral("cmdObjGeo")));
 
@@ -650,9 +654,12 @@ bool TFormMapView::eventFilter(QObject* watched, QEvent* event) {
 
 void TFormMapView::MouseDown(Qt::MouseButton button, double x, double y) {
     lastMouse_ = TMapPoint(RoundTo4(x), RoundTo4(y));
+    // Geodesy writes X for the northing (the map's y) and Y for the easting (the map's x); the status bar
+    // says which is which, as the coordinate catalogue of the documents does.
     if (button == Qt::LeftButton)
-        StatusBar1->showMessage(QStringLiteral(" Координата  Х: ") + FormatDecimals(lastMouse_.x, 4) +
-                                QStringLiteral("  Y: ") + FormatDecimals(lastMouse_.y, 4));
+        StatusBar1->showMessage(QStringLiteral(" Координата  Х (північ): ") +
+                                FormatDecimals(lastMouse_.y, 4) + QStringLiteral("  Y (схід): ") +
+                                FormatDecimals(lastMouse_.x, 4));
 }
 
 void TFormMapView::MouseMove(double x, double y) {

@@ -4,6 +4,7 @@
 #include "valuation/ui/TFormNGOMain.h"
 
 #include "common/Messages.h"
+#include "common/NumberFormat.h"
 #include "valuation/Calculation.h"
 #include "valuation/Coefficients.h"
 #include "valuation/HandOver.h"
@@ -247,6 +248,16 @@ void TFormNGOMain::BuildEndPage(QWidget* page) {
     }
     place(extra);
 
+    // What the file will say the plot is worth: the Кмц the category takes (not only Кмц1) and the amount.
+    auto* result = new QGroupBox(QStringLiteral("Оцінка"), page);
+    result->setObjectName(QStringLiteral("PanelResult"));
+    {
+        auto* f = new QFormLayout(result);
+        f->addRow(QStringLiteral("Кмц застосований"), AddEdit(result, QStringLiteral("ESumKmc"), true));
+        f->addRow(QStringLiteral("Цн, грн"), AddEdit(result, QStringLiteral("ESumAmount"), true));
+    }
+    place(result);
+
     auto* out = new QHBoxLayout();
     auto outButton = [this, page, out](const char* name, const QString& caption) {
         auto* b = new QPushButton(caption, page);
@@ -260,7 +271,7 @@ void TFormNGOMain::BuildEndPage(QWidget* page) {
     outButton("BCreateDoc", QStringLiteral("Зберегти діл. і підготувати ТД"));
     out->addStretch(1);
     const QList<QStringList> order = {{"PanelMetric", "PanelOrgan", "PanelAddress"},
-                                      {"PanelCoef", "PanelAgro"},
+                                      {"PanelCoef", "PanelAgro", "PanelResult"},
                                       {"PanelOcRa", "PanelPsg", "PanelAdditional"}};
     for (int c = 0; c < order.size(); ++c) {
         for (const QString& name : order[c])
@@ -307,7 +318,22 @@ void TFormNGOMain::ShowSummary() {
     ReadSummaryEdits();
     Session.FillSummary();
     ShowSummaryEdits();
+    const TCalcFactors f = CurrentFactors(Session.Data, Session.Boxes, Session.Tables.Psr);
+    Edit(QStringLiteral("ESumKmc"))->setText(FormatGeneral(f.Kmc) + f.KmcNote);
+    // No amount from faulty reference data or one that is no valuation; "Створити XML" says why.
+    Edit(QStringLiteral("ESumAmount"))
+        ->setText(Session.ValuationFault().isEmpty() ? FormatAmount(Session.Amount()) : QString());
 }
+
+namespace {
+
+QString AgroCodeHint() {
+    for (const TSummaryField& f : SummaryFields())
+        if (f.ObjectName == QLatin1String("EFileAgroCod")) return f.Hint;
+    return {};
+}
+
+} // namespace
 
 bool TFormNGOMain::CreateFileCommand() {
     if (!FlowAllows(TNgoPage::End)) return false;
@@ -323,6 +349,12 @@ bool TFormNGOMain::CreateFileCommand() {
     // A valuation from bad reference data or with an amount that is no valuation makes no file.
     if (const QString fault = Session.ValuationFault(); !fault.isEmpty()) {
         ShowWarning(fault);
+        return false;
+    }
+    // "-" is the agro grid's "nothing chosen yet": a new file needs a real agro group, chosen on its page.
+    if (Session.Summary.FileAgroCod.trimmed() == QLatin1String("-")) {
+        ShowWarning(QStringLiteral("Не визначені необхідні дані.\rПоле: ") + AgroCodeHint());
+        ShowPage(TNgoPage::Agro);
         return false;
     }
     // The writer reads the source file again; the wizard's copy is not needed any more.

@@ -256,6 +256,72 @@ TEST_F(EditorTest, ClosingWithChangesAsksAndSearchWrapsAround) {
     EXPECT_FALSE(ReadBytes(main.File.WorkingCopy).contains("Інша"));
 }
 
+// Typing on a row types its value; it never searches the tree for a row starting with that letter.
+TEST_F(EditorTest, TypingOnARowTypesItsValueAndStaysOnTheRow) {
+    main.File.OpenedFile = TestDataPath("shell/valuation-full.xml");
+    ASSERT_TRUE(main.OpenChosenFile());
+    ASSERT_TRUE(main.ShowInEditor(QStringLiteral("InfoPart\\MetricInfo")));
+    const struct {
+        const char* what;
+        bool valueRow; // the value row under the element, or the element's own row
+        const char* typed;
+    } cases[] = {
+        {"a value row", true, "Ab"},
+        {"an element row, no value box", false, "Ab"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.valueRow)
+            SelectValueOf(QStringLiteral("AdditionalPart\\ServiceInfo\\Software"));
+        else
+            ASSERT_TRUE(editor.SelectElementPath(SplitPath(QStringLiteral("AdditionalPart\\ServiceInfo"))));
+        const QModelIndex before = editor.SelectedIndex();
+        const QString valueBefore = editor.ValueEdit()->text();
+        editor.Tree()->setFocus();
+        QTest::keyClicks(editor.Tree(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(editor.SelectedIndex(), before);
+        if (c.valueRow) {
+            EXPECT_EQ(editor.ValueEdit()->text(), valueBefore + QString::fromLatin1(c.typed));
+            EXPECT_TRUE(editor.SaveEnabled());
+        }
+    }
+}
+
+// The editor comes back in front of the main window after its own messages and after a check of its copy,
+// so that what the messages speak of can be seen.
+TEST_F(EditorTest, TheEditorStaysInFrontAfterItsMessagesAndAfterACheck) {
+    main.File.OpenedFile = TestDataPath("shell/valuation-full.xml");
+    ASSERT_TRUE(main.OpenChosenFile());
+    main.show();
+    ASSERT_TRUE(main.ShowInEditor(QStringLiteral("InfoPart\\MetricInfo")));
+    const struct {
+        const char* what;
+        std::function<void()> run;
+    } cases[] = {
+        {"a refused deletion",
+         [this] {
+             editor.SelectIndex(editor.Model()->FirstRow(), false);
+             editor.DeleteBlockCommand();
+         }},
+        {"a search not found, not started again",
+         [this] {
+             editor.SearchEdit()->setText(QStringLiteral("немає такого"));
+             sink.answers << TMsgButton::No;
+             editor.SearchCommand();
+         }},
+        {"the main window's structure check", [this] { main.Action("ACT_CHECK")->trigger(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        main.activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == &main; }, 2000));
+        sink.Clear();
+        c.run();
+        EXPECT_FALSE(sink.messages.isEmpty() && sink.questions.isEmpty() && log.Lines().isEmpty());
+        EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == &editor; }, 2000));
+    }
+}
+
 TEST_F(EditorTest, OtherFilesOpenInViewOnlyWindowsWithTheirOwnDescriptions) {
     TFormEditXML* view = OpenViewOnlyEditor(TestDataPath("exchange/land-management-urban-4624280900.xml"));
     ASSERT_TRUE(view);

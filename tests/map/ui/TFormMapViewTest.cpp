@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -32,6 +33,7 @@
 
 #include <pugixml.hpp>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 
@@ -237,6 +239,19 @@ TEST_F(MapViewTest, ClickSelectsAParcelAndTellsTheNavigator) {
     EXPECT_EQ(view->GridCords->rowCount(), 0);
     EXPECT_EQ(view->SelectedOrdinal(), -1);
     EXPECT_TRUE(navigator.isEmpty());
+}
+
+// A click writes the point into the status bar as geodesy names it: X the northing, Y the easting.
+TEST_F(MapViewTest, TheStatusBarNamesTheNorthingXAndTheEastingY) {
+    const TMapPoint p = SharedNode();
+    const QPointF at(std::round(Px(p).x()), std::round(Px(p).y()));
+    const TMapPoint under = canvas->ScreenToMap(at);
+    Click(canvas, at);
+    EXPECT_EQ(view->StatusBar1->currentMessage(),
+              QStringLiteral(" Координата  Х (північ): ") + FormatDecimals(RoundTo4(under.y), 4) +
+                  QStringLiteral("  Y (схід): ") + FormatDecimals(RoundTo4(under.x), 4));
+    // The plot is far from the diagonal: the two numbers cannot be taken for each other.
+    ASSERT_GT(std::abs(under.x - under.y), 1.0);
 }
 
 // Editing a coordinate moves the node in every object that has it, also when the node holds
@@ -520,6 +535,9 @@ TEST_F(MapViewTest, TabOnTheMapAsksForTheObjectChoice) {
     EXPECT_EQ(asked, 1);
     view->Action(QStringLiteral("POPUP_SELECTDRILL"))->trigger();
     EXPECT_EQ(asked, 2);
+    // The map menu's entry says what it does, with its key beside it.
+    EXPECT_EQ(view->Action(QStringLiteral("POPUP_SELECTDRILL"))->text(),
+              QStringLiteral("Вибрати з об'єктів під курсором\tTab"));
 }
 
 TEST_F(MapViewTest, ALabelExpressionThatFailsWhileDrawingIsShownOnceAndTheMapStaysUsable) {

@@ -171,10 +171,18 @@ TEST_F(UpdatePackage, KeepsTheUsersDataAndRollsBack) {
     QTemporaryDir tmp;
     const QString folder = tmp.filePath("Земляр програма");
     MakeInstalledFolder(folder);
-    const QStringList userData{
-        "zemlyar.ini",           "проекция.ini",        "data.db",  "ref.db",    "connection_db.string",
-        "connection_ref.string", "columns_dilanky.dat", "ADDR.dat", "POPUL.dat", "googleprofile.dat",
-        "usercolors.dat"};
+    const QStringList userData{"zemlyar.ini",
+                               "проекция.ini",
+                               "data.db",
+                               "ref.db",
+                               "connection_db.string",
+                               "connection_ref.string",
+                               "columns_dilanky.dat",
+                               "ADDR.dat",
+                               "POPUL.dat",
+                               "googleprofile.dat",
+                               "usercolors.dat",
+                               "AGRO.dat"};
     for (const QString& f : userData)
         WriteBytes(folder + '/' + f, "user's " + f.toUtf8());
     WriteBytes(folder + "/NGO.dat", "edited by hand");

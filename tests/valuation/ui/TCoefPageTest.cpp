@@ -9,11 +9,13 @@
 #include "common/ui/PropertyInspector.h"
 #include "common/ui/WrapHeaderView.h"
 #include "support/TestSupport.h"
+#include "valuation/CoefficientPages.h"
 #include "valuation/ui/TFormNGOMain.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -406,6 +408,55 @@ TEST_F(CoefPages, ADistrictCheckedByHandFillsTheAgroRow) {
     Settle();
     EXPECT_EQ(code.data().toString(), "49");
     EXPECT_EQ(w_->Session.Agro.Cell(0, 1), "49");
+}
+
+// The agro-group drop-down lists the groups of AGRO.dat, where an organisation completes the names; without
+// a usable file it offers the built-in list, which the shipped file repeats.
+TEST_F(CoefPages, TheAgroGroupListComesFromItsReferenceFile) {
+    auto entries = [this] {
+        QTableView* grid = Open(TNgoPage::Agro)->Grid();
+        const QModelIndex code = grid->model()->index(0, 1);
+        grid->setCurrentIndex(code);
+        grid->edit(code);
+        Settle();
+        auto* combo = grid->findChild<QComboBox*>();
+        QStringList items;
+        if (!combo) return items;
+        for (int i = 0; i < combo->count(); ++i)
+            items << combo->itemText(i);
+        QTest::keyClick(combo, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the next edit finds its own
+        Settle();
+        return items;
+    };
+    const QString black = QStringLiteral("49-Черноземы оподзоленные и реградированные слабосмытые");
+    const struct {
+        const char* what;
+        const char* file; // nullptr: no AGRO.dat
+        QStringList expected;
+    } cases[] = {
+        {"an organisation's names, a repeated code, a line without a code",
+         "49-Черноземы оподзоленные и реградированные слабосмытые\r\n50-Чорноземи типові\r\n50-ще "
+         "раз\r\n-\r\n"
+         "\r\n 58 \n143.4-Лугово-болотные солончаковатые неосушенные почвы\r\n",
+         {"-", black, "50-Чорноземи типові", "58", "143.4-Лугово-болотные солончаковатые неосушенные почвы"}},
+        {"nothing usable", "-\r\n \r\n", BuiltInAgroGroupEntries()},
+        {"no file", nullptr, BuiltInAgroGroupEntries()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(dir_.File("AGRO.dat"));
+        if (c.file) WriteBytes(dir_.File("AGRO.dat"), ToCp1251(QString::fromUtf8(c.file)));
+        EXPECT_EQ(entries(), c.expected);
+    }
+    // The shipped file holds the 84 groups in list order, "-" first.
+    ASSERT_TRUE(dir_.CopyFromProgram("AGRO.dat"));
+    const QStringList shipped = entries();
+    EXPECT_EQ(shipped, BuiltInAgroGroupEntries());
+    ASSERT_EQ(shipped.size(), 85);
+    EXPECT_EQ(shipped[1], black);
+    EXPECT_EQ(shipped[79], "218");
+    EXPECT_EQ(shipped.last(), "222-Пассивные оползни");
 }
 
 // The earlier valuation's district grid is only looked at: its check box does not toggle.

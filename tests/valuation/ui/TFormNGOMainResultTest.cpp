@@ -64,6 +64,7 @@ protected:
             << sink_.LastText().toStdString();
         ASSERT_TRUE(w.ApplyGeneralData()) << sink_.LastText().toStdString();
         Type(w, "EFileTerrID", kZoneId);
+        w.Session.Agro.SetCell(0, 1, QStringLiteral("49")); // the agro group, as chosen on its page
         sink_.Clear();
     }
     TTestProgramDir dir_;
@@ -139,6 +140,18 @@ TEST_F(NgoWizardResult, WorkedExampleEnteredThroughThePagesAppearsInTheCalculati
     ASSERT_EQ(sink_.messages.size(), 1) << sink_.LastText().toStdString();
     EXPECT_TRUE(sink_.LastText().startsWith("Площа ділянки у файлі (2.0000 га)"))
         << sink_.LastText().toStdString();
+
+    // "Завершення" shows the Кмц the category takes (here Кпсгр, not Кмц1) and the amount.
+    w.ShowPage(TNgoPage::End);
+    EXPECT_EQ(w.Edit("ESumKmc")->text(), "1.1 (по п.12 =Кпсгр)");
+    EXPECT_EQ(w.Edit("ESumAmount")->text(), "153 791.00");
+    EXPECT_TRUE(w.Edit("ESumKmc")->isReadOnly() && w.Edit("ESumAmount")->isReadOnly());
+    // A valuation that is none shows no amount.
+    Type(w, "ENrdValue", "0");
+    w.ShowPage(TNgoPage::Kni);
+    w.ShowPage(TNgoPage::End);
+    EXPECT_EQ(w.Edit("ESumAmount")->text(), "");
+    EXPECT_EQ(sink_.messages.size(), 1) << sink_.LastText().toStdString();
 }
 
 TEST_F(NgoWizardResult, IndexationListIsEditedSavedAndRecomputesKni) {
@@ -295,6 +308,10 @@ TEST_F(NgoWizardResult, CreateXmlStopsAtTheFirstMissingFieldAndStaysOpen) {
          "Не визначені необхідні дані.\rПоле: № оц.района"},
         // The agro page's grid is the session's table.
         {"no agro group", [](TFormNGOMain& w) { w.Session.Agro.Clear(); },
+         "Не визначені необхідні дані.\rПоле: Код агрогрупи"},
+        // "-" is the grid's placeholder, no agro group.
+        {"agro group left at \"-\"",
+         [](TFormNGOMain& w) { w.Session.Agro.SetCell(0, 1, QStringLiteral("-")); },
          "Не визначені необхідні дані.\rПоле: Код агрогрупи"},
         {"organisation from the database, none chosen",
          [](TFormNGOMain& w) { w.findChild<QRadioButton*>("RBOrganFromDB")->setChecked(true); },

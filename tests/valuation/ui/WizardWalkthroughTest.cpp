@@ -151,7 +151,8 @@ TEST_F(WizardWalkthrough, FromTheSourceFileToTheNewValuationFile) {
     EXPECT_NE(LineStartingWith(calculation, QStringLiteral("Км2=")), km2Before);
     EXPECT_NE(LineStartingWith(calculation, QStringLiteral("ОЦІНКА=")), totalBefore);
 
-    // "Завершення": the engineer types what the file cannot give and creates the file.
+    // "Завершення": the engineer types what the file cannot give and creates the file; the agro group
+    // left at "-" is asked for first.
     w.PageControl()->setCurrentIndex(static_cast<int>(TNgoPage::End));
     Settle();
     TypeInto(w.Edit("EFileTerrID"), QStringLiteral("UA32060050000030591"));
@@ -160,13 +161,25 @@ TEST_F(WizardWalkthrough, FromTheSourceFileToTheNewValuationFile) {
     w.findChild<QCheckBox*>("CBBlockCreateTerrZona")->setChecked(false);
     const QString km2InSummary = w.Edit("EFileKm2")->text();
     EXPECT_EQ(ParseNumber(km2InSummary, nullptr), ParseNumber(km2Value, nullptr));
-    QTimer::singleShot(0, &w, [&w] { QTest::mouseClick(w.Button("BCreateFile"), Qt::LeftButton); });
+    QString asked;
+    int pageAsked = -1;
+    QTimer::singleShot(0, &w, [&] {
+        QTest::mouseClick(w.Button("BCreateFile"), Qt::LeftButton);
+        asked = sink_.LastText();
+        pageAsked = w.PageControl()->currentIndex();
+        sink_.Clear();
+        w.Session.Agro.SetCell(0, 1, QStringLiteral("49"));
+        QTest::mouseClick(w.Button("BCreateFile"), Qt::LeftButton);
+    });
     ASSERT_EQ(w.exec(), TFormNGOMain::kResultYes) << sink_.LastText().toStdString();
+    EXPECT_EQ(asked, QStringLiteral("Не визначені необхідні дані.\rПоле: Код агрогрупи"));
+    EXPECT_EQ(pageAsked, static_cast<int>(TNgoPage::Agro));
     ASSERT_EQ(NewValuationCommand(&w), TFormNGOMain::kResultYes);
 
     // The main window holds the new file with the overridden coefficient.
     ASSERT_TRUE(QFileInfo::exists(main.File.WorkingCopy)) << sink_.LastText().toStdString();
     EXPECT_EQ(ElementText(main.File.WorkingCopy, QStringLiteral("Km2")), km2InSummary);
+    EXPECT_EQ(ElementText(main.File.WorkingCopy, QStringLiteral("CodeAgroGroup")), QStringLiteral("49"));
     EXPECT_EQ(ElementText(main.File.WorkingCopy, QStringLiteral("TerritorialZoneID")),
               QStringLiteral("UA32060050000030591"));
     EXPECT_FALSE(main.NavigatorLines().isEmpty());
