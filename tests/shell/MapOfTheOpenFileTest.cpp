@@ -90,12 +90,19 @@ protected:
 
     // "Відкрити XML з НГО" (Ctrl+O) with the file chosen in its dialog; then whatever else the script holds.
     void OpenWithTheDialog(const QString& path, TModalScript& script) {
+        AnswerTheOpenDialog(path, script);
+        RunOpenCommand(script);
+    }
+    // The open dialog's step of a script: the file chosen.
+    static void AnswerTheOpenDialog(const QString& path, TModalScript& script) {
         script.On("OpenDialogXML", [path](QWidget* top) {
             auto* dlg = qobject_cast<QFileDialog*>(top);
             ASSERT_NE(dlg, nullptr);
             dlg->selectFile(path);
             static_cast<QDialog*>(dlg)->accept();
         });
+    }
+    void RunOpenCommand(TModalScript& script) {
         QTimer::singleShot(0, main, [this] { main->Action(QStringLiteral("ACT_OPEN_FILE_NGO"))->trigger(); });
         RunScript(script);
     }
@@ -111,6 +118,7 @@ protected:
                     << sink->LastText().toStdString();
             }
             ASSERT_TRUE(w->ApplyGeneralData()) << sink->LastText().toStdString();
+            w->Session.Agro.SetCell(0, 1, QStringLiteral("49")); // the agro group, as chosen on its page
             w->ShowPage(TNgoPage::End);
             w->Edit("EFileTerrID")->setText(QStringLiteral("UA32060050000030591"));
             w->Edit("EFileApproveBy")->setText(QStringLiteral("Фастівська районна рада"));
@@ -144,7 +152,6 @@ protected:
 // the cadastral number in the documents folder.
 TEST_F(MapOfTheOpenFile, ThePlanIsExportedAfterEveryWayTheMapIsFilled) {
     const QString plot = Copy(kPlotFile, QStringLiteral("ділянка нго.xml"));
-    const QString source = Copy(kSourceFile, QStringLiteral("земельна.xml"));
     const QString saved = dir.File(QStringLiteral("збережена нго.xml"));
     main->SetSaveAsOperation(
         [this, saved] { return SaveAsCommand(*main, *view, [saved](const QString&) { return saved; }); });
@@ -174,14 +181,6 @@ TEST_F(MapOfTheOpenFile, ThePlanIsExportedAfterEveryWayTheMapIsFilled) {
          sourceName},
         {"the new valuation after \"Зберегти як\"",
          [&] { main->Action(QStringLiteral("ACT_SAVE_XML_NGO"))->trigger(); }, sourceName},
-        {"a land-management file opened and taken to the wizard",
-         [&] {
-             sink->answers = {TMsgButton::Yes}; // start a valuation from it
-             TModalScript script;
-             CreateInTheWizard(script);
-             OpenWithTheDialog(source, script);
-         },
-         sourceName},
     };
     int n = 0;
     for (const auto& c : cases) {

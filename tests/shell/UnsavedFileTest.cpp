@@ -131,8 +131,14 @@ TEST_F(UnsavedFile, SavingClearsTheQuestion) {
     EXPECT_TRUE(w.HasUnsavedChanges());
     EXPECT_TRUE(w.SaveFileAs());
     EXPECT_FALSE(w.HasUnsavedChanges());
-    // A later change of the working copy is a change again.
+    // Bytes that parse to the same content are no change; a later change of the content is a change again.
     WriteBytes(w.File.WorkingCopy, ReadBytes(w.File.WorkingCopy) + "\n");
+    EXPECT_FALSE(w.HasUnsavedChanges());
+    QByteArray changed = ReadBytes(w.File.WorkingCopy);
+    const qsizetype end = changed.lastIndexOf("</");
+    ASSERT_GT(end, 0);
+    changed.insert(end, "<Added/>");
+    WriteBytes(w.File.WorkingCopy, changed);
     EXPECT_TRUE(w.HasUnsavedChanges());
     // A save that did not happen leaves it unsaved.
     saveSucceeds = false;

@@ -85,7 +85,12 @@ TEST(TesterXml, RealFilesFindTheSameLinesAndElementsAsXmllint) {
         ASSERT_FALSE(r.log.isEmpty()) << name;
         for (const QString& line : r.log)
             EXPECT_TRUE(line.startsWith("Стр№ ") && line.contains(" Елемент '")) << line.toStdString();
-        EXPECT_EQ(Targets(r.log), XmllintTargets(fixture)) << name;
+        // Boundary lines missing from the Polyline block are the tester's own findings beyond the schema
+        // (these files keep their boundaries' references with an emptied Polyline block).
+        QStringList schemaFindings;
+        for (const QString& line : r.log)
+            if (!line.contains("не знайдено у блоці Polyline")) schemaFindings << line;
+        EXPECT_EQ(Targets(schemaFindings), XmllintTargets(fixture)) << name;
     }
 }
 

@@ -19,7 +19,7 @@ namespace {
 struct TToolFolder {
     TTestProgramDir dir;
     TToolFolder() {
-        for (const char* name : {"zemlyar-ngo", "IN4XMLSchema.xml", "NGO.dat"})
+        for (const char* name : {"zemlyar-ngo", "IN4XMLSchema.xml", "IN4XMLSchema.xsd", "NGO.dat"})
             EXPECT_TRUE(dir.CopyFromProgram(name)) << name;
         QFile::setPermissions(dir.File("zemlyar-ngo"), QFile::permissions(dir.File("zemlyar-ngo")) |
                                                            QFileDevice::ExeOwner | QFileDevice::ExeUser);

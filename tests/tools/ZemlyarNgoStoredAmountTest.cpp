@@ -26,7 +26,8 @@ namespace {
 class StoredAmount : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : {"zemlyar-ngo", "IN4XMLSchema.xml", "NGO.dat", "YEARS.dat", "YEARS_SH.dat"})
+        for (const char* name :
+             {"zemlyar-ngo", "IN4XMLSchema.xml", "IN4XMLSchema.xsd", "NGO.dat", "YEARS.dat", "YEARS_SH.dat"})
             ASSERT_TRUE(dir_.CopyFromProgram(name)) << name;
         QFile::setPermissions(dir_.File("zemlyar-ngo"), QFile::permissions(dir_.File("zemlyar-ngo")) |
                                                             QFileDevice::ExeOwner | QFileDevice::ExeUser);

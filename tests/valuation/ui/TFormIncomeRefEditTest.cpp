@@ -151,6 +151,9 @@ TEST_F(RefEditorTest, OrganisationFromTheMainWindowToTheWizard) {
         EXPECT_EQ(e->Table().CellText(e->CurrentRow(), "назва"), shortName);
         Later([w] { Button(w, "BChoose")->click(); });
     });
+    // Before an import the end page is out of the flow; the editor behind its button is what is tested here.
+    for (QWidget* p = wizard.Button("BLicenziatEdit"); p; p = p->parentWidget())
+        p->setEnabled(true);
     pick.Start();
     wizard.Button("BLicenziatEdit")->click();
     ASSERT_TRUE(pick.Done());

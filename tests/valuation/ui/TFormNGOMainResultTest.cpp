@@ -371,6 +371,9 @@ TEST_F(NgoWizardResult, OrganisationButtonOpensTheEditorAndRefillsTheList) {
     auto* list = w.findChild<QComboBox*>("EDefLicenziat");
     ASSERT_NE(list, nullptr);
     const int before = list->count();
+    // Before an import the end page is out of the flow; the editor behind its button is what is tested here.
+    for (QWidget* p = w.Button("BLicenziatEdit"); p; p = p->parentWidget())
+        p->setEnabled(true);
 
     // The editor adds an organisation and returns it; the list shows it chosen.
     QStringList asked;
