@@ -187,7 +187,8 @@ TEST(ZemlyarNgoLand, PopulationAndKlsOnlyWhereTheyCount) {
     const QString file = TestDataPath(kHole);
     const QString council = QStringLiteral("Ралівська сільська рада");
 
-    // Arable land: no population, no Клс; the file is written without either element.
+    // Arable land: no population, and Клс does not apply (1.0 outside forest land); the file is written
+    // without Population and with no empty element.
     const auto arable =
         folder.Run({"--zone-id", "123456", "--write", "--out-dir", folder.dir.File("out"), file});
     ASSERT_EQ(arable.Status, 0) << arable.Out.toStdString();
@@ -195,7 +196,7 @@ TEST(ZemlyarNgoLand, PopulationAndKlsOnlyWhereTheyCount) {
         QString::fromUtf8(ReadBytes(folder.dir.File("out/parcel-with-hole-cp1251 нго.xml")));
     ASSERT_FALSE(written.isEmpty());
     EXPECT_FALSE(written.contains("<Population")) << "an empty Population fails the structure check";
-    EXPECT_FALSE(written.contains("<Kls"));
+    EXPECT_FALSE(written.contains("<Kls/>") || written.contains("<Kls></Kls>"));
     EXPECT_TRUE(written.contains("<Nrd>"));
 
     // Built-up land (Нрд of appendix 1 by population band): the population is needed and the council named.
