@@ -23,9 +23,16 @@ export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
 # run NAME SECONDS MEMORY_KB COMMAND...: the command under a time and an address-space limit; $status is
 # its exit status, $peak its peak resident memory in kilobytes. A signal (crash, kill by the time limit,
 # an allocation refused by the limit that ends in an abort) fails the check.
+# A build with AddressSanitizer reserves terabytes of address space for its shadow memory and keeps freed
+# memory in quarantine: neither the address-space limit nor the memory bounds mean anything there, only
+# crashes and hangs do.
+sanitized=0
+if ldd "$prog/zemlyar-ngo" 2>/dev/null | grep -q libasan; then sanitized=1; fi
+
 run() {
   local name="$1" seconds="$2" memory="$3"
   shift 3
+  [ "$sanitized" = 0 ] || memory=unlimited
   rm -f "$work/$name.time"
   (ulimit -v "$memory" && exec timeout -s KILL "$seconds" /usr/bin/time -f '%M' -o "$work/$name.time" "$@") \
     >"$work/$name.out" 2>"$work/$name.err"
@@ -157,7 +164,7 @@ for shape in empty ring points deep; do
   size_kb=$(($(stat -c %s "$work/$shape.geojson") / 1024))
   times=10
   [ "$shape" = ring ] && times=20
-  [ "$((peak - base))" -le "$((times * size_kb))" ] ||
+  [ "$sanitized" = 1 ] || [ "$((peak - base))" -le "$((times * size_kb))" ] ||
     fail "$shape: peak $((peak - base)) KB over the start for a file of $size_kb KB (more than $times times)"
 done
 [ "$(grep -c . "$work/ring.out.txt" 2>/dev/null)" -gt 1000000 ] || fail "ring: the ring was not read"
