@@ -98,7 +98,11 @@ protected:
         script.On("OpenDialogXML", [path](QWidget* top) {
             auto* dlg = qobject_cast<QFileDialog*>(top);
             ASSERT_NE(dlg, nullptr);
+            // The dialog leaves the name box as it is while the box has the focus, which it gets as soon as
+            // the dialog is activated: take the focus away so that the chosen file is the one opened.
+            if (QWidget* focus = dlg->focusWidget()) focus->clearFocus();
             dlg->selectFile(path);
+            ASSERT_EQ(dlg->selectedFiles(), QStringList{path});
             static_cast<QDialog*>(dlg)->accept();
         });
     }
