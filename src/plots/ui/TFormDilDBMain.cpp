@@ -51,6 +51,17 @@ const QString kRowChanged =
                    "Ні - відкинути ваші зміни і завантажити ділянку з бази;\r"
                    "Скасувати - повернутися до редагування.");
 
+} // namespace
+
+const QString kFilledFromWizardNote =
+    QStringLiteral("Картку заповнено даними майстра оцінки, але в базі ділянок її ще не збережено: "
+                   "натисніть \"Зберегти\".");
+const QString kUpdatedFromWizardNote =
+    QStringLiteral("Оцінку ділянки оновлено даними майстра, але в базі ділянок її ще не збережено: "
+                   "натисніть \"Зберегти\".");
+
+namespace {
+
 TFormDilDBMain*& WindowSlot() {
     static TFormDilDBMain* window = nullptr;
     return window;
@@ -190,6 +201,14 @@ void TFormDilDBMain::UpdateListButtons() {
 
 void TFormDilDBMain::BuildEditPage(QWidget* page) {
     auto* lay = new QVBoxLayout(page);
+    LabelFromWizard = new QLabel(page);
+    LabelFromWizard->setObjectName(QStringLiteral("LabelFromWizard"));
+    LabelFromWizard->setWordWrap(true);
+    LabelFromWizard->setStyleSheet(QStringLiteral(
+        "QLabel#LabelFromWizard { background: #fdf6d8; border: 1px solid #d9c98a; padding: 4px; "
+        "font-weight: bold; }"));
+    LabelFromWizard->setVisible(false);
+    lay->addWidget(LabelFromWizard);
     NextGridFields = new TPropertyInspector(page);
     NextGridFields->setObjectName(QStringLiteral("NextGridFields"));
     lay->addWidget(NextGridFields, 1);
@@ -261,6 +280,11 @@ void TFormDilDBMain::ShowEditPages(bool on) {
     NxPageControl1->setTabVisible(1, on);
     NxPageControl1->setTabVisible(2, on);
     NxPageControl1->setCurrentIndex(on ? 1 : 0);
+}
+
+void TFormDilDBMain::ShowWizardNote(const QString& text) {
+    LabelFromWizard->setText(text);
+    LabelFromWizard->setVisible(!text.isEmpty());
 }
 
 void TFormDilDBMain::CommitEdit() {
@@ -460,6 +484,7 @@ bool TFormDilDBMain::OpenPlot(qint64 id) {
     if (!editor_.Load(d->ADOQueryMain, id)) return false;
     Recalculate();
     editor_.Modified = false;
+    ShowWizardNote(QString());
     ShowEditor();
     ShowEditPages(true);
     return true;
@@ -514,6 +539,7 @@ bool TFormDilDBMain::Save(TPlotSaveMode mode) {
             if (answer == TMsgButton::No && editor_.Load(d->ADOQueryMain, editor_.Id)) {
                 Recalculate();
                 editor_.Modified = false;
+                ShowWizardNote(QString());
                 ShowEditor();
             }
             return false;
@@ -528,6 +554,7 @@ void TFormDilDBMain::AfterSave() {
     ListPlots(editor_.Id);
     editor_.SaveRememberedLists(ProgramFile(QStringLiteral("ADDR.dat")));
     if (d && d->ADOConnectionRef.IsOpen()) editor_.StoreDefaults(d->ADOQueryRef);
+    ShowWizardNote(QString());
     ShowEditor();
     ShowEditPages(false);
 }
@@ -544,6 +571,7 @@ bool TFormDilDBMain::CloseEditorCommand() {
     if (editor_.Modified && AskConfirm(kAskDiscard, {TMsgButton::Yes, TMsgButton::Cancel}) != TMsgButton::Yes)
         return false;
     editor_.Modified = false;
+    ShowWizardNote(QString());
     ShowEditPages(false);
     return true;
 }
@@ -615,6 +643,7 @@ bool TFormDilDBMain::StorePlotFromWizard(TFormNGOMain& wizard) {
     if (const QString mismatch = StoredAmountMismatch(editor_, plot); !mismatch.isEmpty())
         ShowWarning(mismatch);
     editor_.Modified = true;
+    ShowWizardNote(kFilledFromWizardNote);
     ShowEditor();
     ShowEditPages(true);
     return true;
@@ -630,6 +659,7 @@ bool TFormDilDBMain::UpdateValuationFromWizard(TFormNGOMain& wizard) {
         ShowInfo(kYearChangedText);
     Recalculate();
     editor_.Modified = true;
+    ShowWizardNote(kUpdatedFromWizardNote);
     ShowEditor();
     ShowEditPages(true);
     return true;

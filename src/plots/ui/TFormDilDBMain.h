@@ -94,6 +94,8 @@ private:
     void BuildEditPage(QWidget* page);
     void BuildRows();
     void ShowEditPages(bool on);
+    // The line above the rows that says the card holds the wizard's values, not yet stored; empty hides it.
+    void ShowWizardNote(const QString& text);
     // True when nothing unsaved would be lost (or the user agreed to lose it).
     bool ConfirmDiscard();
     bool Save(TPlotSaveMode mode);
@@ -128,7 +130,13 @@ private:
     QPlainTextEdit* MemoCalculation = nullptr;
     QListWidget* ListYearsKni = nullptr;
     QCheckBox* CheckBoxOOPrimary = nullptr;
+    QLabel* LabelFromWizard = nullptr;
 };
+
+// The line of the edit page while the card holds what the wizard handed over and "Зберегти" has not stored
+// it: a plot filled by "Зберегти діл. і підготувати ТД", or a valuation updated by "Оновити діл. у базі".
+extern const QString kFilledFromWizardNote;
+extern const QString kUpdatedFromWizardNote;
 
 // The window of the run: created (with the shared wizard) and prepared on first use.
 TFormDilDBMain* PlotDatabaseWindow();

@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -317,6 +318,72 @@ TEST_F(PlotWindowTest, TheStoredPlotHoldsTheAmountTheWizardShowed) {
     EXPECT_EQ(Column(id, "договір_номер"), "17/2026");
 }
 
+// The card the wizard fills is not in the database until "Зберегти": a line above its rows says so, from
+// "Зберегти діл. і підготувати ТД" and from "Оновити діл. у базі" until the card is saved or closed, and
+// never on a plot opened from the list.
+TEST_F(PlotWindowTest, TheCardFromTheWizardSaysThatSaveStoresIt) {
+    auto* note = window_->findChild<QLabel*>("LabelFromWizard");
+    ASSERT_NE(note, nullptr);
+    auto plotCount = [this] {
+        TDataQuery& q = data_->ADOQueryMain;
+        if (!RunSql(q, "SELECT COUNT(*) FROM dilanky", true, true)) return -1;
+        const int n = q.FieldText(0).toInt();
+        q.Close();
+        return n;
+    };
+    auto noteShown = [&] { return note->isVisibleTo(window_.get()) && !note->isHidden(); };
+
+    ASSERT_NO_FATAL_FAILURE(ValueInWizard());
+    QTest::mouseClick(wizard_->Button("BCreateDoc"), Qt::LeftButton);
+    Settle();
+    ASSERT_TRUE(window_->EditorOpen());
+    EXPECT_TRUE(noteShown());
+    EXPECT_EQ(note->text(), kFilledFromWizardNote);
+    EXPECT_TRUE(note->text().contains("\"Зберегти\""));
+    EXPECT_EQ(plotCount(), 0);
+
+    // Closed without saving: nothing stored, and the line goes with the card.
+    sink_.answers = {TMsgButton::Yes};
+    Click("BDilEditClose");
+    EXPECT_FALSE(window_->EditorOpen());
+    EXPECT_TRUE(note->isHidden());
+    EXPECT_EQ(plotCount(), 0);
+
+    // Filled again and saved: the row is there, the line is gone.
+    QTest::mouseClick(wizard_->Button("BCreateDoc"), Qt::LeftButton);
+    Settle();
+    EXPECT_TRUE(noteShown());
+    Click("BDilSave");
+    ASSERT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
+    EXPECT_EQ(plotCount(), 1);
+    EXPECT_TRUE(note->isHidden());
+    const qint64 id = window_->CurrentId();
+    ASSERT_TRUE(window_->OpenPlot(id));
+    EXPECT_TRUE(note->isHidden());
+
+    // "Переоцінити" and "Оновити діл. у базі": the new valuation waits for "Зберегти" too.
+    window_->RunWizard = [&](TFormNGOMain& again) {
+        again.show();
+        Settle();
+        QTest::mouseClick(again.Button("BAgainZagalni"), Qt::LeftButton);
+        Settle();
+        again.PageControl()->setCurrentIndex(static_cast<int>(TNgoPage::End));
+        Settle();
+        if (again.Edit("EFileTerrID")->text().isEmpty())
+            again.Edit("EFileTerrID")->setText("UA32060050000030591");
+        QTest::mouseClick(again.Button("BCreateDoc"), Qt::LeftButton);
+        Settle();
+        return again.result();
+    };
+    Click("BDilLoadOcinka");
+    ASSERT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
+    EXPECT_TRUE(noteShown());
+    EXPECT_EQ(note->text(), kUpdatedFromWizardNote);
+    Click("BDilSave");
+    EXPECT_TRUE(note->isHidden());
+    EXPECT_EQ(plotCount(), 1);
+}
+
 TEST_F(PlotWindowTest, UnsavedEditsAndOtherCopiesAreAskedAbout) {
     ASSERT_NO_FATAL_FAILURE(ValueInWizard());
     QTest::mouseClick(wizard_->Button("BCreateDoc"), Qt::LeftButton);
@@ -535,6 +602,10 @@ TEST_F(PlotWindowTest, Screenshots) {
     SetRow("NxItemZamovNazva", "Борівська сільська рада");
     SetRow("NxItemDogovirNom", "17/26");
     SetRow("NxItemDogovirData", "05.03.2026");
+    // The card as the wizard filled it, before "Зберегти" stores it.
+    window_->resize(1150, 700);
+    Settle();
+    EXPECT_TRUE(window_->grab().save(shots + "/plots-from-wizard.png"));
     Click("BDilSave");
     // A few more plots so that the list looks like one.
     for (const char* name : {"Заправка, оренда", "Кам'янець, вул. Дев'ята, 9", "Комунальна, без орендаря"}) {

@@ -34,8 +34,9 @@ protected:
     void SetUp() override {
         dir = ScreenshotDir();
         if (dir.isEmpty()) GTEST_SKIP() << "screenshots are taken by scripts/screenshots-wizard";
-        ASSERT_TRUE(program.CopyFromProgram("NGO.dat"));
-        ASSERT_TRUE(program.CopyFromProgram("ref.db"));
+        // The shipped tables and indexation lists, so that the memo names the list as a user's would.
+        for (const char* name : {"NGO.dat", "YEARS.dat", "YEARS_SH.dat", "ref.db"})
+            ASSERT_TRUE(program.CopyFromProgram(QString::fromLatin1(name))) << name;
         WriteBytes(program.File("POPUL.dat"),
                    ToCp1251(QStringLiteral("Борівська сільська рада\t2140\tс. Борова\r\n")));
         ASSERT_TRUE(data.OpenReferenceDatabase());
