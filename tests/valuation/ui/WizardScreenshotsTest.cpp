@@ -9,6 +9,7 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -92,6 +93,17 @@ TEST_F(WizardScreenshots, CoefficientAndDistrictPagesAfterApply) {
         EXPECT_TRUE(wizard.grab().save(dir + "/" + file));
     }
     EXPECT_TRUE(sink.messages.isEmpty()) << sink.LastText().toStdString();
+}
+
+// Without "Всі кмц з табл." the industrial Кмц does not apply to residential land: its page says so.
+TEST_F(WizardScreenshots, KmcPageThatDoesNotApply) {
+    wizard.KmcAlwaysBox()->setChecked(false);
+    wizard.show();
+    Settle();
+    ASSERT_TRUE(wizard.ApplyGeneralData());
+    wizard.ShowPage(TNgoPage::KmcI);
+    Settle();
+    EXPECT_TRUE(wizard.grab().save(dir + "/wizard-kmc-not-applicable.png"));
 }
 
 } // namespace
