@@ -88,6 +88,46 @@ QByteArray ReadFileBytes(const QString& path, bool* ok) {
     return f.readAll();
 }
 
+TBoundedRead ReadRegularFile(const QString& path, qint64 limit, QByteArray* bytes) {
+    bytes->clear();
+    // Opened without waiting: a pipe nobody writes to would hold the open.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return TBoundedRead::CannotOpen;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return TBoundedRead::CannotOpen;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return S_ISDIR(st.st_mode) ? TBoundedRead::CannotOpen : TBoundedRead::NotAFile;
+    }
+    if (qint64(st.st_size) > limit) {
+        ::close(fd);
+        return TBoundedRead::TooLarge;
+    }
+    QByteArray out;
+    out.reserve(qsizetype(st.st_size) + 1);
+    char chunk[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            ::close(fd);
+            return TBoundedRead::CannotOpen;
+        }
+        if (got == 0) break;
+        out.append(chunk, qsizetype(got));
+        if (out.size() > limit) {
+            ::close(fd);
+            return TBoundedRead::TooLarge;
+        }
+    }
+    ::close(fd);
+    *bytes = std::move(out);
+    return TBoundedRead::Ok;
+}
+
 QString ReadTextFile(const QString& path) {
     bool ok = false;
     const QByteArray bytes = ReadFileBytes(path, &ok);

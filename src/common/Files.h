@@ -16,6 +16,12 @@ QStringList ListFiles(const QString& folder, const QString& masks, bool fullPath
 // Deletes the folder with everything in it; an empty name or a missing folder counts as success.
 bool DeleteFolderTree(const QString& folder);
 QByteArray ReadFileBytes(const QString& path, bool* ok = nullptr);
+// How ReadRegularFile ended.
+enum class TBoundedRead { Ok, CannotOpen, NotAFile, TooLarge };
+// Reads a regular file of at most `limit` bytes, never more than limit + 1 of them: a pipe or a device
+// (which may never end, or never open) is refused without waiting, and so is a file that holds, or grows
+// while it is read to, more than `limit` bytes.
+TBoundedRead ReadRegularFile(const QString& path, qint64 limit, QByteArray* bytes);
 // Whole content as text (UTF-8 when valid, else windows-1251); an unreadable file gives an empty text.
 QString ReadTextFile(const QString& path);
 // Whether WriteFileAtomic waits until the bytes are on the disk before the rename. A batch that writes many

@@ -167,15 +167,18 @@ QString CoordinateFileTooLarge(const QString& path) {
            QStringLiteral("Файл координат завеликий: найбільше %1 МБ.").arg(kGeoJsonMaxBytes >> 20);
 }
 
-bool ReadCoordinateTextFile(const QString& path, QString* text, QString* error) {
-    if (QFileInfo(path).size() > kGeoJsonMaxBytes) {
-        if (error) *error = CoordinateFileTooLarge(path);
-        return false;
-    }
-    if (error) *error = kCoordMsgCannotOpen + path + QStringLiteral("\".");
-    bool ok = false;
-    const QByteArray bytes = ReadFileBytes(path, &ok);
-    if (!ok) return false;
+QString CoordinateFileNotAFile(const QString& path) {
+    return kCoordMsgCannotOpen + path + QStringLiteral("\".\r") +
+           QStringLiteral("Це не файл, а пристрій або канал: координати читаються з файлу.");
+}
+
+namespace {
+
+// The file's text (UTF-8 when valid, else windows-1251), at most kGeoJsonMaxBytes of it.
+TBoundedRead ReadCoordinateText(const QString& path, QString* text) {
+    QByteArray bytes;
+    const TBoundedRead read = ReadRegularFile(path, kGeoJsonMaxBytes, &bytes);
+    if (read != TBoundedRead::Ok) return read;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString t = utf8(bytes);
     if (utf8.hasError())
@@ -183,7 +186,29 @@ bool ReadCoordinateTextFile(const QString& path, QString* text, QString* error) 
     else if (t.startsWith(QChar(0xFEFF)))
         t.remove(0, 1);
     *text = t;
-    return true;
+    return read;
+}
+
+} // namespace
+
+bool ReadCoordinateTextFile(const QString& path, QString* text, QString* error) {
+    const TBoundedRead read = ReadCoordinateText(path, text);
+    if (error) {
+        switch (read) {
+        case TBoundedRead::Ok:
+            break;
+        case TBoundedRead::TooLarge:
+            *error = CoordinateFileTooLarge(path);
+            break;
+        case TBoundedRead::NotAFile:
+            *error = CoordinateFileNotAFile(path);
+            break;
+        case TBoundedRead::CannotOpen:
+            *error = kCoordMsgCannotOpen + path + QStringLiteral("\".");
+            break;
+        }
+    }
+    return read == TBoundedRead::Ok;
 }
 
 // ---- rings of pairs
@@ -1025,16 +1050,21 @@ bool ReadGeoJsonFile(const QString& path, std::vector<TImportedObject>* objects,
                      QString* note) {
     objects->clear();
     if (note) note->clear();
-    if (QFileInfo(path).size() > kGeoJsonMaxBytes) {
+    QString text;
+    switch (ReadCoordinateText(path, &text)) {
+    case TBoundedRead::Ok:
+        return ReadGeoJson(text, path, objects, error, note);
+    case TBoundedRead::TooLarge:
         *error = GeoJsonTooLarge(path);
         return false;
-    }
-    QString text;
-    if (!ReadCoordinateTextFile(path, &text)) {
-        *error = kCoordMsgCannotOpen + path + QStringLiteral("\".");
+    case TBoundedRead::NotAFile:
+        *error = CoordinateFileNotAFile(path);
         return false;
+    case TBoundedRead::CannotOpen:
+        break;
     }
-    return ReadGeoJson(text, path, objects, error, note);
+    *error = kCoordMsgCannotOpen + path + QStringLiteral("\".");
+    return false;
 }
 
 // ---- IN4
@@ -1254,8 +1284,10 @@ bool ReadIn4File(const QString& path, std::vector<TImportedObject>* objects, QSt
     objects->clear();
     if (note) note->clear();
     QString text;
-    if (!ReadCoordinateTextFile(path, &text)) {
-        *error = kCoordMsgNoAccess + path + QLatin1Char('"');
+    if (const TBoundedRead read = ReadCoordinateText(path, &text); read != TBoundedRead::Ok) {
+        *error = read == TBoundedRead::TooLarge   ? CoordinateFileTooLarge(path)
+                 : read == TBoundedRead::NotAFile ? CoordinateFileNotAFile(path)
+                                                  : kCoordMsgNoAccess + path + QLatin1Char('"');
         if (errorCaption) *errorCaption = kCaptionError;
         return false;
     }

@@ -84,11 +84,13 @@ bool ReadCoordinateLines(const QStringList& lines, int layout, TCoordTextSource 
 // Splits file text into lines at CR LF, LF or CR.
 QStringList SplitTextLines(const QString& text);
 // Reads a text file: UTF-8 when the bytes are valid UTF-8 (a byte-order mark dropped),
-// windows-1251 otherwise. False when it cannot be read, or when it is larger than kGeoJsonMaxBytes (a
-// coordinate file of tens of megabytes is not a plot's); *error then gets the message.
+// windows-1251 otherwise. False when it cannot be read, when it is larger than kGeoJsonMaxBytes (a
+// coordinate file of tens of megabytes is not a plot's) or no regular file; *error then gets the message.
 bool ReadCoordinateTextFile(const QString& path, QString* text, QString* error = nullptr);
 // The refusal of a coordinate file larger than kGeoJsonMaxBytes, naming it.
 QString CoordinateFileTooLarge(const QString& path);
+// The refusal of a device or a pipe given as a coordinate file, naming it.
+QString CoordinateFileNotAFile(const QString& path);
 
 // ---- objects read from files
 

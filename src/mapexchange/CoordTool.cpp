@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -157,18 +158,24 @@ int ReadInput(const TOptions& o, TCoordToolIo& io, TInput* in) {
     QByteArray bytes;
     const bool fromStdin = o.Input == QLatin1String("-");
     // Coordinate files (not the exchange file, which has a bound of its own) are read whole: at most
-    // kGeoJsonMaxBytes.
+    // kGeoJsonMaxBytes. Only a regular file is read by name: a device or a pipe may never end.
     const bool bounded = FormatOf(o) != QLatin1String("xml");
-    if (bounded && !fromStdin && QFileInfo(o.Input).size() > kGeoJsonMaxBytes) {
-        io.Error = CoordinateFileTooLarge(o.Input);
-        return CoordToolFileError;
-    }
     bool ok = false;
-    if (fromStdin)
+    bool tooLarge = false;
+    if (fromStdin) {
         ok = io.ReadInput && io.ReadInput(&bytes);
-    else
-        bytes = ReadFileBytes(o.Input, &ok);
-    if (ok && bounded && bytes.size() > kGeoJsonMaxBytes) {
+        tooLarge = ok && bounded && bytes.size() > kGeoJsonMaxBytes;
+    } else {
+        const TBoundedRead read =
+            ReadRegularFile(o.Input, bounded ? kGeoJsonMaxBytes : std::numeric_limits<qint64>::max(), &bytes);
+        if (read == TBoundedRead::NotAFile) {
+            io.Error = CoordinateFileNotAFile(o.Input);
+            return CoordToolFileError;
+        }
+        ok = read == TBoundedRead::Ok;
+        tooLarge = read == TBoundedRead::TooLarge;
+    }
+    if (tooLarge) {
         io.Error = CoordinateFileTooLarge(o.Input);
         return CoordToolFileError;
     }

@@ -156,6 +156,7 @@ protected:
 // the cadastral number in the documents folder.
 TEST_F(MapOfTheOpenFile, ThePlanIsExportedAfterEveryWayTheMapIsFilled) {
     const QString plot = Copy(kPlotFile, QStringLiteral("ділянка нго.xml"));
+    const QString source = Copy(kSourceFile, QStringLiteral("земельна.xml"));
     const QString saved = dir.File(QStringLiteral("збережена нго.xml"));
     main->SetSaveAsOperation(
         [this, saved] { return SaveAsCommand(*main, *view, [saved](const QString&) { return saved; }); });
@@ -185,6 +186,18 @@ TEST_F(MapOfTheOpenFile, ThePlanIsExportedAfterEveryWayTheMapIsFilled) {
          sourceName},
         {"the new valuation after \"Зберегти як\"",
          [&] { main->Action(QStringLiteral("ACT_SAVE_XML_NGO"))->trigger(); }, sourceName},
+        {"a land-management file opened and taken to the wizard",
+         [&] {
+             sink->answers = {TMsgButton::Yes}; // start a valuation from it
+             // The open dialog comes first; the wizard starts after the open command has returned.
+             TModalScript script;
+             AnswerTheOpenDialog(source, script);
+             CreateInTheWizard(script);
+             RunOpenCommand(script);
+             // A new valuation, not the file saved before.
+             EXPECT_EQ(main->FileOnDisk(), QString());
+         },
+         sourceName},
     };
     int n = 0;
     for (const auto& c : cases) {

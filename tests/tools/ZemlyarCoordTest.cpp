@@ -17,6 +17,8 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString kTool = QStringLiteral(ZEMLYAR_PROGRAM_DIR "/zemlyar-coord");
@@ -148,11 +150,15 @@ TEST(ZemlyarCoord, FormatsAndFailures) {
     ASSERT_EQ(r.Status, 0) << r.Err.toStdString();
     EXPECT_TRUE(r.Out.startsWith("17\t49.")) << r.Out.toStdString();
 
+    // A pipe nobody writes to, which an open would wait on for ever.
+    const QString pipe = dir.path() + "/pipe.txt";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString notAFile = "\".\nЦе не файл, а пристрій або канал: координати читаються з файлу.";
     const struct {
         QStringList args;
         QByteArray input;
         int status;
-        const char* err;
+        QString err;
     } failures[] = {
         {{"-"}, "1,1\n2,2\n1e400,3\n", 1, "Операція: Створення нового об'єкту\nПомилка: Рядок 3:"},
         {{"-"}, "abc\n", 1, "Неможливо визначити формат файлу. Оберіть тип зі списку."},
@@ -165,11 +171,16 @@ TEST(ZemlyarCoord, FormatsAndFailures) {
         {{dir.path() + "/missing.in4"}, {}, 2, "Помилка доступу до файлу: \""},
         {{"-o", dir.path() + "/no/dir/out.txt", text}, {}, 2, "Помилка доступу до файлу: \""},
         {{"--zone", "9", text}, {}, 2, "Номер зони"},
+        // A device or a pipe is no file of coordinates: refused at once, never read without end.
+        {{"/dev/zero"}, {}, 2, "Помилка відкриття файлу \"/dev/zero" + notAFile},
+        {{"--from", "json", "/dev/zero"}, {}, 2, "Помилка відкриття файлу \"/dev/zero" + notAFile},
+        {{"--from", "in4", pipe}, {}, 2, "Помилка відкриття файлу \"" + pipe + notAFile},
+        {{"--from", "xml", pipe}, {}, 2, "Помилка відкриття файлу \"" + pipe + notAFile},
     };
     for (const auto& f : failures) {
         const TRun fr = RunTool(f.args, f.input);
         EXPECT_EQ(fr.Status, f.status) << f.args.join(' ').toStdString() << " " << fr.Err.toStdString();
-        EXPECT_TRUE(fr.Err.startsWith(QString::fromUtf8(f.err))) << fr.Err.toStdString();
+        EXPECT_TRUE(fr.Err.startsWith(f.err)) << fr.Err.toStdString();
         EXPECT_TRUE(fr.Out.isEmpty());
     }
     EXPECT_FALSE(QFile::exists(dir.path() + "/none.dat")) << "the tool only reads the profiles";

@@ -8,6 +8,7 @@
 #include "common/RecordingSink.h"
 #include "common/Settings.h"
 #include "map/CoordTransform.h"
+#include "map/CoordinateFormats.h"
 #include "map/MapLayers.h"
 #include "map/MapTexts.h"
 #include "map/ui/MapViewFixture.h"
@@ -34,6 +35,8 @@
 #include <QUndoStack>
 
 #include <pugixml.hpp>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -307,6 +310,24 @@ TEST_F(MapCoordCommands, ImportsTextGeoJsonAndIn4Files) {
     Trigger("Імпорт з JSON");
     EXPECT_TRUE(sink.messages.isEmpty());
     EXPECT_EQ(dialogFolders.last(), dir.Path()) << "the dialog starts in the remembered folder";
+}
+
+// A device or a pipe chosen as a coordinate file is refused at once with its name: neither read without end
+// (a device) nor waited on (a pipe nobody writes to), and nothing reaches the map.
+TEST_F(MapCoordCommands, DevicesAndPipesAreNoCoordinateFiles) {
+    const QString pipe = dir.File("pipe.json");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const int before = temp->FeatureCount();
+    for (const char* item : {"Імпорт з текстового файлу", "Імпорт з JSON", "Імпорт діл. з IN4"})
+        for (const QString& path : {QStringLiteral("/dev/zero"), pipe}) {
+            SCOPED_TRACE(std::string(item) + " " + path.toStdString());
+            nextPath = path;
+            sink.Clear();
+            Trigger(QString::fromUtf8(item));
+            EXPECT_TRUE(sink.LastText().contains(CoordinateFileNotAFile(path)))
+                << sink.LastText().toStdString();
+            EXPECT_EQ(temp->FeatureCount(), before);
+        }
 }
 
 // Each import and the construction by coordinates is one edit of the map named in the menu: undone, its

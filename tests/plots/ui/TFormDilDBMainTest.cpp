@@ -458,8 +458,6 @@ TEST_F(PlotWindowTest, DocumentsAreNotAvailableYetAndRevaluationNeedsAFile) {
 // A value longer than its field is refused when the plot is saved, naming the row, and the stored row stays
 // as it was: one typed in the window, and one an older row already held (never cut without a word).
 TEST_F(PlotWindowTest, ValuesLongerThanTheirFieldsAreRefusedWhenSaved) {
-    GTEST_SKIP() << "the plot window does not open the row in this test yet; the refusal of such a plot is "
-                    "covered through zemlyar-td";
     const struct {
         const char *column, *row;
         int length;
@@ -472,6 +470,9 @@ TEST_F(PlotWindowTest, ValuesLongerThanTheirFieldsAreRefusedWhenSaved) {
          "Поле \"Власник\" довше, ніж дозволено: 10001 символів, а можна щонайбільше 10000."},
         {"діл_має_обмеження", "NxItemTehdocObmezhenia", 10001, false, "довше, ніж дозволено: 10001 символів"},
     };
+    // On the screen, as the engineer works: a hidden window lays out none of its buttons.
+    window_->show();
+    Settle();
     for (const auto& c : cases) {
         TPlotEditor e;
         e.NewPlot();
@@ -487,7 +488,7 @@ TEST_F(PlotWindowTest, ValuesLongerThanTheirFieldsAreRefusedWhenSaved) {
         ASSERT_TRUE(window_->ListPlots(e.Id));
         window_->Grid()->setCurrentIndex(window_->ListModel()->index(ListRowOf(e.Id), 0));
         Click("BDilEdit");
-        ASSERT_TRUE(window_->EditorOpen());
+        ASSERT_TRUE(window_->EditorOpen()) << c.column;
         SetRow("NxItemZamovNazva", "Кам'янецька громада");
         if (c.typed) SetRow(QString::fromLatin1(c.row), longText);
         sink_.Clear();
