@@ -397,7 +397,8 @@ void TFormMapView::BuildToolBar() {
     ToolBarCMD = addToolBar(QStringLiteral("ToolBarCMD"));
     ToolBarCMD->setObjectName(QStringLiteral("ToolBarCMD"));
     ToolBarCMD->setMovable(false);
-    ToolBarCMD->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // The tools show their pictures with the caption under them; commands without a picture, their text.
+    ToolBarCMD->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     auto add = [this](const char* name) {
         QAction* a = actions_.value(QString::fromUtf8(name));
         ToolBarCMD->addAction(a);
@@ -421,8 +422,8 @@ void TFormMapView::BuildToolBar() {
     ToolBarCMD->addWidget(new QLabel(QStringLiteral("  Межа: ")));
     for (const char* n : {"cmdGetCoord", "cmdBuildPoint", "cmdBuildLine", "cmdBuildRegion"})
         add(n);
-    // Short captions on the buttons; the full texts are their hints.
-    SetShortNavigationCaptions(navigation_);
+    SetNavigationButtonLook(navigation_);
+    // Short captions on the other buttons; the full texts are their hints.
     const QHash<QString, QString> shortText{{QStringLiteral("cmdRuler"), QStringLiteral("Лінійка")},
                                             {QStringLiteral("cmdRebuild"), QStringLiteral("Надписи")},
                                             {QStringLiteral("cmdOpenMenu"), QStringLiteral("Карта")},
