@@ -281,7 +281,8 @@ void CopyBoundaryCommand(TFormXMLMain& main, TFormMapView& view) {
             targetFeature.Layer->UpdateFeature(targetFeature.Key, old);
         } catch (const TMapError&) {
         }
-        ShowError(QStringLiteral("Не оновилась площа для об'єкта ") + target->Layer);
+        // The object as the tree named it ("Оц.район #3"): the layer alone does not say which one.
+        ShowError(QStringLiteral("Не оновилась площа для об'єкта ") + row.Caption.trimmed());
         view.RefreshMap();
         return;
     }

@@ -509,6 +509,28 @@ TEST_F(MapBlocks, TheLastNaturalDistrictStaysAndTheUserIsToldWhy) {
     EXPECT_EQ(districts->FeatureCount(), 2);
 }
 
+// A boundary copied onto an object the file has no block for (a fourth district drawn on the layer only):
+// the file takes no area, the map keeps the old boundary and the message names the object.
+TEST_F(MapBlocks, AnAreaTheFileDoesNotTakeNamesTheObject) {
+    TMapLayer* districts = view.FindLayer(kLayerOcRaion);
+    ASSERT_EQ(districts->FeatureCount(), 3);
+    const TFeatureKey extra =
+        districts->AddFeature(TMapFeature::MakeRegion(PlotHalfOutside(), DefaultMapStyle()));
+    const TMapFeature before = districts->Feature(extra);
+    const QByteArray file = ReadBytes(main.File.WorkingCopy);
+    DrawAndSelect(PlotHalfOutside());
+    BlockDialogRunners().SelectObj = [](TFormSelectObj& tree) {
+        for (int i = 0; i < tree.Rows().size(); ++i)
+            if (tree.Rows()[i].Caption == "Оц.район #4") tree.SetRowChecked(i, true);
+        return tree.Choose();
+    };
+    sink.Clear();
+    view.Action("cmdObjCopyTo")->trigger();
+    EXPECT_EQ(sink.Texts(), QStringList{"Не оновилась площа для об'єкта Оц.район #4"});
+    EXPECT_EQ(districts->Feature(extra).Parts, before.Parts);
+    EXPECT_EQ(ReadBytes(main.File.WorkingCopy), file);
+}
+
 TEST_F(MapBlocks, TabChoosesAmongOverlappingObjects) {
     // The point inside the first district lies inside the plot and the district too.
     TMapLayer* districts = view.FindLayer(kLayerOcRaion);

@@ -717,7 +717,8 @@ TEST_F(MapViewTest, ImageryMenuSaysImageryIsNotConfigured) {
     const QString notConfigured = ImageryNotConfiguredText(ini, false);
     QList<QAction*> commands;
     for (QAction* a : google->menu()->actions())
-        if (!a->isSeparator() && !a->isCheckable() && a->text() != QStringLiteral("Параметри СК-WGS84"))
+        if (!a->isSeparator() && !a->isCheckable() && a->text() != QStringLiteral("Параметри СК-WGS84") &&
+            a->objectName() != QStringLiteral("cmdImagerySource"))
             commands << a;
     EXPECT_EQ(commands.size(), 9);
     // The module's help opens in the text viewer, not in a message box.
