@@ -397,8 +397,7 @@ void TFormMapView::BuildToolBar() {
     ToolBarCMD = addToolBar(QStringLiteral("ToolBarCMD"));
     ToolBarCMD->setObjectName(QStringLiteral("ToolBarCMD"));
     ToolBarCMD->setMovable(false);
-    // The tools show their pictures with the caption under them; commands without a picture, their text.
-    ToolBarCMD->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    ToolBarCMD->setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto add = [this](const char* name) {
         QAction* a = actions_.value(QString::fromUtf8(name));
         ToolBarCMD->addAction(a);
@@ -422,7 +421,14 @@ void TFormMapView::BuildToolBar() {
     ToolBarCMD->addWidget(new QLabel(QStringLiteral("  Межа: ")));
     for (const char* n : {"cmdGetCoord", "cmdBuildPoint", "cmdBuildLine", "cmdBuildRegion"})
         add(n);
+    // The tools show their pictures, with the whole captions as hints: the toolbar has no room for the
+    // captions beside its twenty commands (the wizard's map page, with the tools alone, shows them).
     SetNavigationButtonLook(navigation_);
+    QList<QAction*> tools = navigation_.Tools();
+    tools << navigation_.Scale;
+    for (QAction* a : tools)
+        if (auto* b = qobject_cast<QToolButton*>(ToolBarCMD->widgetForAction(a)))
+            b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     // Short captions on the other buttons; the full texts are their hints.
     const QHash<QString, QString> shortText{{QStringLiteral("cmdRuler"), QStringLiteral("Лінійка")},
                                             {QStringLiteral("cmdRebuild"), QStringLiteral("Надписи")},

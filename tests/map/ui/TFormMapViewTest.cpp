@@ -212,13 +212,14 @@ TEST_F(MapViewTest, CommandTextsAndToolbar) {
         view->Action(QString::fromUtf8(tool))->trigger();
         EXPECT_EQ(buttonTexts(), shown) << tool;
     }
-    // The tools show their pictures and their whole captions (over two lines), not abbreviations.
+    // The tools show their pictures, not abbreviations, with their whole captions as hints: the toolbar of
+    // twenty commands has no room for the captions themselves.
     for (const char* tool : {"CmdSelect", "CmdRecenter", "CmdZoomin", "cmdZoomout", "cmdZoomMenu"}) {
         auto* b = qobject_cast<QToolButton*>(view->ToolBarCMD->widgetForAction(view->Action(tool)));
         ASSERT_NE(b, nullptr) << tool;
         EXPECT_FALSE(b->icon().isNull()) << tool;
-        EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonTextUnderIcon) << tool;
-        EXPECT_EQ(QString(b->text()).replace('\n', ' '), view->Action(tool)->text()) << tool;
+        EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonIconOnly) << tool;
+        EXPECT_EQ(b->toolTip(), view->Action(tool)->text()) << tool;
     }
 }
 
