@@ -493,8 +493,10 @@ TEST(MapTablesGdal, ShippedCatalogueNamesTablesWrittenByGdal) {
             TMap map;
             TMapLayer* layer = OpenMapTable(map, path, true, Sk63PlaneProj(kPlane));
             ASSERT_NE(layer, nullptr) << LastErrorText.toStdString();
+            // GDAL writes a non-earth table with bounds of its own (the clause's do not pass through its
+            // spatial reference), and the name carries the bounds the table holds.
             const QString expected =
-                p.IsNonEarth() ? e.Name + QStringLiteral(" (-10000000,-10000000;10000000,10000000)") : e.Name;
+                p.IsNonEarth() ? e.Name + QStringLiteral(" (-30000000,-15000000;30000000,15000000)") : e.Name;
             EXPECT_EQ(DescribeCoordSys(*cat, layer->TableCoordSys), expected)
                 << layer->TableCoordSys.toStdString();
         }
