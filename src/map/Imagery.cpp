@@ -1,6 +1,7 @@
 #include "map/Imagery.h"
 
 #include "common/Ini.h"
+#include "common/Messages.h"
 #include "common/ProgramFiles.h"
 #include "map/RasterTable.h"
 
@@ -84,13 +85,72 @@ TImagerySource ReadImagerySource(const QString& iniFile) {
     bool ok = false;
     const int zoom = Value(iniFile, "MaxZoom").toInt(&ok);
     if (ok && zoom >= 0 && zoom <= 23) s.MaxZoom = zoom;
+    s.Name = Value(iniFile, "Name");
+    const QString zone = Value(iniFile, "Zone").trimmed().toLower();
+    if (zone == kImageryZoneProfile ||
+        (zone.size() == 1 && zone[0] >= QLatin1Char('1') && zone[0] <= QLatin1Char('7')))
+        s.ZoneRule = zone;
     return s;
+}
+
+QString ImagerySourceFault(const TImagerySource& s) {
+    const std::pair<const QString*, const char*> urls[] = {{&s.Url, "«Супутник»"},
+                                                           {&s.HybridUrl, "«Гібрид»"}};
+    for (auto [url, kind] : urls) {
+        const QString u = url->trimmed();
+        if (u.isEmpty()) continue;
+        const QString lower = u.toLower();
+        if (!lower.startsWith(QLatin1String("http://")) && !lower.startsWith(QLatin1String("https://")) &&
+            !lower.startsWith(QLatin1String("file://")))
+            return QStringLiteral("Адреса тайлів %1 має починатися з http://, https:// або file://.")
+                .arg(QString::fromUtf8(kind));
+        for (const char* v : {"z", "x", "y"})
+            if (!u.contains(QStringLiteral("{%1}").arg(QLatin1String(v))))
+                return QStringLiteral("В адресі тайлів %1 немає {%2}: потрібні {z}, {x} і {y}.")
+                    .arg(QString::fromUtf8(kind), QLatin1String(v));
+    }
+    if (s.Url.trimmed().isEmpty() && !s.HybridUrl.trimmed().isEmpty())
+        return QStringLiteral("Вкажіть адресу тайлів «Супутник»: «Гібрид» без неї не завантажується.");
+    if (s.MaxZoom < 0 || s.MaxZoom > 23) return QStringLiteral("Рівень тайлів має бути від 0 до 23.");
+    const QString& z = s.ZoneRule;
+    if (z != kImageryZoneAuto && z != kImageryZoneProfile &&
+        !(z.size() == 1 && z[0] >= QLatin1Char('1') && z[0] <= QLatin1Char('7')))
+        return QStringLiteral("Невідоме правило зони СК-63: ") + z;
+    return QString();
+}
+
+bool WriteImagerySource(const QString& iniFile, const TImagerySource& s) {
+    const QString fault = ImagerySourceFault(s);
+    if (!fault.isEmpty()) {
+        LastErrorText = fault;
+        return false;
+    }
+    TIniDocument doc;
+    const QString path = IniResolvePath(iniFile);
+    if (!doc.Load(path)) {
+        LastErrorText =
+            QStringLiteral("Неможливо прочитати файл налаштувань ") + QDir::toNativeSeparators(path);
+        return false;
+    }
+    doc.WriteString(kImagerySection, QStringLiteral("Name"), s.Name.trimmed());
+    doc.WriteString(kImagerySection, QStringLiteral("Url"), s.Url.trimmed());
+    doc.WriteString(kImagerySection, QStringLiteral("HybridUrl"), s.HybridUrl.trimmed());
+    doc.WriteString(kImagerySection, QStringLiteral("MaxZoom"), QString::number(s.MaxZoom));
+    doc.WriteString(kImagerySection, QStringLiteral("Zone"), s.ZoneRule);
+    if (!doc.Save(path)) {
+        if (LastErrorText.isEmpty())
+            LastErrorText =
+                QStringLiteral("Неможливо записати файл налаштувань ") + QDir::toNativeSeparators(path);
+        return false;
+    }
+    return true;
 }
 
 QString ImageryNotConfiguredText(const QString& iniFile, bool hybrid) {
     const QString kind = hybrid ? QStringLiteral("«Гібрид»") : QStringLiteral("«Супутник»");
     return QStringLiteral("Джерело знімків %1 не налаштоване.\r\r"
-                          "Щоб завантажувати знімки, додайте у файл налаштувань\r%2\r"
+                          "Щоб завантажувати знімки, вкажіть адресу тайлового сервісу в «Джерело знімків…» "
+                          "цього меню або додайте у файл налаштувань\r%2\r"
                           "розділ [IMAGERY] з адресою тайлового сервісу, наприклад:\r\r"
                           "[IMAGERY]\r"
                           "Url=https://сервер/{z}/{x}/{y}.png\r"
@@ -104,7 +164,10 @@ QString ImageryNotConfiguredText(const QString& iniFile, bool hybrid) {
 QString ImageryModuleInfoText(const QString& iniFile) {
     const TImagerySource s = ReadImagerySource(iniFile);
     QString source = !s.Source.isEmpty() ? s.Source : s.Url;
-    if (source.isEmpty()) source = QStringLiteral("не налаштоване");
+    if (source.isEmpty())
+        source = QStringLiteral("не налаштоване");
+    else if (!s.Name.trimmed().isEmpty())
+        source = s.Name.trimmed() + QStringLiteral(" (") + source + QLatin1Char(')');
     // One line per paragraph: the viewer wraps the words.
     return QStringLiteral(
                "Модуль завантаження знімка місцевості під карту.\r"
@@ -117,7 +180,8 @@ QString ImageryModuleInfoText(const QString& iniFile) {
                "під усіма шарами карти; вид карти не змінюється.\r"
                "Координати перераховуються у WGS-84 за параметрами «Параметри СК-WGS84»; зона СК-63 береться "
                "з "
-               "першої цифри координати Y центру вікна (коли вона не 1-7, - із зони параметрів).\r"
+               "першої цифри координати Y центру вікна (коли вона не 1-7, - із зони параметрів), якщо в "
+               "«Джерело знімків…» не вибрано інше.\r"
                "«Дії зі знімком:» - «Зберегти як» (таблиця растру разом із зображенням) і «Змістити знімок» "
                "(два "
                "клацання на карті задають вектор зсуву).\r"
@@ -147,8 +211,19 @@ int ImageryZone(double centreEasting, int mapZone, int profileZone) {
     return profileZone;
 }
 
-QString ImageryZoneNote(int usedZone, int profileZone) {
+int ImageryZoneByRule(const QString& rule, double centreEasting, int mapZone, int profileZone) {
+    if (rule == kImageryZoneProfile) return profileZone;
+    if (rule.size() == 1 && rule[0] >= QLatin1Char('1') && rule[0] <= QLatin1Char('7')) return rule.toInt();
+    return ImageryZone(centreEasting, mapZone, profileZone);
+}
+
+QString ImageryZoneNote(int usedZone, int profileZone, const QString& rule) {
     if (usedZone == profileZone) return QString();
+    if (rule != kImageryZoneAuto)
+        return QStringLiteral("Знімок завантажено для %1-ї зони СК-63, вибраної в «Джерело знімків…»;\r"
+                              "у «Параметри СК-WGS84» вказано %2-у зону.")
+            .arg(usedZone)
+            .arg(profileZone);
     return QStringLiteral(
                "Знімок завантажено для %1-ї зони СК-63, яку називає перша цифра координати Y карти;\r"
                "у «Параметри СК-WGS84» вказано %2-у зону.")

@@ -16,13 +16,22 @@
 //   Source=    instead of Url: any raster source GDAL opens, e.g. a WMS, TMS or WMTS service
 //              description file (.xml) or "WMS:http://..."; relative paths from the program folder
 //   MaxZoom=   the finest tile level of Url and HybridUrl (default 19)
-// None is configured by default.
+//   Name=      what the engineer calls the service (the module's help names it)
+//   Zone=      the SK-63 zone the window's coordinates are converted in: "auto" (default: the zone the
+//              easting names), "profile" (the zone of "Параметри СК-WGS84") or a zone 1 to 7
+// None is configured by default; "Джерело знімків…" of the imagery menu writes the section.
+
+// The zone rules of Zone=.
+inline const QString kImageryZoneAuto = QStringLiteral("auto");
+inline const QString kImageryZoneProfile = QStringLiteral("profile");
 
 struct TImagerySource {
+    QString Name;
     QString Url;
     QString HybridUrl;
     QString Source;
     int MaxZoom = 19;
+    QString ZoneRule = kImageryZoneAuto; // "auto", "profile" or "1" ... "7"
     // The GDAL dataset name for the chosen kind; empty when that kind has no service.
     QString DatasetName(bool hybrid) const;
 };
@@ -30,6 +39,13 @@ struct TImagerySource {
 inline const QString kImagerySection = QStringLiteral("IMAGERY");
 
 TImagerySource ReadImagerySource(const QString& iniFile);
+// Why the source cannot be used as typed: an address without {z}, {x} and {y}, not of http, https or
+// file, a tile level outside 0 to 23, an unknown zone rule; "" when it can (an empty Url is allowed: no
+// service).
+QString ImagerySourceFault(const TImagerySource& source);
+// Writes Name, Url, HybridUrl, MaxZoom and Zone in one save of the settings file (the other keys of the
+// section, Source among them, stay); false with the reason in LastErrorText.
+bool WriteImagerySource(const QString& iniFile, const TImagerySource& source);
 // What the imagery menu says while the chosen kind has no service: how to set one up.
 QString ImageryNotConfiguredText(const QString& iniFile, bool hybrid);
 // The module's help text ("Інформація про модуль").
@@ -39,9 +55,11 @@ QString ImageryModuleInfoText(const QString& iniFile);
 // by its millions (1 to 7, as map tables and the coordinate tool take it); else the zone of
 // the map's own objects (mapZone, -1 when unknown); else the zone of the parameters.
 int ImageryZone(double centreEasting, int mapZone, int profileZone);
+// The zone by the source's rule: "auto" as ImageryZone, "profile" the parameters' zone, else the zone named.
+int ImageryZoneByRule(const QString& rule, double centreEasting, int mapZone, int profileZone);
 // What the imagery says when it converted in another zone than the parameters' ("" when the
 // zones are the same).
-QString ImageryZoneNote(int usedZone, int profileZone);
+QString ImageryZoneNote(int usedZone, int profileZone, const QString& rule = kImageryZoneAuto);
 
 // The GDAL WMS description of XYZ web-mercator tiles at the address (placeholders {z}, {x},
 // {y} or ${z}, ${x}, ${y}); missing tiles (HTTP 204, 404) come out blank.

@@ -6,6 +6,7 @@
 #include "common/Files.h"
 #include "common/Ini.h"
 #include "common/Messages.h"
+#include "common/NumberFormat.h"
 #include "common/ProgramFiles.h"
 
 #include <QDir>
@@ -519,6 +520,59 @@ int Sk63ZoneOfMap(const TMap& map) {
     return zone >= 1 && zone <= 7 && x - zone * 1e6 > 0 ? zone : -1;
 }
 
+std::optional<TMapRect> ReadNonEarthTableBounds(const QString& tabPath) {
+    // The ".map" beside the table, whatever the case of its extension.
+    const QFileInfo tab(tabPath);
+    QString mapPath;
+    for (const QFileInfo& f :
+         tab.absoluteDir().entryInfoList({tab.completeBaseName() + QStringLiteral(".*")}, QDir::Files))
+        if (f.completeBaseName() == tab.completeBaseName() && f.suffix().toLower() == QLatin1String("map")) {
+            mapPath = f.absoluteFilePath();
+            break;
+        }
+    if (mapPath.isEmpty()) return std::nullopt;
+    QFile file(mapPath);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    // Only the header block is read: 512 bytes, whatever size the file announces.
+    const QByteArray h = file.read(0x200);
+    if (h.size() < 0x190) return std::nullopt;
+    auto int32At = [&h](int at) {
+        quint32 v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = (v << 8) | static_cast<quint8>(h[at + i]);
+        return static_cast<qint32>(v);
+    };
+    auto doubleAt = [&h](int at) {
+        quint64 v = 0;
+        for (int i = 7; i >= 0; --i)
+            v = (v << 8) | static_cast<quint8>(h[at + i]);
+        double d = 0;
+        std::memcpy(&d, &v, sizeof d);
+        return d;
+    };
+    constexpr qint32 kMagic = 42424242;
+    constexpr int kQuadrant = 0x161, kProjection = 0x16d, kScaleX = 0x170;
+    if (int32At(0x100) != kMagic) return std::nullopt;
+    if (static_cast<quint8>(h[kProjection]) != 0) return std::nullopt; // not a non-earth system
+    const int quadrant = static_cast<quint8>(h[kQuadrant]);
+    const double scaleX = doubleAt(kScaleX), scaleY = doubleAt(kScaleX + 8);
+    const double displX = doubleAt(kScaleX + 16), displY = doubleAt(kScaleX + 24);
+    for (double v : {scaleX, scaleY, displX, displY})
+        if (!std::isfinite(v)) return std::nullopt;
+    if (scaleX == 0 || scaleY == 0) return std::nullopt;
+    // The file's integer coordinates run from -1e9 to 1e9; the quadrant says which way each axis runs.
+    const bool flipX = quadrant == 0 || quadrant == 2 || quadrant == 3;
+    const bool flipY = quadrant == 0 || quadrant == 3 || quadrant == 4;
+    auto toPlaneX = [&](double n) { return flipX ? -(n + displX) / scaleX : (n - displX) / scaleX; };
+    auto toPlaneY = [&](double n) { return flipY ? -(n + displY) / scaleY : (n - displY) / scaleY; };
+    constexpr double kIntRange = 1e9;
+    const double x1 = toPlaneX(-kIntRange), x2 = toPlaneX(kIntRange);
+    const double y1 = toPlaneY(-kIntRange), y2 = toPlaneY(kIntRange);
+    for (double v : {x1, x2, y1, y2})
+        if (!std::isfinite(v)) return std::nullopt;
+    return TMapRect(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+}
+
 TMapLayer* OpenMapTable(TMap& map, const QString& path, bool visible, const QString& planeProj) {
     LastErrorText.clear();
     for (int i = 0; i < map.LayerCount(); ++i)
@@ -556,8 +610,18 @@ TMapLayer* OpenMapTable(TMap& map, const QString& path, bool visible, const QStr
     if (OGRSpatialReferenceH srs = OGR_L_GetSpatialRef(source)) {
         char* clause = nullptr;
         CPLPushErrorHandler(CPLQuietErrorHandler);
-        if (OSRExportToMICoordSys(srs, &clause) == OGRERR_NONE && clause)
-            tableCoordSys = ParamTextFromCoordSysClause(QString::fromUtf8(clause));
+        if (OSRExportToMICoordSys(srs, &clause) == OGRERR_NONE && clause) {
+            QString text = QString::fromUtf8(clause);
+            // A native table's non-earth bounds are in its ".map" header, which GDAL does not pass on.
+            if (ext == QLatin1String("tab") &&
+                text.startsWith(QLatin1String("NonEarth"), Qt::CaseInsensitive) &&
+                !text.contains(QLatin1String("Bounds"), Qt::CaseInsensitive))
+                if (const std::optional<TMapRect> b = ReadNonEarthTableBounds(path))
+                    text += QStringLiteral(" Bounds (%1, %2) (%3, %4)")
+                                .arg(FormatGeneral(b->x1), FormatGeneral(b->y1), FormatGeneral(b->x2),
+                                     FormatGeneral(b->y2));
+            tableCoordSys = ParamTextFromCoordSysClause(text);
+        }
         CPLPopErrorHandler();
         CPLFree(clause);
     }

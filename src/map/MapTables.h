@@ -1,9 +1,10 @@
 #pragma once
-
 #include "map/CoordTransform.h"
 #include "map/MapControl.h"
 
 #include <QStringList>
+
+#include <optional>
 
 // Map tables on disk opened as layers: MapInfo tables (.tab) and interchange files (.mif),
 // shape files (.shp) and GeoJSON (.geojson, .json), read through GDAL/OGR into a layer of
@@ -24,6 +25,10 @@
 TMapLayer* OpenMapTable(TMap& map, const QString& path, bool visible, const QString& planeProj = QString());
 // The style of the features of an opened table.
 TMapStyle MapTableStyle();
+// The plane bounds of a native MapInfo table in a non-earth system, from the header of its ".map" file
+// (the integer coordinate space of the file mapped onto the plane): GDAL does not pass them on. nullopt
+// when the table has no readable ".map" beside it or the header is not one of a non-earth table.
+std::optional<TMapRect> ReadNonEarthTableBounds(const QString& tabPath);
 // The plane of SK-63 coordinates of a zone as PROJ defines it, with the datum shift of
 // the parameters.
 QString Sk63PlaneProj(const TSk63Params& params);

@@ -5,6 +5,7 @@
 #include "map/MapLayer.h"
 #include "map/MapLayers.h"
 #include "map/MapTexts.h"
+#include "mapexchange/ObjectBlocks.h"
 
 #include <cmath>
 
@@ -20,6 +21,14 @@ QString ParentOf(const TMapLayer& layer, TFeatureKey key) {
 const TMapFeature* FirstPlot(TMap& map) {
     TMapLayer* plot = map.FindLayer(kLayerOcDilanka);
     return plot && plot->FeatureCount() > 0 ? plot->FindFeature(plot->KeyAt(0)) : nullptr;
+}
+
+// The hint of a disabled row: the only object of its layer stays in the file.
+QString KeepOneNote(const QString& layer) {
+    const QString why = LastObjectRefusal(layer);
+    if (!why.isEmpty()) return why;
+    if (layer == kLayerOcDilanka) return QStringLiteral("Оціночна ділянка завжди залишається у файлі.");
+    return QStringLiteral("Один об'єкт шару треба залишити і при необхідності оновити межу іншою.");
 }
 
 } // namespace
@@ -111,6 +120,7 @@ QList<TObjectTreeRow> BuildObjectTreeRows(TMap& map, TObjectTreeMode mode, const
             if (del) {
                 r.Enabled = keys.size() > 1;
                 r.Checked = r.Enabled && layer->IsSelected(k);
+                if (!r.Enabled) r.Note = KeepOneNote(layerName);
             } else {
                 r.Enabled = !r.IsSource;
             }
@@ -132,6 +142,7 @@ QList<TObjectTreeRow> BuildObjectTreeRows(TMap& map, TObjectTreeMode mode, const
                 g.IsSource = source.Layer == kLayerAgroGroup && source.Number == j && source.District == n;
                 if (del) {
                     g.Enabled = !(own.size() == 1 && j == 1);
+                    if (!g.Enabled) g.Note = KeepOneNote(kLayerAgroGroup);
                     g.Checked = g.Enabled && own.size() > 1 && agro->IsSelected(a);
                 } else {
                     g.Enabled = !g.IsSource;

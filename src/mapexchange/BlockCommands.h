@@ -43,6 +43,7 @@ struct TObjectTreeRow {
     bool Enabled = true;
     bool Checked = false;
     bool IsSource = false;
+    QString Note; // why a row of the mode "del" is disabled (the row's hint)
 };
 
 struct TObjectRef {

@@ -280,6 +280,10 @@ bool UpdateObjectArea(TOpenExchangeFile& file, const QString& layer, int number,
 }
 
 bool DeleteObjectBlock(TOpenExchangeFile& file, const QString& layer, int number, int district) {
+    auto refuse = [&layer] {
+        LastErrorText = LastObjectRefusal(layer);
+        return false;
+    };
     ExchangeDocument& doc = file.Document();
     if (!doc.IsActive() && !LoadWorkingCopy(doc, file.WorkingCopy)) return false;
     pugi::xml_node root = doc.DocumentElement();
@@ -296,7 +300,7 @@ bool DeleteObjectBlock(TOpenExchangeFile& file, const QString& layer, int number
         pugi::xml_node districts = block.child("ValuationDistricts");
         pugi::xml_node target = NthChildNamed(districts, QStringLiteral("ValuationDistrict"), number);
         if (!target) return true;
-        if (CountChildrenNamed(districts, QStringLiteral("ValuationDistrict")) <= 1) return false;
+        if (CountChildrenNamed(districts, QStringLiteral("ValuationDistrict")) <= 1) return refuse();
         districts.remove_child(target);
         return true;
     }
@@ -304,7 +308,7 @@ bool DeleteObjectBlock(TOpenExchangeFile& file, const QString& layer, int number
         pugi::xml_node target = NthChildNamed(block, QStringLiteral("NaturalAgriculturalsDistrict"), number);
         if (!target) return true;
         // A file without any natural-agricultural district can no longer be saved: the last one stays.
-        if (CountChildrenNamed(block, QStringLiteral("NaturalAgriculturalsDistrict")) <= 1) return false;
+        if (CountChildrenNamed(block, QStringLiteral("NaturalAgriculturalsDistrict")) <= 1) return refuse();
         block.remove_child(target);
         return true;
     }
@@ -314,9 +318,29 @@ bool DeleteObjectBlock(TOpenExchangeFile& file, const QString& layer, int number
         pugi::xml_node groups = natural.child("AgroGroups");
         pugi::xml_node target = NthChildNamed(groups, QStringLiteral("AgroGroup"), number);
         if (!target) return true;
-        if (CountChildrenNamed(groups, QStringLiteral("AgroGroup")) <= 1) return false;
+        if (CountChildrenNamed(groups, QStringLiteral("AgroGroup")) <= 1) return refuse();
         groups.remove_child(target);
         return true;
     }
     return true;
+}
+
+QString LastObjectRefusal(const QString& layer) {
+    const QString replace =
+        QStringLiteral("Щоб змінити його межу, виділіть інший об'єкт і скопіюйте його в цей (\"Копіювати "
+                       "виділений об'єкт у інший (замінити виділеним)\").");
+    if (layer == kLayerOcRaion)
+        return QStringLiteral("Оціночний район у файлі один, а файл без оціночного району неповний: його не "
+                              "видалено. ") +
+               replace;
+    if (layer == kLayerSelhRaion)
+        return QStringLiteral("Природно-сільськогосподарський район у файлі один, а файл без нього не можна "
+                              "зберегти (\"Зберегти як\" вимагає хоча б один): його не видалено. ") +
+               replace;
+    if (layer == kLayerAgroGroup)
+        return QStringLiteral(
+            "Агрогрупа в цьому природно-сільськогосподарському районі одна: її не видалено. "
+            "Щоб змінити її межу, виділіть інший об'єкт і скопіюйте його в цю (\"Копіювати "
+            "виділений об'єкт у інший (замінити виділеним)\").");
+    return {};
 }

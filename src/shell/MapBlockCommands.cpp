@@ -211,12 +211,15 @@ void DeleteBlockCommand(TFormXMLMain& main, TFormMapView& view) {
         return a.first.Number > b.first.Number;
     });
     for (const auto& [object, caption] : marked) {
+        LastErrorText.clear();
         if (!DeleteObjectBlock(main.File, object.Layer, object.Number, object.District)) {
             // All or nothing: the working copy stays as it was saved.
             doc.Clear();
-            ShowWarning(caption +
-                        QStringLiteral("\rНе дозвляється видаляти всі блоки групи. Один треба залишити "
-                                       "і при необхідності оновити межу іншою."));
+            const QString reason = !LastErrorText.isEmpty()
+                                       ? LastErrorText
+                                       : QStringLiteral("Не дозвляється видаляти всі блоки групи. Один треба "
+                                                        "залишити і при необхідності оновити межу іншою.");
+            ShowWarning(caption.trimmed() + QLatin1Char('\r') + reason);
             return;
         }
     }
@@ -278,7 +281,8 @@ void CopyBoundaryCommand(TFormXMLMain& main, TFormMapView& view) {
             targetFeature.Layer->UpdateFeature(targetFeature.Key, old);
         } catch (const TMapError&) {
         }
-        ShowError(QStringLiteral("Не оновилась площа для об'єкта ") + target->Layer);
+        // The object as the tree named it ("Оц.район #3"): the layer alone does not say which one.
+        ShowError(QStringLiteral("Не оновилась площа для об'єкта ") + row.Caption.trimmed());
         view.RefreshMap();
         return;
     }

@@ -5,6 +5,7 @@
 #include "common/TextHelpers.h"
 #include "data/PlotKeys.h"
 #include "valuation/Calculation.h"
+#include "valuation/CoefficientPages.h"
 #include "valuation/Coefficients.h"
 
 #include <cmath>
@@ -82,6 +83,7 @@ void TValuationSession::ChooseCoefficients() {
     options.PreviousDistrictNumber = Boxes[TCoefficient::District].Prev;
     options.PreviousDistrictVisible = Boxes[TCoefficient::District].PrevVisible;
     Choices = ChooseAllCoefficients(Tables, Data, options);
+    ChoicesMade = true;
     MarkChoices(Tables, Choices);
 
     for (const TCoefficientInfo& c : Coefficients()) {
@@ -257,4 +259,47 @@ void TValuationSession::OnCellClicked(TCoefficientTable& table, int row, int col
     if (!choice) return;
     box->Value = choice->Value;
     box->Row = choice->Row;
+}
+
+bool TValuationSession::HasAutomaticChoice(TNgoPage page) const {
+    return ChoicesMade && PageChoiceOf(Choices, page) != nullptr;
+}
+
+bool TValuationSession::ShowsAutomaticChoice(TNgoPage page) const {
+    if (!HasAutomaticChoice(page)) return true;
+    for (const TCoefficientInfo* c : CoefficientsOnPage(page)) {
+        const TCoefficientBox& box = Boxes[c->Id];
+        const TChoice& choice = Choices[c->Id];
+        if (box.Value != choice.Value) return false;
+        if (c->HasRowBox && box.Row != choice.Row) return false;
+    }
+    if (page == TNgoPage::Nrd && Boxes.NrdAppendix != Choices[TCoefficient::Nrd].Appendix) return false;
+    if (page == TNgoPage::Psr && Boxes.PsrNumber != Choices[TCoefficient::Psr].Number) return false;
+    return true;
+}
+
+bool TValuationSession::RestoreAutomaticChoice(TNgoPage page) {
+    if (!HasAutomaticChoice(page)) return false;
+    for (const TCoefficientInfo* c : CoefficientsOnPage(page)) {
+        TCoefficientBox& box = Boxes[c->Id];
+        const TChoice& choice = Choices[c->Id];
+        box.Value = choice.Value;
+        if (c->HasRowBox) box.Row = choice.Row;
+        if (c->Id == TCoefficient::Nrd) {
+            Boxes.NrdAppendix = choice.Appendix;
+            MarkNrdChoice(Tables, choice);
+        } else if (c->Table) {
+            MarkChoice(Tables.*c->Table, choice);
+        }
+        if (c->Id == TCoefficient::Psr) {
+            Boxes.PsrNumber = choice.Number;
+            const TCoefficientTable& psr = Tables.Psr;
+            UpdateAgroFromPsr(Agro, psr,
+                              choice.TableRow >= 0 && choice.TableRow < psr.RowCount() &&
+                                      psr.IsChecked(choice.TableRow)
+                                  ? choice.TableRow
+                                  : -1);
+        }
+    }
+    return true;
 }

@@ -8,6 +8,7 @@
 #include "valuation/CoefficientTable.h"
 #include "valuation/GeneralData.h"
 #include "valuation/Indexation.h"
+#include "valuation/NgoPage.h"
 #include "valuation/NgoTables.h"
 #include "valuation/RefFiles.h"
 #include "valuation/ReferenceStores.h"
@@ -70,7 +71,8 @@ public:
     QString KniFault;
     TGeneralData Data; // the applied general data
     TValuationBoxes Boxes;
-    TAutoChoices Choices; // the last automatic choices (filter texts, applicability for the pages)
+    TAutoChoices Choices;     // the last automatic choices (filter texts, applicability for the pages)
+    bool ChoicesMade = false; // Choices hold an Apply's choices
     TSummary Summary;
     // The territorial zone ID (KATOTTG code) of the address; set by the wizard, empty result = unknown.
     std::function<QString(const TGeneralData&)> TerritorialZoneId;
@@ -138,6 +140,16 @@ public:
     void OnRowCheckChanged(TCoefficientTable& table, int row);
     // After a click on a cell of NextGridKmc1 or NextGridKlk.
     void OnCellClicked(TCoefficientTable& table, int row, int column);
+
+    // --- Back to the automatic choice (the wizard keeps no undo)
+    // The page has an automatic choice to go back to: a coefficient or district page after Apply.
+    bool HasAutomaticChoice(TNgoPage page) const;
+    // Every box of the page holds what the last Apply chose (value, row, appendix, district number).
+    bool ShowsAutomaticChoice(TNgoPage page) const;
+    // The boxes of the page and the marks on its tables as the last Apply left them; a hand choice, a typed
+    // value or a filter on the page is undone. The natural-agricultural district also gives the agro row
+    // its scores again. False (nothing changes) for a page without an automatic choice.
+    bool RestoreAutomaticChoice(TNgoPage page);
 
 private:
     TCoefficientBox* BoxOf(const TCoefficientTable& table);

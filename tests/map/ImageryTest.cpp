@@ -307,3 +307,62 @@ TEST(Imagery, SourceFromSettings) {
     EXPECT_EQ(QFileInfo(s.DatasetName(false)).canonicalFilePath(),
               QFileInfo(dir.File(QStringLiteral("wms.xml"))).canonicalFilePath());
 }
+
+// What the source dialog refuses, and the zone each rule gives (the plot's easting names zone 4, the
+// parameters zone 5); writing keeps a hand-written Source= and reads back as written.
+TEST(Imagery, SourceRulesAndZoneRules) {
+    auto withUrls = [](const QString& url, const QString& hybrid = QString()) {
+        TImagerySource s;
+        s.Url = url;
+        s.HybridUrl = hybrid;
+        return s;
+    };
+    const struct {
+        TImagerySource source;
+        const char* fault;
+    } cases[] = {
+        {withUrls("https://t/{z}/{x}/{y}.png"), ""},
+        {withUrls("http://t/?x=${x}&y=${y}&z=${z}", "http://t/h/{z}/{x}/{y}"), ""},
+        {withUrls(""), ""},
+        {withUrls("t/{z}/{x}/{y}.png"),
+         "Адреса тайлів «Супутник» має починатися з http://, https:// або file://."},
+        {withUrls("https://t/{z}/{x}.png"), "В адресі тайлів «Супутник» немає {y}: потрібні {z}, {x} і {y}."},
+        {withUrls("https://t/{z}/{x}/{y}", "https://h/{x}/{y}"),
+         "В адресі тайлів «Гібрид» немає {z}: потрібні {z}, {x} і {y}."},
+        {withUrls("", "https://h/{z}/{x}/{y}"),
+         "Вкажіть адресу тайлів «Супутник»: «Гібрид» без неї не завантажується."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ImagerySourceFault(c.source), QString::fromUtf8(c.fault)) << c.source.Url.toStdString();
+    TImagerySource zone = withUrls("https://t/{z}/{x}/{y}");
+    zone.ZoneRule = QStringLiteral("8");
+    EXPECT_FALSE(ImagerySourceFault(zone).isEmpty());
+
+    const double easting = 4312345;
+    EXPECT_EQ(ImageryZoneByRule(kImageryZoneAuto, easting, -1, 5), 4);
+    EXPECT_EQ(ImageryZoneByRule(kImageryZoneProfile, easting, -1, 5), 5);
+    EXPECT_EQ(ImageryZoneByRule(QStringLiteral("6"), easting, -1, 5), 6);
+    EXPECT_EQ(ImageryZoneNote(6, 5, QStringLiteral("6")),
+              QStringLiteral("Знімок завантажено для 6-ї зони СК-63, вибраної в «Джерело знімків…»;\r"
+                             "у «Параметри СК-WGS84» вказано 5-у зону."));
+
+    TTestProgramDir dir;
+    const QString ini = dir.File(QStringLiteral("zemlyar.ini"));
+    IniWriteString(ini, kImagerySection, QStringLiteral("Source"), QStringLiteral("wms.xml"));
+    TImagerySource s = withUrls("https://t/{z}/{x}/{y}", "https://h/{z}/{x}/{y}");
+    s.Name = QStringLiteral("Знімки області");
+    s.MaxZoom = 17;
+    s.ZoneRule = kImageryZoneProfile;
+    ASSERT_TRUE(WriteImagerySource(ini, s)) << LastErrorText.toStdString();
+    const TImagerySource back = ReadImagerySource(ini);
+    EXPECT_EQ(back.Name, s.Name);
+    EXPECT_EQ(back.Url, s.Url);
+    EXPECT_EQ(back.HybridUrl, s.HybridUrl);
+    EXPECT_EQ(back.MaxZoom, 17);
+    EXPECT_EQ(back.ZoneRule, kImageryZoneProfile);
+    EXPECT_EQ(back.Source, QStringLiteral("wms.xml"));
+    // A refused source leaves the file as it was.
+    const QByteArray before = ReadBytes(ini);
+    EXPECT_FALSE(WriteImagerySource(ini, withUrls("https://t/{x}/{y}")));
+    EXPECT_EQ(ReadBytes(ini), before);
+}

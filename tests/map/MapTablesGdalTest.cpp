@@ -493,12 +493,54 @@ TEST(MapTablesGdal, ShippedCatalogueNamesTablesWrittenByGdal) {
             TMap map;
             TMapLayer* layer = OpenMapTable(map, path, true, Sk63PlaneProj(kPlane));
             ASSERT_NE(layer, nullptr) << LastErrorText.toStdString();
+            // GDAL writes a non-earth table with bounds of its own (the clause's do not pass through its
+            // spatial reference), and the name carries the bounds the table holds.
             const QString expected =
-                p.IsNonEarth() ? e.Name + QStringLiteral(" (-10000000,-10000000;10000000,10000000)") : e.Name;
+                p.IsNonEarth() ? e.Name + QStringLiteral(" (-30000000,-15000000;30000000,15000000)") : e.Name;
             EXPECT_EQ(DescribeCoordSys(*cat, layer->TableCoordSys), expected)
                 << layer->TableCoordSys.toStdString();
         }
     EXPECT_GT(n, 20);
+}
+
+// The bounds of a non-earth MapInfo table come from its ".map" header; a header that is cut short, of
+// another kind or with a scale of zero gives none (the table then keeps the catalogue's default).
+TEST(MapTablesGdal, NonEarthBoundsFromTheMapHeader) {
+    TTestProgramDir dir;
+    const QByteArray good = ReadBytes(TestDataPath("map/tables/nonearth-bounds.map"));
+    ASSERT_GE(good.size(), 0x200);
+    auto patched = [&good](int at, QByteArray bytes) {
+        QByteArray b = good;
+        b.replace(at, bytes.size(), bytes);
+        return b;
+    };
+    const struct {
+        const char* what;
+        QByteArray map; // empty: no ".map" at all
+        std::optional<TMapRect> bounds;
+    } cases[] = {
+        {"the table as written", good, TMapRect(-5000, -6000, 45000, 34000)},
+        {"no .map", {}, std::nullopt},
+        {"cut short", good.left(0x180), std::nullopt},
+        {"another magic number", patched(0x100, QByteArray(4, '\0')), std::nullopt},
+        {"an earth system", patched(0x16d, QByteArray(1, '\x01')), std::nullopt},
+        {"scale zero", patched(0x170, QByteArray(8, '\0')), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString tab = dir.File("t.tab");
+        QFile::remove(dir.File("t.MAP"));
+        WriteBytes(tab, ReadBytes(TestDataPath("map/tables/nonearth-bounds.tab")));
+        if (!c.map.isEmpty()) WriteBytes(dir.File("t.MAP"), c.map);
+        const std::optional<TMapRect> bounds = ReadNonEarthTableBounds(tab);
+        ASSERT_EQ(bounds.has_value(), c.bounds.has_value());
+        if (bounds) {
+            EXPECT_DOUBLE_EQ(bounds->x1, c.bounds->x1);
+            EXPECT_DOUBLE_EQ(bounds->y1, c.bounds->y1);
+            EXPECT_DOUBLE_EQ(bounds->x2, c.bounds->x2);
+            EXPECT_DOUBLE_EQ(bounds->y2, c.bounds->y2);
+        }
+    }
 }
 
 TEST(MapTablesGdal, AutoLoadListIsNumberedFromOne) {

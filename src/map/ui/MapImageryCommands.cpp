@@ -13,7 +13,9 @@
 #include "map/MapTexts.h"
 #include "map/RasterTable.h"
 #include "map/ViewTransform.h"
+#include "map/ui/MapStyleEditors.h"
 #include "map/ui/TFormDlgEditFile.h"
+#include "map/ui/TFormImagerySettings.h"
 #include "map/ui/TFormMapView.h"
 #include "map/ui/TMapCanvas.h"
 
@@ -75,9 +77,17 @@ void TMapImageryCommands::FillMenu(QMenu* menu, QAction* sk63Params) {
     connect(menu->addAction(QStringLiteral("Змістити знімок")), &QAction::triggered, this,
             &TMapImageryCommands::StartShift);
     menu->addSeparator();
+    QAction* source = menu->addAction(QStringLiteral("Джерело знімків…"));
+    source->setObjectName(QStringLiteral("cmdImagerySource"));
+    connect(source, &QAction::triggered, this, &TMapImageryCommands::EditSource);
     menu->addAction(sk63Params);
     connect(menu->addAction(QStringLiteral("Інформація про модуль")), &QAction::triggered, this,
             &TMapImageryCommands::ShowModuleInfo);
+}
+
+bool TMapImageryCommands::EditSource() {
+    TFormImagerySettings dialog(GlobalVar().Settings.IniFile, view_);
+    return RunMapDialog(dialog) == QDialog::Accepted;
 }
 
 void TMapImageryCommands::SetHybrid(bool on) {
@@ -110,7 +120,7 @@ bool TMapImageryCommands::Fetch(int scale) {
     const double zoom = map.Zoom(), cx = map.CenterX(), cy = map.CenterY();
     // The coordinates name their zone, as in map tables: the parameters' zone only when they do not.
     const int profileZone = request.Params.Zone;
-    request.Params.Zone = ImageryZone(cx, Sk63ZoneOfMap(map), profileZone);
+    request.Params.Zone = ImageryZoneByRule(source.ZoneRule, cx, Sk63ZoneOfMap(map), profileZone);
     ::SetStandardScale(map, scale / 100.0, view_->Canvas()->ScreenWidthCm());
     request.Extent = TViewTransform::FromMap(map).VisibleRect();
     map.ZoomTo(zoom, cx, cy);
@@ -140,7 +150,7 @@ bool TMapImageryCommands::Fetch(int scale) {
         return false;
     }
     view_->RefreshMap();
-    const QString note = ImageryZoneNote(request.Params.Zone, profileZone);
+    const QString note = ImageryZoneNote(request.Params.Zone, profileZone, source.ZoneRule);
     if (!note.isEmpty()) ShowInfo(note);
     return true;
 }

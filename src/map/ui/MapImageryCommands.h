@@ -22,8 +22,8 @@ public:
     explicit TMapImageryCommands(TFormMapView* view);
 
     // Fills the menu: "Завантажити знімок:" with the scales, "Супутник" / "Гібрид", "Дії зі
-    // знімком:" with "Зберегти як" and "Змістити знімок", "Параметри СК-WGS84" (given, bound
-    // elsewhere) and "Інформація про модуль".
+    // знімком:" with "Зберегти як" and "Змістити знімок", "Джерело знімків…" (cmdImagerySource),
+    // "Параметри СК-WGS84" (given, bound elsewhere) and "Інформація про модуль".
     void FillMenu(QMenu* menu, class QAction* sk63Params);
 
     // Loads the image of the window's centre at 1:scale. False when nothing was loaded (the
@@ -38,6 +38,8 @@ public:
     // "Зберегти як" for the layer "google".
     bool SaveAs();
     void ShowModuleInfo();
+    // "Джерело знімків…": the dialog of the tile service; true when it was saved.
+    bool EditSource();
 
     // The layer "google" on the map, or null.
     TMapLayer* ImageLayer() const;

@@ -1,6 +1,7 @@
 #include "map/ui/MapNavigation.h"
 
 #include "map/MapControl.h"
+#include "map/ui/MapIcons.h"
 
 #include <QAction>
 #include <QMenu>
@@ -44,12 +45,22 @@ TMapNavigationActions CreateMapNavigationActions(QWidget* owner, const std::func
     return n;
 }
 
-void SetShortNavigationCaptions(const TMapNavigationActions& n) {
-    const std::pair<QAction*, const char*> captions[] = {
-        {n.Select, "Вибір"}, {n.Pan, "Рука"}, {n.ZoomIn, "+"}, {n.ZoomOut, "−"}, {n.Scale, "1:M"}};
-    for (auto [a, text] : captions) {
-        const QString hint = a->text();
-        a->setIconText(QString::fromUtf8(text));
-        a->setToolTip(hint);
+QString TwoLineCaption(const QString& text) {
+    QString caption = text;
+    const int space = caption.indexOf(QLatin1Char(' '));
+    if (space > 0) caption[space] = QLatin1Char('\n');
+    return caption;
+}
+
+void SetNavigationButtonLook(const TMapNavigationActions& n) {
+    const std::pair<QAction*, TMapIcon> looks[] = {{n.Select, TMapIcon::Select},
+                                                   {n.Pan, TMapIcon::Pan},
+                                                   {n.ZoomIn, TMapIcon::ZoomIn},
+                                                   {n.ZoomOut, TMapIcon::ZoomOut},
+                                                   {n.Scale, TMapIcon::Scale}};
+    for (auto [a, icon] : looks) {
+        a->setIcon(MapIcon(icon));
+        a->setIconText(TwoLineCaption(a->text()));
+        a->setToolTip(a->text());
     }
 }

@@ -2,6 +2,7 @@
 // The navigation commands of a map window, shared by the map view and the wizard's map page:
 // the selection, pan and zoom tools and "Стандартний масштаб" with its menu of scales.
 #include <QList>
+#include <QString>
 
 #include <functional>
 
@@ -23,5 +24,9 @@ struct TMapNavigationActions {
 // "1:10000"). The button of "Стандартний масштаб" drops its menu.
 TMapNavigationActions CreateMapNavigationActions(QWidget* owner, const std::function<void(int tool)>& setTool,
                                                  const std::function<void(int factor)>& setScale);
-// Short captions for the toolbar buttons; the full texts stay their hints.
-void SetShortNavigationCaptions(const TMapNavigationActions& actions);
+// The look of the tool buttons: each tool's picture (map/ui/MapIcons.h) and its caption broken over two
+// lines under it ("Збільшити" / "масштаб"), so that a toolbar of narrow buttons shows the whole texts; the
+// texts stay the hints.
+void SetNavigationButtonLook(const TMapNavigationActions& actions);
+// A caption broken at its first space, for a button with its text under the picture.
+QString TwoLineCaption(const QString& text);

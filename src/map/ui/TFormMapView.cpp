@@ -421,8 +421,15 @@ void TFormMapView::BuildToolBar() {
     ToolBarCMD->addWidget(new QLabel(QStringLiteral("  Межа: ")));
     for (const char* n : {"cmdGetCoord", "cmdBuildPoint", "cmdBuildLine", "cmdBuildRegion"})
         add(n);
-    // Short captions on the buttons; the full texts are their hints.
-    SetShortNavigationCaptions(navigation_);
+    // The tools show their pictures, with the whole captions as hints: the toolbar has no room for the
+    // captions beside its twenty commands (the wizard's map page, with the tools alone, shows them).
+    SetNavigationButtonLook(navigation_);
+    QList<QAction*> tools = navigation_.Tools();
+    tools << navigation_.Scale;
+    for (QAction* a : tools)
+        if (auto* b = qobject_cast<QToolButton*>(ToolBarCMD->widgetForAction(a)))
+            b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // Short captions on the other buttons; the full texts are their hints.
     const QHash<QString, QString> shortText{{QStringLiteral("cmdRuler"), QStringLiteral("Лінійка")},
                                             {QStringLiteral("cmdRebuild"), QStringLiteral("Надписи")},
                                             {QStringLiteral("cmdOpenMenu"), QStringLiteral("Карта")},

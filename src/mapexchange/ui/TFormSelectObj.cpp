@@ -30,6 +30,7 @@ TFormSelectObj::TFormSelectObj(TMap& map, const QString& mode, const TObjectRef&
         item->setFlags((item->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsAutoTristate);
         item->setCheckState(0, r.Checked ? Qt::Checked : Qt::Unchecked);
         if (!r.Enabled) item->setDisabled(true);
+        if (!r.Note.isEmpty()) item->setToolTip(0, r.Note);
         if (r.District == 0) district = item;
         items_ << item;
     }

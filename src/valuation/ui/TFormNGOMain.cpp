@@ -72,6 +72,10 @@ QList<TResultBox> ResultBoxes(TNgoPage page) {
 
 } // namespace
 
+QString AutoChoiceButtonName(TNgoPage page) {
+    return QStringLiteral("BAutoChoice") + NgoPageInfo(page).Name.mid(QStringLiteral("NxTabSheet").size());
+}
+
 TFormNGOMain::TFormNGOMain(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TFormNGOMain"));
     setWindowTitle(QStringLiteral("НГО на ділянку"));
@@ -414,6 +418,7 @@ void TFormNGOMain::BuildResultPanel(TNgoPage page) {
         connect(value, &QLineEdit::textChanged, this, [this] { RefreshPageColours(); });
         connect(value, &QLineEdit::textEdited, this, [this, name = box.Value](const QString& text) {
             if (QString* target = SessionText(name)) *target = text;
+            RefreshAutoChoiceButtons();
         });
         panel->addWidget(value);
         if (!box.After.isEmpty()) panel->addWidget(new QLabel(box.After, p));
@@ -435,6 +440,16 @@ void TFormNGOMain::BuildResultPanel(TNgoPage page) {
         panel->addWidget(appendix);
     }
     panel->addStretch(1);
+    if (PageChoiceOf(TAutoChoices{}, page)) {
+        // No undo in the wizard: a value chosen or typed by hand goes back to Apply's choice here.
+        auto* automatic = new QPushButton(kAutoChoiceCaption, p);
+        automatic->setObjectName(AutoChoiceButtonName(page));
+        automatic->setToolTip(kAutoChoiceHint);
+        automatic->setEnabled(false);
+        buttons_.insert(automatic->objectName(), automatic);
+        connect(automatic, &QPushButton::clicked, this, [this, page] { RestoreAutomaticChoice(page); });
+        panel->addWidget(automatic);
+    }
     auto* next = new QPushButton(QStringLiteral("Далі"), p);
     next->setObjectName(QStringLiteral("BNext") +
                         NgoPageInfo(page).Name.mid(QStringLiteral("NxTabSheet").size()));
@@ -607,6 +622,21 @@ void TFormNGOMain::ShowSessionBoxes() {
         if (it.key().endsWith(QLatin1String("ValuePrev"))) it.value()->setVisible(PreviousVisible(it.key()));
     }
     RefreshPageColours();
+    RefreshAutoChoiceButtons();
+}
+
+void TFormNGOMain::RefreshAutoChoiceButtons() {
+    for (const TPageLayout& layout : PageLayouts())
+        if (QPushButton* b = FindButton(AutoChoiceButtonName(layout.Page)))
+            b->setEnabled(Session.HasAutomaticChoice(layout.Page) &&
+                          !Session.ShowsAutomaticChoice(layout.Page));
+}
+
+bool TFormNGOMain::RestoreAutomaticChoice(TNgoPage page) {
+    if (!Session.RestoreAutomaticChoice(page)) return false;
+    ShowSessionBoxes();
+    if (TCoefPage* coef = CoefPage(page)) coef->ShowChoice();
+    return true;
 }
 
 void TFormNGOMain::HidePreviousValues() {

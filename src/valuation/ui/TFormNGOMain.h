@@ -34,6 +34,13 @@ class TMapLayerList;
 class QAction;
 class TPropertyInspector;
 
+inline const QString kAutoChoiceCaption = QStringLiteral("Повернути автоматичний вибір");
+inline const QString kAutoChoiceHint = QStringLiteral(
+    "Значення і рядок, які програма вибрала за загальними даними (вибране вручну скасовується)");
+// "BAutoChoice" + the page's name after "NxTabSheet" (BAutoChoice02Nrd, ...): the page's button that brings
+// its automatic choice back.
+QString AutoChoiceButtonName(TNgoPage page);
+
 class TFormNGOMain : public QDialog {
     Q_OBJECT
 public:
@@ -128,6 +135,9 @@ public:
 
     // Copies the session's result boxes into the value, row and previous-value boxes of the pages.
     void ShowSessionBoxes();
+    // The button "Повернути автоматичний вибір" of a coefficient or district page: the page's boxes, check
+    // marks and filter as Apply chose them. False for a page without an automatic choice.
+    bool RestoreAutomaticChoice(TNgoPage page);
 
     // ---- "Кні+Оцінка" (TFormNGOMainKni.cpp) ----------------------------------------------------------
     // ListYearsKni from the session's indexation list (the page shown).
@@ -237,6 +247,8 @@ private:
     bool BuildPlotOnMap(TSourceKind kind);
     bool PrepareMapPage();
     void HidePreviousValues();
+    // Each page's "Повернути автоматичний вибір" is enabled while the page holds a hand choice.
+    void RefreshAutoChoiceButtons();
     // The session string a value box edits (nullptr for boxes that are only shown).
     QString* SessionText(const QString& boxName);
     bool PreviousVisible(const QString& prevBoxName) const;

@@ -10,6 +10,7 @@
 #include "map/MapTables.h"
 #include "map/ViewTransform.h"
 #include "map/ui/MapFeatureGrids.h"
+#include "map/ui/MapIcons.h"
 #include "map/ui/MapTableCommands.h"
 #include "map/ui/TMapCanvas.h"
 #include "map/ui/TMapLayerList.h"
@@ -26,6 +27,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <optional>
+
 void TFormNGOMain::BuildMapPage(QWidget* page) {
     FMap = new TMapCanvas(MapNgo, page);
     FMap->setObjectName(QStringLiteral("FMap"));
@@ -37,7 +40,7 @@ void TFormNGOMain::BuildMapPage(QWidget* page) {
     ll->addWidget(new QLabel(QStringLiteral(" Шари:"), left));
     auto* listBar = new QToolBar(left);
     listBar->setObjectName(QStringLiteral("ToolBarMapLayers"));
-    listBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    listBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     ll->addWidget(listBar);
     ListMapLayers = new TMapLayerList(*FMap, left);
     ll->addWidget(ListMapLayers, 2);
@@ -49,23 +52,27 @@ void TFormNGOMain::BuildMapPage(QWidget* page) {
     tabs->addTab(GridFields, QStringLiteral("Семантика"));
     ll->addWidget(tabs, 3);
 
-    auto action = [this](const QString& name, const QString& text, const QString& shortText = QString()) {
+    auto action = [this](const QString& name, const QString& text, const QString& caption = QString(),
+                         std::optional<TMapIcon> icon = std::nullopt) {
         auto* a = new QAction(text, this);
         a->setObjectName(name);
         a->setToolTip(text);
-        if (!shortText.isEmpty()) a->setIconText(shortText);
+        if (!caption.isEmpty()) a->setIconText(caption);
+        if (icon) a->setIcon(MapIcon(*icon));
         mapActions_.insert(name, a);
         return a;
     };
-    QAction* add =
-        action(QStringLiteral("cmdMapAddTab"), QStringLiteral("Додати файл TAB"), QStringLiteral("Додати"));
+    // The list's commands: their pictures, and their texts as far as the narrow panel takes them (whole
+    // words over two lines; the full texts are the hints).
+    QAction* add = action(QStringLiteral("cmdMapAddTab"), QStringLiteral("Додати файл TAB"),
+                          TwoLineCaption(QStringLiteral("Додати файл TAB")), TMapIcon::AddTable);
     connect(add, &QAction::triggered, this, &TFormNGOMain::AddMapTablesDialog);
     QAction* remove = action(QStringLiteral("cmdMapDelLayer"), QStringLiteral("Видалити шар зі списку"),
-                             QStringLiteral("Видалити"));
+                             QStringLiteral("Видалити\nзі списку"), TMapIcon::RemoveLayer);
     connect(remove, &QAction::triggered, this, &TFormNGOMain::RemoveMapLayer);
-    QAction* save =
-        action(QStringLiteral("cmdMapSaveAutoLoad"),
-               QStringLiteral("Зберегти список шарів для автозавантаження"), QStringLiteral("Автозавант."));
+    QAction* save = action(QStringLiteral("cmdMapSaveAutoLoad"),
+                           QStringLiteral("Зберегти список шарів для автозавантаження"),
+                           QStringLiteral("Зберегти для\nавтозавантаження"), TMapIcon::AutoLoad);
     connect(save, &QAction::triggered, this, &TFormNGOMain::SaveMapAutoLoadList);
     listBar->addActions({add, remove, save});
 
@@ -100,11 +107,11 @@ void TFormNGOMain::BuildMapPage(QWidget* page) {
     rl->setSpacing(0);
     auto* mapBar = new QToolBar(right);
     mapBar->setObjectName(QStringLiteral("ToolBarMap"));
-    mapBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    mapBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     mapNavigation_ = CreateMapNavigationActions(
         this, [this](int tool) { SetMapTool(tool); },
         [this](int factor) { SetStandardScale(MapNgo, factor, FMap->ScreenWidthCm()); });
-    SetShortNavigationCaptions(mapNavigation_);
+    SetNavigationButtonLook(mapNavigation_);
     auto* tools = new QActionGroup(this);
     for (QAction* a : mapNavigation_.Tools()) {
         tools->addAction(a);
@@ -127,7 +134,7 @@ void TFormNGOMain::BuildMapPage(QWidget* page) {
     split->addWidget(left);
     split->addWidget(right);
     split->setStretchFactor(1, 1);
-    split->setSizes({300, 650});
+    split->setSizes({330, 620});
     auto* lay = new QVBoxLayout(page);
     lay->setContentsMargins(2, 2, 2, 2);
     lay->addWidget(split);

@@ -453,6 +453,84 @@ TEST_F(MapBlocks, RefusalsChangeNothing) {
     EXPECT_EQ(ReadBytes(main.File.WorkingCopy), before);
 }
 
+// The file's only natural-agricultural district stays: "Зберегти як" needs one. The tree shows why its row
+// cannot be checked, and when the map holds another district than the file (one drawn on the layer), the
+// command refuses with that reason and the block stays in the file.
+TEST_F(MapBlocks, TheLastNaturalDistrictStaysAndTheUserIsToldWhy) {
+    const QString natural = kBlock.chopped(1);
+    ASSERT_EQ(Count(natural, "NaturalAgriculturalsDistrict"), 1);
+    const QString reason =
+        "Природно-сільськогосподарський район у файлі один, а файл без нього не можна зберегти (\"Зберегти "
+        "як\" вимагає хоча б один): його не видалено. Щоб змінити його межу, виділіть інший об'єкт і "
+        "скопіюйте його в цей (\"Копіювати виділений об'єкт у інший (замінити виділеним)\").";
+    auto rowOf = [](const TFormSelectObj& tree, const QString& caption) {
+        for (int i = 0; i < tree.Rows().size(); ++i)
+            if (tree.Rows()[i].Caption == caption) return i;
+        return -1;
+    };
+    auto itemOf = [](const TFormSelectObj& tree, const QString& caption) -> QTreeWidgetItem* {
+        const QList<QTreeWidgetItem*> found =
+            tree.Inspector()->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.first();
+    };
+    int shown = 0;
+    BlockDialogRunners().SelectObj = [&](TFormSelectObj& tree) {
+        ++shown;
+        QTreeWidgetItem* item = itemOf(tree, "Псг.район #1");
+        EXPECT_NE(item, nullptr);
+        if (!item) return false;
+        EXPECT_TRUE(item->isDisabled());
+        EXPECT_EQ(item->toolTip(0), reason);
+        // The only agro group of the district says why too.
+        QTreeWidgetItem* agro = itemOf(tree, " - Агрогрупа #1");
+        EXPECT_TRUE(agro && agro->isDisabled() && agro->toolTip(0).startsWith("Агрогрупа в цьому"));
+        return false;
+    };
+    view.Action("cmdObjDel")->trigger();
+    EXPECT_EQ(shown, 1);
+
+    // A second district on the map only: the file's district 1 is still its last one.
+    TMapLayer* districts = view.FindLayer(kLayerSelhRaion);
+    districts->AddFeature(TMapFeature::MakeRegion(PlotHalfOutside(), DefaultMapStyle()));
+    QApplication::processEvents();
+    BlockDialogRunners().SelectObj = [&](TFormSelectObj& tree) {
+        const int row = rowOf(tree, "Псг.район #1");
+        EXPECT_GE(row, 0);
+        EXPECT_TRUE(tree.Rows().value(row).Enabled);
+        tree.SetRowChecked(row, true);
+        return tree.Choose();
+    };
+    sink.Clear();
+    view.Action("cmdObjDel")->trigger();
+    EXPECT_EQ(sink.Texts(), QStringList{"Псг.район #1\r" + reason});
+    EXPECT_EQ(Count(natural, "NaturalAgriculturalsDistrict"), 1);
+    EXPECT_EQ(Text(kBlock + "NaturalAgriculturalsDistrict\\AgroGroups\\AgroGroup\\CodeAgroGroup").isEmpty(),
+              false);
+    EXPECT_EQ(districts->FeatureCount(), 2);
+}
+
+// A boundary copied onto an object the file has no block for (a fourth district drawn on the layer only):
+// the file takes no area, the map keeps the old boundary and the message names the object.
+TEST_F(MapBlocks, AnAreaTheFileDoesNotTakeNamesTheObject) {
+    TMapLayer* districts = view.FindLayer(kLayerOcRaion);
+    ASSERT_EQ(districts->FeatureCount(), 3);
+    const TFeatureKey extra =
+        districts->AddFeature(TMapFeature::MakeRegion(PlotHalfOutside(), DefaultMapStyle()));
+    const TMapFeature before = districts->Feature(extra);
+    const QByteArray file = ReadBytes(main.File.WorkingCopy);
+    DrawAndSelect(PlotHalfOutside());
+    BlockDialogRunners().SelectObj = [](TFormSelectObj& tree) {
+        for (int i = 0; i < tree.Rows().size(); ++i)
+            if (tree.Rows()[i].Caption == "Оц.район #4") tree.SetRowChecked(i, true);
+        return tree.Choose();
+    };
+    sink.Clear();
+    view.Action("cmdObjCopyTo")->trigger();
+    EXPECT_EQ(sink.Texts(), QStringList{"Не оновилась площа для об'єкта Оц.район #4"});
+    EXPECT_EQ(districts->Feature(extra).Parts, before.Parts);
+    EXPECT_EQ(ReadBytes(main.File.WorkingCopy), file);
+}
+
 TEST_F(MapBlocks, TabChoosesAmongOverlappingObjects) {
     // The point inside the first district lies inside the plot and the district too.
     TMapLayer* districts = view.FindLayer(kLayerOcRaion);

@@ -235,6 +235,38 @@ TEST_F(MapObjectDialogs, LayerSettingsOpenForTheLayerChosenInTheList) {
     EXPECT_TRUE(districts->ShowNodes);
 }
 
+// A MapInfo table in a non-earth system: the layer settings name the table's own bounds, which the table's
+// ".map" header holds, not the catalogue's defaults.
+TEST(MapTableProjection, ANonEarthTableShowsItsOwnBounds) {
+    TTestProgramDir dir;
+    ASSERT_TRUE(dir.CopyFromProgram(QStringLiteral("MAPINFOW.PRJ")));
+    for (const char* ext : {"tab", "map", "dat", "id"})
+        ASSERT_TRUE(QFile::copy(TestDataPath(QStringLiteral("map/tables/nonearth-bounds.") + ext),
+                                dir.File(QStringLiteral("план.") + ext)));
+    TRecordingSink sink;
+    auto view = std::make_unique<TFormMapFileView>();
+    ASSERT_NO_FATAL_FAILURE(LoadThreeNeighbours(*view));
+    RegisterObjectCommands(*view);
+    view->resize(1000, 700);
+    view->ShowMap();
+    ASSERT_EQ(view->OpenTableFiles({dir.File(QStringLiteral("план.tab"))}), 1)
+        << sink.LastText().toStdString();
+    auto items = view->ListMapLayers->findItems(QStringLiteral("план"), Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1);
+    view->ListMapLayers->setCurrentItem(items[0]);
+    TDialogScript script;
+    QString projection;
+    script.On("TFormLayerProperty", [&](QDialog& d) {
+        for (const QString& line : static_cast<TFormLayerProperty&>(d).MemoStat->toPlainText().split('\n'))
+            if (line.startsWith(QStringLiteral("Проекція: "))) projection = line;
+        return int(QDialog::Rejected);
+    });
+    view->Action(QStringLiteral("cmdLayerInfo"))->trigger();
+    EXPECT_EQ(script.seen, QStringList{"TFormLayerProperty"});
+    EXPECT_EQ(projection, QStringLiteral("Проекція: Неземна (метри) (-5000,-6000;45000,34000)"));
+    EXPECT_TRUE(sink.messages.isEmpty()) << sink.LastText().toStdString();
+}
+
 // A small map of its own for the label and style dialogs.
 class MapLayerDialogs : public ::testing::Test {
 protected:

@@ -13,8 +13,11 @@
 #include "map/MapTexts.h"
 #include "map/TileServer.h"
 #include "map/ui/MapImageryCommands.h"
+#include "map/ui/MapStyleEditors.h"
 #include "map/ui/MapTableCommands.h"
 #include "map/ui/MapViewFixture.h"
+#include "map/ui/TFormDlgEditFile.h"
+#include "map/ui/TFormImagerySettings.h"
 #include "map/ui/TFormMapView.h"
 #include "map/ui/TMapCanvas.h"
 #include "mapexchange/MapObjectsFromExchange.h"
@@ -23,9 +26,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QSpinBox>
 
 #include <pugixml.hpp>
 
@@ -52,11 +59,12 @@ protected:
     }
 
     // Tiles over the plot's surroundings, and the service named in the settings.
-    void StartService(const TTileServer::TPaint& paint) {
+    void StartService(const TTileServer::TPaint& paint, bool named = true) {
         const TMapRect area = view->FindLayer(kLayerOcRaion)->Bounds().Inflated(400);
         server = std::make_unique<TTileServer>();
         server->MakeTiles(MercatorOfExtent(area, params), paint, 15, 18);
         ASSERT_TRUE(server->Start());
+        if (!named) return;
         const QString ini = GlobalVar().Settings.IniFile;
         IniWriteString(ini, kImagerySection, QStringLiteral("Url"), server->Url());
         IniWriteString(ini, kImagerySection, QStringLiteral("MaxZoom"), QStringLiteral("18"));
@@ -226,6 +234,82 @@ TEST_F(MapImageryTest, TheZoneComesFromTheCoordinates) {
     EXPECT_GT(cp[0].Map.y, cy);
     EXPECT_LT(cp[3].Map.y, cy);
     EXPECT_LT(cp[3].Map.x - cp[0].Map.x, view->Canvas()->ScreenWidthCm() * 10 * 1.2);
+}
+
+// The service is set up in "Джерело знімків…" instead of by hand: an address without {y} is refused and the
+// dialog stays; the saved one loads the image from the service, converted in the zone the dialog names;
+// the module's help names the source; the settings file keeps its other lines.
+TEST_F(MapImageryTest, TheSourceIsSetInItsDialog) {
+    TSk63ProfileTexts texts = DefaultSk63ProfileTexts();
+    texts.Interface_Zona = QStringLiteral("5") + kZoneSuffix;
+    ASSERT_TRUE(WriteSk63Profile(ProgramFile(QStringLiteral("googleprofile.dat")), kProfileSaved, texts));
+    StartService(TTileServer::Fields, false);
+    const QString ini = GlobalVar().Settings.IniFile;
+    ASSERT_TRUE(
+        IniWriteString(ini, QStringLiteral("INTERFACE"), QStringLiteral("Other"), QStringLiteral("1")));
+    QAction* command = MenuAction(QStringLiteral("Джерело знімків…"));
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->objectName(), QStringLiteral("cmdImagerySource"));
+
+    QStringList warnings;
+    SetMapDialogRunner([&](QDialog& d) {
+        auto* f = qobject_cast<TFormImagerySettings*>(&d);
+        EXPECT_NE(f, nullptr) << d.objectName().toStdString();
+        if (!f) return int(QDialog::Rejected);
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("Джерело знімків"));
+        EXPECT_TRUE(f->EUrl->text().isEmpty());
+        f->EName->setText(QStringLiteral("Тестові тайли"));
+        f->EUrl->setText(server->Url().replace(QStringLiteral("{y}"), QStringLiteral("{row}")));
+        f->BSave->click();
+        EXPECT_NE(f->result(), int(QDialog::Accepted));
+        warnings = sink.Texts();
+        f->EUrl->setText(server->Url());
+        f->EMaxZoom->setValue(18);
+        f->CBZoneRule->setCurrentIndex(f->CBZoneRule->findData(QStringLiteral("4")));
+        EXPECT_EQ(f->CBZoneRule->currentText(), QStringLiteral("завжди зона 4"));
+        f->BSave->click();
+        return f->result();
+    });
+    command->trigger();
+    EXPECT_EQ(warnings,
+              QStringList{QStringLiteral("В адресі тайлів «Супутник» немає {y}: потрібні {z}, {x} і {y}.")});
+    const TImagerySource saved = ReadImagerySource(ini);
+    EXPECT_EQ(saved.Name, QStringLiteral("Тестові тайли"));
+    EXPECT_EQ(saved.Url, server->Url());
+    EXPECT_EQ(saved.MaxZoom, 18);
+    EXPECT_EQ(saved.ZoneRule, QStringLiteral("4"));
+    EXPECT_EQ(IniReadString(ini, QStringLiteral("INTERFACE"), QStringLiteral("Other"), QString()), "1");
+
+    // The image comes from the service in zone 4, not the parameters' zone 5, and the user is told.
+    sink.Clear();
+    TMap& map = view->Map();
+    const double cx = map.CenterX();
+    MenuAction(QStringLiteral("на 1:1000"))->trigger();
+    EXPECT_EQ(sink.Texts(), QStringList{ImageryZoneNote(4, 5, QStringLiteral("4"))});
+    EXPECT_GT(server->TileRequests(), 0);
+    TMapLayer* google = imagery->ImageLayer();
+    ASSERT_NE(google, nullptr);
+    EXPECT_LT(google->RasterControlPoints[0].Map.x, cx);
+    EXPECT_GT(google->RasterControlPoints[3].Map.x, cx);
+
+    // Opened again, the dialog shows what was saved; cancelled, it changes nothing.
+    const QByteArray before = ReadBytes(IniResolvePath(ini));
+    SetMapDialogRunner([&](QDialog& d) {
+        auto* f = qobject_cast<TFormImagerySettings*>(&d);
+        if (!f) return int(QDialog::Rejected);
+        EXPECT_EQ(f->EName->text(), QStringLiteral("Тестові тайли"));
+        EXPECT_EQ(f->EUrl->text(), server->Url());
+        EXPECT_EQ(f->EMaxZoom->value(), 18);
+        EXPECT_EQ(f->CBZoneRule->currentData().toString(), QStringLiteral("4"));
+        f->EUrl->clear();
+        return int(QDialog::Rejected);
+    });
+    command->trigger();
+    EXPECT_EQ(ReadBytes(IniResolvePath(ini)), before);
+    SetMapDialogRunner({});
+    EXPECT_TRUE(ImageryModuleInfoText(ini).contains(QStringLiteral("Джерело знімків: Тестові тайли (") +
+                                                    server->Url()))
+        << ImageryModuleInfoText(ini).toStdString();
 }
 
 // How to run it:

@@ -212,6 +212,15 @@ TEST_F(MapViewTest, CommandTextsAndToolbar) {
         view->Action(QString::fromUtf8(tool))->trigger();
         EXPECT_EQ(buttonTexts(), shown) << tool;
     }
+    // The tools show their pictures, not abbreviations, with their whole captions as hints: the toolbar of
+    // twenty commands has no room for the captions themselves.
+    for (const char* tool : {"CmdSelect", "CmdRecenter", "CmdZoomin", "cmdZoomout", "cmdZoomMenu"}) {
+        auto* b = qobject_cast<QToolButton*>(view->ToolBarCMD->widgetForAction(view->Action(tool)));
+        ASSERT_NE(b, nullptr) << tool;
+        EXPECT_FALSE(b->icon().isNull()) << tool;
+        EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonIconOnly) << tool;
+        EXPECT_EQ(b->toolTip(), view->Action(tool)->text()) << tool;
+    }
 }
 
 TEST_F(MapViewTest, ClickSelectsAParcelAndTellsTheNavigator) {
@@ -709,7 +718,8 @@ TEST_F(MapViewTest, ImageryMenuSaysImageryIsNotConfigured) {
     const QString notConfigured = ImageryNotConfiguredText(ini, false);
     QList<QAction*> commands;
     for (QAction* a : google->menu()->actions())
-        if (!a->isSeparator() && !a->isCheckable() && a->text() != QStringLiteral("Параметри СК-WGS84"))
+        if (!a->isSeparator() && !a->isCheckable() && a->text() != QStringLiteral("Параметри СК-WGS84") &&
+            a->objectName() != QStringLiteral("cmdImagerySource"))
             commands << a;
     EXPECT_EQ(commands.size(), 9);
     // The module's help opens in the text viewer, not in a message box.

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -457,6 +458,102 @@ TEST_F(CoefPages, TheAgroGroupListComesFromItsReferenceFile) {
     EXPECT_EQ(shipped[1], black);
     EXPECT_EQ(shipped[79], "218");
     EXPECT_EQ(shipped.last(), "222-Пассивные оползни");
+}
+
+// The wizard has no undo: each page with an automatic choice has a button that brings it back after a
+// hand choice (a row, a cell, a typed value, a filter), and the calculation and the end page use it again.
+TEST_F(CoefPages, TheAutomaticChoiceComesBackByThePagesButton) {
+    // What the wizard hands on: the calculation, the end page's amount and what "Створити XML" writes.
+    auto output = [this] {
+        w_->ShowPage(TNgoPage::Kni);
+        Settle();
+        QStringList out{w_->CalculationMemo()->toPlainText()};
+        w_->ShowPage(TNgoPage::End);
+        Settle();
+        out << Text("ESumAmount");
+        const TValuationHandOver h = w_->HandOver();
+        for (auto it = h.Coefficients.cbegin(); it != h.Coefficients.cend(); ++it)
+            out << it.key() + "=" + it.value();
+        out << h.EFileRaKlk << h.EFileRaKm4 << h.EFileRaNo << h.PsrRow.join(';');
+        for (const QStringList& row : h.AgroRows)
+            out << row.join(';');
+        return out;
+    };
+    const QStringList automaticOutput = output();
+    ASSERT_FALSE(automaticOutput[1].isEmpty());
+    const QModelIndex agroScore = w_->Session.Agro.index(0, 3);
+    const QString automaticScore = agroScore.data().toString();
+
+    struct TCase {
+        TNgoPage page;
+        const char* valueBox;
+        const char* rowBox;
+        const char* grid;   // the grid the hand choice is made in; nullptr: the value is typed
+        int row, column;    // the clicked cell (column 0: the check box)
+        const char* typed;  // the value typed instead
+        const char* filter; // pressed before the choice; nullptr: none
+    };
+    const TCase cases[] = {
+        {TNgoPage::Nrd, "ENrdValue", "ENrdNdx", "NextGridNrd", 0, 0, nullptr, nullptr},
+        {TNgoPage::Km1, "EKm1Value", "EKm1Ndx", "NextGridKm1", 1, 0, nullptr, nullptr},
+        {TNgoPage::Kcp, "EKcpValue", "EKcpNdx", nullptr, 0, 0, "2,5", nullptr},
+        {TNgoPage::Kmc1, "EKmc1Value", "EKmc1Ndx", "NextGridKmc1", 2, 5, nullptr, nullptr},
+        {TNgoPage::OcRa, "EKlkValue", "EKlkNdx", "NextGridKlk", 0, 2, nullptr, nullptr},
+        {TNgoPage::Psr, "EPSRValue", "EPSRNdx", "NextGridPSR", 0, 0, nullptr, "(П-"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(NgoPageInfo(c.page).Caption.toStdString());
+        TCoefPage* page = Open(c.page);
+        ASSERT_NE(page, nullptr);
+        QPushButton* automatic = w_->Button(AutoChoiceButtonName(c.page));
+        EXPECT_EQ(automatic->text(), "Повернути автоматичний вибір");
+        EXPECT_TRUE(automatic->isVisible());
+        EXPECT_FALSE(automatic->isEnabled()) << "nothing was chosen by hand yet";
+        const QString value = Text(c.valueBox), row = Text(c.rowBox);
+        auto* table = static_cast<TCoefficientTable*>(page->Grid()->model());
+        const int checkedRow = table->SelectedRow(), checkedColumn = table->SelectedColumn();
+
+        if (c.filter) {
+            page->FilterBox()->setText(QString::fromUtf8(c.filter));
+            page->FilterButton()->click();
+            ASSERT_LT(VisibleRows(page->Grid()), table->RowCount());
+        }
+        if (c.grid) {
+            Click(page->Grid(QString::fromLatin1(c.grid)), c.row, c.column);
+        } else {
+            QLineEdit* box = w_->Edit(QString::fromLatin1(c.valueBox));
+            box->selectAll();
+            QTest::keyClicks(box, QString::fromUtf8(c.typed));
+            Settle();
+        }
+        ASSERT_NE(Text(c.valueBox), value);
+        EXPECT_TRUE(automatic->isEnabled());
+        EXPECT_NE(output(), automaticOutput);
+
+        Open(c.page);
+        automatic->click();
+        Settle();
+        EXPECT_EQ(Text(c.valueBox), value);
+        EXPECT_EQ(Text(c.rowBox), row);
+        EXPECT_FALSE(automatic->isEnabled());
+        EXPECT_EQ(table->SelectedRow(), checkedRow);
+        EXPECT_EQ(table->SelectedColumn(), checkedColumn);
+        if (table->IsCheckBoxTable()) {
+            EXPECT_EQ(table->CheckedCount(), 1);
+            EXPECT_TRUE(table->IsChecked(checkedRow));
+        }
+        EXPECT_EQ(VisibleRows(page->Grid()), table->RowCount());
+        if (page->FilterButton()) {
+            EXPECT_FALSE(page->FilterButton()->isChecked());
+        }
+        EXPECT_EQ(output(), automaticOutput);
+    }
+    EXPECT_EQ(Text("ENrdDodatok"), "дод.1");
+    EXPECT_EQ(Text("EPSRValue2"), w_->Session.Choices[TCoefficient::Psr].Number);
+    EXPECT_EQ(agroScore.data().toString(), automaticScore);
+    // The agro page has no automatic choice of its own to go back to.
+    EXPECT_EQ(w_->FindButton(AutoChoiceButtonName(TNgoPage::Agro)), nullptr);
+    EXPECT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
 }
 
 // The earlier valuation's district grid is only looked at: its check box does not toggle.

@@ -30,6 +30,8 @@
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <pugixml.hpp>
 
@@ -218,6 +220,48 @@ TEST_F(NgoWizardMap, ViewCommandsStatusAndTheSelectedObject) {
     w->ListMapLayers->item(0)->setCheckState(Qt::Checked);
     EXPECT_TRUE(plot->Visible);
     EXPECT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
+}
+
+// The page's toolbars show whole captions (over two lines) with the map view's pictures, every button
+// inside its toolbar at the wizard's first size.
+TEST_F(NgoWizardMap, ToolbarsShowTheirCaptionsWithPictures) {
+    auto w = OpenWizard();
+    w->resize(970, 660);
+    Settle();
+    const struct {
+        const char* toolbar;
+        const char* action;
+        const char* caption;
+    } buttons[] = {
+        {"ToolBarMap", "CmdSelect", "Визначити\nоб`єкт"},
+        {"ToolBarMap", "CmdRecenter", "Пересування"},
+        {"ToolBarMap", "CmdZoomin", "Збільшити\nмасштаб"},
+        {"ToolBarMap", "cmdZoomout", "Зменьшити\nмасштаб"},
+        {"ToolBarMap", "cmdZoomMenu", "Стандартний\nмасштаб"},
+        {"ToolBarMapLayers", "cmdMapAddTab", "Додати\nфайл TAB"},
+        {"ToolBarMapLayers", "cmdMapDelLayer", "Видалити\nзі списку"},
+        {"ToolBarMapLayers", "cmdMapSaveAutoLoad", "Зберегти для\nавтозавантаження"},
+    };
+    TFormMapFileView view; // its tools look the same
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.action);
+        auto* bar = w->findChild<QToolBar*>(b.toolbar);
+        ASSERT_NE(bar, nullptr);
+        QAction* a = w->MapAction(b.action);
+        ASSERT_NE(a, nullptr);
+        auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), QString::fromUtf8(b.caption));
+        EXPECT_EQ(button->toolTip(), a->text());
+        EXPECT_FALSE(button->icon().isNull());
+        EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_TRUE(bar->rect().contains(button->geometry())) << bar->width();
+        if (QAction* same = view.Action(b.action)) {
+            EXPECT_EQ(same->iconText(), a->iconText());
+            EXPECT_EQ(same->icon().pixmap(24).toImage(), a->icon().pixmap(24).toImage());
+        }
+    }
 }
 
 // Pictures for docs/screenshots, under a real display:
