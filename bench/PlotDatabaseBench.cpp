@@ -101,7 +101,7 @@ void BM_OpenPlot(benchmark::State& state) {
         state.SkipWithError("no database");
         return;
     }
-    TCoefficientTable psr(QStringLiteral("NextGridPSR"), TTableKind::CheckBox, {});
+    const TNgoTables tables;
     TRefFiles files;
     files.Folder = db.dir.path();
     TPlotEditor editor;
@@ -110,7 +110,7 @@ void BM_OpenPlot(benchmark::State& state) {
             state.SkipWithError("load failed");
             return;
         }
-        editor.Recalculate(files, psr);
+        editor.Recalculate(files, tables);
         benchmark::DoNotOptimize(editor.Calculation);
     }
 }

@@ -23,7 +23,7 @@ namespace {
 constexpr int kPlots = 1000;
 constexpr int kBases = 16;
 
-const QStringList kValuationArgs{"--population", "5000", "--zone-id", "123456"};
+const QStringList kValuationArgs{"--population", "5000", "--zone-id", "123456", "--agro-group", "53"};
 
 QString DataDir() {
     return QStringLiteral(ZEMLYAR_PROGRAM_DIR) + QStringLiteral("/../bench-data/ngo");

@@ -126,7 +126,7 @@ QString OptionForSummaryField(const TSummaryField& f) {
         {QStringLiteral("EFilePopul"), QStringLiteral("--population")},
         {QStringLiteral("EFilePsgNo"), QStringLiteral("--row PSR=РЯДОК")},
         {QStringLiteral("EFilePsgName"), QStringLiteral("--row PSR=РЯДОК")},
-        {QStringLiteral("EFileAgroCod"), QStringLiteral("--row PSR=РЯДОК")},
+        {QStringLiteral("EFileAgroCod"), QStringLiteral("--agro-group КОД")},
     };
     if (const auto it = options.constFind(f.ObjectName); it != options.constEnd()) return it.value();
     if (!f.Member && f.Coefficient != TCoefficient::Count) {
@@ -312,6 +312,11 @@ TPlotOutcome TBatchValuation::ValueFile(const QString& file) {
     }
     QStringList kindsNote;
     if (!import.PrefillNote.isEmpty()) kindsNote << import.PrefillNote;
+    // The land type the parcel's land cover gave: it chooses Кпсгр's column and the indexation list.
+    if (agricultural && !g.contains(QStringLiteral("land-type")) &&
+        import.LandType.Source == TLandTypeSource::File)
+        kindsNote << QStringLiteral("Вид с/г угідь \"") + input.AgriLandType +
+                         QStringLiteral("\" взято з угідь ділянки у файлі.");
     if (agricultural && !g.contains(QStringLiteral("land-type")) && !import.LandTypeNote.isEmpty())
         kindsNote << import.LandTypeNote;
     out.KindsNote = kindsNote.join(QLatin1Char(' '));
@@ -372,10 +377,16 @@ TPlotOutcome TBatchValuation::ValueFile(const QString& file) {
             ? options_.ZoneId
             : (TerritorialZoneId ? TerritorialZoneId : ZoneIdFromReferenceDatabase)(data);
     if (!ApplyChoices(out)) return out;
+    // The agro group the command line names is the one of the agro grid's row.
+    if (!options_.AgroGroup.isEmpty() && session_.Agro.RowCount() > 0)
+        session_.Agro.SetCell(0, 1, options_.AgroGroup);
     Report(out);
     if (out.Status != NgoValued) return out;
+    // A row that could not be stored refuses the plot before its file is written.
+    TValuationRecord record;
+    if (options_.Store && !CheckStore(out, import, &record)) return out;
     if (options_.Write && !WriteValuation(out, import, doc, bytes)) return out;
-    if (options_.Store) StorePlot(out, import);
+    if (options_.Store) StorePlot(out, record);
     return out;
 }
 
@@ -483,13 +494,21 @@ void TBatchValuation::PrepareSummary(const TPlotImport& import) {
     s.Organisation = options_.Organisation;
 }
 
-bool TBatchValuation::StorePlot(TPlotOutcome& out, const TPlotImport& import) {
+bool TBatchValuation::CheckStore(TPlotOutcome& out, const TPlotImport& import, TValuationRecord* record) {
     PrepareSummary(import);
-    TValuationRecord record;
-    const QString problem = BuildValuationRecord(session_, &record);
-    if (!problem.isEmpty()) {
+    if (const QString problem = BuildValuationRecord(session_, record); !problem.isEmpty()) {
         out.Status = NgoNeedsChoice;
         out.Error = OneLine(problem);
+        // The message names the option that gives the value.
+        const TSummaryField* f = FirstMissingSummaryField(session_.Summary, TSummaryNeed::ForNewFile);
+        if (!f && AgroGroupLeftOpen(session_.Summary)) f = &AgroGroupField();
+        if (f) {
+            const QString option = OptionForSummaryField(*f);
+            if (!option.isEmpty()) {
+                out.Error += QStringLiteral(": вкажіть ") + option;
+                out.Missing << option;
+            }
+        }
         return false;
     }
     TFormMain* data = DataModule();
@@ -498,13 +517,26 @@ bool TBatchValuation::StorePlot(TPlotOutcome& out, const TPlotImport& import) {
         out.Error = QStringLiteral("Базу ділянок не відкрито.");
         return false;
     }
+    if (const QString tooLong = WizardPlotTooLong(
+            WizardPlotOf(session_, *record), data->ADOConnectionRef.IsOpen() ? &data->ADOQueryRef : nullptr,
+            session_.Files, session_.Tables);
+        !tooLong.isEmpty()) {
+        out.Status = NgoNeedsChoice;
+        out.Error = kPlotNotStoredText + QLatin1Char(' ') + OneLine(tooLong);
+        return false;
+    }
+    return true;
+}
+
+bool TBatchValuation::StorePlot(TPlotOutcome& out, const TValuationRecord& record) {
+    TFormMain* data = DataModule();
     QStringList messages;
     qint64 id = 0;
     {
         TCollectingSink sink(&messages);
         id = StoreValuedPlot(WizardPlotOf(session_, record), data->ADOQueryMain,
                              data->ADOConnectionRef.IsOpen() ? &data->ADOQueryRef : nullptr, session_.Files,
-                             session_.Tables.Psr);
+                             session_.Tables);
     }
     if (id <= 0) {
         out.Status = NgoFileError;
@@ -535,6 +567,14 @@ bool TBatchValuation::WriteValuation(TPlotOutcome& out, const TPlotImport& impor
             }
             return false;
         }
+    }
+    if (AgroGroupLeftOpen(s)) {
+        const QString option = OptionForSummaryField(AgroGroupField());
+        out.Status = NgoNeedsChoice;
+        out.Error = QStringLiteral("Не визначені необхідні дані. Поле: ") + AgroGroupField().Hint +
+                    QStringLiteral(": вкажіть ") + option;
+        out.Missing << option;
+        return false;
     }
     const TValuationHandOver handOver =
         HandOverFromSummary(s, session_.Tables.Psr, session_.Boxes[TCoefficient::Psr].Row, session_.Agro,

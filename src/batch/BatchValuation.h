@@ -8,6 +8,7 @@
 #include "mapexchange/GeometryWriter.h"
 #include "valuation/NgoCommandLine.h"
 #include "valuation/PlotImport.h"
+#include "valuation/ValuationRecord.h"
 #include "valuation/ValuationSession.h"
 
 #include <QHash>
@@ -100,7 +101,10 @@ private:
                         const QByteArray& sourceBytes);
     // The indexation list of a file (the built-in list when the file cannot be read), read once a batch.
     const TIndexationLoad& IndexationListFor(const QString& fileName);
-    bool StorePlot(TPlotOutcome& out, const TPlotImport& import);
+    // What --store needs, checked before anything is written: the record (every edit of "Завершення",
+    // an agro group, the rows), the open plot database, and values that fit their columns.
+    bool CheckStore(TPlotOutcome& out, const TPlotImport& import, TValuationRecord* record);
+    bool StorePlot(TPlotOutcome& out, const TValuationRecord& record);
     // The summary of "Завершення" as the wizard has it when the plot is written or stored.
     void PrepareSummary(const TPlotImport& import);
 

@@ -309,6 +309,6 @@ void TPlotEditor::StoreDefaults(TDataQuery& reference) {
     }
 }
 
-void TPlotEditor::Recalculate(const TRefFiles& files, const TCoefficientTable& psr, bool normaliseArea) {
-    ValuationFault = RecalcPlot(Values, files, psr, &IndexationList, &Calculation, normaliseArea);
+void TPlotEditor::Recalculate(const TRefFiles& files, const TNgoTables& tables, bool normaliseArea) {
+    ValuationFault = RecalcPlot(Values, files, tables, &IndexationList, &Calculation, normaliseArea);
 }

@@ -13,7 +13,7 @@
 #include <QStringList>
 
 class TDataQuery;
-class TCoefficientTable;
+class TNgoTables;
 struct TRefFiles;
 
 enum class TPlotSaveMode {
@@ -95,7 +95,7 @@ public:
 
     // ---- Recalculation
     // The indexation step and the recalculation on the rows; the report goes into Calculation.
-    void Recalculate(const TRefFiles& files, const TCoefficientTable& psr, bool normaliseArea = false);
+    void Recalculate(const TRefFiles& files, const TNgoTables& tables, bool normaliseArea = false);
 
 private:
     // By the field's index in PlotFieldSpecs.

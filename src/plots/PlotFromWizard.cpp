@@ -93,7 +93,40 @@ QList<QPair<TPlotMember, QString>> AmountInputRows(const TWizardPlot& p) {
     };
 }
 
+// The rows a plot new to the database takes from the wizard.
+QList<QPair<TPlotMember, QString>> NewPlotRows(const TWizardPlot& p) {
+    const TGeneralData& d = p.Data;
+    return {
+        {&TPlotRecord::File, PlotFileKey(p.SourceFileName)},
+        {&TPlotRecord::Title, QFileInfo(p.SourceFileName).fileName()},
+        {&TPlotRecord::Cadnum, p.Cadnum},
+        {&TPlotRecord::ZoneId, p.Record.TerritorialZoneId},
+        {&TPlotRecord::ZoneCode, p.Record.TerritorialZoneCode},
+        {&TPlotRecord::Koatuu, d.KoatuuCode},
+        {&TPlotRecord::Region, d.RegionName},
+        {&TPlotRecord::District, d.DistrictName},
+        {&TPlotRecord::Council, d.CouncilName},
+        {&TPlotRecord::Settlement, d.SettlementName},
+        {&TPlotRecord::DocYear, QString::number(d.YearOfValuation)},
+        {&TPlotRecord::Address, PlotLocationText(d)},
+    };
+}
+
 } // namespace
+
+QString WizardPlotTooLong(const TWizardPlot& p, TDataQuery* reference, const TRefFiles& files,
+                          const TNgoTables& tables) {
+    TPlotEditor e;
+    if (reference) e.LoadStoredDefaults(*reference);
+    e.NewPlot();
+    for (const auto& [field, value] : NewPlotRows(p))
+        e.SetValue(field, value);
+    for (const auto& [field, value] : AmountInputRows(p))
+        e.SetValue(field, value);
+    FillValuationRows(e, p, true);
+    e.Recalculate(files, tables);
+    return TooLongPlotValue(e.Values);
+}
 
 bool StorePlotFromWizard(TPlotEditor& e, TDataQuery& plots, const TWizardPlot& p) {
     // A working copy of the program is deleted when it ends: a plot never points at one.
@@ -107,23 +140,8 @@ bool StorePlotFromWizard(TPlotEditor& e, TDataQuery& plots, const TWizardPlot& p
         // the valuation are replaced.
         if (!e.Load(plots, existing)) return false;
     } else {
-        const TGeneralData& d = p.Data;
         e.NewPlot();
-        const QList<QPair<TPlotMember, QString>> rows = {
-            {&TPlotRecord::File, PlotFileKey(p.SourceFileName)},
-            {&TPlotRecord::Title, QFileInfo(p.SourceFileName).fileName()},
-            {&TPlotRecord::Cadnum, p.Cadnum},
-            {&TPlotRecord::ZoneId, p.Record.TerritorialZoneId},
-            {&TPlotRecord::ZoneCode, p.Record.TerritorialZoneCode},
-            {&TPlotRecord::Koatuu, d.KoatuuCode},
-            {&TPlotRecord::Region, d.RegionName},
-            {&TPlotRecord::District, d.DistrictName},
-            {&TPlotRecord::Council, d.CouncilName},
-            {&TPlotRecord::Settlement, d.SettlementName},
-            {&TPlotRecord::DocYear, QString::number(d.YearOfValuation)},
-            {&TPlotRecord::Address, PlotLocationText(d)},
-        };
-        for (const auto& [field, value] : rows)
+        for (const auto& [field, value] : NewPlotRows(p))
             e.SetValue(field, value);
     }
     for (const auto& [field, value] : AmountInputRows(p))
@@ -150,7 +168,7 @@ bool UpdateValuationFromWizard(TPlotEditor& e, const TWizardPlot& p) {
 }
 
 qint64 StoreValuedPlot(const TWizardPlot& plot, TDataQuery& plots, TDataQuery* reference,
-                       const TRefFiles& files, const TCoefficientTable& psr) {
+                       const TRefFiles& files, const TNgoTables& tables) {
     // Another program copy may store the same file, or change its row, between this copy's look-up and its
     // write: the write is then refused and the plot is looked up again, so that it lands in the row the other
     // copy made.
@@ -163,7 +181,7 @@ qint64 StoreValuedPlot(const TWizardPlot& plot, TDataQuery& plots, TDataQuery* r
             editor.LoadStoredDefaults(*reference);
         }
         if (!StorePlotFromWizard(editor, plots, plot)) return 0;
-        editor.Recalculate(files, psr);
+        editor.Recalculate(files, tables);
         // No row is stored without its amount, nor with another amount than the one printed.
         if (!editor.ValuationFault.isEmpty()) {
             LastErrorText = editor.ValuationFault;

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-class TCoefficientTable;
+class TNgoTables;
 class TDataQuery;
 struct TRefFiles;
 class TPlotEditor;
@@ -59,7 +59,13 @@ QString StoredAmountMismatch(const TPlotEditor& editor, const TWizardPlot& plot)
 // from the look-up. The id of the row written, or 0 after a failure (its message has been shown, or is in
 // LastErrorText).
 qint64 StoreValuedPlot(const TWizardPlot& plot, TDataQuery& plots, TDataQuery* reference,
-                       const TRefFiles& files, const TCoefficientTable& psr);
+                       const TRefFiles& files, const TNgoTables& tables);
+
+// Before anything of the plot is written (zemlyar-ngo writes its valuation file first): the first value of
+// the plot as a new row would hold (stored defaults of the reference database when given, the rows from the
+// wizard, the recalculation) that is longer than its column (TooLongPlotValue), or "".
+QString WizardPlotTooLong(const TWizardPlot& plot, TDataQuery* reference, const TRefFiles& files,
+                          const TNgoTables& tables);
 
 extern const QString kYearChangedText; // "Ви змінили рік оцінки. Перевірте інші дати проекту."
 extern const QString kPlotNotStoredText; // "Ділянку не збережено в базі."

@@ -33,7 +33,7 @@ QString RecalcIndexation(TPlotRecord& plot, const TRefFiles& files, QStringList*
     return {};
 }
 
-QString RecalcValuation(TPlotRecord& plot, const TCoefficientTable& psr, bool normaliseArea,
+QString RecalcValuation(TPlotRecord& plot, const TNgoTables& tables, bool normaliseArea,
                         QString* amountFault) {
     if (normaliseArea) {
         QString area = plot.Area;
@@ -58,6 +58,21 @@ QString RecalcValuation(TPlotRecord& plot, const TCoefficientTable& psr, bool no
         f.Km4 = 1;
         plot.Km4 = QStringLiteral("1.0");
     }
+    // Forest land: a stored Клс row the table does not have (a table of districts replaced by the zones)
+    // is no choice of a zone.
+    QString klsFault;
+    if (category == QLatin1String("700")) {
+        const QString klsRow = StoredCoefficientRow(plot.Kls).trimmed();
+        if (IsIntegerText(klsRow) && TextToIntOrZero(klsRow) > tables.Kls.RowCount()) {
+            in.Values[TCoefficient::Kls] = 0;
+            klsFault =
+                QStringLiteral("Клс не обрано: рядка %1 немає в таблиці Клс (рядків у ній: %2). Оцініть "
+                               "ділянку заново, вибравши природно-сільськогосподарську зону.")
+                    .arg(klsRow)
+                    .arg(tables.Kls.RowCount());
+        }
+    }
+    const TCoefficientTable& psr = tables.Psr;
     if (category == QLatin1String("100")) {
         const QString psrRow = StoredCoefficientRow(plot.PsrNumber).trimmed();
         const int row = IsIntegerText(psrRow) ? static_cast<int>(TextToIntOrZero(psrRow)) - 1 : -1;
@@ -75,7 +90,7 @@ QString RecalcValuation(TPlotRecord& plot, const TCoefficientTable& psr, bool no
     f.Kni = FactorValue(bracket < 0 ? kniText : kniText.left(bracket));
     f.KniText = kniText;
     const double amount = ValuationAmount(f);
-    const QString fault = AmountFault(f);
+    const QString fault = !klsFault.isEmpty() ? klsFault : AmountFault(f);
     plot.Amount = fault.isEmpty() ? FormatFloatPattern(QStringLiteral("0.00"), amount) : QString();
     if (amountFault) *amountFault = fault;
 
@@ -86,12 +101,12 @@ QString RecalcValuation(TPlotRecord& plot, const TCoefficientTable& psr, bool no
     return JoinCalculationLines(lines);
 }
 
-QString RecalcPlot(TPlotRecord& plot, const TRefFiles& files, const TCoefficientTable& psr,
+QString RecalcPlot(TPlotRecord& plot, const TRefFiles& files, const TNgoTables& tables,
                    QStringList* indexationList, QString* report, bool normaliseArea) {
     QString listLine;
     QString fault = RecalcIndexation(plot, files, indexationList, &listLine);
     QString amountFault;
-    const QString text = RecalcValuation(plot, psr, normaliseArea, &amountFault);
+    const QString text = RecalcValuation(plot, tables, normaliseArea, &amountFault);
     if (fault.isEmpty() && plot.Amount.isEmpty()) fault = kRecalcNoAmount + amountFault;
     QStringList lines = text.split(QStringLiteral("\r\n"));
     // The list Кні came from under the "Кні=" line; the mark of demonstration tables on top.

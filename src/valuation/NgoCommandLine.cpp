@@ -1,6 +1,7 @@
 #include "valuation/NgoCommandLine.h"
 
 #include "common/TextHelpers.h"
+#include "valuation/CoefficientRules.h"
 #include "valuation/Coefficients.h"
 #include "valuation/GeneralData.h"
 
@@ -27,7 +28,8 @@ namespace {
 
 const QStringList kFlags{"write",       "store", "no-zone", "no-approval",
                          "accept-area", "json",  "help",    "version"};
-const QStringList kValued{"kmc-always", "row", "set", "out-dir", "organisation", "zone-id", "jobs"};
+const QStringList kValued{"kmc-always",   "row",     "set",  "out-dir",
+                          "organisation", "zone-id", "jobs", "agro-group"};
 
 // The names of --help: "Nrd, Km1, ..." in lines of at most 88 characters, the first after its head.
 QString NamesInLines(const QString& head) {
@@ -162,6 +164,13 @@ QString ParseNgoCommandLine(const QStringList& arguments, TNgoCommandLine* out) 
                 return QStringLiteral("--jobs: вкажіть кількість процесів від 1 до 256, отримано \"%1\".")
                     .arg(value);
             r.Jobs = value.toInt();
+        } else if (name == QLatin1String("agro-group")) {
+            // "-" is the agro grid's "nothing chosen", not a group.
+            const QString code = AgroCodeFromChoice(value.trimmed());
+            if (code.isEmpty() || code == QLatin1String("-"))
+                return QStringLiteral(
+                    "--agro-group: вкажіть код агровиробничої групи ґрунтів (наприклад 53).");
+            r.AgroGroup = code;
         } else if (name == QLatin1String("organisation")) {
             if (value.trimmed().isEmpty())
                 return QStringLiteral("--organisation: не вказано назву організації.");
@@ -208,6 +217,8 @@ QString NgoHelpText() {
                "%1):\n"
                "  --row НАЗВА=РЯДОК       рядок таблиці (від 1); для Kmc1 і Klk РЯДОКxСТОВПЕЦЬ\n"
                "  --set НАЗВА=ЗНАЧЕННЯ    значення, введене вручну (District: номер оціночного району)\n"
+               "  --agro-group КОД        код агровиробничої групи ґрунтів ділянки (потрібен для --write і\n"
+               "                          --store; у майстрі - сторінка \"Агро гр.\")\n"
                "\n"
                "Результат:\n"
                "  --write                 записати файл НГО поруч з вихідним під назвою \"<назва> нго.xml\"\n"

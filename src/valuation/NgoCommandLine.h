@@ -22,6 +22,7 @@ struct TNgoCommandLine {
     std::optional<bool> KmcAlways;
     QList<QPair<QString, QString>> Rows; // --row NAME=ROW (ROWxCOL for Kmc1 and Klk), in order
     QList<QPair<QString, QString>> Sets; // --set NAME=VALUE, in order
+    QString AgroGroup; // --agro-group: the code of the agro-production group of the plot's soils
     bool Write = false;
     bool Store = false; // into the plot database of the program folder
     QString OutDir;

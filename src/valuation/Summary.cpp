@@ -94,6 +94,16 @@ void FillSummary(TSummary& s, const TGeneralData& d, const TValuationBoxes& b,
     s.FileAgroCod = agro.RowCount() > 0 ? agro.Cell(0, 1) : QString();
 }
 
+bool AgroGroupLeftOpen(const TSummary& summary) {
+    return summary.FileAgroCod.trimmed() == QLatin1String("-");
+}
+
+const TSummaryField& AgroGroupField() {
+    for (const TSummaryField& f : SummaryFields())
+        if (f.Member == &TSummary::FileAgroCod) return f;
+    Q_UNREACHABLE();
+}
+
 const QString& SummaryText(const TSummary& summary, const TSummaryField& field) {
     return field.Member ? summary.*field.Member : summary.Files[field.Coefficient];
 }

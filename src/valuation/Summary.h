@@ -58,6 +58,12 @@ QString NormaliseSummaryNumber(const QString& text, const QString& pattern = QSt
 void FillSummary(TSummary& summary, const TGeneralData& data, const TValuationBoxes& boxes,
                  const TCoefficientTable& agro);
 
+// "-" in the agro-group edit: the agro grid's "nothing chosen yet", never an agro group. A new file and a
+// stored plot need one chosen.
+bool AgroGroupLeftOpen(const TSummary& summary);
+// The agro-group edit's field (its hint names it in the warnings).
+const TSummaryField& AgroGroupField();
+
 // The first empty edit needed at least as much as `least`; nullptr if none.
 const TSummaryField* FirstMissingSummaryField(const TSummary& summary, TSummaryNeed least);
 

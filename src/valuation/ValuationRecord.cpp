@@ -48,5 +48,8 @@ QString BuildValuationRecord(const TValuationSession& session, TValuationRecord*
         if (r[c->Id].Row.trimmed().isEmpty()) return kRecordMissingRow + c->RowCheckName;
     }
     // No record of a valuation made from bad reference data or of an amount that is no valuation.
-    return session.ValuationFault();
+    if (const QString fault = session.ValuationFault(); !fault.isEmpty()) return fault;
+    // Nor one whose agro group was never chosen.
+    if (AgroGroupLeftOpen(s)) return kRecordMissingData + QStringLiteral("\rПоле: ") + AgroGroupField().Hint;
+    return {};
 }

@@ -217,6 +217,11 @@ TGeneralDataInput TValuationSession::PrefillFromPlot(const TPlotRecord& plot) {
         box.Prev = StoredCoefficientValue(plot.*c.Plot).trimmed();
         box.PrevVisible = true;
     }
+    // A stored Клс row the table does not have (old district rows meeting the zone table in a shared
+    // database) is no choice of a zone.
+    const QString klsRow = StoredCoefficientRow(plot.Kls).trimmed();
+    if (IsIntegerText(klsRow) && TextToIntOrZero(klsRow) > Tables.Kls.RowCount())
+        Boxes[TCoefficient::Kls].Prev.clear();
     PsrPrev.Clear();
     // The stored plot's zone ID belongs to the stored address.
     NoteZoneId(plot.ZoneId, in);

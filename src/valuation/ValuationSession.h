@@ -129,7 +129,8 @@ public:
     }
 
     // Re-valuation ("again"): takes the source file, the cadastral number and every stored coefficient of
-    // the stored plot as previous values, copies the stored district row into PsrPrev, and returns the
+    // the stored plot as previous values (not a Клс whose stored row the Клс table does not have), copies
+    // the stored district row into PsrPrev, and returns the
     // general-data texts to show (the caller makes the address rows read-only).
     TGeneralDataInput PrefillFromPlot(const TPlotRecord& plot);
     // The general-data texts the address history (ADDR.dat) remembers, each with its stored key.

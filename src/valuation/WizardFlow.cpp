@@ -77,6 +77,13 @@ QStringList PageValueBoxes(TNgoPage page) {
     return boxes;
 }
 
+QStringList PageValueBoxes(TNgoPage page, const QString& categoryCode) {
+    QStringList boxes;
+    for (const TCoefficientInfo* c : CoefficientsOnPage(page))
+        if (c->Id != TCoefficient::Kls || categoryCode == QLatin1String("700")) boxes << ValueBoxName(*c);
+    return boxes;
+}
+
 bool PageCaptionRed(const QStringList& values) {
     for (const QString& v : values)
         if (!IsValueChosen(v)) return true;

@@ -27,7 +27,9 @@ TApplyButton ApplyButtonOfMode(const QString& mode);
 QString ApplyButtonName(TApplyButton button);
 
 // The value boxes whose texts colour the page's caption (object names); empty for pages that are never red.
+// With a category, only the boxes the category needs: Клс counts for forest land (700) alone.
 QStringList PageValueBoxes(TNgoPage page);
+QStringList PageValueBoxes(TNgoPage page, const QString& categoryCode);
 // Red while any of the page's value texts is empty or "декілька".
 bool PageCaptionRed(const QStringList& values);
 

@@ -188,7 +188,7 @@ TEST(TechnicalDocumentation, PlotsValuedFromExchangeFilesOpenInLibreOfficeWithTh
         ASSERT_TRUE(LoadNgoTables(tables, dir.File(S("NGO.dat"))));
         QStringList indexation;
         RecalcIndexation(job.Plot, TRefFiles{dir.Path()}, &indexation);
-        RecalcValuation(job.Plot, tables.Psr);
+        RecalcValuation(job.Plot, tables);
         job.Lists = DefaultDocumentLists();
         job.Tables = &tables;
         job.TemplatesDir = dir.File(S("Templ"));

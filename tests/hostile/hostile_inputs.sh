@@ -50,7 +50,7 @@ expect_refused() { # NAME TEXT: a refusal with a non-zero status that names TEXT
 }
 
 # ---- documents
-run store 120 4000000 "$prog/zemlyar-ngo" --population 800 --zone-id 123456 --jobs 1 --store -- \
+run store 120 4000000 "$prog/zemlyar-ngo" --population 800 --zone-id 123456 --agro-group 53 --jobs 1 --store -- \
   "$src/tests/data/exchange/parcel-6-vertices.xml"
 [ "$status" -eq 0 ] || { fail "the plot was not stored"; sed 's/^/    /' "$work/store.err" >&2; }
 

@@ -94,12 +94,12 @@ fi
 [ ! -e "$root/usr/lib/zemlyar/Temp" ] || fail "something was written into the program folder"
 
 # The command-line valuation writes its file; storing (where the tool offers it) fills the plot database.
-as_user "$root/usr/bin/zemlyar-ngo" --population 800 --zone-id 123456 --write "$work/files/plot.xml" >"$work/ngo.log" 2>&1 || {
+as_user "$root/usr/bin/zemlyar-ngo" --population 800 --zone-id 123456 --agro-group 53 --write "$work/files/plot.xml" >"$work/ngo.log" 2>&1 || {
   cat "$work/ngo.log"; fail "zemlyar-ngo --write"; }
 written="$(find "$work/files" -name '* нго.xml' | head -1)"
 [ -n "$written" ] || { cat "$work/ngo.log"; fail "zemlyar-ngo wrote no valuation file"; }
 if as_user "$root/usr/bin/zemlyar-ngo" --help 2>&1 | grep -q -- '--store'; then
-  as_user "$root/usr/bin/zemlyar-ngo" --population 800 --zone-id 123456 --store "$work/files/plot.xml" >"$work/store.log" 2>&1 || {
+  as_user "$root/usr/bin/zemlyar-ngo" --population 800 --zone-id 123456 --agro-group 53 --store "$work/files/plot.xml" >"$work/store.log" 2>&1 || {
     cat "$work/store.log"; fail "zemlyar-ngo --store"; }
 fi
 ls "$user_dir" >"$work/first.lst"

@@ -193,8 +193,8 @@ TEST_P(PlotDatabaseTest, StoreFromWizardFillsANewPlotOrReplacesOnlyTheValuation)
             .startsWith(QStringLiteral("м. Кам’янець-Подільський, Кам’янець-Подільська міська рада ")));
 
     // Stored, recalculated and saved as the window does after "Зберегти".
-    TCoefficientTable psr(QStringLiteral("NextGridPSR"), TTableKind::CheckBox, {});
-    e.Recalculate(TRefFiles(), psr);
+    const TNgoTables tables;
+    e.Recalculate(TRefFiles(), tables);
     // 2500 m² × 27.5 × 1.2 × 2.0 × 1.0 × 1.0 × 1.5 × 1.1 × Кні 1.608...
     EXPECT_FALSE(e.Value(&TPlotRecord::Amount).isEmpty());
     ASSERT_EQ(e.Save(Main(), TPlotSaveMode::Update), TPlotSaveResult::Saved);
@@ -218,7 +218,7 @@ TEST_P(PlotDatabaseTest, StoreFromWizardFillsANewPlotOrReplacesOnlyTheValuation)
     EXPECT_EQ(again.Value(&TPlotRecord::Amount), QString());
 
     // The same through the one call zemlyar-ngo --store makes.
-    EXPECT_EQ(StoreValuedPlot(p, Main(), &module_->ADOQueryRef, TRefFiles(), psr), id);
+    EXPECT_EQ(StoreValuedPlot(p, Main(), &module_->ADOQueryRef, TRefFiles(), tables), id);
     EXPECT_EQ(Count(), 1);
     EXPECT_EQ(Column(id, QStringLiteral("оцінка_км2")), QStringLiteral("1.8, рядок в табл. № 6"));
     EXPECT_EQ(Column(id, QStringLiteral("замовник_назва")), QStringLiteral("Дев'ятко Марія"));
@@ -284,7 +284,7 @@ TEST_P(PlotDatabaseTest, OneFileIsOneRowWhateverItsPathAndNeverAWorkingCopy) {
         ~TCurrentDir() { QDir::setCurrent(kept); }
     } restore;
     ASSERT_TRUE(QDir::setCurrent(base + QStringLiteral("/in")));
-    TCoefficientTable psr(QStringLiteral("NextGridPSR"), TTableKind::CheckBox, {});
+    const TNgoTables psr;
 
     qint64 id = 0;
     for (const QString& name :
@@ -344,7 +344,7 @@ TEST_P(PlotDatabaseTest, TwoCopiesStoringOneNewFileMakeOneRow) {
     EXPECT_EQ(Count(), 1);
     // Not even hidden: no registration is left behind.
     EXPECT_EQ(Count(QStringLiteral("uid<>''")), 0);
-    TCoefficientTable psr(QStringLiteral("NextGridPSR"), TTableKind::CheckBox, {});
+    const TNgoTables psr;
     EXPECT_EQ(StoreValuedPlot(plot, otherQuery, nullptr, TRefFiles(), psr), first.Id);
     EXPECT_EQ(Count(), 1);
     // A copy saved with the file of another row keeps its own row and loses the path.

@@ -79,12 +79,12 @@ TEST(Recalculation, NoAmountIsStoredThatIsNotAboveZero) {
     for (const char* km1 : {"-1.0, рядок в табл. № 1", "0, рядок в табл. № 1", "декілька"}) {
         TPlotRecord rows = Plot("300");
         rows.Km1 = QString::fromUtf8(km1);
-        RecalcValuation(rows, t.Psr);
+        RecalcValuation(rows, t);
         EXPECT_EQ(rows.Amount, QString()) << km1;
     }
     TPlotRecord rows = Plot("300");
     rows.Kni = QStringLiteral("-1.608 (-1.0)");
-    RecalcValuation(rows, t.Psr);
+    RecalcValuation(rows, t);
     EXPECT_EQ(rows.Amount, QString());
 }
 
@@ -94,7 +94,7 @@ TEST(Recalculation, StoredFactorsByCategory) {
                        QStringLiteral("dod9=Київська область\t4\tБориспільський\t1.1\t1.2\t1,3\t1.4\t1.5")});
     // Category 100: Кпсгр of the stored district row for the land type; Км4 fixed to 1.0.
     TPlotRecord rows = Plot("100");
-    QStringList lines = Lines(RecalcValuation(rows, t.Psr));
+    QStringList lines = Lines(RecalcValuation(rows, t));
     EXPECT_EQ(rows.Kpsgp, QStringLiteral("1.3"));
     EXPECT_EQ(rows.Kmc, QStringLiteral("1.3"));
     EXPECT_EQ(rows.Km4, QStringLiteral("1.0"));
@@ -117,7 +117,7 @@ TEST(Recalculation, StoredFactorsByCategory) {
         }));
 
     rows = Plot("300");
-    lines = Lines(RecalcValuation(rows, t.Psr));
+    lines = Lines(RecalcValuation(rows, t));
     EXPECT_EQ(lines[9], QStringLiteral("Кмц=3.9 (по п.15 =3,3 або 3,9)"));
     EXPECT_EQ(rows.Kpsgp, QStringLiteral("0.0"));
 
@@ -125,7 +125,7 @@ TEST(Recalculation, StoredFactorsByCategory) {
     rows = Plot("200");
     rows.Nrd = QStringLiteral("140, рядок в табл. № 3 (дод.1)");
     rows.Area = QStringLiteral(" 0,25 ");
-    lines = Lines(RecalcValuation(rows, t.Psr, true));
+    lines = Lines(RecalcValuation(rows, t, true));
     EXPECT_EQ(rows.Area, QStringLiteral("0.25"));
     EXPECT_EQ(rows.Km4, QStringLiteral("1.3"));
     EXPECT_EQ(lines[3], QStringLiteral("Нрд=140 грн за кв.м."));
@@ -133,13 +133,25 @@ TEST(Recalculation, StoredFactorsByCategory) {
     EXPECT_EQ(lines[9], QStringLiteral("Кмц=1.5 (по п.13 =Кмц1)"));
     EXPECT_EQ(rows.Amount, QStringLiteral("1097460.00"));
 
-    // Category 700: Клк x Клс.
+    // Category 700: Клк x Клс of a row the Клс table has.
+    ParseNgoTables(t, {QStringLiteral("dod14=Зона Полісся\t1"), QStringLiteral("dod14=Зона Лісостепу\t1.2")});
     rows = Plot("700");
     rows.Klk = QStringLiteral("1.5, рядок в табл. № 1x1");
-    rows.Kls = QStringLiteral("1,2, рядок в табл. № 5");
-    lines = Lines(RecalcValuation(rows, t.Psr));
+    rows.Kls = QStringLiteral("1,2, рядок в табл. № 2");
+    lines = Lines(RecalcValuation(rows, t));
     EXPECT_EQ(lines[9], QStringLiteral("Кмц=1.8 (по п.16 Клк=1.5 x Клс=1.2)"));
     EXPECT_EQ(rows.Kmc, QStringLiteral("1.8"));
+    EXPECT_FALSE(rows.Amount.isEmpty());
+
+    // A row of an older, longer Клс table is no choice: no amount, and the reason names Клс.
+    rows.Kls = QStringLiteral("1,2, рядок в табл. № 57");
+    QString fault;
+    lines = Lines(RecalcValuation(rows, t, false, &fault));
+    EXPECT_EQ(rows.Amount, QString());
+    EXPECT_TRUE(
+        fault.startsWith(QStringLiteral("Клс не обрано: рядка 57 немає в таблиці Клс (рядків у ній: 2)")))
+        << fault.toStdString();
+    EXPECT_EQ(lines.last(), kRecalcNoAmount + fault);
 }
 
 TEST(Recalculation, StoredCoefficientTexts) {

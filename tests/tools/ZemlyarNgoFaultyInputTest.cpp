@@ -5,6 +5,7 @@
 #include "data/ConnectionString.h"
 #include "exchange/StructureTester.h"
 #include "support/TestSupport.h"
+#include "support/ToolFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,31 +23,15 @@ namespace {
 struct TNgoFolder {
     TTestProgramDir dir;
     TNgoFolder() {
-        for (const char* name :
-             {"zemlyar-ngo", "IN4XMLSchema.xml", "IN4XMLSchema.xsd", "NGO.dat", "YEARS.dat", "YEARS_SH.dat"})
-            EXPECT_TRUE(dir.CopyFromProgram(name)) << name;
-        QFile::setPermissions(dir.File("zemlyar-ngo"), QFile::permissions(dir.File("zemlyar-ngo")) |
-                                                           QFileDevice::ExeOwner | QFileDevice::ExeUser);
+        EXPECT_EQ(CopyToolFiles(dir, {"zemlyar-ngo", "IN4XMLSchema.xml", "IN4XMLSchema.xsd", "NGO.dat",
+                                      "YEARS.dat", "YEARS_SH.dat"}),
+                  QStringList());
         WriteBytes(dir.File("ref.db"), QByteArray());
         EXPECT_TRUE(WriteConnectionFile(dir.File(kConnectionFileMain), kDefaultConnectionMain));
         EXPECT_TRUE(WriteConnectionFile(dir.File(kConnectionFileRef), kDefaultConnectionRef));
         QDir().mkpath(dir.File("in"));
     }
-    struct TRun {
-        int Status = -1;
-        QString Out, Err;
-    };
-    TRun Run(const QStringList& args) const {
-        QProcess p;
-        p.setWorkingDirectory(dir.Path());
-        p.start(dir.File("zemlyar-ngo"), args);
-        TRun r;
-        if (!p.waitForFinished(120000)) return r;
-        r.Status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.Out = QString::fromUtf8(p.readAllStandardOutput());
-        r.Err = QString::fromUtf8(p.readAllStandardError());
-        return r;
-    }
+    TToolRun Run(const QStringList& args) const { return RunTool(dir.File("zemlyar-ngo"), args, dir.Path()); }
     // A copy of a generated file in "in" with every match of each pattern replaced.
     QString Variant(const QString& name, const QList<QPair<QString, QString>>& replacements) const {
         QString text = QString::fromUtf8(ReadBytes(TestDataPath("exchange/parcel-6-vertices.xml")));
@@ -62,7 +47,8 @@ struct TNgoFolder {
     QString Written(const QString& name) const { return dir.File("out/" + name + " нго.xml"); }
 };
 
-const QStringList kArgs{"--population", "2400", "--zone-id", "123456", "--jobs", "1", "--out-dir", "out"};
+const QStringList kArgs{"--population", "2400",   "--zone-id", "123456",    "--agro-group",
+                        "53",           "--jobs", "1",         "--out-dir", "out"};
 
 TEST(ZemlyarNgoFaultyInput, EachRunWritesACheckedFileOrRefusesAndStoresOnlyWhatPassed) {
     const struct {
@@ -203,7 +189,8 @@ TEST(ZemlyarNgoCommandLine, FoldersOwnOutputsAndTheOutputFolder) {
     WriteBytes(folder.dir.File("in/notes.txt"), "not a plot");
     QDir().mkpath(folder.dir.File("in/deeper"));
     WriteBytes(folder.dir.File("in/deeper/c.xml"), "<UkrainianCadastralExchangeFile>");
-    const QStringList args{"--population", "2400", "--zone-id", "123456", "--jobs", "1", "--write"};
+    const QStringList args{"--population", "2400",   "--zone-id", "123456", "--agro-group",
+                           "53",           "--jobs", "1",         "--write"};
 
     // A folder stands for its *.xml files in name order, not those of its subfolders.
     const auto first = folder.Run(args + QStringList{"in"});

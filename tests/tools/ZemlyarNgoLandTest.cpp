@@ -2,6 +2,7 @@
 // to guess, and the coefficients it asks for only where they count (population, Клс).
 #include "common/CodePage.h"
 #include "support/TestSupport.h"
+#include "support/ToolFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,31 +20,15 @@ namespace {
 struct TToolFolder {
     TTestProgramDir dir;
     TToolFolder() {
-        for (const char* name : {"zemlyar-ngo", "IN4XMLSchema.xml", "IN4XMLSchema.xsd", "NGO.dat"})
-            EXPECT_TRUE(dir.CopyFromProgram(name)) << name;
-        QFile::setPermissions(dir.File("zemlyar-ngo"), QFile::permissions(dir.File("zemlyar-ngo")) |
-                                                           QFileDevice::ExeOwner | QFileDevice::ExeUser);
+        EXPECT_EQ(CopyToolFiles(dir, {"zemlyar-ngo", "IN4XMLSchema.xml", "IN4XMLSchema.xsd", "NGO.dat"}),
+                  QStringList());
         const QByteArray years =
             "2020=1.0\r\n2021=1.1\r\n2022=1.15\r\n2023=1.051\r\n2024=1.12\r\n2025=1.08\r\n";
         WriteBytes(dir.File("YEARS.dat"), years);
         WriteBytes(dir.File("YEARS_SH.dat"), years);
         QDir().mkpath(dir.File("out"));
     }
-    struct TRun {
-        int Status = -1;
-        QString Out, Err;
-        QJsonObject Json() const { return QJsonDocument::fromJson(Out.trimmed().toUtf8()).object(); }
-    };
-    TRun Run(const QStringList& args) const {
-        QProcess p;
-        p.start(dir.File("zemlyar-ngo"), args);
-        TRun r;
-        if (!p.waitForFinished(120000)) return r;
-        r.Status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.Out = QString::fromUtf8(p.readAllStandardOutput());
-        r.Err = QString::fromUtf8(p.readAllStandardError());
-        return r;
-    }
+    TToolRun Run(const QStringList& args) const { return RunTool(dir.File("zemlyar-ngo"), args); }
 };
 
 const QString kHole = QStringLiteral("exchange/parcel-with-hole-cp1251.xml");
@@ -93,7 +78,8 @@ TEST(ZemlyarNgoLand, TheLandTypeOfAgriculturalLandComesFromTheFile) {
     const auto arable = folder.Run({"--year", "2026", "--json", file});
     ASSERT_EQ(arable.Status, 0) << arable.Out.toStdString() << arable.Err.toStdString();
     EXPECT_EQ(arable.Json()["amountText"].toString().simplified(), "195 842.51") << arable.Out.toStdString();
-    EXPECT_FALSE(arable.Json().contains("kindsNote")) << "the file gives the land type";
+    EXPECT_EQ(arable.Json()["kindsNote"].toString(),
+              "Вид с/г угідь \"рілля, перелоги\" взято з угідь ділянки у файлі.");
 
     const auto other =
         folder.Run({"--year", "2026", "--land-type", "несільськогосподарські угіддя", "--json", file});
@@ -111,6 +97,7 @@ TEST(ZemlyarNgoLand, ArableLandFromTheFileIsIndexedByTheAgriculturalList) {
     for (const char* name : {"YEARS.dat", "YEARS_SH.dat"})
         ASSERT_TRUE(folder.dir.CopyFromProgram(name)) << name;
     const QString file = TestDataPath(kHole);
+    const QString fromFile = "Вид с/г угідь \"рілля, перелоги\" взято з угідь ділянки у файлі.";
     const struct {
         QStringList options;
         const char *kni, *amount;
@@ -123,6 +110,8 @@ TEST(ZemlyarNgoLand, ArableLandFromTheFileIsIndexedByTheAgriculturalList) {
         const auto text = folder.Run(QStringList{"--year", "2026"} + c.options + QStringList{file});
         ASSERT_EQ(text.Status, 0) << text.Out.toStdString() << text.Err.toStdString();
         EXPECT_TRUE(text.Out.contains(QString::fromUtf8(c.kni))) << text.Out.toStdString();
+        // The tool says where the land type came from (the command line names its own).
+        EXPECT_EQ(text.Out.contains(fromFile), c.options.isEmpty()) << text.Out.toStdString();
         const auto json = folder.Run(QStringList{"--year", "2026", "--json"} + c.options + QStringList{file});
         EXPECT_EQ(json.Json()["amountText"].toString().simplified(), QString::fromUtf8(c.amount))
             << json.Out.toStdString();
@@ -190,7 +179,7 @@ TEST(ZemlyarNgoLand, PopulationAndKlsOnlyWhereTheyCount) {
     // Arable land: no population, and Клс does not apply (1.0 outside forest land); the file is written
     // without Population and with no empty element.
     const auto arable =
-        folder.Run({"--zone-id", "123456", "--write", "--out-dir", folder.dir.File("out"), file});
+        folder.Run({"--zone-id", "123456", "--agro-group", "53", "--out-dir", folder.dir.File("out"), file});
     ASSERT_EQ(arable.Status, 0) << arable.Out.toStdString();
     const QString written =
         QString::fromUtf8(ReadBytes(folder.dir.File("out/parcel-with-hole-cp1251 нго.xml")));

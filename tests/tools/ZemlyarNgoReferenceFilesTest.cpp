@@ -3,6 +3,7 @@
 // demonstration tables.
 #include "common/CodePage.h"
 #include "support/TestSupport.h"
+#include "support/ToolFolder.h"
 #include "valuation/RefFiles.h"
 
 #include <QDir>
@@ -18,30 +19,17 @@ namespace {
 
 const char* const kDemonstration = "Довідкові таблиці демонстраційні: суми не є нормативною грошовою оцінкою";
 
-struct TRun {
-    int Status = -1;
-    QString Out, Err;
-};
+using TRun = TToolRun;
 
 // A program folder of its own with the tool and the shipped reference files, which a case then changes.
 struct TToolFolder {
     TTestProgramDir dir;
     TToolFolder() {
-        for (const char* name : {"zemlyar-ngo", "IN4XMLSchema.xml", "NGO.dat", "YEARS.dat", "YEARS_SH.dat"})
-            EXPECT_TRUE(dir.CopyFromProgram(name)) << name;
-        QFile::setPermissions(dir.File("zemlyar-ngo"), QFile::permissions(dir.File("zemlyar-ngo")) |
-                                                           QFileDevice::ExeOwner | QFileDevice::ExeUser);
+        EXPECT_EQ(
+            CopyToolFiles(dir, {"zemlyar-ngo", "IN4XMLSchema.xml", "NGO.dat", "YEARS.dat", "YEARS_SH.dat"}),
+            QStringList());
     }
-    TRun Run(const QStringList& args) const {
-        QProcess p;
-        p.start(dir.File("zemlyar-ngo"), args);
-        TRun r;
-        if (!p.waitForFinished(120000)) return r;
-        r.Status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.Out = QString::fromUtf8(p.readAllStandardOutput());
-        r.Err = QString::fromUtf8(p.readAllStandardError());
-        return r;
-    }
+    TRun Run(const QStringList& args) const { return RunTool(dir.File("zemlyar-ngo"), args); }
     // Replaces every line of the file starting with `from` by `to` (windows-1251 kept: ASCII only here).
     void Edit(const QString& name, const QByteArray& from, const QByteArray& to) const {
         QByteArray bytes = ReadBytes(dir.File(name));

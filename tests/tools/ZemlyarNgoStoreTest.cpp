@@ -9,6 +9,7 @@
 #include "data/TFormMain.h"
 #include "data/TestEngines.h"
 #include "support/TestSupport.h"
+#include "support/ToolFolder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -30,11 +31,9 @@ constexpr int kFiles = 30;
 class ZemlyarNgoStore : public ::testing::TestWithParam<TEngine> {
 protected:
     void SetUp() override {
-        for (const char* name :
-             {"zemlyar-ngo", "IN4XMLSchema.xml", "IN4XMLSchema.xsd", "NGO.dat", "YEARS.dat", "YEARS_SH.dat"})
-            ASSERT_TRUE(dir_.CopyFromProgram(name)) << name;
-        QFile::setPermissions(dir_.File("zemlyar-ngo"), QFile::permissions(dir_.File("zemlyar-ngo")) |
-                                                            QFileDevice::ExeOwner | QFileDevice::ExeUser);
+        ASSERT_EQ(CopyToolFiles(dir_, {"zemlyar-ngo", "IN4XMLSchema.xml", "IN4XMLSchema.xsd", "NGO.dat",
+                                       "YEARS.dat", "YEARS_SH.dat"}),
+                  QStringList());
         main_ = kDefaultConnectionMain;
         if (GetParam() != TEngine::Sqlite) {
             QString reason;
@@ -62,9 +61,9 @@ protected:
     QProcess* Start(const QStringList& files) {
         auto* p = new QProcess();
         p->setWorkingDirectory(dir_.Path());
-        p->start(dir_.File("zemlyar-ngo"),
-                 QStringList{"--population", "800", "--zone-id", "123456", "--jobs", "1", "--store", "--"} +
-                     files);
+        p->start(dir_.File("zemlyar-ngo"), QStringList{"--population", "800", "--zone-id", "123456",
+                                                       "--agro-group", "53", "--jobs", "1", "--store", "--"} +
+                                               files);
         return p;
     }
 

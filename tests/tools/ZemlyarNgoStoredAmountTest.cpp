@@ -10,6 +10,7 @@
 #include "data/SqlHelpers.h"
 #include "plots/PlotEditor.h"
 #include "support/TestSupport.h"
+#include "support/ToolFolder.h"
 #include "valuation/Calculation.h"
 
 #include <QDir>
@@ -26,11 +27,9 @@ namespace {
 class StoredAmount : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name :
-             {"zemlyar-ngo", "IN4XMLSchema.xml", "IN4XMLSchema.xsd", "NGO.dat", "YEARS.dat", "YEARS_SH.dat"})
-            ASSERT_TRUE(dir_.CopyFromProgram(name)) << name;
-        QFile::setPermissions(dir_.File("zemlyar-ngo"), QFile::permissions(dir_.File("zemlyar-ngo")) |
-                                                            QFileDevice::ExeOwner | QFileDevice::ExeUser);
+        ASSERT_EQ(CopyToolFiles(dir_, {"zemlyar-ngo", "IN4XMLSchema.xml", "IN4XMLSchema.xsd", "NGO.dat",
+                                       "YEARS.dat", "YEARS_SH.dat"}),
+                  QStringList());
         WriteBytes(dir_.File("ref.db"), QByteArray());
         ASSERT_TRUE(WriteConnectionFile(dir_.File(kConnectionFileMain), kDefaultConnectionMain));
         ASSERT_TRUE(WriteConnectionFile(dir_.File(kConnectionFileRef), kDefaultConnectionRef));
@@ -47,17 +46,15 @@ protected:
         int Status = -1;
         QString Out;
     };
-    TRun Run(const QStringList& options) const {
-        QProcess p;
-        p.setWorkingDirectory(dir_.Path());
-        p.start(dir_.File("zemlyar-ngo"), QStringList{"--zone-id", "123456", "--jobs", "1", "--out-dir",
-                                                      dir_.File("out"), "--write", "--store"} +
-                                              options + QStringList{"--", Plot()});
-        TRun r;
-        if (!p.waitForFinished(120000)) return r;
-        r.Status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.Out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
-        return r;
+    // A run with --write and --store; the agro group chosen unless agroGroup is false.
+    TRun Run(const QStringList& options, bool agroGroup = true) const {
+        const TToolRun run = RunTool(dir_.File("zemlyar-ngo"),
+                                     QStringList{"--zone-id", "123456", "--jobs", "1", "--out-dir",
+                                                 dir_.File("out"), "--write", "--store"} +
+                                         (agroGroup ? QStringList{"--agro-group", "53"} : QStringList()) +
+                                         options + QStringList{"--", Plot()},
+                                     dir_.Path());
+        return {run.Status, run.Out + run.Err};
     }
 
     TDataQuery& Query() {
@@ -207,4 +204,49 @@ TEST_F(StoredAmount, AnAmountUnderOneKopeckIsNeverPrintedWrittenOrStored) {
         EXPECT_FALSE(QFile::exists(Written()));
         EXPECT_EQ(RowCount(), 0);
     }
+}
+
+// The agro grid's "-" is no agro group: without --agro-group the run names the option, writes no file and
+// stores no row; with it, the file and the row hold the group given.
+TEST_F(StoredAmount, AnAgroGroupIsChosenNeverThePlaceholder) {
+    const TRun none = Run({"--population", "800"}, false);
+    EXPECT_EQ(none.Status, 1) << none.Out.toStdString();
+    EXPECT_TRUE(none.Out.contains(QStringLiteral("Код агрогрупи: вкажіть --agro-group КОД")))
+        << none.Out.toStdString();
+    EXPECT_FALSE(QFile::exists(Written()));
+    EXPECT_EQ(RowCount(), 0);
+
+    const TRun dash = Run({"--population", "800", "--agro-group", "-"}, false);
+    EXPECT_NE(dash.Status, 0) << dash.Out.toStdString();
+    EXPECT_TRUE(dash.Out.contains(QStringLiteral("--agro-group: вкажіть код"))) << dash.Out.toStdString();
+    EXPECT_FALSE(QFile::exists(Written()));
+    EXPECT_EQ(RowCount(), 0);
+
+    const TRun chosen = Run({"--population", "800"});
+    ASSERT_EQ(chosen.Status, 0) << chosen.Out.toStdString();
+    EXPECT_EQ(WrittenValue(ReadBytes(Written()), QStringLiteral("CodeAgroGroup")), QStringLiteral("53"));
+    EXPECT_EQ(Row().Value(&TPlotRecord::AgroGroup), QStringLiteral("53"));
+}
+
+// A value the plot's row cannot hold (a centre longer than its column) refuses the plot before anything is
+// written: no valuation file beside a row that was never stored, and an earlier file stays as it was.
+TEST_F(StoredAmount, AValueTooLongForTheRowRefusesThePlotBeforeItsFile) {
+    const QString centre(60, QChar(0x0426)); // "Ц" x 60; the column holds 50
+    const TRun refused = Run({"--population", "800", "--centre", centre});
+    EXPECT_EQ(refused.Status, 1) << refused.Out.toStdString();
+    EXPECT_TRUE(
+        refused.Out.contains(QStringLiteral("довше, ніж дозволено: 60 символів, а можна щонайбільше 50")))
+        << refused.Out.toStdString();
+    EXPECT_FALSE(refused.Out.contains(QStringLiteral("Записано"))) << refused.Out.toStdString();
+    EXPECT_FALSE(QFile::exists(Written()));
+    EXPECT_EQ(RowCount(), 0);
+
+    const TRun stored = Run({"--population", "800"});
+    ASSERT_EQ(stored.Status, 0) << stored.Out.toStdString();
+    const QByteArray before = ReadBytes(Written());
+    ASSERT_FALSE(before.isEmpty());
+    const TRun again = Run({"--population", "900", "--centre", centre});
+    EXPECT_EQ(again.Status, 1) << again.Out.toStdString();
+    EXPECT_EQ(ReadBytes(Written()), before);
+    EXPECT_EQ(Row().Value(&TPlotRecord::Population), QStringLiteral("800"));
 }

@@ -69,6 +69,7 @@ QByteArray WizardFile(const TToolFolder& folder, const QString& source, const QS
     TValuationSession session;
     session.Initialize();
     EXPECT_TRUE(session.Apply(input, TApplyButton::Apply));
+    session.Agro.SetCell(0, 1, QStringLiteral("53")); // the agro group, as chosen on its page
     session.FillSummary();
     session.Summary.FileCadnum = import.Cadnum;
     session.Summary.FileTerrID = "123456";
@@ -103,8 +104,8 @@ TEST(ZemlyarNgo, WritesTheFilesTheWizardWritesForTheSameChoices) {
         SCOPED_TRACE(c.file);
         TToolFolder folder;
         const QString source = TestDataPath(QStringLiteral("exchange/%1.xml").arg(c.file));
-        const auto run = folder.Run({"--population", c.population, "--zone-id", "123456", "--out-dir",
-                                     folder.dir.File("out"), source});
+        const auto run = folder.Run({"--population", c.population, "--zone-id", "123456", "--agro-group",
+                                     "53", "--out-dir", folder.dir.File("out"), source});
         ASSERT_EQ(run.Status, 0) << run.Out.toStdString() << run.Err.toStdString();
         const QByteArray tool = ReadBytes(folder.dir.File(QStringLiteral("out/%1 нго.xml").arg(c.file)));
         ASSERT_FALSE(tool.isEmpty());

@@ -162,7 +162,7 @@ def main():
         what = dict(made)
 
         run = subprocess.run([os.path.join(program, "zemlyar-ngo"), "--population", "2400", "--zone-id", "123456",
-                              "--json", "--write", "--store", "--out-dir", out, "--jobs", str(args.jobs), "--"]
+                              "--agro-group", "53", "--json", "--write", "--store", "--out-dir", out, "--jobs", str(args.jobs), "--"]
                              + [p for p, _ in made], capture_output=True, cwd=work)
         failures = []
         lines = [l for l in run.stdout.decode("utf-8").splitlines() if l.strip()]
@@ -220,11 +220,7 @@ def main():
                     fail("status %d without a reason" % status)
                 if "id" in o:
                     fail("status %d but stored as id %s" % (status, o["id"]))
-                if written and status == 2 and os.path.exists(written):
-                    # The file was written and checked, the row refused (a value too long for its column):
-                    # the file must still pass the structure check.
-                    to_check.append((path, written))
-                elif written and status not in (1, 3):
+                if written and status not in (1, 3):
                     fail("status %d left a file" % status)
                 if status == 3 and not o.get("error", "").startswith("Записано з помилками структури: "):
                     fail("status 3 without the findings: %r" % o.get("error"))

@@ -51,6 +51,8 @@ const TGeneratedCase kGenerated[] = {
 TNgoCommandLine Options(QStringList args, const QString& outDir) {
     args << "--zone-id"
          << "123456"
+         << "--agro-group"
+         << "53"
          << "--out-dir" << outDir << "x.xml";
     TNgoCommandLine options;
     EXPECT_EQ(ParseNgoCommandLine(args, &options), "");

@@ -72,6 +72,8 @@ TEST(ValuationRecord, FirstFailingCheckNamesItsField) {
          QStringLiteral("Не визначені необхідні дані.\rПоле: Км1")},
         {"empty Tag 98 edit", [](TValuationSession& s) { s.Summary.FileAgroCod.clear(); },
          QStringLiteral("Не визначені необхідні дані.\rПоле: Код агрогрупи")},
+        {"agro group left at the grid's \"-\"", [](TValuationSession& s) { s.Summary.FileAgroCod = " - "; },
+         QStringLiteral("Не визначені необхідні дані.\rПоле: Код агрогрупи")},
         {"summary before Кцп",
          [](TValuationSession& s) {
              s.Summary.FileSq.clear();
@@ -156,6 +158,7 @@ TEST(ValuationRecord, AutomaticChoicesOfCategory200AreComplete) {
     in.Purpose = QStringLiteral("02.01");
     in.Year = QStringLiteral("2026");
     ASSERT_TRUE(s.Apply(in, TApplyButton::Apply)) << sink.LastText().toStdString();
+    s.Agro.SetCell(0, 1, QStringLiteral("49")); // the agro group, as chosen on its page
     s.FillSummary();
     s.Summary.FileCadnum = QStringLiteral("3221200000:01:001:0001");
     TValuationRecord r;

@@ -237,7 +237,7 @@ int main(int argc, char** argv) {
         // without a right amount gets no documentation.
         QStringList indexation;
         job.ValuationFault =
-            RecalcPlot(job.Plot, TRefFiles{settings.ProgramDir}, tables.Psr, &indexation, nullptr);
+            RecalcPlot(job.Plot, TRefFiles{settings.ProgramDir}, tables, &indexation, nullptr);
         job.Lists = lists;
         job.Tables = &tables;
         job.TemplatesDir = settings.TemplatesDir;

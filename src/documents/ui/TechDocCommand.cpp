@@ -149,7 +149,7 @@ QString PrepareTechnicalDocumentationForPlot(QWidget* parent, qint64 id, TFormWa
     }
     QStringList indexation;
     const QString fault =
-        RecalcPlot(plot, TRefFiles{GlobalVar().Settings.ProgramDir}, tables->Psr, &indexation, nullptr);
+        RecalcPlot(plot, TRefFiles{GlobalVar().Settings.ProgramDir}, *tables, &indexation, nullptr);
     return PrepareTechnicalDocumentation(parent, plot, ExecutorLines(data->ADOQueryRef), id, wait, nullptr,
                                          fault);
 }

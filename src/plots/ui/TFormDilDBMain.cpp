@@ -472,10 +472,10 @@ bool TFormDilDBMain::ConfirmDiscard() {
 }
 
 void TFormDilDBMain::Recalculate(bool normaliseArea) {
-    static const TCoefficientTable empty(QStringLiteral("NextGridPSR"), TTableKind::CheckBox, {});
-    const TCoefficientTable& psr = wizard_ ? wizard_->Session.Tables.Psr : empty;
+    static const TNgoTables empty;
+    const TNgoTables& tables = wizard_ ? wizard_->Session.Tables : empty;
     const TRefFiles files = wizard_ ? wizard_->Session.Files : TRefFiles();
-    editor_.Recalculate(files, psr, normaliseArea);
+    editor_.Recalculate(files, tables, normaliseArea);
 }
 
 bool TFormDilDBMain::OpenPlot(qint64 id) {

@@ -532,13 +532,13 @@ void TFormNGOMain::RefreshPageColours() {
     QTabBar* bar = NxPageControl1->tabBar();
     const QColor normal = palette().color(QPalette::WindowText);
     for (int i = 0; i < kNgoPageCount; ++i) {
-        const QStringList boxes = PageValueBoxes(static_cast<TNgoPage>(i));
-        if (boxes.isEmpty()) {
+        const auto page = static_cast<TNgoPage>(i);
+        if (PageValueBoxes(page).isEmpty()) {
             bar->setTabTextColor(i, normal);
             continue;
         }
         QStringList values;
-        for (const QString& name : boxes)
+        for (const QString& name : PageValueBoxes(page, Session.Data.CategoryCode))
             values << (edits_.contains(name) ? edits_.value(name)->text() : QString());
         bar->setTabTextColor(i, PageCaptionRed(values) ? QColor(Qt::red) : normal);
     }

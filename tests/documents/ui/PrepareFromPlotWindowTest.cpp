@@ -64,6 +64,7 @@ protected:
             << sink.LastText().toStdString();
         QTest::mouseClick(wizard.Button("BApplyZagalni"), Qt::LeftButton);
         Settle();
+        wizard.Session.Agro.SetCell(0, 1, QStringLiteral("49")); // the agro group, as chosen on its page
         wizard.PageControl()->setCurrentIndex(static_cast<int>(TNgoPage::End));
         Settle();
         if (wizard.Edit("EFileTerrID")->text().isEmpty())

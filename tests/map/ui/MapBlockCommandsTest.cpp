@@ -571,7 +571,8 @@ TEST(MapBlocksGenerated, CopyOfThePlotsOwnBoundaryKeepsTheAmount) {
     auto value = [&dir](const QString& file) {
         TNgoCommandLine options;
         EXPECT_EQ(ParseNgoCommandLine({"--population", "2400", "--zone-id", "123456", "--category", "200",
-                                       "--purpose", "02.01", "--out-dir", dir.File("out"), "x.xml"},
+                                       "--purpose", "02.01", "--agro-group", "53", "--out-dir",
+                                       dir.File("out"), "x.xml"},
                                       &options),
                   "");
         TBatchValuation batch(options);

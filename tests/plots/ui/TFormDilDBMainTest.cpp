@@ -94,6 +94,7 @@ protected:
         QTest::mouseClick(w.Button("BApplyZagalni"), Qt::LeftButton);
         Settle();
         ASSERT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
+        w.Session.Agro.SetCell(0, 1, QStringLiteral("49")); // the agro group, as chosen on its page
         w.PageControl()->setCurrentIndex(static_cast<int>(TNgoPage::End));
         Settle();
         if (w.Edit("EFileTerrID")->text().isEmpty()) w.Edit("EFileTerrID")->setText("UA32060050000030591");
@@ -176,6 +177,7 @@ TEST_F(PlotWindowTest, FromTheWizardThroughEditingToARevaluation) {
         options.Files = {File()};
         options.KmcAlways = w.KmcAlwaysBox()->isChecked();
         options.ZoneId = w.Edit("EFileTerrID")->text();
+        options.AgroGroup = w.Session.Agro.Cell(0, 1);
         TBatchValuation batch(options);
         const TPlotOutcome outcome = batch.ValueFile(File());
         ASSERT_EQ(outcome.Status, NgoValued) << outcome.Error.toStdString();
@@ -237,6 +239,7 @@ TEST_F(PlotWindowTest, FromTheWizardThroughEditingToARevaluation) {
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(box).center());
         Settle();
         km2Chosen = again.Edit("EKm2Value")->text() + ", рядок в табл. № " + QString::number(other + 1);
+        again.Session.Agro.SetCell(0, 1, QStringLiteral("49")); // the agro group, as chosen on its page
         again.PageControl()->setCurrentIndex(static_cast<int>(TNgoPage::End));
         Settle();
         if (again.Edit("EFileTerrID")->text().isEmpty())
@@ -382,6 +385,56 @@ TEST_F(PlotWindowTest, TheCardFromTheWizardSaysThatSaveStoresIt) {
     Click("BDilSave");
     EXPECT_TRUE(note->isHidden());
     EXPECT_EQ(plotCount(), 1);
+}
+
+// A forest plot stored against the old Клс table of districts (row 57) meets the table of five zones: the
+// window gives it no amount and says why, and "Переоцінити" shows no previous Клс; a stored row the table
+// has keeps its amount.
+TEST_F(PlotWindowTest, AStoredKlsRowTheTableDoesNotHaveIsNoChoice) {
+    ASSERT_NO_FATAL_FAILURE(ValueInWizard());
+    QTest::mouseClick(wizard_->Button("BCreateDoc"), Qt::LeftButton);
+    Settle();
+    Click("BDilSave");
+    ASSERT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
+    const qint64 id = window_->CurrentId();
+    ASSERT_GT(id, 0);
+    ASSERT_EQ(wizard_->Session.Tables.Kls.RowCount(), 5);
+
+    const struct {
+        const char* kls;
+        bool amount;
+    } cases[] = {{"1,2, рядок в табл. № 57", false}, {"1,4, рядок в табл. № 2", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kls);
+        ASSERT_TRUE(
+            RunSql(data_->ADOQueryMain,
+                   QStringLiteral("UPDATE dilanky SET діл_категорія='700', діл_цільове_код='09.01', "
+                                  "оцінка_клк='1.5, рядок в табл. № 1x2', оцінка_клс='%1' WHERE id=%2")
+                       .arg(QString::fromUtf8(c.kls))
+                       .arg(id),
+                   false, false))
+            << LastErrorText.toStdString();
+        ASSERT_TRUE(window_->OpenPlot(id));
+        const QString report = window_->CalculationMemo()->toPlainText();
+        if (c.amount) {
+            EXPECT_FALSE(window_->Fields()->Value("NxItemOcValue").isEmpty()) << report.toStdString();
+            EXPECT_TRUE(report.contains("Кмц=2.1 (по п.16 Клк=1.5 x Клс=1.4)")) << report.toStdString();
+            continue;
+        }
+        EXPECT_EQ(window_->Fields()->Value("NxItemOcValue"), "") << report.toStdString();
+        EXPECT_TRUE(report.contains("Клс не обрано: рядка 57 немає в таблиці Клс (рядків у ній: 5)"))
+            << report.toStdString();
+        EXPECT_FALSE(report.contains("ОЦІНКА=")) << report.toStdString();
+
+        // Valued again from the window: no previous Клс from a row the table does not have.
+        QString previousKls = "(not shown)";
+        window_->RunWizard = [&](TFormNGOMain& again) {
+            previousKls = again.Session.Boxes[TCoefficient::Kls].Prev;
+            return static_cast<int>(TFormNGOMain::kResultCancel);
+        };
+        Click("BDilLoadOcinka");
+        EXPECT_EQ(previousKls, "");
+    }
 }
 
 TEST_F(PlotWindowTest, UnsavedEditsAndOtherCopiesAreAskedAbout) {

@@ -311,12 +311,20 @@ TEST_F(CoefPages, AForestPlotTakesTheSavedZone) {
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(Text("EKlsValue"), "1,0") << "category 200";
     EXPECT_TRUE(notice->isHidden());
+    // Клс is needed on forest land alone: emptied on another category, its page is not red.
+    QLineEdit* value = w_->Edit("EKlsValue");
+    value->selectAll();
+    QTest::keyClick(value, Qt::Key_Delete);
+    Settle();
+    ASSERT_EQ(Text("EKlsValue"), "");
+    EXPECT_NE(w_->PageCaptionColor(TNgoPage::Kls), QColor(Qt::red));
 
     w_->SetRowValue("NxItemCategory", "700-землі лісового фонду");
     w_->SetRowValue("NxItemVydLisnogo", "інші ліси");
     Apply();
     kls = Open(TNgoPage::Kls);
     EXPECT_EQ(Text("EKlsValue"), "");
+    EXPECT_EQ(w_->PageCaptionColor(TNgoPage::Kls), QColor(Qt::red));
     EXPECT_FALSE(notice->isHidden());
     EXPECT_TRUE(notice->text().contains("\"Зберегти вибір\"")) << notice->text().toStdString();
 

@@ -85,7 +85,7 @@ protected:
         for (int i = 0; i < kNgoPageCount; ++i) {
             const auto page = static_cast<TNgoPage>(i);
             QStringList values;
-            for (const QString& box : PageValueBoxes(page))
+            for (const QString& box : PageValueBoxes(page, w.Session.Data.CategoryCode))
                 values << w.Edit(box)->text();
             EXPECT_EQ(w.PageCaptionColor(page) == QColor(Qt::red),
                       !values.isEmpty() && PageCaptionRed(values))
@@ -511,6 +511,8 @@ TEST_F(NgoWizardImport, StoringFromTheCheckOfTheOpenFileNamesTheFileOnDisk) {
     w.SetRowValue("NxItemCileve", "02.01");
     ASSERT_TRUE(w.ApplyGeneralData()) << sink_.LastText().toStdString();
     w.Edit("EFileTerrID")->setText("UA32060050000030591");
+    if (w.Session.Agro.RowCount() > 0 && w.Session.Agro.Cell(0, 1).trimmed() == "-")
+        w.Session.Agro.SetCell(0, 1, QStringLiteral("49")); // the agro group, as chosen on its page
     w.ShowPage(TNgoPage::End);
     // The record needs every value of the end page; the districts of a check come from the file.
     for (const char* name :
