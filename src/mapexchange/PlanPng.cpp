@@ -174,7 +174,8 @@ void AppendChunk(QByteArray& png, const char* type, const QByteArray& data) {
     const qsizetype start = png.size();
     png.append(type, 4);
     png.append(data);
-    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(png.constData() + start), uInt(png.size() - start));
+    const uLong crc =
+        crc32(0, reinterpret_cast<const Bytef*>(png.constData() + start), uInt(png.size() - start));
     for (int shift : {24, 16, 8, 0})
         png.append(char((crc >> shift) & 0xff));
 }
