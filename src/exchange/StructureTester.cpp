@@ -320,6 +320,124 @@ QStringList DanglingLineFindings(const TStreamCheck& s) {
     return findings;
 }
 
+void OnTreeValidityError(void* ctx, xmlErrorPtr e) {
+    if (!e || e->level < XML_ERR_ERROR) return;
+    auto* c = static_cast<TCollector*>(ctx);
+    static const QRegularExpression prefix(
+        QStringLiteral(R"(^Element '([^']*)'(?:, attribute '[^']*')?: (.*)$)"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QString message = QString::fromUtf8(e->message ? e->message : "").trimmed();
+    QString element;
+    QString rest = message;
+    const QRegularExpressionMatch m = prefix.match(message);
+    if (m.hasMatch()) {
+        element = m.captured(1);
+        rest = m.captured(2).trimmed();
+    } else if (e->node && static_cast<xmlNodePtr>(e->node)->type == XML_ELEMENT_NODE) {
+        element = QString::fromUtf8(reinterpret_cast<const char*>(static_cast<xmlNodePtr>(e->node)->name));
+    }
+    int line = e->line;
+    if (line <= 0 && e->node) line = int(xmlGetLineNo(static_cast<xmlNodePtr>(e->node)));
+    c->lines << SchemaFindingLine(line, element, rest);
+}
+
+bool NodeNamed(const xmlNode* n, const char* name) {
+    return n && n->type == XML_ELEMENT_NODE &&
+           xmlStrcmp(n->name, reinterpret_cast<const xmlChar*>(name)) == 0;
+}
+
+const xmlNode* ChildNamed(const xmlNode* n, const char* name) {
+    for (const xmlNode* c = n ? n->children : nullptr; c; c = c->next)
+        if (NodeNamed(c, name)) return c;
+    return nullptr;
+}
+
+QString NodeText(const xmlNode* n) {
+    if (!n) return {};
+    xmlChar* text = xmlNodeGetContent(n);
+    const QString out = QString::fromUtf8(reinterpret_cast<const char*>(text)).trimmed();
+    xmlFree(text);
+    return out;
+}
+
+// The element tree in document order, without recursion (a deeply nested file cannot exhaust the stack).
+template <typename Visit> void WalkElements(const xmlNode* root, Visit visit) {
+    const xmlNode* n = root;
+    while (n) {
+        if (n->type == XML_ELEMENT_NODE) visit(n);
+        if (n->type == XML_ELEMENT_NODE && n->children) {
+            n = n->children;
+            continue;
+        }
+        while (n && n != root && !n->next)
+            n = n->parent;
+        if (!n || n == root) break;
+        n = n->next;
+    }
+}
+
+// The same over a tree.
+QStringList TreeDanglingLineFindings(const xmlDoc* doc) {
+    const xmlNode* root = xmlDocGetRootElement(doc);
+    QSet<QString> known;
+    WalkElements(root, [&](const xmlNode* n) {
+        if (NodeNamed(n, "PL") && NodeNamed(n->parent, "Polyline"))
+            if (const xmlNode* ulid = ChildNamed(n, "ULID")) known.insert(NodeText(ulid));
+    });
+    QStringList findings;
+    WalkElements(root, [&](const xmlNode* n) {
+        if (!NodeNamed(n, "Line") || !NodeNamed(n->parent, "Lines")) return;
+        const xmlNode* ulid = ChildNamed(n, "ULID");
+        if (!ulid) return;
+        const QString id = NodeText(ulid);
+        if (known.contains(id)) return;
+        findings << OneLine(
+            QStringLiteral("Стр№ %1: Елемент 'ULID': лінію ULID=%2 не знайдено у блоці Polyline.")
+                .arg(xmlGetLineNo(ulid))
+                .arg(id));
+    });
+    return findings;
+}
+
+// The check over a tree, for a file whose element names the parser could not resolve (a prefix without its
+// namespace): the tree keeps such a name whole, as other validators see it.
+TTesterResult ValidateTree(xmlSchemaPtr schema, const QString& xmlPath) {
+    TTesterResult result;
+    TCollector collector;
+    const QByteArray fileName = QFile::encodeName(xmlPath);
+    xmlSetStructuredErrorFunc(&collector, OnParserError);
+    xmlDocPtr doc =
+        xmlReadFile(fileName.constData(), nullptr, XML_PARSE_BIG_LINES | XML_PARSE_COMPACT | XML_PARSE_NONET);
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
+    if (!doc) {
+        if (collector.lines.isEmpty()) {
+            result.Lines << NotCheckedLine(QStringLiteral("не вдалося прочитати файл \"%1\".").arg(xmlPath));
+            return result;
+        }
+        result.Status = TesterFindings;
+        result.Lines = collector.lines;
+        return result;
+    }
+    // Errors the parser recovered from are findings too.
+    QStringList parserLines = collector.lines;
+    collector.lines.clear();
+
+    xmlSchemaValidCtxtPtr valid = xmlSchemaNewValidCtxt(schema);
+    xmlSchemaSetValidStructuredErrors(valid, OnTreeValidityError, &collector);
+    const int rc = xmlSchemaValidateDoc(valid, doc);
+    xmlSchemaFreeValidCtxt(valid);
+    const QStringList dangling = rc < 0 ? QStringList() : TreeDanglingLineFindings(doc);
+    xmlFreeDoc(doc);
+
+    if (rc < 0) {
+        result.Lines << NotCheckedLine(QStringLiteral("внутрішня помилка перевірки (%1).").arg(rc));
+        return result;
+    }
+    result.Lines = parserLines + collector.lines + dangling;
+    result.Status = result.Lines.isEmpty() ? TesterValid : TesterFindings;
+    return result;
+}
+
 } // namespace
 
 QString SchemaFindingLine(int line, const QString& element, const QString& message) {
@@ -400,6 +518,7 @@ TTesterResult TStructureSchema::Validate(const QString& xmlPath) const {
     if (plug) xmlParseDocument(parser);
     xmlSetStructuredErrorFunc(nullptr, nullptr);
     const bool wellFormed = parser->wellFormed != 0;
+    const bool namesResolved = parser->nsWellFormed != 0;
     if (plug) xmlSchemaSAXUnplug(plug);
     xmlSchemaFreeValidCtxt(valid);
     if (parser->myDoc) xmlFreeDoc(parser->myDoc);
@@ -420,6 +539,7 @@ TTesterResult TStructureSchema::Validate(const QString& xmlPath) const {
         result.Lines = collector.lines;
         return result;
     }
+    if (!namesResolved) return ValidateTree(static_cast<xmlSchemaPtr>(schema_), xmlPath);
     if (stream.entityReference) {
         result.Lines << NotCheckedLine(QStringLiteral("внутрішня помилка перевірки (%1).").arg(-1));
         return result;

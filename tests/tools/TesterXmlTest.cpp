@@ -174,6 +174,22 @@ TEST(TesterXml, FindingsBeyondLine65535NameTheElementsOwnLine) {
     EXPECT_EQ(r.log, expected) << r.log.join('\n').toStdString();
 }
 
+// An element whose prefix names no namespace keeps its whole name, as xmllint sees it: such a root is no
+// root.
+TEST(TesterXml, AnUnresolvedPrefixKeepsTheWholeName) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("prefix.xml");
+    WriteBytes(file, "<?xml version=\"1.0\"?>\n<x:UkrainianCadastralExchangeFile>\n"
+                     "</x:UkrainianCadastralExchangeFile>\n");
+    const TRun r = RunTester({kTesterPassPhrase, file}, file + ".log");
+    EXPECT_EQ(r.exitCode, 1);
+    ASSERT_EQ(r.log.size(), 2) << r.log.join('\n').toStdString();
+    EXPECT_TRUE(r.log[0].startsWith("Стр№ 2: ")) << r.log[0].toStdString(); // the parser's own finding
+    EXPECT_EQ(r.log[1],
+              "Стр№ 2: Елемент 'x:UkrainianCadastralExchangeFile' не є кореневим елементом обмінного файлу.");
+    EXPECT_EQ(Targets({r.log[1]}), XmllintTargets(file));
+}
+
 // The template holds every choice variant side by side and leaves the documentation particulars empty:
 // exactly those are its findings.
 TEST(TesterXml, TemplateFindingsAreOnlyTheIntendedOnes) {
