@@ -17,11 +17,21 @@ QString S(const char* text) {
     return QString::fromUtf8(text);
 }
 
-const char* const kFiles[] = {"parcel-6-vertices", "parcel-with-hole-cp1251", "three-neighbours"};
+// The exchange file and the plot's cadastral number: a file of several parcels draws only the one the
+// record names (here the middle one, with a neighbour on each side).
+struct TBenchPlot {
+    const char* File;
+    const char* Cadnum;
+};
+const TBenchPlot kPlots[] = {{"parcel-6-vertices", ""},
+                             {"parcel-with-hole-cp1251", ""},
+                             {"three-neighbours", "3211900000:05:013:0012"}};
 
-TPlotRecord Plot(int file) {
+TPlotRecord Plot(int index) {
+    const TBenchPlot& plot = kPlots[index];
     return {{&TPlotRecord::File,
-             QStringLiteral(ZEMLYAR_SOURCE_DIR "/tests/data/exchange/%1.xml").arg(S(kFiles[file]))}};
+             QStringLiteral(ZEMLYAR_SOURCE_DIR "/tests/data/exchange/%1.xml").arg(S(plot.File))},
+            {&TPlotRecord::Cadnum, S(plot.Cadnum)}};
 }
 
 void BM_PlanPictures(benchmark::State& state) {

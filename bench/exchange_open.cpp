@@ -216,7 +216,7 @@ int main(int argc, char** argv) {
                     g_open.seconds / g_xmllint.seconds, g_open.cpu / g_xmllint.cpu, g_open.peakMb,
                     g_xmllint.peakMb, g_open.peakMb / g_xmllint.peakMb);
     if (g_tester.seconds > 0 && g_xmllintSchema.seconds > 0)
-        std::printf("testerxml / xmllint --noout --schema: time %.2f, CPU time %.2f (target <= 1.50)\n",
+        std::printf("testerxml / xmllint --noout --schema: time %.2f, CPU time %.2f (target <= 0.80)\n",
                     g_tester.seconds / g_xmllintSchema.seconds, g_tester.cpu / g_xmllintSchema.cpu);
     return 0;
 }

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlschemas.h>
 
@@ -197,7 +198,129 @@ void OnSchemaLoadError(void* ctx, xmlErrorPtr e) {
     if (c->schemaProblems++ == 0) c->schemaText = OneLine(QString::fromUtf8(e->message ? e->message : ""));
 }
 
+// One pass over the file: the parser's events go to the schema validator and to the few things the tester
+// notes itself; no tree is built, so a large file checks in the parser's own time and a few kilobytes of
+// memory beyond its open elements.
+struct TStreamCheck {
+    struct TOpen {
+        const xmlChar* name; // the parser's dictionary keeps it while the file is read
+        int line;            // where its start tag ends, as a tree would give the element
+        bool ulidSeen;       // a ULID child started (only the first one names the line)
+    };
+    struct TCapture {
+        size_t depth; // open elements while the ULID is open
+        int line;
+        bool known; // a ULID of the Polyline block; else a boundary's reference
+        QByteArray text;
+    };
+    std::vector<TOpen> open;
+    std::vector<TCapture> captures;
+    // The element the validator looks at now (its own on its start and end, its parent's on text) and
+    // the line of its start tag.
+    const xmlChar* name = nullptr;
+    int line = 0;
+    QStringList schemaLines;
+    QSet<QString> known;                             // ULIDs of Polyline\PL
+    std::vector<std::pair<QString, int>> references; // Lines\Line\ULID and its line, in document order
+    bool entityReference = false;
+};
+
+bool Named(const xmlChar* name, const char* wanted) {
+    return xmlStrcmp(name, reinterpret_cast<const xmlChar*>(wanted)) == 0;
+}
+
+TStreamCheck* StateOf(void* ctx) {
+    return static_cast<TStreamCheck*>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
+}
+
+void OnStartElement(void* ctx, const xmlChar* localname, const xmlChar*, const xmlChar*, int, const xmlChar**,
+                    int, int, const xmlChar**) {
+    const auto ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+    TStreamCheck* s = StateOf(ctx);
+    const int line = ctxt->input ? ctxt->input->line : 0;
+    if (s->open.size() >= 2 && Named(localname, "ULID")) {
+        TStreamCheck::TOpen& parent = s->open.back();
+        const TStreamCheck::TOpen& grand = s->open[s->open.size() - 2];
+        if (!parent.ulidSeen) {
+            if (Named(parent.name, "PL") && Named(grand.name, "Polyline"))
+                s->captures.push_back({s->open.size() + 1, line, true, {}});
+            else if (Named(parent.name, "Line") && Named(grand.name, "Lines"))
+                s->captures.push_back({s->open.size() + 1, line, false, {}});
+        }
+        parent.ulidSeen = true;
+    }
+    s->open.push_back({localname, line, false});
+    s->name = localname;
+    s->line = line;
+}
+
+void OnEndElement(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
+    TStreamCheck* s = StateOf(ctx);
+    if (s->open.empty()) return;
+    if (!s->captures.empty() && s->captures.back().depth == s->open.size()) {
+        TStreamCheck::TCapture& c = s->captures.back();
+        const QString id = QString::fromUtf8(c.text).trimmed();
+        if (c.known)
+            s->known.insert(id);
+        else
+            s->references.emplace_back(id, c.line);
+        s->captures.pop_back();
+    }
+    s->name = s->open.back().name;
+    s->line = s->open.back().line;
+    s->open.pop_back();
+}
+
+void OnCharacters(void* ctx, const xmlChar* text, int length) {
+    TStreamCheck* s = StateOf(ctx);
+    if (!s->open.empty()) {
+        s->name = s->open.back().name;
+        s->line = s->open.back().line;
+    }
+    for (TStreamCheck::TCapture& c : s->captures)
+        c.text.append(reinterpret_cast<const char*>(text), length);
+}
+
+// A tree keeps a reference to an entity of the file's own DTD as such, and the validator cannot check it.
+void OnReference(void* ctx, const xmlChar*) {
+    StateOf(ctx)->entityReference = true;
+}
+
+// The validator's errors carry no line of their own when it follows the parser: the line is the one of the
+// element it looks at (its start tag, for the content checked at its end too).
 void OnValidityError(void* ctx, xmlErrorPtr e) {
+    if (!e || e->level < XML_ERR_ERROR) return;
+    auto* s = static_cast<TStreamCheck*>(ctx);
+    static const QRegularExpression prefix(
+        QStringLiteral(R"(^Element '([^']*)'(?:, attribute '[^']*')?: (.*)$)"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QString message = QString::fromUtf8(e->message ? e->message : "").trimmed();
+    QString element;
+    QString rest = message;
+    const QRegularExpressionMatch m = prefix.match(message);
+    if (m.hasMatch()) {
+        element = m.captured(1);
+        rest = m.captured(2).trimmed();
+    } else if (s->name) {
+        element = QString::fromUtf8(reinterpret_cast<const char*>(s->name));
+    }
+    s->schemaLines << SchemaFindingLine(s->line, element, rest);
+}
+
+// Lines of a boundary (Lines\Line\ULID) whose ULID no line of the Polyline block has: the map cannot draw
+// that boundary, and the schema cannot tell.
+QStringList DanglingLineFindings(const TStreamCheck& s) {
+    QStringList findings;
+    for (const auto& [id, line] : s.references)
+        if (!s.known.contains(id))
+            findings << OneLine(QStringLiteral("Стр№ %1: Елемент 'ULID': лінію ULID=%2 не знайдено у блоці "
+                                               "Polyline.")
+                                    .arg(line)
+                                    .arg(id));
+    return findings;
+}
+
+void OnTreeValidityError(void* ctx, xmlErrorPtr e) {
     if (!e || e->level < XML_ERR_ERROR) return;
     auto* c = static_cast<TCollector*>(ctx);
     static const QRegularExpression prefix(
@@ -253,9 +376,8 @@ template <typename Visit> void WalkElements(const xmlNode* root, Visit visit) {
     }
 }
 
-// Lines of a boundary (Lines\Line\ULID) whose ULID no line of the Polyline block has: the map cannot draw
-// that boundary, and the schema cannot tell.
-QStringList DanglingLineFindings(const xmlDoc* doc) {
+// The same over a tree.
+QStringList TreeDanglingLineFindings(const xmlDoc* doc) {
     const xmlNode* root = xmlDocGetRootElement(doc);
     QSet<QString> known;
     WalkElements(root, [&](const xmlNode* n) {
@@ -275,6 +397,45 @@ QStringList DanglingLineFindings(const xmlDoc* doc) {
                 .arg(id));
     });
     return findings;
+}
+
+// The check over a tree, for a file whose element names the parser could not resolve (a prefix without its
+// namespace): the tree keeps such a name whole, as other validators see it.
+TTesterResult ValidateTree(xmlSchemaPtr schema, const QString& xmlPath) {
+    TTesterResult result;
+    TCollector collector;
+    const QByteArray fileName = QFile::encodeName(xmlPath);
+    xmlSetStructuredErrorFunc(&collector, OnParserError);
+    xmlDocPtr doc =
+        xmlReadFile(fileName.constData(), nullptr, XML_PARSE_BIG_LINES | XML_PARSE_COMPACT | XML_PARSE_NONET);
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
+    if (!doc) {
+        if (collector.lines.isEmpty()) {
+            result.Lines << NotCheckedLine(QStringLiteral("не вдалося прочитати файл \"%1\".").arg(xmlPath));
+            return result;
+        }
+        result.Status = TesterFindings;
+        result.Lines = collector.lines;
+        return result;
+    }
+    // Errors the parser recovered from are findings too.
+    QStringList parserLines = collector.lines;
+    collector.lines.clear();
+
+    xmlSchemaValidCtxtPtr valid = xmlSchemaNewValidCtxt(schema);
+    xmlSchemaSetValidStructuredErrors(valid, OnTreeValidityError, &collector);
+    const int rc = xmlSchemaValidateDoc(valid, doc);
+    xmlSchemaFreeValidCtxt(valid);
+    const QStringList dangling = rc < 0 ? QStringList() : TreeDanglingLineFindings(doc);
+    xmlFreeDoc(doc);
+
+    if (rc < 0) {
+        result.Lines << NotCheckedLine(QStringLiteral("внутрішня помилка перевірки (%1).").arg(rc));
+        return result;
+    }
+    result.Lines = parserLines + collector.lines + dangling;
+    result.Status = result.Lines.isEmpty() ? TesterValid : TesterFindings;
+    return result;
 }
 
 } // namespace
@@ -329,11 +490,47 @@ TTesterResult TStructureSchema::Validate(const QString& xmlPath) const {
 
     TCollector collector;
     const QByteArray fileName = QFile::encodeName(xmlPath);
+    const int options = XML_PARSE_BIG_LINES | XML_PARSE_NONET;
     xmlSetStructuredErrorFunc(&collector, OnParserError);
-    xmlDocPtr doc =
-        xmlReadFile(fileName.constData(), nullptr, XML_PARSE_BIG_LINES | XML_PARSE_COMPACT | XML_PARSE_NONET);
+    xmlParserCtxtPtr parser = xmlCreateURLParserCtxt(fileName.constData(), options);
+    if (!parser) {
+        xmlSetStructuredErrorFunc(nullptr, nullptr);
+        result.Lines << NotCheckedLine(QStringLiteral("не вдалося прочитати файл \"%1\".").arg(xmlPath));
+        return result;
+    }
+    TStreamCheck stream;
+    parser->_private = &stream;
+    // The document's own declarations (its DTD and entities) still go to the standard handlers; elements and
+    // text come here and to the validator, and nothing is kept of them.
+    xmlSAXHandler* sax = parser->sax;
+    sax->startElementNs = OnStartElement;
+    sax->endElementNs = OnEndElement;
+    sax->characters = OnCharacters;
+    sax->ignorableWhitespace = OnCharacters;
+    sax->cdataBlock = OnCharacters;
+    sax->reference = OnReference;
+    sax->comment = nullptr;
+    sax->processingInstruction = nullptr;
+    xmlCtxtUseOptions(parser, options);
+    xmlSchemaValidCtxtPtr valid = xmlSchemaNewValidCtxt(static_cast<xmlSchemaPtr>(schema_));
+    xmlSchemaSetValidStructuredErrors(valid, OnValidityError, &stream);
+    xmlSchemaSAXPlugPtr plug = xmlSchemaSAXPlug(valid, &parser->sax, &parser->userData);
+    if (plug) xmlParseDocument(parser);
     xmlSetStructuredErrorFunc(nullptr, nullptr);
-    if (!doc) {
+    const bool wellFormed = parser->wellFormed != 0;
+    const bool namesResolved = parser->nsWellFormed != 0;
+    if (plug) xmlSchemaSAXUnplug(plug);
+    xmlSchemaFreeValidCtxt(valid);
+    if (parser->myDoc) xmlFreeDoc(parser->myDoc);
+    parser->myDoc = nullptr;
+    xmlFreeParserCtxt(parser);
+
+    if (!plug) {
+        result.Lines << NotCheckedLine(QStringLiteral("внутрішня помилка перевірки (%1).").arg(-1));
+        return result;
+    }
+    // A file that is not well-formed XML gets the parser's findings alone.
+    if (!wellFormed) {
         if (collector.lines.isEmpty()) {
             result.Lines << NotCheckedLine(QStringLiteral("не вдалося прочитати файл \"%1\".").arg(xmlPath));
             return result;
@@ -342,22 +539,13 @@ TTesterResult TStructureSchema::Validate(const QString& xmlPath) const {
         result.Lines = collector.lines;
         return result;
     }
-    // Errors the parser recovered from are findings too.
-    QStringList parserLines = collector.lines;
-    collector.lines.clear();
-
-    xmlSchemaValidCtxtPtr valid = xmlSchemaNewValidCtxt(static_cast<xmlSchemaPtr>(schema_));
-    xmlSchemaSetValidStructuredErrors(valid, OnValidityError, &collector);
-    const int rc = xmlSchemaValidateDoc(valid, doc);
-    xmlSchemaFreeValidCtxt(valid);
-    const QStringList dangling = rc < 0 ? QStringList() : DanglingLineFindings(doc);
-    xmlFreeDoc(doc);
-
-    if (rc < 0) {
-        result.Lines << NotCheckedLine(QStringLiteral("внутрішня помилка перевірки (%1).").arg(rc));
+    if (!namesResolved) return ValidateTree(static_cast<xmlSchemaPtr>(schema_), xmlPath);
+    if (stream.entityReference) {
+        result.Lines << NotCheckedLine(QStringLiteral("внутрішня помилка перевірки (%1).").arg(-1));
         return result;
     }
-    result.Lines = parserLines + collector.lines + dangling;
+    // Errors the parser recovered from come first, as they are found before the content is checked.
+    result.Lines = collector.lines + stream.schemaLines + DanglingLineFindings(stream);
     result.Status = result.Lines.isEmpty() ? TesterValid : TesterFindings;
     return result;
 }

@@ -1,5 +1,7 @@
 #include "mapexchange/PlotPlan.h"
 
+#include "mapexchange/PlanPng.h"
+
 #include "common/Messages.h"
 #include "exchange/ExchangeDocument.h"
 #include "exchange/ExchangePaths.h"
@@ -1007,12 +1009,15 @@ void DrawScaleBar(QPainter& p, const QPointF& leftPx, int scale) {
                Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("м"));
 }
 
-// Draws the whole sheet; the painter works in the renderer's logical pixels (96 per inch).
-void DrawPlan(QPainter& p, TMap& map, const TPlotPlanData& data, const TPlanSheet& s, bool clips = true) {
+// Draws the whole sheet; the painter works in the renderer's logical pixels (96 per inch). `onWhite`: the
+// painter's device is white already and keeps the painter's clip, so neither the paper nor the margins need
+// painting (the frame's border covers the edge of the clip).
+void DrawPlan(QPainter& p, TMap& map, const TPlotPlanData& data, const TPlanSheet& s, bool clips = true,
+              bool onWhite = false) {
     const double mm = kPxPerMm;
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
-    p.fillRect(QRectF(0, 0, s.PageMm.width() * mm, s.PageMm.height() * mm), Qt::white);
+    if (!onWhite) p.fillRect(QRectF(0, 0, s.PageMm.width() * mm, s.PageMm.height() * mm), Qt::white);
 
     const QRectF frame(s.FrameMm.x() * mm, s.FrameMm.y() * mm, s.FrameMm.width() * mm,
                        s.FrameMm.height() * mm);
@@ -1031,7 +1036,7 @@ void DrawPlan(QPainter& p, TMap& map, const TPlotPlanData& data, const TPlanShee
           QRectF(page.left(), frame.bottom(), page.width(), page.bottom() - frame.bottom()),
           QRectF(page.left(), frame.top(), frame.left() - page.left(), frame.height()),
           QRectF(frame.right(), frame.top(), page.right() - frame.right(), frame.height())})
-        if (margin.isValid()) p.fillRect(margin, Qt::white);
+        if (margin.isValid() && !onWhite) p.fillRect(margin, Qt::white);
     for (const TPlanInset& inset : s.Insets)
         DrawInset(p, map, data, s, inset, clips);
 
@@ -1179,9 +1184,10 @@ bool RenderTo(QIODevice* device, TPlanFormat format, TMap& map, const TPlotPlanD
         {
             QPainter p(&image);
             p.scale(dpi / 96.0, dpi / 96.0);
-            DrawPlan(p, map, data, s);
+            DrawPlan(p, map, data, s, true, true);
         }
-        if (!image.save(device, "PNG")) break;
+        const QByteArray png = EncodePlanPng(image);
+        if (png.isEmpty() || device->write(png) != png.size()) break;
         return true;
     }
     }

@@ -3,6 +3,7 @@
 #include "mapexchange/PlotPlan.h"
 #include "exchange/ExchangeDocument.h"
 #include "map/MapControl.h"
+#include "mapexchange/PlanPng.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -114,6 +116,74 @@ TEST(PlotPlan, AGivenScaleTooSmallForTheSheetIsRefused) {
     EXPECT_EQ(sheet.Scale, 2500);
     EXPECT_FALSE(LayOutPlan(data, 2000, &sheet, &why));
     EXPECT_TRUE(why.contains("1:2000") && why.contains("1:5000")) << why.toStdString();
+}
+
+// The 300 dpi picture of a sheet with two boxed holes is the one the plan gave before its PNG was written in
+// one pass (tests/data/map/plan-two-close-holes.png), pixel for pixel, with the same resolution.
+TEST(PlotPlan, ThePngIsThePictureDrawnBefore) {
+    QTemporaryDir dir;
+    const QString out = dir.filePath("plan.png");
+    QString why;
+    ASSERT_TRUE(WritePlotPlan(TestDataPath("exchange/plan-two-close-holes.xml"), out, 0, &why))
+        << why.toStdString();
+    const QImage now = QImage(out).convertToFormat(QImage::Format_RGB32);
+    const QImage before =
+        QImage(TestDataPath("map/plan-two-close-holes.png")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(now.isNull());
+    ASSERT_EQ(now.size(), before.size());
+    EXPECT_EQ(now.dotsPerMeterX(), before.dotsPerMeterX());
+    EXPECT_EQ(now.dotsPerMeterY(), before.dotsPerMeterY());
+    int differ = 0;
+    for (int y = 0; y < now.height(); ++y)
+        for (int x = 0; x < now.width(); ++x)
+            differ += now.pixel(x, y) != before.pixel(x, y);
+    EXPECT_EQ(differ, 0);
+}
+
+// The plan's PNG writer against Qt's reader: every pixel back as it was, whatever the rows hold (runs of one
+// byte around the longest repeat, noise that needs every literal, rows repeating the one above).
+TEST(PlanPng, ReadsBackPixelForPixel) {
+    std::mt19937 random(5);
+    auto image = [](int w, int h, const std::function<QRgb(int, int)>& pixel) {
+        QImage out(w, h, QImage::Format_RGB32);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                out.setPixel(x, y, pixel(x, y));
+        return out;
+    };
+    const struct {
+        const char* name;
+        QImage picture;
+    } cases[] = {
+        {"one pixel", image(1, 1, [](int, int) { return qRgb(200, 0, 7); })},
+        {"white", image(640, 40, [](int, int) { return qRgb(255, 255, 255); })},
+        {"noise", image(300, 50, [&](int, int) { return QRgb(random()) | 0xff000000u; })},
+        {"runs across the longest repeat", image(1100, 6,
+                                                 [](int x, int y) {
+                                                     const int edge[] = {84, 85, 86, 87, 172, 173};
+                                                     return x < edge[y] ? qRgb(255, 255, 255)
+                                                                        : qRgb(x % 3 ? 0 : 255, 9, 9);
+                                                 })},
+        {"rows repeating", image(97, 60,
+                                 [](int x, int y) {
+                                     return y % 7 < 4 ? qRgb(255, 255, 255) : qRgb(x % 2 ? 250 : 10, y, 128);
+                                 })},
+        {"another format", image(33, 17, [](int x, int y) { return qRgb(x * 7, y * 15, 99); })
+                               .convertToFormat(QImage::Format_RGB888)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage picture = c.picture;
+        picture.setDotsPerMeterX(11811);
+        picture.setDotsPerMeterY(3937);
+        const QByteArray png = EncodePlanPng(picture);
+        QImage back;
+        ASSERT_TRUE(back.loadFromData(png, "PNG"));
+        EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), picture.convertToFormat(QImage::Format_RGB32));
+        EXPECT_EQ(back.dotsPerMeterX(), 11811);
+        EXPECT_EQ(back.dotsPerMeterY(), 3937);
+    }
+    EXPECT_TRUE(EncodePlanPng(QImage()).isEmpty());
 }
 
 // The PNG at 300 dpi has the boundary colour along every side of every ring, the hole's included.

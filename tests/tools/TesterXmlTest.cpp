@@ -126,6 +126,70 @@ TEST(TesterXml, ABoundaryLineMissingFromThePolylineIsAFinding) {
     EXPECT_EQ(ParseFinding(r.log.value(0)).Location, QString::number(lineNo));
 }
 
+// Beyond line 65535 a finding still names the line where its element starts (the line after it for an
+// incomplete element), as below it: the element's text running on to later lines does not move it.
+TEST(TesterXml, FindingsBeyondLine65535NameTheElementsOwnLine) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("long.xml");
+    QByteArray text = ReadBytes(TestDataPath("exchange/parcel-6-vertices.xml"));
+    const QByteArray root = "<UkrainianCadastralExchangeFile>";
+    ASSERT_GE(text.indexOf(root), 0);
+    text.insert(text.indexOf(root) + root.size(), QByteArray(70000, '\n'));
+    // Each change: what it replaces (its first occurrence after the previous one), with what, and the line
+    // of the finding relative to the changed element's start tag.
+    const struct {
+        QByteArray from, to;
+        int lineAfterStart;
+        QStringList findings;
+    } changes[] = {
+        {"<Area>", "<Area>stray\n", 0, {"Елемент 'Area' не може містити текст, лише вкладені елементи."}},
+        {"<Lines>\n                      <Line><ULID>1</ULID><FP>1</FP><TP>2</TP></Line>\n"
+         "                      <Line><ULID>2</ULID><FP>2</FP><TP>3</TP></Line>\n"
+         "                      <Line><ULID>3</ULID><FP>3</FP><TP>6</TP></Line>\n"
+         "                      <Line><ULID>4</ULID><FP>6</FP><TP>1</TP></Line>\n",
+         "<Lines>\n<!-- none -->\n",
+         1,
+         {"Елемент 'Lines' має неповне утримання. Перелік можливих елементів: Line."}},
+        {"<ULID>1</ULID>",
+         "<ULID>\n999</ULID>",
+         0,
+         {"Елемент 'ULID': значення ' 999' не відповідає типу 'xs:int'.",
+          "Елемент 'ULID': лінію ULID=999 не знайдено у блоці Polyline."}},
+    };
+    QStringList expected;
+    qsizetype from = 0;
+    for (const auto& c : changes) {
+        const qsizetype at = text.indexOf(c.from, from);
+        ASSERT_GE(at, 0) << c.from.toStdString();
+        text.replace(at, c.from.size(), c.to);
+        const int line = int(text.left(at).count('\n')) + 1;
+        ASSERT_GT(line, 65535);
+        for (const QString& finding : c.findings)
+            expected << QStringLiteral("Стр№ %1: ").arg(line + c.lineAfterStart) + finding;
+        from = at + c.to.size();
+    }
+    WriteBytes(file, text);
+    const TRun r = RunTester({kTesterPassPhrase, file}, file + ".log");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.log, expected) << r.log.join('\n').toStdString();
+}
+
+// An element whose prefix names no namespace keeps its whole name, as xmllint sees it: such a root is no
+// root.
+TEST(TesterXml, AnUnresolvedPrefixKeepsTheWholeName) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("prefix.xml");
+    WriteBytes(file, "<?xml version=\"1.0\"?>\n<x:UkrainianCadastralExchangeFile>\n"
+                     "</x:UkrainianCadastralExchangeFile>\n");
+    const TRun r = RunTester({kTesterPassPhrase, file}, file + ".log");
+    EXPECT_EQ(r.exitCode, 1);
+    ASSERT_EQ(r.log.size(), 2) << r.log.join('\n').toStdString();
+    EXPECT_TRUE(r.log[0].startsWith("Стр№ 2: ")) << r.log[0].toStdString(); // the parser's own finding
+    EXPECT_EQ(r.log[1],
+              "Стр№ 2: Елемент 'x:UkrainianCadastralExchangeFile' не є кореневим елементом обмінного файлу.");
+    EXPECT_EQ(Targets({r.log[1]}), XmllintTargets(file));
+}
+
 // The template holds every choice variant side by side and leaves the documentation particulars empty:
 // exactly those are its findings.
 TEST(TesterXml, TemplateFindingsAreOnlyTheIntendedOnes) {
