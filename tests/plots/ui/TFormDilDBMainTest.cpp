@@ -374,6 +374,7 @@ TEST_F(PlotWindowTest, TheCardFromTheWizardSaysThatSaveStoresIt) {
         Settle();
         if (again.Edit("EFileTerrID")->text().isEmpty())
             again.Edit("EFileTerrID")->setText("UA32060050000030591");
+        again.Session.Agro.SetCell(0, 1, QStringLiteral("49")); // the agro group, as chosen on its page
         QTest::mouseClick(again.Button("BCreateDoc"), Qt::LeftButton);
         Settle();
         return again.result();
