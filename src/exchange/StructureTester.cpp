@@ -288,22 +288,28 @@ void OnReference(void* ctx, const xmlChar*) {
 
 // The validator's errors carry no line of their own when it follows the parser: the line is the one of the
 // element it looks at (its start tag, for the content checked at its end too).
-void OnValidityError(void* ctx, xmlErrorPtr e) {
-    if (!e || e->level < XML_ERR_ERROR) return;
-    auto* s = static_cast<TStreamCheck*>(ctx);
+// A validity error's element (from its "Element '…': " prefix, else none) and the rest of its message.
+void SplitValidityMessage(const xmlError& e, QString* element, QString* rest) {
     static const QRegularExpression prefix(
         QStringLiteral(R"(^Element '([^']*)'(?:, attribute '[^']*')?: (.*)$)"),
         QRegularExpression::DotMatchesEverythingOption);
-    const QString message = QString::fromUtf8(e->message ? e->message : "").trimmed();
-    QString element;
-    QString rest = message;
+    const QString message = QString::fromUtf8(e.message ? e.message : "").trimmed();
     const QRegularExpressionMatch m = prefix.match(message);
     if (m.hasMatch()) {
-        element = m.captured(1);
-        rest = m.captured(2).trimmed();
-    } else if (s->name) {
-        element = QString::fromUtf8(reinterpret_cast<const char*>(s->name));
+        *element = m.captured(1);
+        *rest = m.captured(2).trimmed();
+    } else {
+        element->clear();
+        *rest = message;
     }
+}
+
+void OnValidityError(void* ctx, xmlErrorPtr e) {
+    if (!e || e->level < XML_ERR_ERROR) return;
+    auto* s = static_cast<TStreamCheck*>(ctx);
+    QString element, rest;
+    SplitValidityMessage(*e, &element, &rest);
+    if (element.isEmpty() && s->name) element = QString::fromUtf8(reinterpret_cast<const char*>(s->name));
     s->schemaLines << SchemaFindingLine(s->line, element, rest);
 }
 
@@ -323,19 +329,10 @@ QStringList DanglingLineFindings(const TStreamCheck& s) {
 void OnTreeValidityError(void* ctx, xmlErrorPtr e) {
     if (!e || e->level < XML_ERR_ERROR) return;
     auto* c = static_cast<TCollector*>(ctx);
-    static const QRegularExpression prefix(
-        QStringLiteral(R"(^Element '([^']*)'(?:, attribute '[^']*')?: (.*)$)"),
-        QRegularExpression::DotMatchesEverythingOption);
-    const QString message = QString::fromUtf8(e->message ? e->message : "").trimmed();
-    QString element;
-    QString rest = message;
-    const QRegularExpressionMatch m = prefix.match(message);
-    if (m.hasMatch()) {
-        element = m.captured(1);
-        rest = m.captured(2).trimmed();
-    } else if (e->node && static_cast<xmlNodePtr>(e->node)->type == XML_ELEMENT_NODE) {
+    QString element, rest;
+    SplitValidityMessage(*e, &element, &rest);
+    if (element.isEmpty() && e->node && static_cast<xmlNodePtr>(e->node)->type == XML_ELEMENT_NODE)
         element = QString::fromUtf8(reinterpret_cast<const char*>(static_cast<xmlNodePtr>(e->node)->name));
-    }
     int line = e->line;
     if (line <= 0 && e->node) line = int(xmlGetLineNo(static_cast<xmlNodePtr>(e->node)));
     c->lines << SchemaFindingLine(line, element, rest);

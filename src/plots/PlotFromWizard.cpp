@@ -112,18 +112,28 @@ QList<QPair<TPlotMember, QString>> NewPlotRows(const TWizardPlot& p) {
     };
 }
 
+// A plot new to the database, with the rows it takes from the wizard.
+void StartNewPlot(TPlotEditor& e, const TWizardPlot& p) {
+    e.NewPlot();
+    for (const auto& [field, value] : NewPlotRows(p))
+        e.SetValue(field, value);
+}
+
+// The inputs of the amount and the valuation, over a new plot or a stored one.
+void PutValuation(TPlotEditor& e, const TWizardPlot& p) {
+    for (const auto& [field, value] : AmountInputRows(p))
+        e.SetValue(field, value);
+    FillValuationRows(e, p, true);
+}
+
 } // namespace
 
 QString WizardPlotTooLong(const TWizardPlot& p, TDataQuery* reference, const TRefFiles& files,
                           const TNgoTables& tables) {
     TPlotEditor e;
     if (reference) e.LoadStoredDefaults(*reference);
-    e.NewPlot();
-    for (const auto& [field, value] : NewPlotRows(p))
-        e.SetValue(field, value);
-    for (const auto& [field, value] : AmountInputRows(p))
-        e.SetValue(field, value);
-    FillValuationRows(e, p, true);
+    StartNewPlot(e, p);
+    PutValuation(e, p);
     e.Recalculate(files, tables);
     return TooLongPlotValue(e.Values);
 }
@@ -140,13 +150,9 @@ bool StorePlotFromWizard(TPlotEditor& e, TDataQuery& plots, const TWizardPlot& p
         // the valuation are replaced.
         if (!e.Load(plots, existing)) return false;
     } else {
-        e.NewPlot();
-        for (const auto& [field, value] : NewPlotRows(p))
-            e.SetValue(field, value);
+        StartNewPlot(e, p);
     }
-    for (const auto& [field, value] : AmountInputRows(p))
-        e.SetValue(field, value);
-    FillValuationRows(e, p, true);
+    PutValuation(e, p);
     return true;
 }
 
