@@ -352,7 +352,7 @@ bool TFormNGOMain::CreateFileCommand() {
         return false;
     }
     // "-" is the agro grid's "nothing chosen yet": a new file needs a real agro group, chosen on its page.
-    if (Session.Summary.FileAgroCod.trimmed() == QLatin1String("-")) {
+    if (AgroGroupLeftOpen(Session.Summary)) {
         ShowWarning(QStringLiteral("Не визначені необхідні дані.\rПоле: ") + AgroCodeHint());
         ShowPage(TNgoPage::Agro);
         return false;
@@ -423,6 +423,8 @@ bool TFormNGOMain::CreateDocCommand() {
     const QString problem = BuildValuationRecord(Session, &ValuationRecord);
     if (!problem.isEmpty()) {
         ShowWarning(problem);
+        // An agro group never chosen is chosen on its page, as for "Створити XML".
+        if (AgroGroupLeftOpen(Session.Summary)) ShowPage(TNgoPage::Agro);
         return false;
     }
     const TPlotDatabasePort& port = PlotDatabasePort();

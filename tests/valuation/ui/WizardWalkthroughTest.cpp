@@ -161,9 +161,14 @@ TEST_F(WizardWalkthrough, FromTheSourceFileToTheNewValuationFile) {
     w.findChild<QCheckBox*>("CBBlockCreateTerrZona")->setChecked(false);
     const QString km2InSummary = w.Edit("EFileKm2")->text();
     EXPECT_EQ(ParseNumber(km2InSummary, nullptr), ParseNumber(km2Value, nullptr));
-    QString asked;
-    int pageAsked = -1;
+    QString asked, askedOnStore;
+    int pageAsked = -1, pageAskedOnStore = -1;
     QTimer::singleShot(0, &w, [&] {
+        QTest::mouseClick(w.Button("BCreateDoc"), Qt::LeftButton); // "Зберегти діл." asks the same
+        askedOnStore = sink_.LastText();
+        pageAskedOnStore = w.PageControl()->currentIndex();
+        sink_.Clear();
+        w.PageControl()->setCurrentIndex(static_cast<int>(TNgoPage::End));
         QTest::mouseClick(w.Button("BCreateFile"), Qt::LeftButton);
         asked = sink_.LastText();
         pageAsked = w.PageControl()->currentIndex();
@@ -174,6 +179,8 @@ TEST_F(WizardWalkthrough, FromTheSourceFileToTheNewValuationFile) {
     ASSERT_EQ(w.exec(), TFormNGOMain::kResultYes) << sink_.LastText().toStdString();
     EXPECT_EQ(asked, QStringLiteral("Не визначені необхідні дані.\rПоле: Код агрогрупи"));
     EXPECT_EQ(pageAsked, static_cast<int>(TNgoPage::Agro));
+    EXPECT_EQ(askedOnStore, asked);
+    EXPECT_EQ(pageAskedOnStore, static_cast<int>(TNgoPage::Agro));
     ASSERT_EQ(NewValuationCommand(&w), TFormNGOMain::kResultYes);
 
     // The main window holds the new file with the overridden coefficient.
