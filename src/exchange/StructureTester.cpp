@@ -186,6 +186,18 @@ struct TCollector {
     QString schemaText;
 };
 
+// A file that is not well-formed XML: the parser's findings alone, or why it could not be read at all.
+TTesterResult ParserFindingsOnly(const TCollector& collector, const QString& xmlPath) {
+    TTesterResult result;
+    if (collector.lines.isEmpty()) {
+        result.Lines << NotCheckedLine(QStringLiteral("не вдалося прочитати файл \"%1\".").arg(xmlPath));
+        return result;
+    }
+    result.Status = TesterFindings;
+    result.Lines = collector.lines;
+    return result;
+}
+
 void OnParserError(void* ctx, xmlErrorPtr e) {
     if (!e || e->level < XML_ERR_ERROR) return;
     auto* c = static_cast<TCollector*>(ctx);
@@ -406,15 +418,7 @@ TTesterResult ValidateTree(xmlSchemaPtr schema, const QString& xmlPath) {
     xmlDocPtr doc =
         xmlReadFile(fileName.constData(), nullptr, XML_PARSE_BIG_LINES | XML_PARSE_COMPACT | XML_PARSE_NONET);
     xmlSetStructuredErrorFunc(nullptr, nullptr);
-    if (!doc) {
-        if (collector.lines.isEmpty()) {
-            result.Lines << NotCheckedLine(QStringLiteral("не вдалося прочитати файл \"%1\".").arg(xmlPath));
-            return result;
-        }
-        result.Status = TesterFindings;
-        result.Lines = collector.lines;
-        return result;
-    }
+    if (!doc) return ParserFindingsOnly(collector, xmlPath);
     // Errors the parser recovered from are findings too.
     QStringList parserLines = collector.lines;
     collector.lines.clear();
@@ -527,15 +531,7 @@ TTesterResult TStructureSchema::Validate(const QString& xmlPath) const {
         return result;
     }
     // A file that is not well-formed XML gets the parser's findings alone.
-    if (!wellFormed) {
-        if (collector.lines.isEmpty()) {
-            result.Lines << NotCheckedLine(QStringLiteral("не вдалося прочитати файл \"%1\".").arg(xmlPath));
-            return result;
-        }
-        result.Status = TesterFindings;
-        result.Lines = collector.lines;
-        return result;
-    }
+    if (!wellFormed) return ParserFindingsOnly(collector, xmlPath);
     if (!namesResolved) return ValidateTree(static_cast<xmlSchemaPtr>(schema_), xmlPath);
     if (stream.entityReference) {
         result.Lines << NotCheckedLine(QStringLiteral("внутрішня помилка перевірки (%1).").arg(-1));

@@ -20,6 +20,23 @@ QString S(const char* text) {
     return QString::fromUtf8(text);
 }
 
+// A plot of category 200 in a settlement, valued with appendix 1: everything its documentation needs.
+TFieldValues ValuedPlotRow(const QString& cadnum) {
+    return {{S("діл_каднум"), cadnum},
+            {S("діл_площа"), S("0.25")},
+            {S("діл_категорія"), S("200")},
+            {S("діл_цільове_код"), S("02.01")},
+            {S("діл_адреса_вмежах"), S("В межах")},
+            {S("оцінка_рік"), S("2026")},
+            {S("оцінка_нрд"), S("550, рядок в табл. № 12 (дод.1)")},
+            {S("оцінка_км4"), S("1.0")},
+            {S("оцінка_км1"), S("1.0, рядок в табл. № 0")},
+            {S("оцінка_км2"), S("1.0, рядок в табл. № 0")},
+            {S("оцінка_км3"), S("1.0, рядок в табл. № 0")},
+            {S("оцінка_кцп"), S("1.0, рядок в табл. № 0")},
+            {S("оцінка_кмц1"), S("1.5, рядок в табл. № 1")}};
+}
+
 struct TRun {
     int Status = -1;
     QString Out, Err;
@@ -42,20 +59,7 @@ protected:
         ASSERT_TRUE(module.OpenPlotDatabase());
         ASSERT_TRUE(module.CreatePlotTableIfMissing());
         qint64 id = 0;
-        ASSERT_TRUE(WritePlotRow(module.ADOQueryMain, id,
-                                 {{S("діл_каднум"), S("0521010100:01:001:0123")},
-                                  {S("діл_площа"), S("0.25")},
-                                  {S("діл_категорія"), S("200")},
-                                  {S("діл_цільове_код"), S("02.01")},
-                                  {S("діл_адреса_вмежах"), S("В межах")},
-                                  {S("оцінка_рік"), S("2026")},
-                                  {S("оцінка_нрд"), S("550, рядок в табл. № 12 (дод.1)")},
-                                  {S("оцінка_км4"), S("1.0")},
-                                  {S("оцінка_км1"), S("1.0, рядок в табл. № 0")},
-                                  {S("оцінка_км2"), S("1.0, рядок в табл. № 0")},
-                                  {S("оцінка_км3"), S("1.0, рядок в табл. № 0")},
-                                  {S("оцінка_кцп"), S("1.0, рядок в табл. № 0")},
-                                  {S("оцінка_кмц1"), S("1.5, рядок в табл. № 1")}}));
+        ASSERT_TRUE(WritePlotRow(module.ADOQueryMain, id, ValuedPlotRow(S("0521010100:01:001:0123"))));
         ASSERT_EQ(id, 1);
     }
     QString Path(const char* name) const { return db_.ProgramDir().File(S(name)); }
@@ -198,20 +202,7 @@ TEST_F(ZemlyarTd, PdfsOfABatchFromOneStartEachChecked) {
         TFormMain module;
         ASSERT_TRUE(module.OpenPlotDatabase());
         qint64 id = 0;
-        ASSERT_TRUE(WritePlotRow(module.ADOQueryMain, id,
-                                 {{S("діл_каднум"), S("0521010100:01:001:0777")},
-                                  {S("діл_площа"), S("0.25")},
-                                  {S("діл_категорія"), S("200")},
-                                  {S("діл_цільове_код"), S("02.01")},
-                                  {S("діл_адреса_вмежах"), S("В межах")},
-                                  {S("оцінка_рік"), S("2026")},
-                                  {S("оцінка_нрд"), S("550, рядок в табл. № 12 (дод.1)")},
-                                  {S("оцінка_км4"), S("1.0")},
-                                  {S("оцінка_км1"), S("1.0, рядок в табл. № 0")},
-                                  {S("оцінка_км2"), S("1.0, рядок в табл. № 0")},
-                                  {S("оцінка_км3"), S("1.0, рядок в табл. № 0")},
-                                  {S("оцінка_кцп"), S("1.0, рядок в табл. № 0")},
-                                  {S("оцінка_кмц1"), S("1.5, рядок в табл. № 1")}}));
+        ASSERT_TRUE(WritePlotRow(module.ADOQueryMain, id, ValuedPlotRow(S("0521010100:01:001:0777"))));
         ASSERT_EQ(id, 2);
     }
     QDir().mkpath(Path("bin"));

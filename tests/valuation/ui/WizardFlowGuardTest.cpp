@@ -104,28 +104,7 @@ TEST_F(WizardFlowGuard, HiddenPagesCannotBeShownByKeysOrClicks) {
 // The valuation file's check ("compare"): the map page is hidden after Apply and stays out of reach.
 TEST_F(WizardFlowGuard, TheMapPageOfTheCheckIsOutOfReach) {
     const QString path = dir_.File("valuation нго.xml");
-    WriteBytes(path, QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
-<UkrainianCadastralExchangeFile>
-<AdditionalPart><InfoLandWork><Executor/></InfoLandWork></AdditionalPart>
-<InfoPart><MetricInfo/>
-<CadastralZoneInfo><CadastralZoneNumber>3224980400:05</CadastralZoneNumber></CadastralZoneInfo>
-<TerritorialZoneInfo>
- <TerritorialZoneNumber><TerritorialZoneID>064411</TerritorialZoneID><TerritorialZoneCode>021</TerritorialZoneCode></TerritorialZoneNumber>
- <Objects><Lands><NormativValuation>
-  <DescriptionOfTerritory><Region><Name>Київська область</Name><KOATUU>3224980400</KOATUU></Region>
-   <District>Фастівський район</District><Rada>Борівська сільська рада (с. Борова)</Rada></DescriptionOfTerritory>
-  <AreaTerritory><Size>0.1079</Size></AreaTerritory>
-  <Population>2140</Population><ValuationYear>2024</ValuationYear>
-  <Nrd>45.5</Nrd><Km1>1.2</Km1><Km2>1.0</Km2><Km3>1.0</Km3><Kmc1>1.5</Kmc1><Kls>1.05</Kls>
-  <ValuationDistricts>
-   <ValuationDistrict><DistrictNumber>1</DistrictNumber><Km4>1.0</Km4><Klk>1.2</Klk></ValuationDistrict>
-  </ValuationDistricts>
-  <NaturalAgriculturalsDistrict><AgrDistrictNumber>7</AgrDistrictNumber><AgrDistrictName>Лісостеп</AgrDistrictName>
-   <AgroGroups><AgroGroup><CodeAgroGroup>49</CodeAgroGroup></AgroGroup></AgroGroups>
-  </NaturalAgriculturalsDistrict>
- </NormativValuation></Lands></Objects>
-</TerritorialZoneInfo></InfoPart></UkrainianCadastralExchangeFile>)")
-                         .toUtf8());
+    ASSERT_TRUE(QFile::copy(TestDataPath("valuation/compare-two-districts.xml"), path));
     TFormNGOMain w;
     ASSERT_TRUE(w.PrepareCompare(path)) << sink_.LastText().toStdString();
     w.SetRowValue("NxItemCategory", "200-землі житлової та громадської забудови");
