@@ -33,7 +33,7 @@ for f in "$work"/in/*.xml; do
     mask <"$work/o" >"$out/$b.$tag.txt"
   done
   mkdir -p "$work/ngo-$b"
-  "$ngo" --jobs 1 --population 1500 --zone-id 123456 --out-dir "$work/ngo-$b" --store "$f" >"$work/o" 2>&1
+  "$ngo" --jobs 1 --population 1500 --zone-id 123456 --agro-group 53 --out-dir "$work/ngo-$b" --store "$f" >"$work/o" 2>&1
   echo "exit $?" >>"$work/o"; mask <"$work/o" >"$out/$b.store.txt"
   for x in "$work/ngo-$b"/*.xml; do [ -e "$x" ] && mask <"$x" >"$out/$b.valuation.xml"; done
 done
