@@ -2,7 +2,7 @@
 // The keys under which plot values are kept outside the plot table: the "key=value" lines of ADDR.dat (the
 // remembered choices of the plot window and the wizard's address history) and the codes of the table
 // умолчания (the stored defaults). Files and databases written by every earlier version use these very keys,
-// so a key is never renamed: this table is the only place that spells them.
+// so a key is never renamed; they are spelt in the list of the plot's fields (data/PlotRecord.h).
 #include "data/PlotRecord.h"
 
 #include <QList>

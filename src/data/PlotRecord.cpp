@@ -70,3 +70,32 @@ std::optional<qint64> TPlotRecord::PopulationCount() const {
 std::optional<double> TPlotRecord::AmountUah() const {
     return DecimalOf(Amount);
 }
+
+const QList<TPlotField>& PlotFieldList() {
+    static const QList<TPlotField> fields = {
+#define ZEMLYAR_PLOT_FIELD(member, place, column, size, key, row, remembered, caption)                       \
+    {&TPlotRecord::member,                                                                                   \
+     place,                                                                                                  \
+     QStringLiteral(column),                                                                                 \
+     (size) > 0 ? TFieldKind::Text : TFieldKind::Memo,                                                       \
+     size,                                                                                                   \
+     QStringLiteral(key),                                                                                    \
+     TPlotRowKind::row,                                                                                      \
+     remembered,                                                                                             \
+     QStringLiteral(caption)},
+        ZEMLYAR_PLOT_FIELDS(ZEMLYAR_PLOT_FIELD)
+#undef ZEMLYAR_PLOT_FIELD
+    };
+    return fields;
+}
+
+const TPlotField* FindPlotField(TPlotMember member) {
+    for (const TPlotField& f : PlotFieldList())
+        if (f.Member == member) return &f;
+    return nullptr;
+}
+
+QString PlotColumnOf(TPlotMember member) {
+    const TPlotField* f = FindPlotField(member);
+    return f ? f->Column : QString();
+}

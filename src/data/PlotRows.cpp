@@ -4,6 +4,7 @@
 #include "common/TextHelpers.h"
 #include "data/DataQuery.h"
 #include "data/PlotFiles.h"
+#include "data/PlotRecord.h"
 #include "data/PlotSchema.h"
 #include "data/SqlHelpers.h"
 
@@ -94,7 +95,7 @@ QString FileOf(const TFieldValues& values) {
 
 } // namespace
 
-const QString kPlotFileColumn = QStringLiteral("файл");
+const QString kPlotFileColumn = PlotColumnOf(&TPlotRecord::File);
 
 QString FileTakenText(const QString& file, qint64 id) {
     return QStringLiteral("Файл з координатами вже вказаний в іншому записі бази ділянок (№ ") +

@@ -1,93 +1,62 @@
 #include "data/PlotSchema.h"
 
+#include "data/PlotRecord.h"
+
 #include <QStringList>
+
+#include <iterator>
 
 const QString kPlotTable = QStringLiteral("dilanky");
 
+namespace {
+
+// The columns of dilanky that are no field of the plot: the key, the mark of a row being registered, and
+// columns earlier versions created and no longer fill (kept, with what earlier versions wrote in them).
+// place, column, kind, size
+// clang-format off
+#define ZEMLYAR_PLOT_OTHER_COLUMNS(X) \
+    X(0,  "id",                       AutoIncrement, 0) \
+    X(22, "діл_право_згідно",         Memo,          0) \
+    X(24, "діл_має_нерухомість_кілк", Text,          50) \
+    X(64, "замовник_код",             Text,          50) \
+    X(65, "замовник_адреса",          Text,          50) \
+    X(70, "організ_назва_ким",        Text,          200) \
+    X(80, "uid",                      Text,          50)
+// clang-format on
+
+#define ZEMLYAR_FIELD_PLACE(member, place, ...) place,
+#define ZEMLYAR_OTHER_PLACE(place, ...) place,
+constexpr int kColumnPlaces[] = {ZEMLYAR_PLOT_FIELDS(ZEMLYAR_FIELD_PLACE)
+                                     ZEMLYAR_PLOT_OTHER_COLUMNS(ZEMLYAR_OTHER_PLACE)};
+#undef ZEMLYAR_FIELD_PLACE
+#undef ZEMLYAR_OTHER_PLACE
+constexpr int kColumnCount = static_cast<int>(std::size(kColumnPlaces));
+
+// Every place from 0 to the last one is taken by exactly one column.
+constexpr bool EveryPlaceTakenOnce() {
+    for (int place = 0; place < kColumnCount; ++place) {
+        int taken = 0;
+        for (const int p : kColumnPlaces)
+            taken += p == place;
+        if (taken != 1) return false;
+    }
+    return true;
+}
+static_assert(EveryPlaceTakenOnce(), "two columns of dilanky at one place, or a place without a column");
+
+} // namespace
+
 const QList<TColumnSpec>& PlotColumns() {
-    static const QList<TColumnSpec> columns = {
-        {QStringLiteral("id"), TFieldKind::AutoIncrement, 0},
-        {QStringLiteral("назва"), TFieldKind::Memo, 0},
-        {QStringLiteral("файл"), TFieldKind::Memo, 0},
-        {QStringLiteral("діл_каднум"), TFieldKind::Text, 50},
-        {QStringLiteral("діл_площа"), TFieldKind::Text, 50},
-        {QStringLiteral("діл_код_тер"), TFieldKind::Text, 50},
-        {QStringLiteral("діл_id_тер"), TFieldKind::Text, 50},
-        {QStringLiteral("діл_коатуу"), TFieldKind::Text, 50},
-        {QStringLiteral("діл_адреса_обл"), TFieldKind::Text, 100},
-        {QStringLiteral("діл_адреса_район"), TFieldKind::Text, 200},
-        {QStringLiteral("діл_адреса_рада"), TFieldKind::Text, 250},
-        {QStringLiteral("діл_адреса_нп_вул"), TFieldKind::Text, 250},
-        {QStringLiteral("діл_адреса_вмежах"), TFieldKind::Text, 50},
-        {QStringLiteral("діл_адреса_розташована"), TFieldKind::Memo, 0},
-        {QStringLiteral("діл_категорія"), TFieldKind::Text, 50},
-        {QStringLiteral("діл_цільове_код"), TFieldKind::Text, 50},
-        {QStringLiteral("діл_функціональне"), TFieldKind::Memo, 0},
-        {QStringLiteral("діл_тип_угіддя"), TFieldKind::Text, 50},
-        {QStringLiteral("діл_тип_водного"), TFieldKind::Text, 50},
-        {QStringLiteral("діл_тип_лісного"), TFieldKind::Text, 50},
-        {QStringLiteral("діл_власність"), TFieldKind::Text, 50},
-        {QStringLiteral("діл_право"), TFieldKind::Text, 50},
-        {QStringLiteral("діл_право_згідно"), TFieldKind::Memo, 0},
-        {QStringLiteral("діл_має_нерухомість"), TFieldKind::Memo, 0},
-        {QStringLiteral("діл_має_нерухомість_кілк"), TFieldKind::Text, 50},
-        {QStringLiteral("діл_має_памятники"), TFieldKind::Memo, 0},
-        {QStringLiteral("діл_має_заповідники"), TFieldKind::Memo, 0},
-        {QStringLiteral("діл_має_забруднення"), TFieldKind::Memo, 0},
-        {QStringLiteral("діл_має_обмеження"), TFieldKind::Memo, 0},
-        {QStringLiteral("діл_власник"), TFieldKind::Memo, 0},
-        {QStringLiteral("діл_у_власника"), TFieldKind::Memo, 0},
-        {QStringLiteral("діл_землекористувач"), TFieldKind::Memo, 0},
-        {QStringLiteral("діл_у_землекористувача"), TFieldKind::Memo, 0},
-        {QStringLiteral("діл_каднум_згідно"), TFieldKind::Memo, 0},
-        {QStringLiteral("оцінка_центр_тг"), TFieldKind::Text, 50},
-        {QStringLiteral("оцінка_населення"), TFieldKind::Text, 50},
-        {QStringLiteral("оцінка_рік"), TFieldKind::Text, 50},
-        {QStringLiteral("оцінка_дата"), TFieldKind::Text, 50},
-        {QStringLiteral("оцінка_нрд"), TFieldKind::Text, 50},
-        {QStringLiteral("оцінка_км1"), TFieldKind::Text, 50},
-        {QStringLiteral("оцінка_км2"), TFieldKind::Text, 50},
-        {QStringLiteral("оцінка_км3"), TFieldKind::Text, 50},
-        {QStringLiteral("оцінка_кцп"), TFieldKind::Text, 50},
-        {QStringLiteral("оцінка_кмц"), TFieldKind::Text, 50},
-        {QStringLiteral("оцінка_кмц1"), TFieldKind::Text, 50},
-        {QStringLiteral("оцінка_кмц_пром"), TFieldKind::Text, 50},
-        {QStringLiteral("оцінка_кмц_озд"), TFieldKind::Text, 50},
-        {QStringLiteral("оцінка_кмц_іст"), TFieldKind::Text, 50},
-        {QStringLiteral("оцінка_клс"), TFieldKind::Text, 50},
-        {QStringLiteral("оцінка_оцра_номер"), TFieldKind::Text, 50},
-        {QStringLiteral("оцінка_км4"), TFieldKind::Text, 50},
-        {QStringLiteral("оцінка_клк"), TFieldKind::Text, 50},
-        {QStringLiteral("оцінка_псг_номер"), TFieldKind::Text, 50},
-        {QStringLiteral("оцінка_псг_назва"), TFieldKind::Text, 150},
-        {QStringLiteral("оцінка_псг_кпсгп"), TFieldKind::Text, 50},
-        {QStringLiteral("оцінка_псг_агрогрупа"), TFieldKind::Text, 50},
-        {QStringLiteral("оцінка_кні"), TFieldKind::Text, 50},
-        {QStringLiteral("оцінка_значення"), TFieldKind::Text, 50},
-        {QStringLiteral("замовник_тип"), TFieldKind::Text, 50},
-        {QStringLiteral("замовник_назва"), TFieldKind::Text, 200},
-        {QStringLiteral("замовник_в_особі"), TFieldKind::Memo, 0},
-        {QStringLiteral("замовник_представник"), TFieldKind::Text, 150},
-        {QStringLiteral("замовник_посада"), TFieldKind::Text, 150},
-        {QStringLiteral("замовник_підпис"), TFieldKind::Text, 150},
-        {QStringLiteral("замовник_код"), TFieldKind::Text, 50},
-        {QStringLiteral("замовник_адреса"), TFieldKind::Text, 50},
-        {QStringLiteral("договір_номер"), TFieldKind::Text, 50},
-        {QStringLiteral("договір_дата"), TFieldKind::Text, 50},
-        {QStringLiteral("організ_назва"), TFieldKind::Text, 200},
-        {QStringLiteral("організ_назва_коротко"), TFieldKind::Text, 200},
-        {QStringLiteral("організ_назва_ким"), TFieldKind::Text, 200},
-        {QStringLiteral("організ_реквізити"), TFieldKind::Text, 250},
-        {QStringLiteral("організ_посада"), TFieldKind::Text, 100},
-        {QStringLiteral("організ_підпис"), TFieldKind::Text, 50},
-        {QStringLiteral("організ_інженер_піб"), TFieldKind::Text, 150},
-        {QStringLiteral("організ_виконано_ким"), TFieldKind::Text, 150},
-        {QStringLiteral("тд_місто"), TFieldKind::Text, 50},
-        {QStringLiteral("тд_рік"), TFieldKind::Text, 50},
-        {QStringLiteral("тд_на_замовлення"), TFieldKind::Text, 200},
-        {QStringLiteral("тд_на_затвердження"), TFieldKind::Text, 200},
-        {QStringLiteral("uid"), TFieldKind::Text, 50},
-    };
+    static const QList<TColumnSpec> columns = [] {
+        QList<TColumnSpec> c(kColumnCount);
+        for (const TPlotField& f : PlotFieldList())
+            c[f.Place] = {f.Column, f.Type, f.Size};
+#define ZEMLYAR_OTHER_COLUMN(place, column, kind, size)                                                      \
+    c[place] = {QStringLiteral(column), TFieldKind::kind, size};
+        ZEMLYAR_PLOT_OTHER_COLUMNS(ZEMLYAR_OTHER_COLUMN)
+#undef ZEMLYAR_OTHER_COLUMN
+        return c;
+    }();
     return columns;
 }
 

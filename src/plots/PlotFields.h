@@ -1,22 +1,13 @@
 #pragma once
-// The values of the plot editor ("Дані ділянки та дії") as data: each member of the plot record with its
-// kind, the column of dilanky it is bound to, whether it remembers what was typed (ADDR.dat), its fixed
-// choices and default. The core reads and writes plots by this table; the window binds its rows to the same
-// members (plots/ui/PlotWindowRows).
+// The values of the plot editor ("Дані ділянки та дії") as data: each field of the plot (data/PlotRecord.h:
+// its column, caption, kind, whether it remembers what was typed in ADDR.dat) with its fixed choices,
+// default and how it is stored. The core reads and writes plots by this table; the window binds its rows to
+// the same members (plots/ui/PlotWindowRows).
 #include "data/PlotRecord.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-enum class TPlotRowKind {
-    Header, // group heading, no column
-    Text,   // one line
-    List,   // drop-down list that also takes free text
-    Date,   // stored "yyyy-mm-dd" (or empty), shown "dd.mm.yyyy"
-    Memo,   // several lines
-    File,   // a path with the button "Відкрити"
-};
 
 struct TPlotFieldSpec {
     TPlotMember Member;

@@ -3,6 +3,7 @@
 #include "common/Files.h"
 #include "common/Messages.h"
 #include "data/DataQuery.h"
+#include "data/PlotRecord.h"
 #include "data/SqlHelpers.h"
 #include "exchange/ExchangeDocument.h"
 #include "map/MapControl.h"
@@ -51,8 +52,8 @@ bool WritePlotDatabaseGis(TDataQuery& query, const QString& path, TGisFormat for
     int fileColumn = -1, numberColumn = -1;
     for (int i = 0; i < query.FieldCount(); ++i) {
         layer.Fields << query.FieldName(i);
-        if (query.FieldName(i) == QStringLiteral("файл")) fileColumn = i;
-        if (query.FieldName(i) == QStringLiteral("діл_каднум")) numberColumn = i;
+        if (query.FieldName(i) == PlotColumnOf(&TPlotRecord::File)) fileColumn = i;
+        if (query.FieldName(i) == PlotColumnOf(&TPlotRecord::Cadnum)) numberColumn = i;
     }
     TMap map;
     for (bool row = query.Active() && !query.Eof(); row; row = query.Next()) {

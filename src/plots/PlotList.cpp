@@ -17,13 +17,13 @@ const QString kColumnLayoutFile = QStringLiteral("columns_dilanky.dat");
 
 QList<TListColumn> DefaultPlotListColumns() {
     QList<TListColumn> columns = {
-        {QStringLiteral("назва"), QStringLiteral("Назва об'єкта"), 193, true},
-        {QStringLiteral("замовник_назва"), QStringLiteral("Замовник"), 150, true},
-        {QStringLiteral("діл_адреса_рада"), QStringLiteral("Рада/ ТГ"), 200, true},
-        {QStringLiteral("діл_адреса_нп_вул"), QStringLiteral("Нас.пункт, вулиця"), 150, true},
-        {QStringLiteral("діл_категорія"), QStringLiteral("Категорія землі"), 56, true},
-        {QStringLiteral("діл_цільове_код"), QStringLiteral("Цільове"), 0, true},
-        {QStringLiteral("оцінка_значення"), QStringLiteral("Оцінка, грн"), 70, true},
+        {PlotColumnOf(&TPlotRecord::Title), QStringLiteral("Назва об'єкта"), 193, true},
+        {PlotColumnOf(&TPlotRecord::Customer), QStringLiteral("Замовник"), 150, true},
+        {PlotColumnOf(&TPlotRecord::Council), QStringLiteral("Рада/ ТГ"), 200, true},
+        {PlotColumnOf(&TPlotRecord::Settlement), QStringLiteral("Нас.пункт, вулиця"), 150, true},
+        {PlotColumnOf(&TPlotRecord::Category), QStringLiteral("Категорія землі"), 56, true},
+        {PlotColumnOf(&TPlotRecord::Purpose), QStringLiteral("Цільове"), 0, true},
+        {PlotColumnOf(&TPlotRecord::Amount), QStringLiteral("Оцінка, грн"), 70, true},
     };
     QSet<QString> present;
     for (const TListColumn& c : columns)
@@ -164,8 +164,8 @@ QString TPlotListModel::CellText(int row, int column) const {
     if (column < 0 || column >= columns_.size()) return {};
     const QString& field = columns_[column].Field;
     const QString value = FieldAt(row, field);
-    const bool category = field == QStringLiteral("діл_категорія");
-    const bool purpose = field == QStringLiteral("діл_цільове_код");
+    const bool category = field == PlotColumnOf(&TPlotRecord::Category);
+    const bool purpose = field == PlotColumnOf(&TPlotRecord::Purpose);
     if ((category || purpose) && cache_) {
         const QString titles = cache_->ReferenceTitlesOf(category ? QStringLiteral("категорія_земель")
                                                                   : QStringLiteral("цільове_використання"),

@@ -1,95 +1,51 @@
 #include "plots/ui/PlotWindowRows.h"
 
+namespace {
+
+// The group headings of the window, each before the row of its first field.
+struct THeading {
+    QString Name;
+    QString Caption;
+    TPlotMember Before;
+};
+
+// The hints of the rows that have one.
+struct THint {
+    TPlotMember Field;
+    QString Hint;
+};
+
+} // namespace
+
 const QList<TPlotWindowRow>& PlotWindowRows() {
-    static const QList<TPlotWindowRow> rows = {
-        {QStringLiteral("NxItemNazva"),
-         {},
-         &TPlotRecord::Title,
-         QStringLiteral("Приклад: Заправка, промисл., комун, оренда, без орендаря")},
-        {QStringLiteral("NxItemID"), QStringLiteral("Характеристика ділянки:"), nullptr, {}},
-        {QStringLiteral("NxItemCadnum"),
-         {},
-         &TPlotRecord::Cadnum,
-         QStringLiteral("Формат: 0000000000:00:000:0000")},
-        {QStringLiteral("NxItemSQ"), {}, &TPlotRecord::Area, QStringLiteral("Приклад: 0.25")},
-        {QStringLiteral("NxItemCategory"), {}, &TPlotRecord::Category, {}},
-        {QStringLiteral("NxItemCileve"), {}, &TPlotRecord::Purpose, {}},
-        {QStringLiteral("NxItemFunk"), {}, &TPlotRecord::Function, {}},
-        {QStringLiteral("NxItemVlasnist"), {}, &TPlotRecord::Ownership, {}},
-        {QStringLiteral("NxItemPravo"), {}, &TPlotRecord::Right, {}},
-        {QStringLiteral("NxItemVydSilhoz"), {}, &TPlotRecord::AgriLandType, {}},
-        {QStringLiteral("NxItemVydVodnogo"), {}, &TPlotRecord::WaterObjectType, {}},
-        {QStringLiteral("NxItemVydLisnogo"), {}, &TPlotRecord::ForestType, {}},
-        {QStringLiteral("NxItemVlasnyk"), {}, &TPlotRecord::Owner, {}},
-        {QStringLiteral("NxItemUVlasnyka"), {}, &TPlotRecord::OwnedBy, {}},
-        {QStringLiteral("NxItemKorystuvach"), {}, &TPlotRecord::User, {}},
-        {QStringLiteral("NxItemUKorystuvacha"), {}, &TPlotRecord::UsedBy, {}},
-        {QStringLiteral("NxItemAddr"), QStringLiteral("Адреса ділянки:"), nullptr, {}},
-        {QStringLiteral("NxItemAddrObl"), {}, &TPlotRecord::Region, {}},
-        {QStringLiteral("NxItemAddrRaion"), {}, &TPlotRecord::District, {}},
-        {QStringLiteral("NxItemAddrRada"), {}, &TPlotRecord::Council, {}},
-        {QStringLiteral("NxItemAddrNP"), {}, &TPlotRecord::Settlement, {}},
-        {QStringLiteral("NxItemVMezhah"), {}, &TPlotRecord::Location, {}},
-        {QStringLiteral("NxItemRoztashovana"), {}, &TPlotRecord::Address, {}},
-        {QStringLiteral("NxItemOcinka"), QStringLiteral("Оцінка:"), nullptr, {}},
-        {QStringLiteral("NxItemCenterTG"), {}, &TPlotRecord::Centre, {}},
-        {QStringLiteral("NxItemPopul"), {}, &TPlotRecord::Population, {}},
-        {QStringLiteral("NxItemOcYear"), {}, &TPlotRecord::ValuationYear, {}},
-        {QStringLiteral("NxItemOcDate"), {}, &TPlotRecord::ValuationDate, {}},
-        {QStringLiteral("NxItemOcNdr"), {}, &TPlotRecord::Nrd, {}},
-        {QStringLiteral("NxItemOcKm1"), {}, &TPlotRecord::Km1, {}},
-        {QStringLiteral("NxItemOcKm2"), {}, &TPlotRecord::Km2, {}},
-        {QStringLiteral("NxItemOcKm3"), {}, &TPlotRecord::Km3, {}},
-        {QStringLiteral("NxItemOcKcp"), {}, &TPlotRecord::Kcp, {}},
-        {QStringLiteral("NxItemOcKls"), {}, &TPlotRecord::Kls, {}},
-        {QStringLiteral("NxItemOcKmc1"), {}, &TPlotRecord::Kmc1, {}},
-        {QStringLiteral("NxItemOcKmcI"), {}, &TPlotRecord::KmcI, {}},
-        {QStringLiteral("NxItemOcKmcH"), {}, &TPlotRecord::KmcH, {}},
-        {QStringLiteral("NxItemOcKmcN"), {}, &TPlotRecord::KmcN, {}},
-        {QStringLiteral("NxItemOcKmc"), {}, &TPlotRecord::Kmc, {}},
-        {QStringLiteral("NxItemOcRaNo"), {}, &TPlotRecord::DistrictNumber, {}},
-        {QStringLiteral("NxItemOcKm4"), {}, &TPlotRecord::Km4, {}},
-        {QStringLiteral("NxItemOcKlk"), {}, &TPlotRecord::Klk, {}},
-        {QStringLiteral("NxItemOcPsrNo"), {}, &TPlotRecord::PsrNumber, {}},
-        {QStringLiteral("NxItemOcPsrNazva"), {}, &TPlotRecord::PsrName, {}},
-        {QStringLiteral("NxItemOcPsrKpsgp"), {}, &TPlotRecord::Kpsgp, {}},
-        {QStringLiteral("NxItemOcPsrArgoShifr"), {}, &TPlotRecord::AgroGroup, {}},
-        {QStringLiteral("NxItemOcKni"), {}, &TPlotRecord::Kni, {}},
-        {QStringLiteral("NxItemOcValue"), {}, &TPlotRecord::Amount, {}},
-        {QStringLiteral("NxItemZamovn"), QStringLiteral("Замовник:"), nullptr, {}},
-        {QStringLiteral("NxItemZamovTip"), {}, &TPlotRecord::CustomerKind, {}},
-        {QStringLiteral("NxItemZamovNazva"), {}, &TPlotRecord::Customer, {}},
-        {QStringLiteral("NxItemZamovPidpys"), {}, &TPlotRecord::CustomerSignature, {}},
-        {QStringLiteral("NxItemZamovPrepstavnyk"), {}, &TPlotRecord::CustomerRepresentative, {}},
-        {QStringLiteral("NxItemZamovPosada"), {}, &TPlotRecord::CustomerPost, {}},
-        {QStringLiteral("NxItemZamovVosobi"), {}, &TPlotRecord::CustomerActingThrough, {}},
-        {QStringLiteral("NxItemDogovirNom"), {}, &TPlotRecord::ContractNumber, {}},
-        {QStringLiteral("NxItemDogovirData"), {}, &TPlotRecord::ContractDate, {}},
-        {QStringLiteral("NxItemOrgan"), QStringLiteral("Організація-виконавець:"), nullptr, {}},
-        {QStringLiteral("NxItemOrganNazva"), {}, &TPlotRecord::Organisation, {}},
-        {QStringLiteral("NxItemOrganNazvaShort"), {}, &TPlotRecord::OrganisationShort, {}},
-        {QStringLiteral("NxItemOrganRekv"), {}, &TPlotRecord::OrganisationDetails, {}},
-        {QStringLiteral("NxItemOrganPosada"), {}, &TPlotRecord::OrganisationHeadPost, {}},
-        {QStringLiteral("NxItemOrganPidpys"), {}, &TPlotRecord::OrganisationHeadSignature, {}},
-        {QStringLiteral("NxItemOrganInzhener"), {}, &TPlotRecord::Engineer, {}},
-        {QStringLiteral("NxItemOrganVykonanoKym"), {}, &TPlotRecord::DoneBy, {}},
-        {QStringLiteral("NxItemTehdoc"), QStringLiteral("Техдокументація:"), nullptr, {}},
-        {QStringLiteral("NxItemTehdocMisto"), {}, &TPlotRecord::DocCity, {}},
-        {QStringLiteral("NxItemTehdocYear"), {}, &TPlotRecord::DocYear, {}},
-        {QStringLiteral("NxItemTehdocNaZamovlenie"), {}, &TPlotRecord::DocOrderedBy, {}},
-        {QStringLiteral("NxItemTehdocNaZatverdzhenia"), {}, &TPlotRecord::DocApprovedBy, {}},
-        {QStringLiteral("NxItemTehdocVytagCadnomer"), {}, &TPlotRecord::CadastreExtract, {}},
-        {QStringLiteral("NxItemTehdocNeruhomist"), {}, &TPlotRecord::RealEstate, {}},
-        {QStringLiteral("NxItemTehdocKultura"), {}, &TPlotRecord::CulturalHeritage, {}},
-        {QStringLiteral("NxItemTehdocZapovidnyky"), {}, &TPlotRecord::Reserves, {}},
-        {QStringLiteral("NxItemTehdocZabrudnena"), {}, &TPlotRecord::Pollution, {}},
-        {QStringLiteral("NxItemTehdocObmezhenia"), {}, &TPlotRecord::Restrictions, {}},
-        {QStringLiteral("NxItemXML"), QStringLiteral("XML:"), nullptr, {}},
-        {QStringLiteral("NxItemFile"), {}, &TPlotRecord::File, {}},
-        {QStringLiteral("NxItemCodTerr"), {}, &TPlotRecord::ZoneCode, {}},
-        {QStringLiteral("NxItemIDTerr"), {}, &TPlotRecord::ZoneId, {}},
-        {QStringLiteral("NxItemKoatuu"), {}, &TPlotRecord::Koatuu, {}},
-    };
+    static const QList<TPlotWindowRow> rows = [] {
+        const QList<THeading> headings = {
+            {QStringLiteral("NxItemID"), QStringLiteral("Характеристика ділянки:"), &TPlotRecord::Cadnum},
+            {QStringLiteral("NxItemAddr"), QStringLiteral("Адреса ділянки:"), &TPlotRecord::Region},
+            {QStringLiteral("NxItemOcinka"), QStringLiteral("Оцінка:"), &TPlotRecord::Centre},
+            {QStringLiteral("NxItemZamovn"), QStringLiteral("Замовник:"), &TPlotRecord::CustomerKind},
+            {QStringLiteral("NxItemOrgan"), QStringLiteral("Організація-виконавець:"),
+             &TPlotRecord::Organisation},
+            {QStringLiteral("NxItemTehdoc"), QStringLiteral("Техдокументація:"), &TPlotRecord::DocCity},
+            {QStringLiteral("NxItemXML"), QStringLiteral("XML:"), &TPlotRecord::File},
+        };
+        const QList<THint> hints = {
+            {&TPlotRecord::Title, QStringLiteral("Приклад: Заправка, промисл., комун, оренда, без орендаря")},
+            {&TPlotRecord::Cadnum, QStringLiteral("Формат: 0000000000:00:000:0000")},
+            {&TPlotRecord::Area, QStringLiteral("Приклад: 0.25")},
+        };
+        QList<TPlotWindowRow> r;
+        for (const TPlotField& f : PlotFieldList()) {
+            for (const THeading& h : headings)
+                if (h.Before == f.Member) r.append({h.Name, h.Caption, nullptr, {}});
+            QString hint;
+            for (const THint& h : hints)
+                if (h.Field == f.Member) hint = h.Hint;
+            // The row is named by the field's key: the name earlier versions gave it.
+            r.append({f.Key, {}, f.Member, hint});
+        }
+        return r;
+    }();
     return rows;
 }
 

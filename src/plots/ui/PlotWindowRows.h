@@ -1,7 +1,8 @@
 #pragma once
-// The rows of the plot window's property list ("Дані ділянки та дії"), each bound to a member of the plot
-// record: the one place that names the window's rows. The window builds its list from this table and moves
-// values between its rows and the record by it; the core knows only the record (plots/PlotFields).
+// The rows of the plot window's property list ("Дані ділянки та дії"): a row for each field of the plot, in
+// the order of the list of fields (data/PlotRecord.h) and named by the field's key, with the group headings
+// between them. The window builds its list from this table and moves values between its rows and the record
+// by it; the core knows only the record (plots/PlotFields).
 #include "data/PlotRecord.h"
 #include "plots/PlotFields.h"
 

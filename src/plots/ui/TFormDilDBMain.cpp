@@ -8,6 +8,7 @@
 #include "common/TextHelpers.h"
 #include "common/ui/PropertyInspector.h"
 #include "common/ui/ShellPorts.h"
+#include "data/PlotRecord.h"
 #include "data/TFormMain.h"
 #include "data/TableChanges.h"
 #include "plots/PlotFromWizard.h"
@@ -426,8 +427,8 @@ void TFormDilDBMain::FitDefaultColumns() {
         2 * (DBGridDB->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, DBGridDB) + 1) + 8;
     const QList<TListColumn>& columns = model_->Columns();
     for (int c = 0; c < columns.size(); ++c) {
-        const bool amount = columns[c].Field == QStringLiteral("оцінка_значення");
-        if (!amount && columns[c].Field != QStringLiteral("діл_категорія")) continue;
+        const bool amount = columns[c].Field == PlotColumnOf(&TPlotRecord::Amount);
+        if (!amount && columns[c].Field != PlotColumnOf(&TPlotRecord::Category)) continue;
         int width = h->sectionSizeHint(c);
         if (amount) width = std::max(width, fm.horizontalAdvance(QStringLiteral("99999999.99")) + padding);
         for (int r = 0; r < model_->rowCount(); ++r)
