@@ -251,6 +251,17 @@ static const QBrush& CachedBrush(const QColor& color, Qt::BrushStyle pattern) {
     return brush;
 }
 
+// The same for a map colour: the colour is made only when it changes.
+static const QBrush& CachedBrush(int mapColor, Qt::BrushStyle pattern) {
+    static thread_local std::optional<std::pair<int, Qt::BrushStyle>> last;
+    static thread_local QBrush brush;
+    if (last != std::pair{mapColor, pattern}) {
+        brush = QBrush(MapColorToQColor(mapColor), pattern);
+        last = std::pair{mapColor, pattern};
+    }
+    return brush;
+}
+
 // A smoothed object is drawn as a curve through its nodes (in screen space, so the number of
 // points follows what can be seen, not the map's coordinates).
 static void SmoothScreen(QPolygonF& poly, bool closed) {
@@ -271,7 +282,7 @@ void TMapRenderer::RenderFeature(QPainter& painter, const TMapFeature& f, const 
     switch (f.Type) {
     case TFeatureType::Region: {
         const Qt::BrushStyle pattern = PatternBrush(s.RegionPattern);
-        const QBrush& brush = CachedBrush(MapColorToQColor(s.RegionColor), pattern);
+        const QBrush& brush = CachedBrush(s.RegionColor, pattern);
         const QPen& pen = CachedPen(s.RegionBorderStyle, s.RegionBorderColor, s.RegionBorderWidth,
                                     s.RegionBorderWidthUnit, options.LogicalDpi);
         if (f.Parts.size() == 1) {
@@ -372,14 +383,21 @@ TMapRenderer::TSkippedTexts TMapRenderer::PlaceTexts(const TMap& map, const TVie
             const TMapLayer& layer = *map.LayerAt(li);
             if (layer.Kind != TLayerKind::Normal || !layer.VisibleAtZoom(map.Zoom())) continue;
             if (alwaysDrawn(layer) != first) continue;
-            bool all = false;
-            const std::vector<TFeatureKey> keys = VisibleKeys(layer, view, &all);
-            for (size_t i = 0; i < keys.size(); ++i) {
-                const TFeatureKey key = keys[i];
-                const TMapFeature& f = all ? layer.FeatureAt(static_cast<int>(i)) : layer.Feature(key);
+            // By position when every feature is in view, without a list of keys.
+            const TMapRect area = view.VisibleRect().Inflated(view.PixelsToMap(16));
+            const TMapRect bounds = layer.Bounds();
+            if (bounds.IsEmpty() || !bounds.Intersects(area)) continue;
+            const bool all = area.Contains(bounds);
+            const std::vector<TFeatureKey> found =
+                all ? std::vector<TFeatureKey>()
+                    : layer.SearchWithinRectangle(area, TSearchType::PartiallyWithin);
+            const size_t count = all ? static_cast<size_t>(layer.FeatureCount()) : found.size();
+            for (size_t i = 0; i < count; ++i) {
+                const TMapFeature& f = all ? layer.FeatureAt(static_cast<int>(i)) : layer.Feature(found[i]);
                 if (f.Type != TFeatureType::Text || f.Caption.trimmed().isEmpty() || f.Parts.empty() ||
                     f.Parts[0].empty())
                     continue;
+                const TFeatureKey key = all ? layer.KeyAt(static_cast<int>(i)) : found[i];
                 const QPolygonF outline =
                     TextOutline(f, layer.OverrideStyle ? layer.Style : f.Style, view, options.LogicalDpi);
                 bool clash = false;
@@ -433,18 +451,21 @@ void TMapRenderer::RenderLayer(QPainter& painter, const TMap& map, const TMapLay
     const TMapRect bounds = layer.Bounds();
     if (!bounds.IsEmpty() && !bounds.Intersects(area)) return;
     const bool all = area.Contains(bounds);
-    const std::vector<TFeatureKey> keys =
-        all ? layer.FeatureKeys() : layer.SearchWithinRectangle(area, TSearchType::PartiallyWithin);
+    // Every feature in layer order: by position, without a list of keys or a look-up per key.
+    const std::vector<TFeatureKey> found =
+        all ? std::vector<TFeatureKey>() : layer.SearchWithinRectangle(area, TSearchType::PartiallyWithin);
+    const size_t count = all ? static_cast<size_t>(layer.FeatureCount()) : found.size();
     (void)map;
-    for (size_t i = 0; i < keys.size(); ++i) {
-        // Every feature in layer order: by position, without a look-up per key.
-        const TMapFeature& f = all ? layer.FeatureAt(static_cast<int>(i)) : layer.Feature(keys[i]);
+    for (size_t i = 0; i < count; ++i) {
+        const TMapFeature& f = all ? layer.FeatureAt(static_cast<int>(i)) : layer.Feature(found[i]);
         if (skippedTexts && f.Type == TFeatureType::Text &&
-            std::binary_search(skippedTexts->begin(), skippedTexts->end(), keys[i]))
+            std::binary_search(skippedTexts->begin(), skippedTexts->end(),
+                               all ? layer.KeyAt(static_cast<int>(i)) : found[i]))
             continue;
         RenderFeature(painter, f, layer.OverrideStyle ? layer.Style : f.Style, view, options);
     }
     if (layer.ShowLineDirection || layer.ShowNodes || layer.ShowCentroids) {
+        const std::vector<TFeatureKey> keys = all ? layer.FeatureKeys() : found;
         static thread_local QPolygonF poly;
         const TMapStyle& nodeStyle = XmlStyles().StyleNode;
         const double half = options.NodeMarkerPixels / 2.0;

@@ -3,10 +3,12 @@
 #include "map/MapRenderer.h"
 
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -232,4 +234,123 @@ TEST(MapRenderer, TextsOfLayersAlwaysDrawnStayAndTheOthersGiveWay) {
             EXPECT_EQ(skipped[static_cast<size_t>(li)], want) << map.LayerAt(li)->Name.toStdString();
         }
     }
+}
+
+// Regions of a close view, with and without fills and patterns, a thick border, a ring of many nodes and
+// one a few pixels across, are drawn pixel for pixel as the painter draws each polygon on its own: ways
+// of drawing a whole table faster at full extent must leave a close view as it is.
+TEST(MapRenderer, RegionsOfACloseViewAreDrawnAsPolygonsOneByOne) {
+    TMap map;
+    TMapLayer* l = AddMemLayer(map, QStringLiteral("L"));
+    TMapStyle solid = Outline(MapRgb(200, 0, 0));
+    solid.RegionPattern = FillSolid;
+    solid.RegionColor = MapRgb(0, 180, 0);
+    TMapStyle hatched = Outline(MapRgb(0, 0, 200));
+    hatched.RegionPattern = FillForwardDiagonal;
+    hatched.RegionColor = MapRgb(90, 90, 0);
+    hatched.RegionBackColor = MapRgb(240, 240, 120);
+    hatched.RegionTransparent = false;
+    TMapStyle thick = Outline(MapRgb(0, 0, 0));
+    thick.RegionBorderWidth = 3;
+    TMapPoints round;
+    for (int k = 0; k <= 40; ++k) {
+        const double a = 2 * M_PI * (k % 40) / 40;
+        round.push_back({kX0 + 60 + 25.3 * std::cos(a), kY0 + 140 + 25.3 * std::sin(a)});
+    }
+    const std::vector<std::pair<TMapPoints, TMapStyle>> regions{
+        {Square(kX0 + 10.3, kY0 + 10.7, 40), solid},
+        {Square(kX0 + 40.6, kY0 + 30.2, 55.5), hatched},
+        {{{kX0 + 120, kY0 + 20}, {kX0 + 180, kY0 + 35}, {kX0 + 140, kY0 + 90}, {kX0 + 120, kY0 + 20}}, thick},
+        {round, Outline(MapRgb(120, 0, 120))},
+        {Square(kX0 + 150.5, kY0 + 150.5, 6), solid}, // a few pixels across, still at a close zoom
+    };
+    for (const auto& [ring, style] : regions)
+        l->AddFeature(TMapFeature::MakeRegion(ring, style));
+    map.SetScreenSize(220, 220);
+    map.ZoomTo(220, kX0 + 100, kY0 + 100); // a pixel is a metre
+    const QImage drawn = Render(map);
+
+    const TViewTransform v = TViewTransform::FromMap(map);
+    QImage expected(drawn.size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&expected);
+    p.fillRect(expected.rect(), Qt::white);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    for (const auto& [ring, s] : regions) {
+        QPolygonF poly;
+        for (const TMapPoint& pt : ring)
+            poly << v.ToScreen(pt);
+        if (s.RegionPattern == FillForwardDiagonal) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(MapColorToQColor(s.RegionBackColor));
+            p.drawPolygon(poly);
+        }
+        p.setPen(TMapRenderer::LinePen(s.RegionBorderStyle, s.RegionBorderColor, s.RegionBorderWidth,
+                                       s.RegionBorderWidthUnit, 96));
+        p.setBrush(s.RegionPattern == FillNone ? QBrush()
+                   : s.RegionPattern == FillSolid
+                       ? QBrush(MapColorToQColor(s.RegionColor))
+                       : QBrush(MapColorToQColor(s.RegionColor), Qt::FDiagPattern));
+        p.drawPolygon(poly);
+    }
+    p.end();
+    int differ = 0, painted = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            differ += drawn.pixel(x, y) != expected.pixel(x, y);
+            painted += !White(drawn.pixel(x, y));
+        }
+    EXPECT_GT(painted, 5000);
+    EXPECT_EQ(differ, 0);
+}
+
+// A table at full extent: rings two pixels across each leave their mark, and an object that follows them in
+// the layer (a filled square) or in a higher layer (a point) still covers the rings drawn before it.
+TEST(MapRenderer, TinyRingsAtFullExtentKeepTheirOrder) {
+    TMap map;
+    TMapLayer* rings = AddMemLayer(map, QStringLiteral("Rings"), 1);
+    const TMapStyle brown = Outline(MapRgb(120, 80, 0));
+    auto ring = [](double cx, double cy) {
+        TMapPoints r;
+        for (int k = 0; k <= 8; ++k)
+            r.push_back({cx + std::cos(2 * M_PI * (k % 8) / 8), cy + std::sin(2 * M_PI * (k % 8) / 8)});
+        return r;
+    };
+    std::vector<TMapPoint> centres;
+    for (int i = 0; i < 10; ++i)
+        for (int j = 0; j < 10; ++j) {
+            centres.push_back({kX0 + 10.5 + 8 * i, kY0 + 10.5 + 8 * j});
+            rings->AddFeature(TMapFeature::MakeRegion(ring(centres.back().x, centres.back().y), brown));
+        }
+    TMapStyle green = Outline(MapRgb(0, 160, 0));
+    green.RegionPattern = FillSolid;
+    green.RegionColor = MapRgb(0, 160, 0);
+    rings->AddFeature(TMapFeature::MakeRegion( // the five left columns
+        {{kX0, kY0}, {kX0 + 46, kY0}, {kX0 + 46, kY0 + 100}, {kX0, kY0 + 100}, {kX0, kY0}}, green));
+    TMapLayer* points = AddMemLayer(map, QStringLiteral("Points"), 1); // above the rings
+    TMapStyle dot = DefaultMapStyle();
+    dot.SymbolType = SymbolVector;
+    dot.SymbolCharacter = 32; // a filled square
+    dot.SymbolVectorColor = MapRgb(0, 0, 255);
+    dot.SymbolVectorSize = 12;
+    const TMapPoint over = centres[99]; // the upper right ring
+    points->AddFeature(TMapFeature::MakePoint(over, dot));
+    map.SetScreenSize(100, 100);
+    map.ZoomTo(100, kX0 + 50, kY0 + 50); // a pixel is a metre: the rings are 2 pixels across
+    ASSERT_EQ(map.LayerAt(1), rings);
+    const QImage img = Render(map);
+    const TViewTransform v = TViewTransform::FromMap(map);
+    auto brownish = [](QRgb c) { return qRed(c) - qBlue(c) > 30 && qRed(c) < 235; };
+    auto greenish = [](QRgb c) { return qGreen(c) > 120 && qRed(c) < 40 && qBlue(c) < 40; };
+    for (size_t i = 0; i < centres.size(); ++i) {
+        const QPointF at = v.ToScreen(centres[i]);
+        SCOPED_TRACE(QStringLiteral("ring %1 at %2,%3").arg(i).arg(at.x()).arg(at.y()).toStdString());
+        if (centres[i].x < kX0 + 46) {
+            EXPECT_FALSE(Near(img, at, brownish, 2));
+            EXPECT_TRUE(greenish(img.pixel(at.toPoint())));
+        } else if (i != 99) {
+            EXPECT_TRUE(Near(img, at, brownish, 1));
+        }
+    }
+    EXPECT_TRUE(Bluish(img.pixel(v.ToScreen(over).toPoint())));
+    EXPECT_FALSE(Near(img, v.ToScreen(over), brownish, 1));
 }
