@@ -1,6 +1,7 @@
 #include "CanvasFixtures.h"
 
 #include "map/MapRenderer.h"
+#include "map/MapTables.h"
 
 #include <QImage>
 #include <QPainter>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace {
@@ -353,4 +355,130 @@ TEST(MapRenderer, TinyRingsAtFullExtentKeepTheirOrder) {
     }
     EXPECT_TRUE(Bluish(img.pixel(v.ToScreen(over).toPoint())));
     EXPECT_FALSE(Near(img, v.ToScreen(over), brownish, 1));
+}
+
+namespace {
+
+// A table of parcels as the map tables give them: 40 x 40 cells of 40 m, each a ring of 6 to 10 jittered
+// nodes about 34 m across, in the tables' brown outline without fill.
+void AddParcelTable(TMap& map) {
+    TMapLayer* table = AddMemLayer(map, QStringLiteral("Parcels"));
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> jitter(-1.5, 1.5);
+    std::uniform_int_distribution<int> sides(6, 10);
+    for (int i = 0; i < 1600; ++i) {
+        const double cx = kX0 + (i % 40) * 40.0 + 20, cy = kY0 + (i / 40) * 40.0 + 20;
+        const int n = sides(rng);
+        TMapPoints ring;
+        for (int k = 0; k < n; ++k) {
+            const double a = 2 * M_PI * k / n, r = 17 + jitter(rng);
+            ring.push_back({cx + r * std::cos(a) + jitter(rng) / 2, cy + r * std::sin(a) + jitter(rng) / 2});
+        }
+        ring.push_back(ring.front());
+        table->AddFeature(TMapFeature::MakeRegion(ring, MapTableStyle()));
+    }
+}
+
+// The same table drawn the plain way: every ring one by one with the painter, in layer order.
+QImage RenderPolygonByPolygon(const TMap& map, QImage::Format format, double dpr) {
+    QImage image(QSize(map.ScreenWidth(), map.ScreenHeight()) * dpr, format);
+    image.setDevicePixelRatio(dpr);
+    QPainter p(&image);
+    p.fillRect(QRectF(0, 0, map.ScreenWidth(), map.ScreenHeight()), Qt::white);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const TViewTransform v = TViewTransform::FromMap(map);
+    const TMapLayer& layer = *map.LayerAt(0);
+    for (int i = 0; i < layer.FeatureCount(); ++i) {
+        const TMapFeature& f = layer.FeatureAt(i);
+        const TMapStyle& s = f.Style;
+        QPolygonF poly;
+        for (const TMapPoint& pt : f.Parts[0]) {
+            const QPointF q = v.ToScreen(pt);
+            if (poly.size() > 0 && &pt != &f.Parts[0].back() && std::abs(q.x() - poly.back().x()) < 0.33 &&
+                std::abs(q.y() - poly.back().y()) < 0.33)
+                continue; // as the renderer drops what cannot be seen
+            poly << q;
+        }
+        p.setPen(TMapRenderer::LinePen(s.RegionBorderStyle, s.RegionBorderColor, s.RegionBorderWidth,
+                                       s.RegionBorderWidthUnit, 96));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolygon(poly);
+    }
+    return image;
+}
+
+struct TPictureDifference {
+    int Pixels = 0;      // that differ at all
+    int LargestStep = 0; // the largest difference of one channel (0-255)
+    int Painted = 0;     // pixels of the plain picture that are not white
+};
+
+TPictureDifference Compare(const QImage& a, const QImage& b) {
+    TPictureDifference d;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            d.Painted += p != qRgb(255, 255, 255);
+            if (p == q) continue;
+            ++d.Pixels;
+            for (const int step : {std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                   std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))})
+                d.LargestStep = std::max(d.LargestStep, step);
+        }
+    return d;
+}
+
+} // namespace
+
+// A table of 1,600 parcels drawn by the renderer and drawn ring by ring with the painter. At a close zoom,
+// on a picture scaled for high resolution and on a 24-bit one the two are the same pixel for pixel. At full
+// extent, where every parcel is a ring two or three pixels across, the renderer puts their few pixels into a
+// 32-bit picture itself, and the two may differ only where it cannot be seen: at most one pixel in a
+// thousand, by at most 2 of 255 in a channel, rings cut by the picture's edges included.
+TEST(MapRenderer, ATableAtFullExtentLooksAsDrawnRingByRing) {
+    struct TCase {
+        const char* Name;
+        double Zoom;           // visible width in metres
+        double ShiftX, ShiftY; // of the view's centre from the table's, in metres
+        QImage::Format Format;
+        double Dpr;
+        bool Exact;  // else within the tolerance above
+        int Painted; // at least so many pixels not white
+    };
+    // The table is 1,600 m across; the pictures 400 x 300 pixels.
+    const TCase cases[] = {
+        {"close zoom", 200, 0, 0, QImage::Format_ARGB32_Premultiplied, 1, true, 5000},
+        {"close zoom, off the table's centre", 120, 300, 100, QImage::Format_ARGB32_Premultiplied, 1, true,
+         3000},
+        {"full extent", 4400, 0, 0, QImage::Format_ARGB32_Premultiplied, 1, false, 15000},
+        {"full extent, 32-bit without alpha", 4400, 0, 0, QImage::Format_RGB32, 1, false, 15000},
+        {"full extent, the table over the left and bottom edges", 4400, 2200, -1650,
+         QImage::Format_ARGB32_Premultiplied, 1, false, 4000},
+        {"full extent, the table over the right and top edges", 4400, -2200, 1650,
+         QImage::Format_ARGB32_Premultiplied, 1, false, 4000},
+        {"full extent, high resolution", 4400, 0, 0, QImage::Format_ARGB32_Premultiplied, 2, true, 60000},
+        {"full extent, another format", 4400, 0, 0, QImage::Format_RGB888, 1, true, 15000},
+        {"the whole table a few pixels across", 40000, 0, 0, QImage::Format_ARGB32_Premultiplied, 1, false,
+         200},
+        // Rings under a third of a pixel keep one node and leave no mark, as with the painter.
+        {"the whole table a pixel across", 200000, 0, 0, QImage::Format_ARGB32_Premultiplied, 1, true, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMap map;
+        AddParcelTable(map);
+        map.SetScreenSize(400, 300);
+        map.ZoomTo(c.Zoom, kX0 + 800 + c.ShiftX, kY0 + 800 + c.ShiftY);
+        QImage drawn(QSize(400, 300) * c.Dpr, c.Format);
+        drawn.setDevicePixelRatio(c.Dpr);
+        {
+            QPainter p(&drawn);
+            TMapRenderer::Render(p, map);
+        }
+        const QImage plain = RenderPolygonByPolygon(map, c.Format, c.Dpr);
+        const TPictureDifference d = Compare(plain, drawn);
+        EXPECT_GE(d.Painted, c.Painted);
+        EXPECT_LE(d.Pixels, c.Exact ? 0 : drawn.width() * drawn.height() / 1000);
+        EXPECT_LE(d.LargestStep, c.Exact ? 0 : 2);
+    }
 }
