@@ -380,10 +380,12 @@ void AddParcelTable(TMap& map) {
 }
 
 // The same table drawn the plain way: every ring one by one with the painter, in layer order.
-QImage RenderPolygonByPolygon(const TMap& map, QImage::Format format, double dpr) {
+QImage RenderPolygonByPolygon(const TMap& map, QImage::Format format, double dpr, QPointF shift) {
     QImage image(QSize(map.ScreenWidth(), map.ScreenHeight()) * dpr, format);
     image.setDevicePixelRatio(dpr);
+    image.fill(Qt::white);
     QPainter p(&image);
+    p.translate(shift);
     p.fillRect(QRectF(0, 0, map.ScreenWidth(), map.ScreenHeight()), Qt::white);
     p.setRenderHint(QPainter::Antialiasing, true);
     const TViewTransform v = TViewTransform::FromMap(map);
@@ -442,8 +444,9 @@ TEST(MapRenderer, ATableAtFullExtentLooksAsDrawnRingByRing) {
         double ShiftX, ShiftY; // of the view's centre from the table's, in metres
         QImage::Format Format;
         double Dpr;
-        bool Exact;  // else within the tolerance above
-        int Painted; // at least so many pixels not white
+        bool Exact;         // else within the tolerance above
+        int Painted;        // at least so many pixels not white
+        QPointF Shift = {}; // of the painter, in pixels
     };
     // The table is 1,600 m across; the pictures 400 x 300 pixels.
     const TCase cases[] = {
@@ -456,6 +459,8 @@ TEST(MapRenderer, ATableAtFullExtentLooksAsDrawnRingByRing) {
          QImage::Format_ARGB32_Premultiplied, 1, false, 4000},
         {"full extent, the table over the right and top edges", 4400, -2200, 1650,
          QImage::Format_ARGB32_Premultiplied, 1, false, 4000},
+        {"full extent, the painter moved by a part of a pixel", 4400, 0, 0,
+         QImage::Format_ARGB32_Premultiplied, 1, false, 15000, QPointF(7.3, -3.6)},
         {"full extent, high resolution", 4400, 0, 0, QImage::Format_ARGB32_Premultiplied, 2, true, 60000},
         {"full extent, another format", 4400, 0, 0, QImage::Format_RGB888, 1, true, 15000},
         {"the whole table a few pixels across", 40000, 0, 0, QImage::Format_ARGB32_Premultiplied, 1, false,
@@ -472,10 +477,12 @@ TEST(MapRenderer, ATableAtFullExtentLooksAsDrawnRingByRing) {
         QImage drawn(QSize(400, 300) * c.Dpr, c.Format);
         drawn.setDevicePixelRatio(c.Dpr);
         {
+            drawn.fill(Qt::white);
             QPainter p(&drawn);
+            p.translate(c.Shift); // as when a picture is drawn into a part of another
             TMapRenderer::Render(p, map);
         }
-        const QImage plain = RenderPolygonByPolygon(map, c.Format, c.Dpr);
+        const QImage plain = RenderPolygonByPolygon(map, c.Format, c.Dpr, c.Shift);
         const TPictureDifference d = Compare(plain, drawn);
         EXPECT_GE(d.Painted, c.Painted);
         EXPECT_LE(d.Pixels, c.Exact ? 0 : drawn.width() * drawn.height() / 1000);
