@@ -463,10 +463,9 @@ TEST(MapRenderer, ATableAtFullExtentLooksAsDrawnRingByRing) {
          QImage::Format_ARGB32_Premultiplied, 1, false, 15000, QPointF(7.3, -3.6)},
         {"full extent, high resolution", 4400, 0, 0, QImage::Format_ARGB32_Premultiplied, 2, true, 60000},
         {"full extent, another format", 4400, 0, 0, QImage::Format_RGB888, 1, true, 15000},
-        {"the whole table a few pixels across", 40000, 0, 0, QImage::Format_ARGB32_Premultiplied, 1, false,
-         200},
+        {"the whole table 16 pixels across", 40000, 0, 0, QImage::Format_ARGB32_Premultiplied, 1, false, 200},
         // Rings under a third of a pixel keep one node and leave no mark, as with the painter.
-        {"the whole table a pixel across", 200000, 0, 0, QImage::Format_ARGB32_Premultiplied, 1, true, 0},
+        {"the whole table 3 pixels across", 200000, 0, 0, QImage::Format_ARGB32_Premultiplied, 1, true, 0},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
