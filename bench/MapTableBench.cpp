@@ -187,6 +187,8 @@ void BM_Redraw(benchmark::State& state, const std::string& kind, bool close) {
         p.end();
         benchmark::DoNotOptimize(image.constBits());
     }
+    if (const QString dir = qEnvironmentVariable("REDRAW_SAVE"); !dir.isEmpty())
+        image.save(dir + "/" + QString::fromStdString(kind) + (close ? "_close.png" : "_full.png"));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <QFontMetricsF>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainterPath>
 #include <QPolygonF>
 
@@ -251,6 +252,17 @@ static const QBrush& CachedBrush(const QColor& color, Qt::BrushStyle pattern) {
     return brush;
 }
 
+// The same for a map colour: the colour is made only when it changes.
+static const QBrush& CachedBrush(int mapColor, Qt::BrushStyle pattern) {
+    static thread_local std::optional<std::pair<int, Qt::BrushStyle>> last;
+    static thread_local QBrush brush;
+    if (last != std::pair{mapColor, pattern}) {
+        brush = QBrush(MapColorToQColor(mapColor), pattern);
+        last = std::pair{mapColor, pattern};
+    }
+    return brush;
+}
+
 // A smoothed object is drawn as a curve through its nodes (in screen space, so the number of
 // points follows what can be seen, not the map's coordinates).
 static void SmoothScreen(QPolygonF& poly, bool closed) {
@@ -265,17 +277,174 @@ static void SmoothScreen(QPolygonF& poly, bool closed) {
         poly.append(QPointF(p.x, p.y));
 }
 
-void TMapRenderer::RenderFeature(QPainter& painter, const TMapFeature& f, const TMapStyle& s,
-                                 const TViewTransform& view, const TRenderOptions& options) {
+namespace {
+
+// The pixels of the picture being drawn, where the outline of a region only a few pixels across is put
+// directly instead of through the painter: a whole table at full extent is mostly such outlines, and the
+// painter's cost of each is its setting up, not its dozen pixels. Only for a 32-bit image under an
+// antialiased painter without clip, opacity, scaling or another composition, and a solid opaque pen one
+// pixel wide; everything else goes through the painter.
+class TPixelTarget {
+public:
+    static std::optional<TPixelTarget> Of(QPainter& painter) {
+        QPaintDevice* device = painter.device();
+        const QPaintEngine* engine = painter.paintEngine();
+        if (!device || device->devType() != QInternal::Image || !engine ||
+            engine->type() != QPaintEngine::Raster)
+            return std::nullopt;
+        const QImage& image = *static_cast<const QImage*>(device);
+        if ((image.format() != QImage::Format_ARGB32_Premultiplied &&
+             image.format() != QImage::Format_RGB32) ||
+            !painter.testRenderHint(QPainter::Antialiasing) || painter.hasClipping() ||
+            painter.opacity() != 1.0 || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+            return std::nullopt;
+        const QTransform t = painter.deviceTransform();
+        if (t.type() > QTransform::TxTranslate) return std::nullopt;
+        TPixelTarget target;
+        // The painter draws into these very bytes; constBits() leaves the image as it is (bits() could
+        // copy it away from the painter).
+        target.bits_ = reinterpret_cast<quint32*>(const_cast<uchar*>(image.constBits()));
+        target.stride_ = image.bytesPerLine() / 4;
+        target.width_ = image.width();
+        target.height_ = image.height();
+        target.dx_ = t.dx();
+        target.dy_ = t.dy();
+        return target;
+    }
+
+    // Whether the pen is drawn here: solid, opaque and one pixel wide.
+    bool TakesPen(const QPen& pen) {
+        if (pen == pen_) return takesPen_; // the same pen as the feature before, mostly
+        pen_ = pen;
+        takesPen_ = pen.style() == Qt::SolidLine && pen.widthF() == 1.0 &&
+                    pen.brush().style() == Qt::SolidPattern && pen.color().alpha() == 255;
+        colour_ = pen.color().rgba(); // opaque, so premultiplied as it is
+        return takesPen_;
+    }
+
+    // Rings that fit in a box this many pixels across are outlined here.
+    static constexpr double kTinyRing = 4;
+
+    // The closed outline of the ring (screen points of the view, as the painter would get them).
+    void Outline(const QPolygonF& ring) {
+        const qsizetype n = ring.size();
+        if (n == 0) return;
+        const QPointF* p = ring.constData();
+        for (qsizetype i = 0; i < n; ++i) {
+            const QPointF& a = p[i];
+            const QPointF& b = p[i + 1 < n ? i + 1 : 0];
+            Segment(a.x() + dx_, a.y() + dy_, b.x() + dx_, b.y() + dy_);
+        }
+    }
+
+private:
+    // A line one pixel wide, antialiased: along its longer direction each pixel row (or column) it
+    // crosses is shared by the two pixels beside the line's centre there, in proportion to their distance
+    // from it, and weighted by how much of that row the line spans (its ends take part of a row).
+    void Segment(double ax, double ay, double bx, double by) {
+        const int x1 = Fixed(ax), y1 = Fixed(ay), x2 = Fixed(bx), y2 = Fixed(by);
+        if (std::abs(x2 - x1) < std::abs(y2 - y1))
+            Steps<true>(y1, x1, y2, x2);
+        else if (x1 != x2)
+            Steps<false>(x1, y1, x2, y2);
+    }
+
+    // u is the long direction (rows when byRows), v the short one, both in 64ths of a pixel.
+    template <bool byRows> void Steps(int u1, int v1, int u2, int v2) {
+        if (u1 > u2) {
+            std::swap(u1, u2);
+            std::swap(v1, v2);
+        }
+        // v in 65536ths of a pixel, measured from the pixel centres, at the centre of each row.
+        const qint64 slope = (static_cast<qint64>(v2 - v1) << 16) / (u2 - u1);
+        const int first = u1 >> 6, last = u2 >> 6;
+        qint64 v =
+            (static_cast<qint64>(v1 - 32) << 10) - ((static_cast<qint64>((u1 & 63) - 32) * slope) >> 6);
+        for (int u = first; u <= last; ++u, v += slope) {
+            const int weight = std::min(u2, (u + 1) * 64) - std::max(u1, u * 64); // of 64: the row spanned
+            if (weight <= 0) continue;
+            const int near = static_cast<int>(v >> 16);
+            const int share = static_cast<int>((v >> 8) & 0xff); // of the next pixel, of 256
+            if constexpr (byRows) {
+                Blend(near, u, (255 - share) * weight >> 6);
+                Blend(near + 1, u, share * weight >> 6);
+            } else {
+                Blend(u, near, (255 - share) * weight >> 6);
+                Blend(u, near + 1, share * weight >> 6);
+            }
+        }
+    }
+
+    // Coordinates in 64ths of a pixel (rounded down), as the painter's own rasteriser takes them.
+    static int Fixed(double x) {
+        const double t = x * 64;
+        const int i = static_cast<int>(t);
+        return i > t ? i - 1 : i;
+    }
+
+    // x * a / 255, rounded, for the four 8-bit channels at once (two by two).
+    static quint32 Scale(quint32 x, quint32 a) {
+        quint32 rb = (x & 0xff00ff) * a;
+        rb = ((rb + ((rb >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+        quint32 ag = ((x >> 8) & 0xff00ff) * a;
+        ag = (ag + ((ag >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+        return ag | rb;
+    }
+
+    // The pen's colour over the pixel with the coverage (0-255), premultiplied source-over.
+    void Blend(int x, int y, int coverage) {
+        if (coverage <= 0 || static_cast<unsigned>(x) >= static_cast<unsigned>(width_) ||
+            static_cast<unsigned>(y) >= static_cast<unsigned>(height_))
+            return;
+        quint32& pixel = bits_[static_cast<qsizetype>(y) * stride_ + x];
+        const quint32 c = coverage >= 255 ? colour_ : Scale(colour_, static_cast<quint32>(coverage));
+        pixel = c + Scale(pixel, 255 - qAlpha(c));
+    }
+
+    quint32* bits_ = nullptr;
+    qsizetype stride_ = 0;
+    int width_ = 0, height_ = 0;
+    double dx_ = 0, dy_ = 0;
+    QPen pen_ = QPen(Qt::NoPen);
+    bool takesPen_ = false;
+    quint32 colour_ = 0;
+};
+
+// Screen box of a polygon.
+bool FitsTinyBox(const QPolygonF& poly) {
+    if (poly.isEmpty()) return false;
+    double left = poly[0].x(), right = left, top = poly[0].y(), bottom = top;
+    for (const QPointF& p : poly) {
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    }
+    // Far outside any picture the pixel arithmetic would overflow; such rings are the painter's to clip.
+    constexpr double kFar = 1 << 20;
+    return right - left < TPixelTarget::kTinyRing && bottom - top < TPixelTarget::kTinyRing && left > -kFar &&
+           top > -kFar && right < kFar && bottom < kFar;
+}
+
+void RenderFeatureTo(QPainter& painter, const TMapFeature& f, const TMapStyle& s, const TViewTransform& view,
+                     const TRenderOptions& options, TPixelTarget* pixels) {
     static thread_local QPolygonF poly;
     switch (f.Type) {
     case TFeatureType::Region: {
         const Qt::BrushStyle pattern = PatternBrush(s.RegionPattern);
-        const QBrush& brush = CachedBrush(MapColorToQColor(s.RegionColor), pattern);
+        const QBrush& brush = CachedBrush(s.RegionColor, pattern);
         const QPen& pen = CachedPen(s.RegionBorderStyle, s.RegionBorderColor, s.RegionBorderWidth,
                                     s.RegionBorderWidthUnit, options.LogicalDpi);
-        if (f.Parts.size() == 1) {
+        if (pixels && pattern == Qt::NoBrush && !f.Smooth && f.Parts.size() == 1 && pixels->TakesPen(pen)) {
             ToScreen(f.Parts[0], view, poly);
+            if (FitsTinyBox(poly)) {
+                pixels->Outline(poly);
+                break;
+            }
+        } else if (f.Parts.size() == 1) {
+            ToScreen(f.Parts[0], view, poly);
+        }
+        if (f.Parts.size() == 1) {
             if (f.Smooth) SmoothScreen(poly, true);
             if (pattern != Qt::NoBrush && pattern != Qt::SolidPattern && !s.RegionTransparent) {
                 painter.setPen(Qt::NoPen);
@@ -314,11 +483,12 @@ void TMapRenderer::RenderFeature(QPainter& painter, const TMapFeature& f, const 
     }
     case TFeatureType::Point:
         if (!f.Parts.empty() && !f.Parts[0].empty())
-            DrawSymbol(painter, view.ToScreen(f.Parts[0][0]), s, options.LogicalDpi);
+            TMapRenderer::DrawSymbol(painter, view.ToScreen(f.Parts[0][0]), s, options.LogicalDpi);
         break;
     case TFeatureType::Multipoint:
         for (const auto& part : f.Parts)
-            if (!part.empty()) DrawSymbol(painter, view.ToScreen(part[0]), s, options.LogicalDpi);
+            if (!part.empty())
+                TMapRenderer::DrawSymbol(painter, view.ToScreen(part[0]), s, options.LogicalDpi);
         break;
     case TFeatureType::Text:
         if (!f.Parts.empty() && !f.Parts[0].empty())
@@ -327,6 +497,13 @@ void TMapRenderer::RenderFeature(QPainter& painter, const TMapFeature& f, const 
     default:
         break;
     }
+}
+
+} // namespace
+
+void TMapRenderer::RenderFeature(QPainter& painter, const TMapFeature& f, const TMapStyle& s,
+                                 const TViewTransform& view, const TRenderOptions& options) {
+    RenderFeatureTo(painter, f, s, view, options, nullptr);
 }
 
 namespace {
@@ -372,14 +549,21 @@ TMapRenderer::TSkippedTexts TMapRenderer::PlaceTexts(const TMap& map, const TVie
             const TMapLayer& layer = *map.LayerAt(li);
             if (layer.Kind != TLayerKind::Normal || !layer.VisibleAtZoom(map.Zoom())) continue;
             if (alwaysDrawn(layer) != first) continue;
-            bool all = false;
-            const std::vector<TFeatureKey> keys = VisibleKeys(layer, view, &all);
-            for (size_t i = 0; i < keys.size(); ++i) {
-                const TFeatureKey key = keys[i];
-                const TMapFeature& f = all ? layer.FeatureAt(static_cast<int>(i)) : layer.Feature(key);
+            // By position when every feature is in view, without a list of keys.
+            const TMapRect area = view.VisibleRect().Inflated(view.PixelsToMap(16));
+            const TMapRect bounds = layer.Bounds();
+            if (bounds.IsEmpty() || !bounds.Intersects(area)) continue;
+            const bool all = area.Contains(bounds);
+            const std::vector<TFeatureKey> found =
+                all ? std::vector<TFeatureKey>()
+                    : layer.SearchWithinRectangle(area, TSearchType::PartiallyWithin);
+            const size_t count = all ? static_cast<size_t>(layer.FeatureCount()) : found.size();
+            for (size_t i = 0; i < count; ++i) {
+                const TMapFeature& f = all ? layer.FeatureAt(static_cast<int>(i)) : layer.Feature(found[i]);
                 if (f.Type != TFeatureType::Text || f.Caption.trimmed().isEmpty() || f.Parts.empty() ||
                     f.Parts[0].empty())
                     continue;
+                const TFeatureKey key = all ? layer.KeyAt(static_cast<int>(i)) : found[i];
                 const QPolygonF outline =
                     TextOutline(f, layer.OverrideStyle ? layer.Style : f.Style, view, options.LogicalDpi);
                 bool clash = false;
@@ -433,18 +617,23 @@ void TMapRenderer::RenderLayer(QPainter& painter, const TMap& map, const TMapLay
     const TMapRect bounds = layer.Bounds();
     if (!bounds.IsEmpty() && !bounds.Intersects(area)) return;
     const bool all = area.Contains(bounds);
-    const std::vector<TFeatureKey> keys =
-        all ? layer.FeatureKeys() : layer.SearchWithinRectangle(area, TSearchType::PartiallyWithin);
+    // Every feature in layer order: by position, without a list of keys or a look-up per key.
+    const std::vector<TFeatureKey> found =
+        all ? std::vector<TFeatureKey>() : layer.SearchWithinRectangle(area, TSearchType::PartiallyWithin);
+    const size_t count = all ? static_cast<size_t>(layer.FeatureCount()) : found.size();
     (void)map;
-    for (size_t i = 0; i < keys.size(); ++i) {
-        // Every feature in layer order: by position, without a look-up per key.
-        const TMapFeature& f = all ? layer.FeatureAt(static_cast<int>(i)) : layer.Feature(keys[i]);
+    std::optional<TPixelTarget> pixels = TPixelTarget::Of(painter);
+    for (size_t i = 0; i < count; ++i) {
+        const TMapFeature& f = all ? layer.FeatureAt(static_cast<int>(i)) : layer.Feature(found[i]);
         if (skippedTexts && f.Type == TFeatureType::Text &&
-            std::binary_search(skippedTexts->begin(), skippedTexts->end(), keys[i]))
+            std::binary_search(skippedTexts->begin(), skippedTexts->end(),
+                               all ? layer.KeyAt(static_cast<int>(i)) : found[i]))
             continue;
-        RenderFeature(painter, f, layer.OverrideStyle ? layer.Style : f.Style, view, options);
+        RenderFeatureTo(painter, f, layer.OverrideStyle ? layer.Style : f.Style, view, options,
+                        pixels ? &*pixels : nullptr);
     }
     if (layer.ShowLineDirection || layer.ShowNodes || layer.ShowCentroids) {
+        const std::vector<TFeatureKey> keys = all ? layer.FeatureKeys() : found;
         static thread_local QPolygonF poly;
         const TMapStyle& nodeStyle = XmlStyles().StyleNode;
         const double half = options.NodeMarkerPixels / 2.0;
