@@ -3,9 +3,7 @@
 #include "common/RecordingSink.h"
 #include "map/FeatureStats.h"
 #include "map/Imagery.h"
-#include "map/MapLayers.h"
 #include "map/MapRenderer.h"
-#include "map/MapTexts.h"
 #include "map/MapTools.h"
 #include "map/ViewTransform.h"
 #include "map/ui/MapLayerDialogs.h"
@@ -17,6 +15,7 @@
 #include "map/ui/TFormMapView.h"
 #include "map/ui/TFormSymbolPick.h"
 #include "map/ui/TMapCanvas.h"
+#include "mapexchange/ExchangeLayers.h"
 #include "mapexchange/MapObjectsFromExchange.h"
 #include "mapexchange/ui/TFormMapFileView.h"
 #include "support/TestSupport.h"
@@ -454,7 +453,6 @@ TEST_F(MapLayerDialogs, ABuiltExpressionIsAddedSelectedAndOneWithoutAValueIsRefu
 TEST_F(MapLayerDialogs, ALabelMovedByHandStaysUntilTheLayerSettingsClearIt) {
     layer->Labels.Visible = true;
     layer->Labels.DataField = "name";
-    map.CurrentTool = ToolSelect;
     TMapToolController tools(map);
     auto placed = [this] { return TMapRenderer::PlaceLabels(map, *layer, TViewTransform::FromMap(map), {}); };
     const std::vector<TPlacedLabel> before = placed();
