@@ -110,4 +110,3 @@ int ExtentClass(const TFileExtent& extent, int requestedClass, TMapRect* bounds)
 TMapRect ExtentForFile(const QString& path, int requestedClass, const QByteArray* bytes = nullptr);
 // The plane coordinate system for a file at the precision class.
 TMapCoordSys CoordSysForFile(const QString& path, int precisionClass, const QByteArray* bytes = nullptr);
-

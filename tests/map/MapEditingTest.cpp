@@ -97,7 +97,8 @@ TEST(MapEditing, SnapTakesTheFirstNodeInsideTheCircle) {
     s = FindSnapNode(m.map, {kX0 + 1000, kY0 + 1000}, 2);
     EXPECT_FALSE(s.FeatureFound);
 
-    // Label layers, hidden and unselectable layers are not searched.
+    // Label layers (known by their role on the map), hidden and unselectable layers are not searched.
+    m.map.Roles = ExchangeLayerRoles();
     m.plot->Selectable = false;
     m.districts->Visible = false;
     TMapLayer* numbers = AddMemLayer(m.map, kLayerInfoNumbering);

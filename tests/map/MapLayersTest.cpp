@@ -419,7 +419,6 @@ TEST(Rounding, RoundTo4AndRoundCoordinate) {
     EXPECT_EQ(RoundCoordinate(1.235, 2), 1.24) << "half away from zero on the decimal value";
     EXPECT_EQ(RoundCoordinate(2.5, 0), 2.0) << "whole numbers: halves to even";
     EXPECT_EQ(RoundCoordinate(3.5, 0), 4.0);
-    CoordRounding() = saved;
 }
 
 TEST(Measurements, DistanceAreaAndUnitsRestored) {

@@ -154,7 +154,6 @@ TEST(MapTools, CustomToolsReportTheirPoints) {
 
 TEST(MapTools, NodeModeDragsANodeOfAnEditableLayer) {
     TTwoSquares m;
-    tools.SetCurrent(ToolSelect);
     m.districts->Editable = true;
     TMapToolController tools(m.map);
     tools.SetEditMode(EditModeNodes);
