@@ -407,3 +407,7 @@ bool TMapToolController::KeyPress(int key, Qt::KeyboardModifiers) {
     if (used) emit OverlayChanged();
     return used;
 }
+
+// The tools' meta-objects and tables live with them, so that a program that never uses a tool (zemlyar-ngo)
+// links neither the tools nor the renderer they hit-test labels with.
+#include "moc_MapTools.cpp"
