@@ -1,6 +1,6 @@
 // Building the map objects of a large exchange file against parsing it, and searching
 // at a point among many features.
-#include "map/MapLayers.h"
+#include "mapexchange/ExchangeLayers.h"
 #include "mapexchange/MapObjectsFromExchange.h"
 
 #include <QDir>

@@ -3,9 +3,9 @@
 // The file is generated at start with bench/tools (gen_exchange.py, then to_valuation.py,
 // which makes every parcel a valuation district), so nothing outside the project is read.
 #include "map/MapEditing.h"
-#include "map/MapLayers.h"
 #include "map/MapRenderer.h"
 #include "map/ViewTransform.h"
+#include "mapexchange/ExchangeLayers.h"
 #include "mapexchange/MapObjectsFromExchange.h"
 
 #include <QGuiApplication>
@@ -60,8 +60,8 @@ bool Prepare(const QString& folder) {
     TMapLayer* plot = map.FindLayer(kLayerOcDilanka);
     const TMapFeature& first = plot->Feature(plot->KeyAt(0));
     const double mm = MapUnitsPerScreenMm(map, ScreenWidthCm(kWidth, 96));
-    BuildNumberingLabels(*map.FindLayer(kLayerInfoNumbering), first, mm * 2.5, LabelLayerSettings());
-    BuildNodeMarkers(*map.FindLayer(kLayerInfoNodes), first, XmlStyles().StyleNode);
+    BuildNumberingLabels(*map.FindLayer(kLayerInfoNumbering), first, mm * 2.5, map.Labels);
+    BuildNodeMarkers(*map.FindLayer(kLayerInfoNodes), first, map.NodeStyle);
     std::fprintf(stderr, "5000 parcels, %d vertices\n", g_map->vertices);
     return true;
 }

@@ -12,7 +12,7 @@
 #include "exchange/OpenExchangeFile.h"
 #include "exchange/ui/TFormEditXML.h"
 #include "map/MapControl.h"
-#include "map/MapLayers.h"
+#include "mapexchange/ExchangeLayers.h"
 #include "mapexchange/MapObjectsFromExchange.h"
 #include "mapexchange/NavigatorLines.h"
 

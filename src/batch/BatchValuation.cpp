@@ -11,7 +11,7 @@
 #include "exchange/OpenExchangeFile.h"
 #include "exchange/WriterTexts.h"
 #include "map/MapControl.h"
-#include "map/MapLayers.h"
+#include "mapexchange/ExchangeLayers.h"
 #include "mapexchange/GeometryFromMap.h"
 #include "mapexchange/MapObjectsFromExchange.h"
 #include "mapexchange/ValuationFileWriter.h"

@@ -4,7 +4,6 @@
 #include "common/Ini.h"
 #include "common/NumberFormat.h"
 #include "map/CoordinateFormats.h"
-#include "map/MapTexts.h"
 
 #include <QFile>
 

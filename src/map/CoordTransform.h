@@ -3,6 +3,12 @@
 #include <QString>
 #include <QStringList>
 
+// Names of the transformation profiles and zones, as the user sees them.
+inline const QString kProfileSaved = QStringLiteral("сохраненный профиль");
+inline const QString kProfileDefault = QStringLiteral("по умолчанию");
+inline const QString kZoneSuffix = QStringLiteral("-я зона");
+inline const QString kZoneDefault = QStringLiteral("5-я зона");
+
 // SK-63 zone coordinates to WGS-84: the inverse Gauss-Krüger projection on the
 // Krassovsky ellipsoid, then the datum shift by the abridged Molodensky formulas
 // with seven parameters. The constants are the program's own, shortened values

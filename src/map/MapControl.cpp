@@ -138,26 +138,6 @@ double TMap::FeatureAreaInUnits(const TMapFeature& feature) const {
     return feature.Area() * m * m / SquareMetresPerUnit(AreaUnit);
 }
 
-void TMap::CreateCustomTool(int number, int kind, int cursor) {
-    for (auto& t : customTools_)
-        if (t.number == number) {
-            t.kind = kind;
-            t.cursor = cursor;
-            return;
-        }
-    customTools_.push_back({number, kind, cursor});
-}
-
-bool TMap::IsCustomTool(int number) const {
-    return CustomToolKind(number) >= 0;
-}
-
-int TMap::CustomToolKind(int number) const {
-    for (const auto& t : customTools_)
-        if (t.number == number) return t.kind;
-    return -1;
-}
-
 std::vector<TMapFeatureRef> TMap::SelectedFeatures() const {
     std::vector<TMapFeatureRef> out;
     for (const auto& l : layers_)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "map/MapLayer.h"
+#include "map/MapSettings.h"
 
 #include <QObject>
 #include <QPointF>
@@ -8,31 +9,6 @@
 
 #include <memory>
 #include <vector>
-
-// Tool numbers of the map itself; custom tools use their own numbers.
-enum TMapTool : int {
-    ToolArrow = 1000,
-    ToolPan = 1001,
-    ToolCenter = 1002,
-    ToolZoomIn = 1003,
-    ToolZoomOut = 1004,
-    ToolSelect = 1007,
-    ToolRadiusSelect = 1008,
-    ToolRectSelect = 1009,
-    ToolPolygonSelect = 1010,
-};
-
-// Kinds of custom tools.
-enum TToolKind : int {
-    ToolKindPoint = 0,
-    ToolKindLine = 1,
-    ToolKindCircle = 2,
-    ToolKindRect = 3,
-    ToolKindPolyline = 4
-};
-
-// Feature edit modes.
-enum TFeatureEditMode : int { EditModeObjects = 0, EditModeNodes = 1, EditModeAddNodes = 2 };
 
 // A feature by its layer and key.
 struct TMapFeatureRef {
@@ -43,9 +19,9 @@ struct TMapFeatureRef {
     bool operator==(const TMapFeatureRef&) const = default;
 };
 
-// The map: an ordered list of layers (index 0 on top) and the view and tool state
-// that the canvas draws and the windows use. It knows nothing of the screen beyond
-// the size in pixels that the canvas reports.
+// The map: an ordered list of layers (index 0 on top), what its layers are for, and the view the canvas
+// draws. It knows nothing of the screen beyond the size in pixels that the canvas reports; its tools are
+// the canvas's (MapTools.h).
 class TMap : public QObject {
     Q_OBJECT
 public:
@@ -65,14 +41,20 @@ public:
     void MoveLayer(int from, int to); // 0-based indexes
 
     // ---- properties
-    int CurrentTool = ToolArrow;
-    int MousePointer = 0;
     TMapUnit MapUnit = TMapUnit::Metre;
     TAreaUnit AreaUnit = TAreaUnit::SquareMetre;
     bool AutoRedraw = true;
-    int FeatureEditMode = EditModeObjects;
-    bool SnapToNodeSupport = false;
     TMapStyle DefaultStyle;
+    // What the layers are for (set by whoever lays the map out).
+    TMapLayerRoles Roles;
+    // The mark drawn on the nodes of layers that show them and put on the node-marks layer.
+    TMapStyle NodeStyle = DefaultNodeStyle();
+    // The point that stands for an object whose geometry is not read yet.
+    TMapStyle PlaceholderStyle = DefaultPlaceholderStyle();
+    // Rounding of coordinates taken from files.
+    TCoordRounding Rounding;
+    // The label layers' offsets, decimals and font.
+    TLabelLayerSettings Labels;
     TMapCoordSys NumericCoordSys;
     TMapCoordSys DisplayCoordSys;
 
@@ -101,11 +83,6 @@ public:
     // The point lies inside the bounds of the numeric coordinate system.
     bool InsideNumericBounds(const TMapPoint& p) const { return NumericCoordSys.Contains(p); }
 
-    // ---- custom tools
-    void CreateCustomTool(int number, int kind, int cursor);
-    bool IsCustomTool(int number) const;
-    int CustomToolKind(int number) const; // -1 when no such tool
-
     // ---- selection over all layers
     // Selected features of every layer, in layer and feature order.
     std::vector<TMapFeatureRef> SelectedFeatures() const;
@@ -124,20 +101,12 @@ signals:
     void LayersChanged();
     void ViewChanged();
     void RefreshRequested();
-    // Raised by the canvas when a tool has been used.
-    void ToolUsed(int tool, double x1, double y1, double x2, double y2, double distance, bool shift,
-                  bool ctrl);
-    void PolyToolUsed(int tool, int flags, const TMapPoints& points, bool shift, bool ctrl);
 
 private:
     std::vector<std::unique_ptr<TMapLayer>> layers_;
     double zoom_ = 1000.0;
     double centerX_ = 0.0, centerY_ = 0.0;
     int screenWidth_ = 800, screenHeight_ = 600;
-    struct CustomTool {
-        int number, kind, cursor;
-    };
-    std::vector<CustomTool> customTools_;
     int selectionBatch_ = 0;
     bool selectionPending_ = false;
 };

@@ -94,12 +94,6 @@ void InsertNodeAfter(const TNodeHit& side, const TMapPoint& p) {
 
 // ---- snapping
 
-const QStringList& SnapExcludedLayers() {
-    static const QStringList names{kLayerInfoNumbering, kLayerInfoDistances, kLayerInfoNodes,
-                                   QStringLiteral("Р-ти перевірки"), kLayerCosmetic};
-    return names;
-}
-
 double SnapRadius(const TMap& map, double screenWidthCm) {
     return MapUnitsPerScreenMm(map, screenWidthCm) * 3;
 }
@@ -107,10 +101,11 @@ double SnapRadius(const TMap& map, double screenWidthCm) {
 TSnapResult FindSnapNode(const TMap& map, const TMapPoint& centre, double radius,
                          const TMapFeatureRef& skip) {
     TSnapResult result;
+    const QStringList excluded = map.Roles.SnapExcluded();
     for (int li = 0; li < map.LayerCount(); ++li) {
         TMapLayer* layer = map.LayerAt(li);
         if (!layer->Visible || !layer->Selectable) continue;
-        if (SnapExcludedLayers().contains(layer->Name, Qt::CaseInsensitive)) continue;
+        if (excluded.contains(layer->Name, Qt::CaseInsensitive)) continue;
         for (TFeatureKey key : layer->SearchWithinDistance(centre, radius, TSearchType::PartiallyWithin)) {
             if (skip.Layer == layer && skip.Key == key) continue;
             result.FeatureFound = true;
@@ -221,18 +216,6 @@ TNodeEditResult DeleteSharedNode(TMap& map, const QStringList& layers, const TMa
 }
 
 // ---- label layers
-
-TLabelLayerSettings& LabelLayerSettings() {
-    static TLabelLayerSettings settings = [] {
-        TLabelLayerSettings s;
-        s.TextStyle = DefaultMapStyle();
-        s.TextStyle.TextFontSize = 9;
-        s.TextStyle.TextFontColor = MapRgb(0, 0, 128);
-        s.TextStyle.TextFontHalo = true;
-        return s;
-    }();
-    return settings;
-}
 
 QString DistanceLabelText(double metres, int decimals) {
     return FormatDecimals(metres, decimals);

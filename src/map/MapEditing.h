@@ -30,8 +30,6 @@ void InsertNodeAfter(const TNodeHit& side, const TMapPoint& p);
 
 // ---- snapping
 
-// Layers never searched by the snapping.
-const QStringList& SnapExcludedLayers();
 // The snap radius in map units: three screen millimetres at the current zoom.
 double SnapRadius(const TMap& map, double screenWidthCm);
 
@@ -41,7 +39,7 @@ struct TSnapResult {
     TMapPoint Node;
     TMapFeatureRef Feature;
 };
-// Searches the visible, selectable layers (except SnapExcludedLayers) in layer order for
+// Searches the visible, selectable layers (except the map's label, check and mark layers) in layer order for
 // features touching the circle and takes the first node inside it, in layer, feature,
 // part and node order (the first found, not the nearest). The skipped feature is the one
 // being drawn.
@@ -68,14 +66,6 @@ TNodeEditResult MoveSharedNode(TMap& map, const QStringList& layers, const TMapP
 TNodeEditResult DeleteSharedNode(TMap& map, const QStringList& layers, const TMapPoint& node);
 
 // ---- label layers
-
-struct TLabelLayerSettings {
-    double OffsetFactor = 2.5; // screen millimetres between a node and its number
-    int DistanceDecimals = 2;
-    TMapStyle TextStyle; // font of numbers and distances
-};
-// The label settings the map view uses (the offset factor and decimals are settings).
-TLabelLayerSettings& LabelLayerSettings();
 
 // The plot the label layers are built from: the first feature of the plot layer; null when
 // there is no layer or it holds nothing. A feature that is no region with rings of at least

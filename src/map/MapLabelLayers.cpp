@@ -4,8 +4,6 @@
 #include "common/Messages.h"
 #include "map/MapControl.h"
 #include "map/MapEditing.h"
-#include "map/MapLayers.h"
-#include "map/MapTexts.h"
 #include "map/ViewTransform.h"
 
 #include <functional>
@@ -14,27 +12,28 @@
 // ---- label layers
 
 void BuildLabelLayers(TMap& map, double screenWidthCm, bool rebuild) {
-    TMapLayer* plotLayer = map.FindLayer(kLayerOcDilanka);
+    const TMapLayerRoles& roles = map.Roles;
+    TMapLayer* plotLayer = roles.Plot.isEmpty() ? nullptr : map.FindLayer(roles.Plot);
     const TMapFeature* plot = nullptr;
     bool plotTaken = false;
     const double mm = MapUnitsPerScreenMm(map, screenWidthCm);
-    const TLabelLayerSettings& settings = LabelLayerSettings();
+    const TLabelLayerSettings& settings = map.Labels;
     struct Builder {
         QString layer, operation;
         std::function<void(TMapLayer&)> build;
     };
     const std::vector<Builder> builders{
-        {kLayerInfoNumbering, QStringLiteral("Операція: Нумерація"),
+        {roles.Numbering, QStringLiteral("Операція: Нумерація"),
          [&](TMapLayer& l) { BuildNumberingLabels(l, *plot, mm * settings.OffsetFactor, settings); }},
-        {kLayerInfoDistances, QStringLiteral("Операція: Створення промірів"),
+        {roles.Distances, QStringLiteral("Операція: Створення промірів"),
          [&](TMapLayer& l) {
              BuildDistanceLabels(map, l, *plot, mm * settings.OffsetFactor * 0.6, settings);
          }},
-        {kLayerInfoNodes, QStringLiteral("Операція: Створення вузлів"),
-         [&](TMapLayer& l) { BuildNodeMarkers(l, *plot, XmlStyles().StyleNode); }},
+        {roles.NodeMarks, QStringLiteral("Операція: Створення вузлів"),
+         [&](TMapLayer& l) { BuildNodeMarkers(l, *plot, map.NodeStyle); }},
     };
     for (const Builder& b : builders) {
-        TMapLayer* layer = map.FindLayer(b.layer);
+        TMapLayer* layer = b.layer.isEmpty() ? nullptr : map.FindLayer(b.layer);
         if (!layer) continue;
         if (rebuild) layer->DeleteAllFeatures();
         if (layer->FeatureCount() > 0 || !layer->Visible) continue;

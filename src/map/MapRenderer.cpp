@@ -635,7 +635,7 @@ void TMapRenderer::RenderLayer(QPainter& painter, const TMap& map, const TMapLay
     if (layer.ShowLineDirection || layer.ShowNodes || layer.ShowCentroids) {
         const std::vector<TFeatureKey> keys = all ? layer.FeatureKeys() : found;
         static thread_local QPolygonF poly;
-        const TMapStyle& nodeStyle = XmlStyles().StyleNode;
+        const TMapStyle& nodeStyle = map.NodeStyle;
         const double half = options.NodeMarkerPixels / 2.0;
         for (TFeatureKey key : keys) {
             const TMapFeature& f = layer.Feature(key);

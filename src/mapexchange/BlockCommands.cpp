@@ -3,8 +3,7 @@
 #include "common/NumberFormat.h"
 #include "map/MapGeometry.h"
 #include "map/MapLayer.h"
-#include "map/MapLayers.h"
-#include "map/MapTexts.h"
+#include "mapexchange/ExchangeLayers.h"
 #include "mapexchange/ObjectBlocks.h"
 
 #include <cmath>

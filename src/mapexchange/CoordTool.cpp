@@ -11,7 +11,7 @@
 #include "exchange/ExchangePaths.h"
 #include "map/CoordTransform.h"
 #include "map/CoordinateFormats.h"
-#include "map/MapTexts.h"
+#include "mapexchange/ExchangeLayers.h"
 
 #include <QFileInfo>
 #include <QStringDecoder>

@@ -1,7 +1,7 @@
 #include "mapexchange/GeometryFromMap.h"
 
 #include "map/MapControl.h"
-#include "map/MapTexts.h"
+#include "mapexchange/ExchangeLayers.h"
 
 namespace {
 

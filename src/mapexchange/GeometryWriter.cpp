@@ -3,7 +3,7 @@
 #include "common/NumberFormat.h"
 #include "map/MapFeature.h"
 #include "map/MapGeometry.h"
-#include "map/MapLayers.h"
+#include "mapexchange/ExchangeLayers.h"
 
 #include <cmath>
 #include <cstring>

@@ -5,9 +5,8 @@
 #include "map/MapControl.h"
 #include "map/MapFeature.h"
 #include "map/MapLayer.h"
-#include "map/MapLayers.h"
 #include "map/MapTables.h"
-#include "map/MapTexts.h"
+#include "mapexchange/ExchangeLayers.h"
 #include "mapexchange/PlotPlan.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "common/Messages.h"
 #include "common/NumberFormat.h"
 #include "exchange/ExchangePaths.h"
-#include "map/MapLayers.h"
+#include "mapexchange/ExchangeLayers.h"
 
 #include <cstring>
 #include <string>
@@ -219,7 +219,7 @@ void TBuilder::NewMapObject() {
     currentIsPlaceholder_ = false;
     if (!target_) return;
     try {
-        current_ = target_->AddFeature(TMapFeature::MakePoint(TMapPoint(0, 0), XmlStyles().StylePlaceholder));
+        current_ = target_->AddFeature(TMapFeature::MakePoint(TMapPoint(0, 0), map_.PlaceholderStyle));
         currentIsPlaceholder_ = true;
     } catch (const TMapError& e) {
         LastErrorText = kMsgCreateObject + e.Text();
@@ -358,7 +358,7 @@ void TBuilder::ResetNodes(TMapFeature& feature, int part) {
         const double cx = std::nearbyint(p.x), cy = std::nearbyint(p.y);
         map_.NumericCoordSys =
             TMapCoordSys::NonEarth(TMapRect(cx - 10000, cy - 10000, cx + 10000, cy + 10000));
-        p = TMapPoint(RoundCoordinate(p.x, -1), RoundCoordinate(p.y, -1));
+        p = TMapPoint(RoundCoordinate(p.x, -1, map_.Rounding), RoundCoordinate(p.y, -1, map_.Rounding));
     }
 }
 

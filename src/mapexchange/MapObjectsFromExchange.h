@@ -2,7 +2,7 @@
 
 #include "exchange/ExchangeDocument.h"
 #include "map/MapControl.h"
-#include "map/MapLayers.h"
+#include "mapexchange/ExchangeLayers.h"
 
 #include <pugixml.hpp>
 

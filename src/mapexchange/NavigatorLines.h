@@ -1,7 +1,7 @@
 #pragma once
 // The main window's navigator over the sections of the open exchange file, without any widget: the lines
 // built from a document, what a double-click on a line aims at, and which line stands for a map object.
-#include "map/MapTexts.h"
+#include "mapexchange/ExchangeLayers.h"
 
 #include <QList>
 #include <QString>

@@ -4,7 +4,7 @@
 #include "common/Messages.h"
 #include "exchange/ExchangePaths.h"
 #include "exchange/NodeLibrary.h"
-#include "map/MapTexts.h"
+#include "mapexchange/ExchangeLayers.h"
 
 #include <QHash>
 

@@ -8,9 +8,8 @@
 #include "map/MapControl.h"
 #include "map/MapFeature.h"
 #include "map/MapLabelLayers.h"
-#include "map/MapLayers.h"
 #include "map/MapRenderer.h"
-#include "map/MapTexts.h"
+#include "mapexchange/ExchangeLayers.h"
 #include "mapexchange/MapObjectsFromExchange.h"
 
 #include <QBuffer>
@@ -186,8 +185,8 @@ QString PlanCadastralNumber(const pugi::xml_node& root) {
     return {};
 }
 
-bool BuildPlanMap(TMap& map, const pugi::xml_node& root, int parcelIndex, TPlotPlanData* data,
-                  QString* error) {
+bool BuildPlanMap(TMap& map, const pugi::xml_node& root, int parcelIndex, TPlotPlanData* data, QString* error,
+                  const TXmlStyles& styles) {
     auto fail = [&](const QString& text) {
         if (error) *error = text;
         return false;
@@ -227,7 +226,7 @@ bool BuildPlanMap(TMap& map, const pugi::xml_node& root, int parcelIndex, TPlotP
         d.CadastralNumber = Text(plot.child("CadastralNumber"));
 
     try {
-        PrepareMapForFile(map, QString(), 2);
+        PrepareMapForFile(map, QString(), 2, nullptr, styles);
         if (TMapLayer* distances = map.FindLayer(kLayerInfoDistances)) distances->Visible = true;
         BuildMapObjectsFromExchangeFile(map, root, TMapLog());
         TMapLayer* plotLayer = map.FindLayer(kLayerOcDilanka);
@@ -1197,8 +1196,8 @@ bool RenderTo(QIODevice* device, TPlanFormat format, TMap& map, const TPlotPlanD
 // The map of the parcel laid out on the sheet (in: its page and frame; out: the scale and view) with the
 // labels of the nodes, sides and neighbours.
 bool PreparePlan(const pugi::xml_node& root, int parcelIndex, int scale, TMap& map, TPlotPlanData& data,
-                 TPlanSheet& sheet, QString* error) {
-    if (!BuildPlanMap(map, root, parcelIndex, &data, error)) return false;
+                 TPlanSheet& sheet, QString* error, const TXmlStyles& styles = BuiltInXmlStyles()) {
+    if (!BuildPlanMap(map, root, parcelIndex, &data, error, styles)) return false;
     if (!LayOutPlan(data, scale, &sheet, error)) return false;
 
     // The map's view is the frame; labels are offset in millimetres of paper.
@@ -1298,7 +1297,7 @@ bool DrawPlotPlanImages(const pugi::xml_node& root, int parcelIndex, const TPlan
 }
 
 bool WritePlotPlan(const pugi::xml_node& root, const QString& out, int scale, QString* error,
-                   TPlanSheet* sheetOut, TPlotPlanData* dataOut) {
+                   TPlanSheet* sheetOut, TPlotPlanData* dataOut, const TXmlStyles& styles) {
     TPlanFormat format;
     if (!PlanFormatFor(out, &format)) {
         if (error) *error = QStringLiteral("План записується лише у файл .svg, .pdf або .png.");
@@ -1307,7 +1306,7 @@ bool WritePlotPlan(const pugi::xml_node& root, const QString& out, int scale, QS
     TMap map;
     TPlotPlanData data;
     TPlanSheet sheet;
-    if (!PreparePlan(root, 0, scale, map, data, sheet, error)) return false;
+    if (!PreparePlan(root, 0, scale, map, data, sheet, error, styles)) return false;
 
     // Drawn into a temporary file beside the target, renamed over it once complete.
     const QFileInfo target(out);

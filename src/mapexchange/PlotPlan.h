@@ -5,6 +5,7 @@
 // PDF or PNG. The coordinate catalogue (node, X, Y, side length) comes from the same geometry.
 #include "map/MapTypes.h"
 #include "map/ViewTransform.h"
+#include "mapexchange/ExchangeLayers.h"
 
 #include <QRectF>
 #include <QSizeF>
@@ -46,9 +47,9 @@ struct TPlotPlanData {
 
 // The map of the plan: the standard layers filled from the file (the plot from the valuation block, or the
 // parcel `parcelIndex` (0-based) of a land-management file). False with the reason (Ukrainian) when the
-// plot's boundary cannot be built from the file.
-bool BuildPlanMap(TMap& map, const pugi::xml_node& root, int parcelIndex, TPlotPlanData* data,
-                  QString* error);
+// plot's boundary cannot be built from the file. The layers are drawn in the styles given.
+bool BuildPlanMap(TMap& map, const pugi::xml_node& root, int parcelIndex, TPlotPlanData* data, QString* error,
+                  const TXmlStyles& styles = BuiltInXmlStyles());
 
 // Node numbers as the plan writes them (one number per distinct point, running over the rings), and the
 // sides to the next node. The plan shows every one of these numbers beside its node and the length of every
@@ -116,9 +117,10 @@ constexpr int kPlanPngDpi = 300;
 // read, has no plot boundary, the plot does not fit at the scale or the output cannot be written.
 bool WritePlotPlan(const QString& exchangeFile, const QString& out, int scale, QString* error,
                    TPlanSheet* sheet = nullptr, TPlotPlanData* data = nullptr);
-// The same for a parsed document.
+// The same for a parsed document, its layers drawn in the styles given.
 bool WritePlotPlan(const pugi::xml_node& root, const QString& out, int scale, QString* error,
-                   TPlanSheet* sheet = nullptr, TPlotPlanData* data = nullptr);
+                   TPlanSheet* sheet = nullptr, TPlotPlanData* data = nullptr,
+                   const TXmlStyles& styles = BuiltInXmlStyles());
 
 // The cadastral number the plan is titled with: the valuation block's, else the first parcel's (zone,
 // quarter and parcel number); empty when the file names none.

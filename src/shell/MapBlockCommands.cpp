@@ -4,14 +4,14 @@
 #include "common/Messages.h"
 #include "common/ui/ShellPorts.h"
 #include "map/MapLayer.h"
-#include "map/MapLayers.h"
-#include "map/MapTexts.h"
 #include "map/ViewTransform.h"
 #include "map/ui/TFormMapView.h"
 #include "map/ui/TMapCanvas.h"
 #include "mapexchange/BlockCommands.h"
 #include "mapexchange/BlockUndo.h"
+#include "mapexchange/ExchangeLayers.h"
 #include "mapexchange/ObjectBlocks.h"
+#include "mapexchange/ui/TFormMapFileView.h"
 #include "mapexchange/ui/TFormSelectLayer.h"
 #include "mapexchange/ui/TFormSelectObj.h"
 #include "shell/TFormFileEdit.h"
@@ -162,7 +162,8 @@ void AddBlockCommand(TFormXMLMain& main, TFormMapView& view) {
         if (number <= 0) return;
     }
     TMapFeature feature = *geometry.Feature;
-    feature.Style = LayerStyleFor(layerName, XmlStyles());
+    const auto* fileView = qobject_cast<const TFormMapFileView*>(&view);
+    feature.Style = LayerStyleFor(layerName, fileView ? fileView->LayerStyles : BuiltInXmlStyles());
     try {
         const TFeatureKey key = layer->AddFeature(feature);
         layer->Dataset().SetValue(key, QStringLiteral("uid"), QString::number(number));

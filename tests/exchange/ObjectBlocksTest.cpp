@@ -5,7 +5,7 @@
 #include "exchange/ExchangePaths.h"
 #include "exchange/NodeLibrary.h"
 #include "exchange/StructureTester.h"
-#include "map/MapTexts.h"
+#include "mapexchange/ExchangeLayers.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,7 @@
 // The block commands' logic: geometry sources, the object tree, the new-block checks, objects at a point.
 #include "mapexchange/BlockCommands.h"
 #include "map/MapLayer.h"
-#include "map/MapLayers.h"
-#include "map/MapTexts.h"
+#include "mapexchange/ExchangeLayers.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 // Small maps for the canvas tests: layers of squares at plane coordinates of millions of metres.
 #include "map/MapControl.h"
-#include "map/MapLayers.h"
+#include "mapexchange/ExchangeLayers.h"
 
 inline constexpr double kX0 = 4366600.0; // easting of the first square's lower left corner
 inline constexpr double kY0 = 5495900.0; // northing

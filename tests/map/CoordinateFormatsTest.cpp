@@ -1,6 +1,6 @@
 #include "map/CoordinateFormats.h"
 #include "map/CoordinateImport.h"
-#include "map/MapLayers.h"
+#include "mapexchange/ExchangeLayers.h"
 
 #include "common/CodePage.h"
 #include "support/TestSupport.h"

@@ -97,7 +97,8 @@ TEST(MapEditing, SnapTakesTheFirstNodeInsideTheCircle) {
     s = FindSnapNode(m.map, {kX0 + 1000, kY0 + 1000}, 2);
     EXPECT_FALSE(s.FeatureFound);
 
-    // Label layers, hidden and unselectable layers are not searched.
+    // Label layers (known by their role on the map), hidden and unselectable layers are not searched.
+    m.map.Roles = ExchangeLayerRoles();
     m.plot->Selectable = false;
     m.districts->Visible = false;
     TMapLayer* numbers = AddMemLayer(m.map, kLayerInfoNumbering);
@@ -127,7 +128,7 @@ TEST(MapEditing, NumberingLabelsCountEachCoordinateOnce) {
     TMap map;
     TMapLayer* labels = AddMemLayer(map, kLayerInfoNumbering);
     const TMapFeature square = TMapFeature::MakeRegion(Square(kX0, kY0, 100), DefaultMapStyle());
-    BuildNumberingLabels(*labels, square, 2.0, LabelLayerSettings());
+    BuildNumberingLabels(*labels, square, 2.0, TLabelLayerSettings());
     QStringList texts;
     for (TFeatureKey k : labels->FeatureKeys())
         texts << labels->Feature(k).Caption;
@@ -144,7 +145,7 @@ TEST(MapEditing, DistanceLabelsReadUprightAlongEachSide) {
     // A triangle with a zero-length side (a repeated node), walked clockwise.
     const TMapPoints ring{{kX0, kY0}, {kX0, kY0 + 30}, {kX0, kY0 + 30}, {kX0 + 40, kY0}, {kX0, kY0}};
     const TMapFeature tri = TMapFeature::MakeRegion(ring, DefaultMapStyle());
-    BuildDistanceLabels(map, *labels, tri, 1.0, LabelLayerSettings());
+    BuildDistanceLabels(map, *labels, tri, 1.0, TLabelLayerSettings());
     ASSERT_EQ(labels->FeatureCount(), 3);
     QStringList texts;
     for (TFeatureKey k : labels->FeatureKeys()) {
@@ -162,6 +163,6 @@ TEST(MapEditing, NodeMarkersSkipTheClosingNode) {
     TMap map;
     TMapLayer* nodes = AddMemLayer(map, kLayerInfoNodes);
     BuildNodeMarkers(*nodes, TMapFeature::MakeRegion(Square(kX0, kY0, 10), DefaultMapStyle()),
-                     XmlStyles().StyleNode);
+                     DefaultNodeStyle());
     EXPECT_EQ(nodes->FeatureCount(), 4);
 }

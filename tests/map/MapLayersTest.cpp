@@ -1,6 +1,6 @@
-#include "map/MapLayers.h"
 #include "common/Ini.h"
 #include "common/Settings.h"
+#include "mapexchange/ExchangeLayers.h"
 #include "support/TestSupport.h"
 
 #include <QTemporaryDir>
@@ -72,8 +72,12 @@ TEST(StandardLayers, PrepareMapForFileCreatesTheTenLayers) {
     }
     EXPECT_EQ(map.NumericCoordSys.Bounds, fileBounds);
     EXPECT_EQ(map.DisplayCoordSys, map.NumericCoordSys);
-    EXPECT_EQ(map.CurrentTool, ToolSelect);
     EXPECT_TRUE(map.AutoRedraw);
+    // The map knows what its layers are for.
+    EXPECT_EQ(map.Roles.Plot, kLayerOcDilanka);
+    EXPECT_EQ(map.Roles.Linked, ThematicLayerNames());
+    EXPECT_EQ(map.Roles.Temporary, kLayerTemporary);
+    EXPECT_EQ(map.NodeStyle, DefaultXmlStyles().StyleNode);
     EXPECT_EQ(map.FindLayer(kLayerOcDilanka)->Style.RegionBorderColor, MapRgb(255, 0, 0));
     EXPECT_EQ(ClearableLayerNames().size(), 8);
     EXPECT_EQ(ClearableLayerNames().last(), kLayerInfoNodes);
@@ -310,11 +314,20 @@ TEST(XmlStyles, BuiltInStylesAndTheSettingsSection) {
     raion.RegionBorderColor = MapRgb(1, 2, 3);
     IniWriteString("zemlyar.ini", "XML_STYLE", "StyleOcRaion", StyleToText(raion));
     IniWriteString("zemlyar.ini", "XML_STYLE", "StyleNode", "broken,");
-    LoadXmlStyles(dir.File("zemlyar.ini"));
-    EXPECT_EQ(XmlStyles().StyleOcRaion, raion);
-    EXPECT_EQ(XmlStyles().StyleNode, d.StyleNode) << "an unreadable value keeps the built-in style";
-    EXPECT_EQ(XmlStyles().StyleOcDilanka, d.StyleOcDilanka) << "a missing key keeps the built-in style";
-    XmlStyles() = DefaultXmlStyles();
+    const TXmlStyles read = ReadXmlStyles(dir.File("zemlyar.ini"));
+    EXPECT_EQ(read.StyleOcRaion, raion);
+    EXPECT_EQ(read.StyleNode, d.StyleNode) << "an unreadable value keeps the built-in style";
+    EXPECT_EQ(read.StyleOcDilanka, d.StyleOcDilanka) << "a missing key keeps the built-in style";
+
+    // The map laid out in the styles read: the layers and the node marks take them.
+    TMap map;
+    TMapStyle node = d.StyleNode;
+    node.SymbolVectorColor = MapRgb(4, 5, 6);
+    TXmlStyles styles = read;
+    styles.StyleNode = node;
+    ASSERT_TRUE(PrepareMapForFile(map, QString(), 2, nullptr, styles));
+    EXPECT_EQ(map.FindLayer(kLayerOcRaion)->Style, raion);
+    EXPECT_EQ(map.NodeStyle, node);
 }
 
 TEST(BuildFeatureFromPoints, PointsPolylinesAndRegions) {
@@ -396,17 +409,16 @@ TEST(Rounding, RoundTo4AndRoundCoordinate) {
     for (const Case& c : cases)
         EXPECT_EQ(RoundTo4(c.in), c.out) << c.in;
 
-    TCoordRounding saved = CoordRounding();
-    CoordRounding().PointCoordRoundToUse = false;
-    CoordRounding().PointCoordRoundTo = 2;
+    TCoordRounding rounding;
+    rounding.PointCoordRoundToUse = false;
+    rounding.PointCoordRoundTo = 2;
     EXPECT_EQ(RoundCoordinate(1.23456, -2), 1.23456);
-    EXPECT_EQ(RoundCoordinate(1.23456, -1), 1.23456) << "setting off";
-    CoordRounding().PointCoordRoundToUse = true;
-    EXPECT_EQ(RoundCoordinate(1.23456, -1), 1.23);
+    EXPECT_EQ(RoundCoordinate(1.23456, -1, rounding), 1.23456) << "setting off";
+    rounding.PointCoordRoundToUse = true;
+    EXPECT_EQ(RoundCoordinate(1.23456, -1, rounding), 1.23);
     EXPECT_EQ(RoundCoordinate(1.235, 2), 1.24) << "half away from zero on the decimal value";
     EXPECT_EQ(RoundCoordinate(2.5, 0), 2.0) << "whole numbers: halves to even";
     EXPECT_EQ(RoundCoordinate(3.5, 0), 4.0);
-    CoordRounding() = saved;
 }
 
 TEST(Measurements, DistanceAreaAndUnitsRestored) {

@@ -377,10 +377,6 @@ TEST(MapControl, LayerOrderViewAndUnits) {
     EXPECT_DOUBLE_EQ(map.FeatureAreaInUnits(TMapFeature::MakeRegion(Square(0, 0, 100), DefaultMapStyle())),
                      1.0);
     EXPECT_THROW(map.SetZoom(0), TMapError);
-
-    map.CreateCustomTool(7, ToolKindPoint, 36);
-    EXPECT_TRUE(map.IsCustomTool(7));
-    EXPECT_EQ(map.CustomToolKind(52), -1);
 }
 
 TEST(MapGeometry, OneRuleForAreaAndContainmentWhateverTheRings) {

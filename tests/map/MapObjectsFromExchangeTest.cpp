@@ -1,7 +1,7 @@
 #include "mapexchange/MapObjectsFromExchange.h"
 #include "common/CodePage.h"
 #include "common/Messages.h"
-#include "map/MapLayers.h"
+#include "mapexchange/ExchangeLayers.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -105,7 +105,7 @@ TEST(MapObjects, DirectionSharedJoinsAndClosing) {
                                       {3300010, 5500010},
                                       {3300010, 5500000},
                                       {3300000, 5500000}}));
-    EXPECT_EQ(f.Style, XmlStyles().StyleOcDilanka);
+    EXPECT_EQ(f.Style, BuiltInXmlStyles().StyleOcDilanka);
     EXPECT_EQ(b.Value(kLayerOcDilanka, 0, "uid"), "1");
 
     // FP naming the last node walks the line backwards; without FP the stored direction.
@@ -181,7 +181,7 @@ TEST(MapObjects, IdentifiersOfEveryLayer) {
     ASSERT_EQ(b.Layer(kLayerTerrZone).FeatureCount(), 1);
     EXPECT_EQ(b.Value(kLayerTerrZone, 0, "uid"), "1");
     EXPECT_EQ(b.Feature(kLayerTerrZone, 0).Type, TFeatureType::Region);
-    EXPECT_EQ(b.Feature(kLayerAgroGroup, 2).Style, XmlStyles().StyleOcAgroGroup);
+    EXPECT_EQ(b.Feature(kLayerAgroGroup, 2).Style, BuiltInXmlStyles().StyleOcAgroGroup);
 }
 
 TEST(MapObjects, HolesAndFurtherOuterRings) {

@@ -27,7 +27,6 @@ void Drag(TMapToolController& t, const QPointF& from, const QPointF& to, Qt::Mou
 
 TEST(MapTools, SelectionClickPicksTheTopLayerAndShiftToggles) {
     TTwoSquares m;
-    m.map.CurrentTool = ToolSelect;
     TMapToolController tools(m.map);
     int changed = 0;
     QObject::connect(&m.map, &TMap::SelectionChanged, [&] { ++changed; });
@@ -57,7 +56,6 @@ TEST(MapTools, SelectionClickPicksTheTopLayerAndShiftToggles) {
 
 TEST(MapTools, SelectionBoxTakesFeaturesWhoseCentreLiesInside) {
     TTwoSquares m;
-    m.map.CurrentTool = ToolSelect;
     TMapToolController tools(m.map);
     Drag(tools, Px(m.map, kX0 + 120, kY0 + 90), Px(m.map, kX0 + 190, kY0 + 10));
     EXPECT_EQ(m.districts->Selection(), std::vector<TFeatureKey>{m.right});
@@ -69,7 +67,7 @@ TEST(MapTools, ZoomAndPanTools) {
     TMapToolController tools(m.map);
     const double zoom = m.map.Zoom();
 
-    m.map.CurrentTool = ToolZoomIn;
+    tools.SetCurrent(ToolZoomIn);
     const QPointF at = Px(m.map, kX0 + 40, kY0 + 30);
     Click(tools, at);
     EXPECT_DOUBLE_EQ(m.map.Zoom(), zoom / 2);
@@ -77,24 +75,24 @@ TEST(MapTools, ZoomAndPanTools) {
     EXPECT_NEAR(under.x, kX0 + 40, 1e-6); // the clicked point stays under the mouse
     EXPECT_NEAR(under.y, kY0 + 30, 1e-6);
 
-    m.map.CurrentTool = ToolZoomOut;
+    tools.SetCurrent(ToolZoomOut);
     Click(tools, at);
     EXPECT_DOUBLE_EQ(m.map.Zoom(), zoom);
 
     // A zoom box fits the boxed area.
-    m.map.CurrentTool = ToolZoomIn;
+    tools.SetCurrent(ToolZoomIn);
     Drag(tools, Px(m.map, kX0 + 100, kY0 + 100), Px(m.map, kX0 + 200, kY0));
     EXPECT_NEAR(m.map.Zoom(), 400.0 / 3, 1e-6); // 100 m high in a 400 x 300 view
     EXPECT_NEAR(m.map.CenterX(), kX0 + 150, 1e-6);
 
     // Panning moves the map with the mouse, also with the middle button of any tool.
-    m.map.CurrentTool = ToolPan;
+    tools.SetCurrent(ToolPan);
     const double cx = m.map.CenterX(), cy = m.map.CenterY();
     const double perPixel = TViewTransform::FromMap(m.map).PixelsToMap(1);
     Drag(tools, QPointF(100, 100), QPointF(140, 70));
     EXPECT_NEAR(m.map.CenterX(), cx - 40 * perPixel, 1e-6);
     EXPECT_NEAR(m.map.CenterY(), cy - 30 * perPixel, 1e-6);
-    m.map.CurrentTool = ToolSelect;
+    tools.SetCurrent(ToolSelect);
     Drag(tools, QPointF(140, 70), QPointF(100, 100), Qt::MiddleButton);
     EXPECT_NEAR(m.map.CenterX(), cx, 1e-6);
 
@@ -105,33 +103,26 @@ TEST(MapTools, ZoomAndPanTools) {
 
 TEST(MapTools, CustomToolsReportTheirPoints) {
     TTwoSquares m;
-    m.map.CreateCustomTool(5, ToolKindPoint, 36);
-    m.map.CreateCustomTool(52, ToolKindPolyline, 36);
     TMapToolController tools(m.map);
-    struct Used {
-        int tool;
-        double x, y;
-    };
-    std::vector<Used> used;
-    QObject::connect(&m.map, &TMap::ToolUsed,
-                     [&](int tool, double x, double y, double, double, double, bool, bool) {
-                         used.push_back({tool, x, y});
-                     });
+    std::vector<TToolClick> used;
+    QObject::connect(tools.AddPointTool(5), &TPointTool::Clicked,
+                     [&](const TToolClick& c) { used.push_back(c); });
     struct Poly {
         int flags;
         TMapPoints points;
     };
     std::vector<Poly> poly;
-    QObject::connect(&m.map, &TMap::PolyToolUsed, [&](int, int flags, const TMapPoints& pts, bool, bool) {
-        poly.push_back({flags, pts});
+    QObject::connect(tools.AddPolylineTool(52), &TPolylineTool::Stepped, [&](const TPolylineStep& step) {
+        EXPECT_EQ(step.Tool, 52);
+        poly.push_back({step.Stage, step.Points});
     });
 
-    m.map.CurrentTool = 5;
+    tools.SetCurrent(5);
     Click(tools, Px(m.map, kX0 + 10, kY0 + 20));
     ASSERT_EQ(used.size(), 1u);
-    EXPECT_EQ(used[0].tool, 5);
-    EXPECT_NEAR(used[0].x, kX0 + 10, 1e-6);
-    EXPECT_NEAR(used[0].y, kY0 + 20, 1e-6);
+    EXPECT_EQ(used[0].Tool, 5);
+    EXPECT_NEAR(used[0].At.x, kX0 + 10, 1e-6);
+    EXPECT_NEAR(used[0].At.y, kY0 + 20, 1e-6);
 
     struct Case {
         int endKey;
@@ -139,13 +130,13 @@ TEST(MapTools, CustomToolsReportTheirPoints) {
     } cases[] = {{Qt::Key_Return, PolyToolEnd}, {Qt::Key_Escape, PolyToolEndEscaped}};
     for (const Case& c : cases) {
         poly.clear();
-        m.map.CurrentTool = 52;
+        tools.SetCurrent(52);
         Click(tools, Px(m.map, kX0, kY0));
         Click(tools, Px(m.map, kX0 + 30, kY0));
         Click(tools, Px(m.map, kX0 + 30, kY0 + 40));
-        EXPECT_EQ(tools.PolyPoints().size(), 3u);
+        EXPECT_EQ(tools.Overlay().Polyline.size(), 3u);
         EXPECT_TRUE(tools.KeyPress(c.endKey, Qt::NoModifier));
-        EXPECT_TRUE(tools.PolyPoints().empty());
+        EXPECT_TRUE(tools.Overlay().Polyline.empty());
         ASSERT_EQ(poly.size(), 4u); // begin, two in progress, the end
         EXPECT_EQ(poly[0].flags, PolyToolBegin);
         EXPECT_EQ(poly[3].flags, c.flags);
@@ -163,12 +154,11 @@ TEST(MapTools, CustomToolsReportTheirPoints) {
 
 TEST(MapTools, NodeModeDragsANodeOfAnEditableLayer) {
     TTwoSquares m;
-    m.map.CurrentTool = ToolSelect;
-    m.map.FeatureEditMode = EditModeNodes;
     m.districts->Editable = true;
     TMapToolController tools(m.map);
+    tools.SetEditMode(EditModeNodes);
     std::vector<std::pair<TNodeHit, TMapPoint>> dragged;
-    QObject::connect(&tools, &TMapToolController::NodeDragged,
+    QObject::connect(&tools.NodeEdit(), &TNodeEditTool::NodeDragged,
                      [&](const TNodeHit& n, const TMapPoint& to) { dragged.emplace_back(n, to); });
     Drag(tools, Px(m.map, kX0 + 200.5, kY0 + 0.5), Px(m.map, kX0 + 210, kY0 - 10));
     ASSERT_EQ(dragged.size(), 1u);
@@ -180,9 +170,9 @@ TEST(MapTools, NodeModeDragsANodeOfAnEditableLayer) {
     EXPECT_TRUE(tools.SelectedNode().has_value());
 
     // Adding nodes: a click on a side asks for a new node there.
-    m.map.FeatureEditMode = EditModeAddNodes;
+    tools.SetEditMode(EditModeAddNodes);
     std::vector<TNodeHit> add;
-    QObject::connect(&tools, &TMapToolController::NodeAddRequested,
+    QObject::connect(&tools.NodeEdit(), &TNodeEditTool::NodeAddRequested,
                      [&](const TNodeHit& side, const TMapPoint&) { add.push_back(side); });
     Click(tools, Px(m.map, kX0 + 150, kY0 + 100));
     ASSERT_EQ(add.size(), 1u);

@@ -3,8 +3,8 @@
 #include "CanvasFixtures.h"
 
 #include "map/MapEditing.h"
-#include "map/MapTexts.h"
 #include "map/MapUndo.h"
+#include "mapexchange/ExchangeLayers.h"
 
 #include <QUndoStack>
 

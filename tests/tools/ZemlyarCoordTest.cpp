@@ -2,8 +2,8 @@
 #include "common/CodePage.h"
 #include "map/CoordTransform.h"
 #include "map/CoordinateFormats.h"
-#include "map/MapTexts.h"
 #include "map/ProjReference.h"
+#include "mapexchange/ExchangeLayers.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

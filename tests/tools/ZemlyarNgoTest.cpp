@@ -2,7 +2,7 @@
 // status, JSON lines and help.
 #include "exchange/OpenExchangeFile.h"
 #include "map/MapControl.h"
-#include "map/MapLayers.h"
+#include "mapexchange/ExchangeLayers.h"
 #include "mapexchange/GeometryFromMap.h"
 #include "mapexchange/MapObjectsFromExchange.h"
 #include "mapexchange/ValuationFileWriter.h"

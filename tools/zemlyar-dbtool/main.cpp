@@ -10,7 +10,7 @@
 #include "data/ConnectionString.h"
 #include "data/ReferenceDatabase.h"
 #include "data/TFormMain.h"
-#include "map/MapTexts.h"
+#include "map/CoordTransform.h"
 #include "plots/PlotGisExport.h"
 
 #include <QCoreApplication>

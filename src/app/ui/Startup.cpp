@@ -15,11 +15,11 @@
 #include "documents/DocumentFolder.h"
 #include "documents/ui/TechDocCommand.h"
 #include "exchange/ui/TFormEditXML.h"
-#include "map/MapLayers.h"
 #include "map/ui/MapCoordCommands.h"
 #include "map/ui/MapObjectCommands.h"
 #include "map/ui/TFormCK63.h"
 #include "map/ui/TFormMapView.h"
+#include "mapexchange/ExchangeLayers.h"
 #include "mapexchange/ui/TFormMapFileView.h"
 #include "plots/ui/TFormDilDBMain.h"
 #include "shell/MapBlockCommands.h"
@@ -120,7 +120,8 @@ bool RunStartup(QApplication& app, const QString& executablePath, TAppWindows& w
         return false;
     }
     // Map styles of exchange-file objects.
-    LoadXmlStyles(GlobalVar().Settings.IniFile);
+    if (auto* fileView = qobject_cast<TFormMapFileView*>(w.FormMapView))
+        fileView->LayerStyles = ReadXmlStyles(GlobalVar().Settings.IniFile);
     // The codifier's first level (a failure has been shown; the picker stays empty).
     w.FormSelectKatottg->FillTree();
 

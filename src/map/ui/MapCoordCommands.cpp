@@ -41,9 +41,10 @@ bool StandardFileDialog(QWidget* parent, const QString& folder, const QStringLis
 
 // The map view's temporary layer, or null with a message.
 TMapLayer* TemporaryLayer(TFormMapView& view) {
-    TMapLayer* layer = view.FindLayer(kLayerTemporary);
+    const QString name = view.Map().Roles.Temporary;
+    TMapLayer* layer = view.FindLayer(name);
     if (!layer)
-        ShowWarning(QStringLiteral("На карті немає шару \"") + kLayerTemporary +
+        ShowWarning(QStringLiteral("На карті немає шару \"") + name +
                     QStringLiteral("\": спочатку відкрийте обмінний файл."));
     return layer;
 }
@@ -123,7 +124,7 @@ void ImportTextCoordinates(TFormMapView& view) {
         ShowError(error);
         return;
     }
-    const TMapLayer* layer = view.FindLayer(kLayerTemporary);
+    const TMapLayer* layer = view.FindLayer(view.Map().Roles.Temporary);
     PlaceObjects(view, QStringLiteral("імпорт координат з текстового файлу"), objects,
                  layer ? layer->Style : view.Map().DefaultStyle, true, false);
 }
@@ -150,7 +151,7 @@ void ImportIn4(TFormMapView& view) {
         ShowError(caption, error);
         return;
     }
-    const TMapLayer* layer = view.FindLayer(kLayerTemporary);
+    const TMapLayer* layer = view.FindLayer(view.Map().Roles.Temporary);
     PlaceObjects(view, QStringLiteral("імпорт ділянки з IN4"), objects,
                  layer ? layer->Style : view.Map().DefaultStyle, false, false, note);
 }

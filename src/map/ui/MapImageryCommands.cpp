@@ -10,7 +10,6 @@
 #include "map/Imagery.h"
 #include "map/MapControl.h"
 #include "map/MapTables.h"
-#include "map/MapTexts.h"
 #include "map/RasterTable.h"
 #include "map/ViewTransform.h"
 #include "map/ui/MapStyleEditors.h"
@@ -51,10 +50,8 @@ bool CurrentSk63Params(TSk63Params* params, QString* error) {
 } // namespace
 
 TMapImageryCommands::TMapImageryCommands(TFormMapView* view) : QObject(view), view_(view) {
-    connect(&view_->Map(), &TMap::PolyToolUsed, this,
-            [this](int tool, int flags, const TMapPoints& points, bool, bool) {
-                ShiftToolUsed(tool, flags, points);
-            });
+    if (auto* shift = qobject_cast<TPolylineTool*>(view_->Canvas()->Tools().Tool(ShiftTool)))
+        connect(shift, &TPolylineTool::Stepped, this, &TMapImageryCommands::ShiftToolUsed);
 }
 
 void TMapImageryCommands::FillMenu(QMenu* menu, QAction* sk63Params) {
@@ -166,9 +163,9 @@ void TMapImageryCommands::StartShift() {
                        "перенести."));
 }
 
-void TMapImageryCommands::ShiftToolUsed(int tool, int flags, const TMapPoints& points) {
-    if (tool != ShiftTool) return;
-    if (flags == PolyToolEndEscaped) {
+void TMapImageryCommands::ShiftToolUsed(const TPolylineStep& step) {
+    const TMapPoints& points = step.Points;
+    if (step.Stage == PolyToolEndEscaped) {
         view_->SetTool(ToolSelect);
         return;
     }

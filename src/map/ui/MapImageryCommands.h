@@ -1,5 +1,6 @@
 #pragma once
 
+#include "map/MapTools.h"
 #include "map/MapTypes.h"
 
 #include <QObject>
@@ -47,7 +48,7 @@ public:
     static constexpr int ShiftTool = 3;
 
 private:
-    void ShiftToolUsed(int tool, int flags, const TMapPoints& points);
+    void ShiftToolUsed(const TPolylineStep& step);
 
     TFormMapView* view_;
     bool hybrid_ = false;

@@ -5,7 +5,6 @@
 #include "common/ui/EditFilters.h"
 #include "map/LayerSettings.h"
 #include "map/MapControl.h"
-#include "map/MapTexts.h"
 #include "map/ui/MapStyleEditors.h"
 
 #include <QButtonGroup>
@@ -174,7 +173,7 @@ TFormLayerProperty::TFormLayerProperty(TMap& map, TMapLayer& layer, QWidget* par
     top->addLayout(right, 1);
 
     // Special layers.
-    cosmetic_ = layer.Name == kLayerCosmetic;
+    cosmetic_ = !map.Roles.Cosmetic.isEmpty() && layer.Name == map.Roles.Cosmetic;
     raster_ = layer.Kind == TLayerKind::Raster;
     labelsOffered_ = !cosmetic_ && !raster_ && layer.Dataset().FieldCount() > 0;
     CheckEditable->setVisible(!raster_);

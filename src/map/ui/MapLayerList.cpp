@@ -24,8 +24,7 @@ TMapLayer* TFormMapView::CurrentListLayer() const {
 // A label layer that is shown while empty is built for the current scale.
 // The grids show the selected object of the visible layers only.
 void TFormMapView::LayerShown(TMapLayer* l, bool visible) {
-    const bool labelLayer =
-        l->Name == kLayerInfoNumbering || l->Name == kLayerInfoDistances || l->Name == kLayerInfoNodes;
+    const bool labelLayer = Map().Roles.LabelLayers().contains(l->Name);
     if (visible && labelLayer && l->FeatureCount() == 0)
         BuildLabelLayers(false, QStringLiteral("Відображення шару: "));
     ReadSelection();
@@ -34,7 +33,7 @@ void TFormMapView::LayerShown(TMapLayer* l, bool visible) {
 void TFormMapView::LayerClose() {
     TMapLayer* l = CurrentListLayer();
     if (!l) return;
-    if (WorkingLayers().contains(l->Name, Qt::CaseInsensitive)) {
+    if (Map().Roles.Working().contains(l->Name, Qt::CaseInsensitive)) {
         ShowWarning(QStringLiteral("Не можливо видалити робочий шар."));
         return;
     }
@@ -48,11 +47,12 @@ void TFormMapView::LayerClose() {
 void TFormMapView::LayerClear() {
     TMapLayer* l = CurrentListLayer();
     if (!l) return;
-    if (l->Name != kLayerTemporary) {
+    const QString temporary = Map().Roles.Temporary;
+    if (temporary.isEmpty() || l->Name != temporary) {
         ShowWarning(QStringLiteral("Очистити можно тільки тимчасовий шар."));
         return;
     }
-    RecordMapEdit(QStringLiteral("очищення шару \"") + kLayerTemporary + QStringLiteral("\""),
-                  {kLayerTemporary}, [l] { l->DeleteAllFeatures(); });
+    RecordMapEdit(QStringLiteral("очищення шару \"") + temporary + QStringLiteral("\""), {temporary},
+                  [l] { l->DeleteAllFeatures(); });
     Map1->Refresh();
 }

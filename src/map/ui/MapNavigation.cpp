@@ -1,6 +1,6 @@
 #include "map/ui/MapNavigation.h"
 
-#include "map/MapControl.h"
+#include "map/MapTools.h"
 #include "map/ui/MapIcons.h"
 
 #include <QAction>

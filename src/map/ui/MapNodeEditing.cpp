@@ -22,7 +22,7 @@ void TFormMapView::SnapToNode() {
     TMap& map = Map();
     const double r = SnapRadius(map, Map1->ScreenWidthCm());
     const TMapPoint centre = lastMouse_;
-    TMapLayer* cosmetic = FindLayer(kLayerCosmetic);
+    TMapLayer* cosmetic = FindLayer(map.Roles.Cosmetic);
     TFeatureKey circleKey = kNoFeature;
     if (cosmetic) {
         TMapPoints ring;
@@ -77,7 +77,7 @@ void TFormMapView::SetNodeEditing(bool on) {
         a->setChecked(on);
     }
     TMap& map = Map();
-    const QStringList keepEditable{kLayerInfoDistances, kLayerInfoNumbering, kLayerCheckResults};
+    const QStringList keepEditable = map.Roles.KeptEditable();
     for (int i = 0; i < map.LayerCount(); ++i) {
         TMapLayer* l = map.LayerAt(i);
         if (!l->IsMemoryTable()) continue;
@@ -88,8 +88,7 @@ void TFormMapView::SetNodeEditing(bool on) {
         }
     }
     const bool adding = actions_.value(QStringLiteral("cmdAddNode"))->isChecked();
-    map.FeatureEditMode = on ? (adding ? EditModeAddNodes : EditModeNodes) : EditModeObjects;
-    map.SnapToNodeSupport = on;
+    Map1->Tools().SetEditMode(on ? (adding ? EditModeAddNodes : EditModeNodes) : EditModeObjects);
     if (!on) Map1->Tools().ClearSelectedNode();
     Map1->update();
 }
@@ -97,7 +96,7 @@ void TFormMapView::SetNodeEditing(bool on) {
 void TFormMapView::NodeDragged(const TNodeHit& node, const TMapPoint& moved) {
     if (!node.Feature.IsValid()) return;
     const TMapPoint to(RoundTo4(moved.x), RoundTo4(moved.y));
-    QStringList layers = ThematicLayerNames();
+    QStringList layers = Map().Roles.Linked;
     const bool thematic = layers.contains(node.Feature.Layer->Name, Qt::CaseInsensitive);
     RecordMapEdit(QStringLiteral("переміщення вузла"),
                   thematic ? layers : QStringList{node.Feature.Layer->Name}, [&] {
@@ -152,8 +151,8 @@ void TFormMapView::DeleteSelectedNode() {
     // A node of a thematic object goes from every thematic object that has it; a node of an
     // auxiliary object (a temporary or an extra map object) only from its own layer.
     const bool own = node->Feature.IsValid() &&
-                     !ThematicLayerNames().contains(node->Feature.Layer->Name, Qt::CaseInsensitive);
-    const QStringList layers = own ? QStringList{node->Feature.Layer->Name} : ThematicLayerNames();
+                     !Map().Roles.Linked.contains(node->Feature.Layer->Name, Qt::CaseInsensitive);
+    const QStringList layers = own ? QStringList{node->Feature.Layer->Name} : Map().Roles.Linked;
     const TMapPoint point = node->Point;
     TNodeEditResult r;
     RecordMapEdit(QStringLiteral("видалення вузла"), layers,

@@ -6,7 +6,6 @@
 #include "common/NumberFormat.h"
 #include "common/ui/EditFilters.h"
 #include "map/CoordinateFormats.h"
-#include "map/MapTexts.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -12,6 +12,7 @@
 #include "map/MapLabelLayers.h"
 #include "map/MapLayers.h"
 #include "map/MapTables.h"
+#include "map/MapTools.h"
 #include "map/MapUndo.h"
 #include "map/ProjectionCatalogue.h"
 #include "map/ViewTransform.h"
@@ -58,9 +59,6 @@ using namespace mapview;
 
 namespace {
 
-constexpr int kToolShiftImage = 3;
-constexpr int kCursorCross = 36;
-
 const QString kErrorOutOfBounds =
     QStringLiteral("Координата не вписується в діапазон допустимих координат вказаної точності.");
 
@@ -84,15 +82,12 @@ TFormMapView::TFormMapView(QWidget* parent) : QMainWindow(parent) {
     // The layer list exists before the actions that work on its entries.
     ListMapLayers = new TMapLayerList(*Map1, this);
     TMap& map = Map1->Map();
-    map.CreateCustomTool(ToolDrawPoint, ToolKindPoint, kCursorCross);
-    map.CreateCustomTool(ToolDrawPolyline, ToolKindPoint, kCursorCross);
-    map.CreateCustomTool(ToolDrawRegion, ToolKindPoint, kCursorCross);
-    map.CreateCustomTool(kToolRuler, ToolKindPolyline, kCursorCross);
-    map.CreateCustomTool(kToolShiftImage, ToolKindPolyline, kCursorCross);
-    map.CurrentTool = ToolSelect;
-    // The map view keeps coordinates as they are given.
-    CoordRounding().PointCoordRoundToUse = false;
-    CoordRounding().PointCoordRoundTo = 4;
+    // The drawing tools put points down one click at a time; the ruler and the image shift draw a line.
+    TMapToolController& tools = Map1->Tools();
+    for (int tool : {ToolDrawPoint, ToolDrawPolyline, ToolDrawRegion})
+        connect(tools.AddPointTool(tool), &TPointTool::Clicked, this, &TFormMapView::ToolUsed);
+    connect(tools.AddPolylineTool(kToolRuler), &TPolylineTool::Stepped, this, &TFormMapView::RulerStepped);
+    tools.AddPolylineTool(kToolShiftImage);
 
     PrecisionClass = [] {
         const QString digit = IniReadString(GlobalVar().Settings.IniFile, QStringLiteral("INTERFACE"),
@@ -129,11 +124,6 @@ TFormMapView::TFormMapView(QWidget* parent) : QMainWindow(parent) {
     }
 
     connect(Map1, &TMapCanvas::OnSelectionChanged, this, &TFormMapView::SelectionChanged);
-    connect(Map1, &TMapCanvas::OnToolUsed, this,
-            [this](int tool, double x1, double y1, double x2, double y2, double, bool, bool) {
-                ToolUsed(tool, x1, y1, x2, y2);
-            });
-    connect(Map1, &TMapCanvas::OnPolyToolUsed, this, &TFormMapView::PolyToolUsed);
     connect(Map1, &TMapCanvas::OnMouseDown, this,
             [this](Qt::MouseButton b, Qt::KeyboardModifiers, double x, double y) { MouseDown(b, x, y); });
     connect(Map1, &TMapCanvas::OnMouseMove, this,
@@ -142,13 +132,10 @@ TFormMapView::TFormMapView(QWidget* parent) : QMainWindow(parent) {
     connect(Map1, &TMapCanvas::OnDblClick, this, [this](double, double) {
         if (drawing_ && (currentTool_ == ToolDrawPolyline || currentTool_ == ToolDrawRegion)) FinishDrawing();
     });
-    connect(&Map1->Tools(), &TMapToolController::NodeDragged, this, &TFormMapView::NodeDragged);
-    connect(&Map1->Tools(), &TMapToolController::NodeAddRequested, this, &TFormMapView::NodeAddRequested);
+    connect(&tools.NodeEdit(), &TNodeEditTool::NodeDragged, this, &TFormMapView::NodeDragged);
+    connect(&tools.NodeEdit(), &TNodeEditTool::NodeAddRequested, this, &TFormMapView::NodeAddRequested);
     connect(&map, &TMap::LayersChanged, this, &TFormMapView::RefreshLayerList);
     Map1->SetOverlayPainter([this](QPainter& p) { PaintOverlay(p); });
-    // The label layers follow the objects; their nodes are not dragged themselves.
-    Map1->Tools().NodeLayersSkipped = {kLayerInfoNumbering, kLayerInfoDistances, kLayerInfoNodes,
-                                       kLayerCosmetic};
 
     TimerSelectLayer = new QTimer(this);
     TimerSelectLayer->setObjectName(QStringLiteral("TimerSelectLayer"));
@@ -543,12 +530,11 @@ TMapLayer* TFormMapView::FindLayer(const QString& name) const {
     return Map1->Map().FindLayer(name);
 }
 
-bool TFormMapView::PrepareMapForFile(const QString& file) {
+bool TFormMapView::LayOutMap(const std::function<bool(TMap&)>& layOut) {
     try {
-        // The objects are built again from the file: the edits of the objects that were are gone.
+        // The objects are built again: the edits of the objects that were are gone.
         ForgetMapEdits();
-        const bool ok = PrecisionClass ? ::PrepareMapForFile(Map(), file, PrecisionClass())
-                                       : ::PrepareMapForFile(Map(), file);
+        const bool ok = layOut(Map());
         // The layers node editing was switched on for are gone, and so is the picked node.
         if (nodeEditing_) SetNodeEditing(false);
         SetTool(ToolSelect);
@@ -557,8 +543,8 @@ bool TFormMapView::PrepareMapForFile(const QString& file) {
         GridFields->setRowCount(0);
         selected_ = {};
         selectedOrdinal_ = -1;
-        if (TMapLayer* l = FindLayer(kLayerInfoNumbering)) l->Editable = true;
-        if (TMapLayer* l = FindLayer(kLayerInfoDistances)) l->Editable = true;
+        if (TMapLayer* l = FindLayer(Map().Roles.Numbering)) l->Editable = true;
+        if (TMapLayer* l = FindLayer(Map().Roles.Distances)) l->Editable = true;
         RefreshLayerList();
         Map1->Refresh();
         return ok;
@@ -570,7 +556,7 @@ bool TFormMapView::PrepareMapForFile(const QString& file) {
 
 void TFormMapView::ClearStandardLayers() {
     ForgetMapEdits();
-    for (const QString& name : ClearableLayerNames()) {
+    for (const QString& name : Map().Roles.Clearable) {
         try {
             if (TMapLayer* l = FindLayer(name)) l->DeleteAllFeatures();
         } catch (const TMapError& e) {
@@ -589,7 +575,7 @@ void TFormMapView::RefreshMap() {
 void TFormMapView::SelectMapObject(const QString& layerName, int number, int district) {
     TMapLayer* layer = FindLayer(layerName);
     if (!layer) return;
-    const QString parent = layerName == kLayerAgroGroup ? QString::number(district) : QString();
+    const QString parent = layerName == Map().Roles.Nested ? QString::number(district) : QString();
     const TFeatureKey key = FindMapObject(*layer, number, parent);
     if (key == kNoFeature) return;
     syncing_ = true;
@@ -614,8 +600,7 @@ void TFormMapView::SetCommandHandler(const QString& name, std::function<void()> 
 void TFormMapView::SetTool(int tool) {
     if (drawing_) CancelDrawing();
     currentTool_ = tool;
-    Map().CurrentTool = tool;
-    Map1->Tools().Reset();
+    Map1->Tools().SetCurrent(tool);
     rulerDistance_ = 0;
     const QHash<int, QString> buttons{{ToolSelect, QStringLiteral("CmdSelect")},
                                       {ToolPan, QStringLiteral("CmdRecenter")},
@@ -627,7 +612,7 @@ void TFormMapView::SetTool(int tool) {
                                       {ToolDrawRegion, QStringLiteral("cmdBuildRegion")}};
     if (QAction* a = actions_.value(buttons.value(tool))) a->setChecked(true);
     if (IsDrawingTool(tool)) {
-        if (TMapLayer* l = FindLayer(kLayerTemporary)) l->Editable = true;
+        if (TMapLayer* l = FindLayer(Map().Roles.Temporary)) l->Editable = true;
     }
 }
 
@@ -639,7 +624,7 @@ void TFormMapView::ZoomToLayer(const QString& name) {
     TMapLayer* l = FindLayer(name);
     if (!l) return;
     ::ZoomToLayer(Map(), *l);
-    if (name == kLayerOcDilanka && l->FeatureCount() > 0)
+    if (name == Map().Roles.Plot && l->FeatureCount() > 0)
         plotFit_ = {true, Map().Zoom(), Map().CenterX(), Map().CenterY()};
 }
 
@@ -654,7 +639,7 @@ bool TFormMapView::eventFilter(QObject* watched, QEvent* event) {
         // The new size first, then the fit into it; the canvas sets the same size again.
         const QSize size = static_cast<QResizeEvent*>(event)->size();
         Map().SetScreenSize(std::max(1, size.width()), std::max(1, size.height()));
-        ZoomToLayer(kLayerOcDilanka);
+        ZoomToLayer(Map().Roles.Plot);
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -674,9 +659,8 @@ void TFormMapView::MouseMove(double x, double y) {
     if (drawing_) Map1->update();
 }
 
-void TFormMapView::ToolUsed(int tool, double x1, double y1, double, double) {
-    if (!IsDrawingTool(tool) || tool == kToolRuler) return;
-    AddDrawingPoint(TMapPoint(RoundTo4(x1), RoundTo4(y1)));
+void TFormMapView::ToolUsed(const TToolClick& click) {
+    AddDrawingPoint(TMapPoint(RoundTo4(click.At.x), RoundTo4(click.At.y)));
 }
 
 void TFormMapView::AddDrawingPoint(const TMapPoint& p) {
@@ -689,7 +673,7 @@ void TFormMapView::AddDrawingPoint(const TMapPoint& p) {
     drawPoints_.push_back(p);
     if (!drawing_) {
         drawing_ = true;
-        if (TMapLayer* cosmetic = FindLayer(kLayerCosmetic)) {
+        if (TMapLayer* cosmetic = FindLayer(Map().Roles.Cosmetic)) {
             TMapStyle marker = DefaultMapStyle();
             marker.SymbolType = SymbolVector;
             marker.SymbolCharacter = 49;
@@ -712,13 +696,14 @@ void TFormMapView::FinishDrawing() {
     drawPoints_.clear();
     drawing_ = false;
     ClearCosmetic();
-    TMapLayer* target = FindLayer(kLayerTemporary);
+    const QString temporary = Map().Roles.Temporary;
+    TMapLayer* target = FindLayer(temporary);
     if (target && !points.empty()) {
         try {
             if (auto f = BuildFeatureFromPoints(tool, points, target->Style))
-                RecordMapEdit(QStringLiteral("створення об'єкта на шарі \"") + kLayerTemporary +
+                RecordMapEdit(QStringLiteral("створення об'єкта на шарі \"") + temporary +
                                   QStringLiteral("\""),
-                              {kLayerTemporary}, [&] { target->AddFeature(*f); });
+                              {temporary}, [&] { target->AddFeature(*f); });
         } catch (const TMapError& e) {
             ShowError(QStringLiteral("MapX \"Створення об'єкта\"") + QStringLiteral("\r") + e.Text());
         }
@@ -734,7 +719,7 @@ void TFormMapView::CancelDrawing() {
 }
 
 void TFormMapView::ClearCosmetic() {
-    if (TMapLayer* cosmetic = FindLayer(kLayerCosmetic)) cosmetic->DeleteAllFeatures();
+    if (TMapLayer* cosmetic = FindLayer(Map().Roles.Cosmetic)) cosmetic->DeleteAllFeatures();
 }
 
 void TFormMapView::KeyDown(int key) {
@@ -750,16 +735,15 @@ void TFormMapView::KeyDown(int key) {
         CancelDrawing();
 }
 
-void TFormMapView::PolyToolUsed(int tool, int flags, const TMapPoints& points) {
-    if (tool != kToolRuler) return;
+void TFormMapView::RulerStepped(const TPolylineStep& step) {
+    const TMapPoints& points = step.Points;
     double total = 0;
     for (size_t i = 1; i < points.size(); ++i)
         total += MapDistance(Map(), points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
     rulerDistance_ = total;
-    if (points.size() >= 2 || flags == PolyToolEnd)
+    if (points.size() >= 2 || step.Stage == PolyToolEnd)
         LabelMapStatus->setText(QStringLiteral("Відстань: ") +
-                                FormatDecimals(total, LabelLayerSettings().DistanceDecimals) +
-                                QStringLiteral(" м"));
+                                FormatDecimals(total, Map().Labels.DistanceDecimals) + QStringLiteral(" м"));
 }
 
 void TFormMapView::PaintOverlay(QPainter& p) {
@@ -786,8 +770,9 @@ void TFormMapView::PaintOverlay(QPainter& p) {
 void TFormMapView::SelectionChanged() {
     if (!ReadSelection()) return;
     TMapLayer* layer = selected_.Layer;
-    if (nodeEditing_ || syncing_ || !ThematicLayerNames().contains(layer->Name, Qt::CaseInsensitive)) return;
-    if (layer->Name == kLayerTerrZone || layer->Name == kLayerOcDilanka) selectedOrdinal_ = 1;
+    const TMapLayerRoles& roles = Map().Roles;
+    if (nodeEditing_ || syncing_ || !roles.Linked.contains(layer->Name, Qt::CaseInsensitive)) return;
+    if (roles.WholeLayers.contains(layer->Name)) selectedOrdinal_ = 1;
     if (NavigatorLink) NavigatorLink(layer->Name, selectedOrdinal_, selectedParent_.toInt());
 }
 
@@ -804,7 +789,7 @@ bool TFormMapView::ReadSelection() {
     selectedLayer_ = layer->Name;
     selectedParent_ = layer->Dataset().Text(selected_.Key, QStringLiteral("parent"));
     if (selectedParent_.isEmpty()) selectedParent_ = QStringLiteral("1");
-    const bool thematic = ThematicLayerNames().contains(layer->Name, Qt::CaseInsensitive);
+    const bool thematic = Map().Roles.Linked.contains(layer->Name, Qt::CaseInsensitive);
     if (thematic) {
         int ordinal = 0;
         for (TFeatureKey k : layer->FeatureKeys()) {
@@ -845,7 +830,7 @@ void TFormMapView::GridCordsChanged(int row, int column) {
     const TMapPoint old = f.Parts[static_cast<size_t>(part)][static_cast<size_t>(node)];
     const TMapPoint moved(x, y);
     if (RoundTo4(moved.x) == RoundTo4(old.x) && RoundTo4(moved.y) == RoundTo4(old.y)) return;
-    QStringList layers = ThematicLayerNames();
+    QStringList layers = Map().Roles.Linked;
     if (!layers.contains(selected_.Layer->Name, Qt::CaseInsensitive)) layers << selected_.Layer->Name;
     TNodeEditResult r;
     RecordMapEdit(QStringLiteral("переміщення вузла"), layers,
@@ -936,7 +921,7 @@ void TFormMapView::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
     if (e->spontaneous() || Map().LayerCount() == 0) return;
     ClearCosmetic();
-    ZoomToLayer(kLayerOcDilanka);
+    ZoomToLayer(Map().Roles.Plot);
     BuildLabelLayers(false);
     RefreshLayerList();
 }

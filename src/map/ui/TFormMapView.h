@@ -5,6 +5,7 @@
 #include "map/MapControl.h"
 #include "map/MapEditing.h"
 #include "map/MapTables.h"
+#include "map/MapTools.h"
 #include "map/ui/MapNavigation.h"
 #include "map/ui/TMapLayerList.h"
 
@@ -52,10 +53,11 @@ public:
     bool IsMapVisible() const override;
     void ShowMap() override;
     void CloseMap() override;
-    // Removes every layer and creates the standard layers for the file at the precision
-    // class of PrecisionClass (the settings' choice when it is empty).
-    bool PrepareMapForFile(const QString& file) override;
-    // Empties the eight standard layers the geometry of a file is built into.
+    // Lays the map out anew (layOut removes and creates its layers and sets their roles): the history of
+    // edits is forgotten, node editing ends, the selection tool is taken and the grids are emptied. A
+    // refusal of the map (TMapError) is thrown on with its text in LastErrorText.
+    bool LayOutMap(const std::function<bool(TMap&)>& layOut);
+    // Empties the layers the geometry of a file is built into.
     void ClearStandardLayers();
     void ClearLayers() override { ClearStandardLayers(); }
     void RefreshMap() override;
@@ -73,7 +75,8 @@ public:
     // Opens map tables as visible layers and adds them to the recent list; the first
     // failure is shown and stops. Returns the number opened.
     int OpenTableFiles(const QStringList& paths);
-    // The precision class (2, 3 or 4) for PrepareMapForFile; empty: the settings' choice.
+    // The precision class (2, 3 or 4) of the plane coordinates a file is laid out in; empty: the settings'
+    // choice.
     std::function<int()> PrecisionClass;
     // Told when the selection picks one object of a thematic layer: layer, ordinal, parent.
     std::function<void(const QString&, int, int)> NavigatorLink;
@@ -179,8 +182,8 @@ private:
     bool ReadSelection();
     void FillGrids();
     void GridCordsChanged(int row, int column);
-    void ToolUsed(int tool, double x1, double y1, double x2, double y2);
-    void PolyToolUsed(int tool, int flags, const TMapPoints& points);
+    void ToolUsed(const TToolClick& click);
+    void RulerStepped(const TPolylineStep& step);
     void MouseDown(Qt::MouseButton button, double x, double y);
     void MouseMove(double x, double y);
     void KeyDown(int key);

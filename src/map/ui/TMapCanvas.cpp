@@ -33,14 +33,6 @@ TMapCanvas::TMapCanvas(std::unique_ptr<TMap> own, TMap* external, QWidget* paren
         Invalidate();
         emit OnSelectionChanged();
     });
-    connect(&map_, &TMap::ToolUsed, this,
-            [this](int tool, double x1, double y1, double x2, double y2, double d, bool shift, bool ctrl) {
-                emit OnToolUsed(tool, x1, y1, x2, y2, d, shift, ctrl);
-            });
-    connect(&map_, &TMap::PolyToolUsed, this,
-            [this](int tool, int flags, const TMapPoints& points, bool, bool) {
-                emit OnPolyToolUsed(tool, flags, points);
-            });
     connect(&tools_, &TMapToolController::OverlayChanged, this, qOverload<>(&QWidget::update));
 }
 
@@ -88,9 +80,9 @@ void TMapCanvas::paintEvent(QPaintEvent*) {
             cache_ = RenderToImage(dpr, &labelFailure_);
             dirty_ = false;
         }
-        if (tools_.IsPanning()) {
+        if (const std::optional<QPointF> pan = tools_.Overlay().PanOffset) {
             p.fillRect(rect(), options_.Background);
-            p.drawImage(tools_.PanOffset(), cache_);
+            p.drawImage(*pan, cache_);
         } else {
             p.drawImage(QPointF(0, 0), cache_);
         }
@@ -103,20 +95,21 @@ void TMapCanvas::paintEvent(QPaintEvent*) {
 
 void TMapCanvas::PaintOverlay(QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing);
-    if (auto box = tools_.LabelDragBox()) {
+    const TToolOverlay overlay = tools_.Overlay();
+    if (overlay.LabelBox) {
         p.setPen(QPen(QColor(0, 0, 0), 1, Qt::DashLine));
         p.setBrush(Qt::NoBrush);
-        p.drawRect(*box);
+        p.drawRect(*overlay.LabelBox);
     }
-    if (auto box = tools_.ZoomBox()) {
+    if (overlay.Box) {
         p.setPen(QPen(QColor(0, 0, 0), 1, Qt::DashLine));
         p.setBrush(QColor(0, 120, 255, 30));
-        p.drawRect(*box);
+        p.drawRect(*overlay.Box);
     }
     const TViewTransform view = TViewTransform::FromMap(map_);
-    if (!tools_.PolyPoints().empty()) {
+    if (!overlay.Polyline.empty()) {
         QPolygonF line;
-        for (const TMapPoint& pt : tools_.PolyPoints())
+        for (const TMapPoint& pt : overlay.Polyline)
             line << view.ToScreen(pt);
         if (tools_.HasMousePoint()) line << view.ToScreen(tools_.MousePoint());
         p.setPen(QPen(QColor(220, 0, 0), 1.5, Qt::DashLine));
@@ -124,12 +117,14 @@ void TMapCanvas::PaintOverlay(QPainter& p) {
         p.drawPolyline(line);
         p.setPen(QPen(QColor(220, 0, 0), 1));
         p.setBrush(Qt::white);
-        for (const TMapPoint& pt : tools_.PolyPoints())
+        for (const TMapPoint& pt : overlay.Polyline)
             p.drawEllipse(view.ToScreen(pt), 3, 3);
     }
-    if (const auto& node = tools_.SelectedNode()) {
-        const QPointF at = view.ToScreen(tools_.IsDraggingNode() ? tools_.NodeDragTarget() : node->Point);
-        if (tools_.IsDraggingNode() && node->Feature.IsValid()) {
+    const TNodeEditTool& nodes = tools_.NodeEdit();
+    if (const auto& node = nodes.SelectedNode()) {
+        const bool dragging = nodes.IsDragging();
+        const QPointF at = view.ToScreen(dragging ? nodes.DragTarget() : node->Point);
+        if (dragging && node->Feature.IsValid()) {
             // The sides that meet at the node follow the mouse.
             const TMapFeature* f = node->Feature.Feature();
             const TMapPoints& part = f->Parts.at(static_cast<size_t>(node->Part));
@@ -156,14 +151,7 @@ void TMapCanvas::resizeEvent(QResizeEvent* e) {
 }
 
 void TMapCanvas::UpdateCursor() {
-    const int tool = map_.CurrentTool;
-    Qt::CursorShape shape = Qt::ArrowCursor;
-    if (map_.IsCustomTool(tool) || tool == ToolZoomIn || tool == ToolZoomOut)
-        shape = Qt::CrossCursor;
-    else if (tool == ToolPan)
-        shape = tools_.IsPanning() ? Qt::ClosedHandCursor : Qt::OpenHandCursor;
-    else if (map_.FeatureEditMode != EditModeObjects)
-        shape = Qt::PointingHandCursor;
+    const Qt::CursorShape shape = tools_.Cursor();
     if (cursor().shape() != shape) setCursor(shape);
 }
 

@@ -10,7 +10,8 @@
 #include <functional>
 #include <memory>
 
-// The map control: a widget that draws a map (TMap) and runs its tools; the map is its own
+// The map control: a widget that draws a map (TMap) and hands the mouse and the keys to its current tool
+// (Tools(): the map tools and those the window adds, MapTools.h); the map is its own
 // or one that a window keeps as its model and lends it (the wizard's map page). The
 // drawn layers are kept in an image that is only redrawn when the map, its view or its
 // selection change; panning moves that image, and gestures in progress (rubber lines,
@@ -41,9 +42,6 @@ public:
 
 signals:
     void OnSelectionChanged();
-    void OnToolUsed(int tool, double x1, double y1, double x2, double y2, double distance, bool shift,
-                    bool ctrl);
-    void OnPolyToolUsed(int tool, int flags, const TMapPoints& points);
     // Mouse and keys: the button, the modifiers and the map point.
     void OnMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mods, double x, double y);
     void OnMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods, double x, double y);

@@ -3,8 +3,8 @@
 #include "common/Messages.h"
 #include "common/ProgramFiles.h"
 #include "exchange/ExchangeDocument.h"
-#include "map/MapTexts.h"
 #include "map/ui/TFormMapView.h"
+#include "mapexchange/ExchangeLayers.h"
 
 #include <QAction>
 #include <QDir>

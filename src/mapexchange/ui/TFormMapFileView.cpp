@@ -3,7 +3,7 @@
 #include "common/Messages.h"
 #include "common/Settings.h"
 #include "exchange/ExchangeDocument.h"
-#include "map/MapLayers.h"
+#include "mapexchange/ExchangeLayers.h"
 #include "mapexchange/GeometryFromMap.h"
 #include "mapexchange/MapObjectsFromExchange.h"
 #include "mapexchange/PlotPlan.h"
@@ -19,6 +19,8 @@
 #include <QUndoStack>
 
 TFormMapFileView::TFormMapFileView(QWidget* parent) : TFormMapView(parent) {
+    // The layers' parts are known before a file is opened (the commands name the drawing layer).
+    Map().Roles = ExchangeLayerRoles();
     auto* exportPlan = new QAction(QStringLiteral("Експорт плану…"), this);
     exportPlan->setObjectName(QStringLiteral("cmdExportPlan"));
     ToolBarCMD->addAction(exportPlan);
@@ -101,7 +103,7 @@ bool TFormMapFileView::ExportPlan() {
             return false;
         }
     }
-    if (!WritePlotPlan(plan.DocumentElement(), path, *scale, &why, &sheet)) {
+    if (!WritePlotPlan(plan.DocumentElement(), path, *scale, &why, &sheet, nullptr, LayerStyles)) {
         ShowError(QStringLiteral("План не записано.\rПомилка: %1").arg(why));
         return false;
     }
@@ -110,6 +112,13 @@ bool TFormMapFileView::ExportPlan() {
                     .arg(QDir::toNativeSeparators(path))
                     .arg(sheet.Scale));
     return true;
+}
+
+bool TFormMapFileView::PrepareMapForFile(const QString& file) {
+    return LayOutMap([this, &file](TMap& map) {
+        return PrecisionClass ? ::PrepareMapForFile(map, file, PrecisionClass(), nullptr, LayerStyles)
+                              : ::PrepareMapForFile(map, file, LayerStyles);
+    });
 }
 
 bool TFormMapFileView::BuildMapObjects(ExchangeDocument& document) {

@@ -2,6 +2,7 @@
 // The map view of the open exchange file: the map window whose objects are built from the file's geometry.
 #include "exchange/ExchangeDocument.h"
 #include "map/ui/TFormMapView.h"
+#include "mapexchange/ExchangeLayers.h"
 
 #include <functional>
 #include <optional>
@@ -10,6 +11,12 @@ class TFormMapFileView : public TFormMapView {
     Q_OBJECT
 public:
     explicit TFormMapFileView(QWidget* parent = nullptr);
+
+    // Removes every layer and creates the standard layers for the file in LayerStyles, at the precision
+    // class of PrecisionClass (the settings' choice when it is empty).
+    bool PrepareMapForFile(const QString& file) override;
+    // The styles of the standard layers (the settings' section "XML_STYLE", read at start-up).
+    TXmlStyles LayerStyles = BuiltInXmlStyles();
 
     // The geometry of the document into the standard layers (emptied first); false when the
     // coordinates could not be read. Log lines go to LogLine.

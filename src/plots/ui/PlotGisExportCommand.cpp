@@ -3,7 +3,7 @@
 #include "common/Messages.h"
 #include "common/ProgramFiles.h"
 #include "data/TFormMain.h"
-#include "map/MapTexts.h"
+#include "mapexchange/ExchangeLayers.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -6,7 +6,6 @@
 #include "common/Messages.h"
 #include "common/NumberFormat.h"
 #include "common/Settings.h"
-#include "map/MapLayers.h"
 #include "map/MapTables.h"
 #include "map/ViewTransform.h"
 #include "map/ui/MapFeatureGrids.h"
@@ -14,6 +13,7 @@
 #include "map/ui/MapTableCommands.h"
 #include "map/ui/TMapCanvas.h"
 #include "map/ui/TMapLayerList.h"
+#include "mapexchange/ExchangeLayers.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -32,7 +32,6 @@
 void TFormNGOMain::BuildMapPage(QWidget* page) {
     FMap = new TMapCanvas(MapNgo, page);
     FMap->setObjectName(QStringLiteral("FMap"));
-    MapNgo.CurrentTool = ToolSelect;
 
     auto* left = new QWidget(page);
     auto* ll = new QVBoxLayout(left);
@@ -159,8 +158,7 @@ void TFormNGOMain::BuildMapPage(QWidget* page) {
 }
 
 void TFormNGOMain::SetMapTool(int tool) {
-    MapNgo.CurrentTool = tool;
-    FMap->Tools().Reset();
+    FMap->Tools().SetCurrent(tool);
     const QHash<int, QAction*> buttons{{ToolSelect, mapNavigation_.Select},
                                        {ToolPan, mapNavigation_.Pan},
                                        {ToolZoomIn, mapNavigation_.ZoomIn},

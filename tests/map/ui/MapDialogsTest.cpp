@@ -3,9 +3,7 @@
 #include "common/RecordingSink.h"
 #include "map/FeatureStats.h"
 #include "map/Imagery.h"
-#include "map/MapLayers.h"
 #include "map/MapRenderer.h"
-#include "map/MapTexts.h"
 #include "map/MapTools.h"
 #include "map/ViewTransform.h"
 #include "map/ui/MapLayerDialogs.h"
@@ -17,6 +15,7 @@
 #include "map/ui/TFormMapView.h"
 #include "map/ui/TFormSymbolPick.h"
 #include "map/ui/TMapCanvas.h"
+#include "mapexchange/ExchangeLayers.h"
 #include "mapexchange/MapObjectsFromExchange.h"
 #include "mapexchange/ui/TFormMapFileView.h"
 #include "support/TestSupport.h"
@@ -454,7 +453,6 @@ TEST_F(MapLayerDialogs, ABuiltExpressionIsAddedSelectedAndOneWithoutAValueIsRefu
 TEST_F(MapLayerDialogs, ALabelMovedByHandStaysUntilTheLayerSettingsClearIt) {
     layer->Labels.Visible = true;
     layer->Labels.DataField = "name";
-    map.CurrentTool = ToolSelect;
     TMapToolController tools(map);
     auto placed = [this] { return TMapRenderer::PlaceLabels(map, *layer, TViewTransform::FromMap(map), {}); };
     const std::vector<TPlacedLabel> before = placed();
@@ -471,12 +469,12 @@ TEST_F(MapLayerDialogs, ALabelMovedByHandStaysUntilTheLayerSettingsClearIt) {
     const QPointF to = first.Centre + QPointF(30, 45);
     tools.MousePress(first.Centre, Qt::LeftButton, Qt::NoModifier);
     tools.MouseMove(first.Centre + QPointF(10, 10), Qt::LeftButton, Qt::NoModifier);
-    ASSERT_TRUE(tools.LabelDragBox().has_value());
-    EXPECT_EQ(tools.LabelDragBox()->center(), first.Box.center() + QPointF(10, 10));
-    EXPECT_FALSE(tools.ZoomBox().has_value()) << "no selection box while a label moves";
+    ASSERT_TRUE(tools.Overlay().LabelBox.has_value());
+    EXPECT_EQ(tools.Overlay().LabelBox->center(), first.Box.center() + QPointF(10, 10));
+    EXPECT_FALSE(tools.Overlay().Box.has_value()) << "no selection box while a label moves";
     tools.MouseMove(to, Qt::LeftButton, Qt::NoModifier);
     tools.MouseRelease(to, Qt::LeftButton, Qt::NoModifier);
-    EXPECT_FALSE(tools.LabelDragBox().has_value());
+    EXPECT_FALSE(tools.Overlay().LabelBox.has_value());
     EXPECT_EQ(layer->Selection(), std::vector<TFeatureKey>{first.Key})
         << "moving a label selects nothing else";
     ASSERT_NE(layer->LabelPosition(first.Key), nullptr);
@@ -576,6 +574,8 @@ TEST_F(MapLayerDialogs, LayerSettingsRulesOfSpecialLayersAndTheZoomRange) {
         EXPECT_FALSE(d.MemoStat->toPlainText().contains("Кіл-ть об'єктів"));
     }
     {
+        // The marks layer, known by its role on a map laid out for an exchange file.
+        map.Roles = ExchangeLayerRoles();
         TMapLayerInfo cosmetic;
         cosmetic.Name = kLayerCosmetic;
         TMapLayer* c = map.AddLayer(cosmetic);

@@ -6,7 +6,7 @@
 #include "map/MapControl.h"
 #include "map/MapFeature.h"
 #include "map/MapLayer.h"
-#include "map/MapTexts.h"
+#include "mapexchange/ExchangeLayers.h"
 #include "mapexchange/ui/MapGisExportCommands.h"
 #include "mapexchange/ui/TFormMapFileView.h"
 #include "support/OgrReadBack.h"

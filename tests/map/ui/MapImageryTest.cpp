@@ -8,9 +8,7 @@
 #include "common/RecordingSink.h"
 #include "map/CoordTransform.h"
 #include "map/Imagery.h"
-#include "map/MapLayers.h"
 #include "map/MapRaster.h"
-#include "map/MapTexts.h"
 #include "map/TileServer.h"
 #include "map/ui/MapImageryCommands.h"
 #include "map/ui/MapStyleEditors.h"
@@ -20,6 +18,7 @@
 #include "map/ui/TFormImagerySettings.h"
 #include "map/ui/TFormMapView.h"
 #include "map/ui/TMapCanvas.h"
+#include "mapexchange/ExchangeLayers.h"
 #include "mapexchange/MapObjectsFromExchange.h"
 #include "mapexchange/ui/TFormMapFileView.h"
 #include "support/TestSupport.h"
@@ -156,7 +155,7 @@ TEST_F(MapImageryTest, LoadShiftAndSaveTheImage) {
     const auto table = ReadRasterTable(google->FileName, nullptr);
     ASSERT_TRUE(table);
     EXPECT_NEAR(table->ControlPoints[0].Map.x, before.x + dx, 1e-6);
-    EXPECT_EQ(map.CurrentTool, ToolSelect) << "the shift is done after two clicks";
+    EXPECT_EQ(view->Canvas()->Tools().CurrentId(), ToolSelect) << "the shift is done after two clicks";
 
     // "Зберегти як": the table and its image in another folder; the layer's own file is refused.
     sink.Clear();

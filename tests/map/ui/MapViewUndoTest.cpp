@@ -4,13 +4,12 @@
 
 #include "common/RecordingSink.h"
 #include "map/MapEditing.h"
-#include "map/MapLayers.h"
-#include "map/MapTexts.h"
 #include "map/ui/MapObjectCommands.h"
 #include "map/ui/MapStyleEditors.h"
 #include "map/ui/TFormMapFeature.h"
 #include "map/ui/TMapCanvas.h"
 #include "map/ui/TMapLayerList.h"
+#include "mapexchange/ExchangeLayers.h"
 #include "mapexchange/ui/TFormMapFileView.h"
 
 #include <QAction>
@@ -110,7 +109,7 @@ TEST(MapViewUndo, EveryEditIsUndoneAndRedone) {
          [&] {
              view.SetNodeEditing(true);
              const auto hit =
-                 FindNodeNear(view.Map(), SharedNode(view), 0.001, true, canvas->Tools().NodeLayersSkipped);
+                 FindNodeNear(view.Map(), SharedNode(view), 0.001, true, view.Map().Roles.NodesNotPicked());
              ASSERT_TRUE(hit);
              view.Canvas()->Tools().SetSelectedNode(hit);
              sink.Clear();

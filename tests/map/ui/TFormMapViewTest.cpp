@@ -3,13 +3,14 @@
 #include "common/NumberFormat.h"
 #include "common/RecordingSink.h"
 #include "map/Imagery.h"
-#include "map/MapLayers.h"
 #include "map/MapTables.h"
+#include "map/ViewTransform.h"
 #include "map/ui/MapLayerDialogs.h"
 #include "map/ui/MapStyleEditors.h"
 #include "map/ui/MapTableCommands.h"
 #include "map/ui/TFormDlgEditFile.h"
 #include "map/ui/TMapCanvas.h"
+#include "mapexchange/ExchangeLayers.h"
 #include "mapexchange/MapObjectsFromExchange.h"
 #include "mapexchange/ui/TFormMapFileView.h"
 #include "support/TestSupport.h"
@@ -393,7 +394,7 @@ TEST_F(MapViewTest, PreparingTheMapForAFileEndsNodeEditing) {
     EXPECT_FALSE(view->NodeEditing());
     EXPECT_FALSE(view->Action(QStringLiteral("cmdEditNodes"))->isChecked());
     EXPECT_FALSE(canvas->Tools().SelectedNode().has_value());
-    EXPECT_EQ(canvas->Map().FeatureEditMode, EditModeObjects);
+    EXPECT_EQ(canvas->Tools().EditMode(), EditModeObjects);
 }
 
 // A label layer that fails to build names what was being done: ticking it in the layer list,
@@ -413,12 +414,12 @@ TEST_F(MapViewTest, LabelLayerFailuresNameTheirOccasion) {
         {"rebuilding for the scale", [this] { view->Action(QStringLiteral("cmdRebuild"))->trigger(); },
          QStringLiteral("Налагоджування вигляду мапи: ")},
     };
-    const double factor = LabelLayerSettings().OffsetFactor;
+    const double factor = view->Map().Labels.OffsetFactor;
     for (const Case& c : cases) {
         sink.messages.clear();
-        LabelLayerSettings().OffsetFactor = std::numeric_limits<double>::infinity();
+        view->Map().Labels.OffsetFactor = std::numeric_limits<double>::infinity();
         c.act();
-        LabelLayerSettings().OffsetFactor = factor;
+        view->Map().Labels.OffsetFactor = factor;
         ASSERT_FALSE(sink.messages.isEmpty()) << c.name;
         EXPECT_TRUE(sink.LastText().startsWith(c.prefix + QStringLiteral("Операція: ")))
             << c.name << ": " << sink.LastText().toStdString();
@@ -570,6 +571,80 @@ TEST_F(MapViewTest, ALabelExpressionThatFailsWhileDrawingIsShownOnceAndTheMapSta
     QApplication::processEvents();
     EXPECT_EQ(sink.Texts().size(), 1);
     EXPECT_NO_THROW(canvas->RenderToImage(1.0));
+}
+
+// Each tool of the toolbar, taken by its button, gets the canvas's own mouse events: a click or a drag does
+// that tool's work on the view or the selection, and the canvas shows the tool's cursor.
+TEST_F(MapViewTest, ToolbarToolsWorkThroughTheCanvasMouse) {
+    TMap& map = canvas->Map();
+    struct Case {
+        const char* action;
+        bool drag; // a drag from (300, 300) to (420, 380), else a click at (300, 300)
+        Qt::CursorShape cursor;
+        std::function<void(double zoom, double cx, double cy, const TMapRect& box)> check;
+    };
+    const QPointF from(300, 300), to(420, 380);
+    const Case cases[] = {
+        {"CmdZoomin", false, Qt::CrossCursor,
+         [&](double zoom, double, double, const TMapRect&) { EXPECT_DOUBLE_EQ(map.Zoom(), zoom / 2); }},
+        {"cmdZoomout", false, Qt::CrossCursor,
+         [&](double zoom, double, double, const TMapRect&) { EXPECT_DOUBLE_EQ(map.Zoom(), zoom * 2); }},
+        {"CmdZoomin", true, Qt::CrossCursor,
+         [&](double zoom, double, double, const TMapRect& box) {
+             EXPECT_LT(map.Zoom(), zoom / 2) << "the box is fitted into the view";
+             EXPECT_NEAR(map.CenterX(), (box.x1 + box.x2) / 2, 1e-6);
+             EXPECT_NEAR(map.CenterY(), (box.y1 + box.y2) / 2, 1e-6);
+         }},
+        {"CmdRecenter", true, Qt::OpenHandCursor,
+         [&](double zoom, double cx, double cy, const TMapRect&) {
+             EXPECT_DOUBLE_EQ(map.Zoom(), zoom);
+             const double perPixel = TViewTransform::FromMap(map).PixelsToMap(1);
+             EXPECT_NEAR(map.CenterX(), cx - 120 * perPixel, 1e-6);
+             EXPECT_NEAR(map.CenterY(), cy + 80 * perPixel, 1e-6);
+         }},
+        {"CmdSelect", true, Qt::ArrowCursor,
+         [&](double zoom, double, double, const TMapRect& box) {
+             EXPECT_DOUBLE_EQ(map.Zoom(), zoom);
+             for (int i = 0; i < districts->FeatureCount(); ++i)
+                 EXPECT_EQ(districts->IsSelected(districts->KeyAt(i)), box.Contains(District(i).Centroid()))
+                     << "district " << i;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        view->ZoomToLayer(kLayerOcDilanka);
+        map.ClearSelection();
+        view->Action(QString::fromLatin1(c.action))->trigger();
+        const double zoom = map.Zoom(), cx = map.CenterX(), cy = map.CenterY();
+        const TMapRect box(canvas->ScreenToMap(from).x, canvas->ScreenToMap(to).y, canvas->ScreenToMap(to).x,
+                           canvas->ScreenToMap(from).y);
+        Mouse(canvas, QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
+        EXPECT_EQ(canvas->cursor().shape(), c.cursor);
+        Mouse(canvas, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        if (c.drag) {
+            Mouse(canvas, QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+            Mouse(canvas, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+            Mouse(canvas, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+        } else {
+            Mouse(canvas, QEvent::MouseButtonRelease, from, Qt::LeftButton, Qt::NoButton);
+        }
+        c.check(zoom, cx, cy, box);
+    }
+    // Node editing stands in for the selection tool: a drag of a shared node moves it in both districts.
+    view->ZoomToLayer(kLayerOcDilanka);
+    view->Action(QStringLiteral("CmdSelect"))->trigger();
+    view->SetNodeEditing(true);
+    const TMapPoint node = SharedNode();
+    const QPointF at = Px(node);
+    Mouse(canvas, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(canvas->cursor().shape(), Qt::PointingHandCursor);
+    Mouse(canvas, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    Mouse(canvas, QEvent::MouseMove, at + QPointF(10, 0), Qt::NoButton, Qt::LeftButton);
+    Mouse(canvas, QEvent::MouseMove, at + QPointF(20, 0), Qt::NoButton, Qt::LeftButton);
+    Mouse(canvas, QEvent::MouseButtonRelease, at + QPointF(20, 0), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(CountAt(District(0), node), 0);
+    EXPECT_EQ(CountAt(District(1), node), 0);
+    view->SetNodeEditing(false);
 }
 
 TEST_F(MapViewTest, RulerMeasuresTheClickedPoints) {

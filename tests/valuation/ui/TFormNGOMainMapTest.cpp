@@ -7,7 +7,6 @@
 #include "common/Ini.h"
 #include "common/RecordingSink.h"
 #include "common/Settings.h"
-#include "map/MapLayers.h"
 #include "map/MapTables.h"
 #include "map/ViewTransform.h"
 #include "map/ui/MapTableCommands.h"
@@ -15,6 +14,7 @@
 #include "map/ui/TFormMapView.h"
 #include "map/ui/TMapCanvas.h"
 #include "map/ui/TMapLayerList.h"
+#include "mapexchange/ExchangeLayers.h"
 #include "mapexchange/MapObjectsFromExchange.h"
 #include "mapexchange/ui/TFormMapFileView.h"
 #include "support/TestSupport.h"
@@ -202,7 +202,7 @@ TEST_F(NgoWizardMap, ViewCommandsStatusAndTheSelectedObject) {
     w->MapAction("POPUP_ZOOMTO_500")->trigger();
     EXPECT_NEAR(w->MapNgo.Zoom(), 5 * w->FMap->ScreenWidthCm(), 1e-9);
     w->MapAction("CmdRecenter")->trigger();
-    EXPECT_EQ(w->MapNgo.CurrentTool, ToolPan);
+    EXPECT_EQ(w->FMap->Tools().CurrentId(), ToolPan);
     EXPECT_FALSE(w->MapAction("CmdSelect")->isChecked());
 
     // The pop-up menu on the chosen entry.

@@ -1,6 +1,13 @@
 #pragma once
-// Texts of the map module, exactly as the user sees them.
+// The layers of an exchange file on the map: their names, styles and roles, the map laid out for a file
+// (its plane coordinate system chosen from the coordinates the file holds) and the texts of building the
+// file's objects.
+#include "map/MapControl.h"
+#include "map/MapLayers.h"
+
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // Standard layers, in their order of creation.
 inline const QString kLayerTerrZone = QStringLiteral("Територіальна зона");
@@ -13,6 +20,8 @@ inline const QString kLayerInfoNumbering = QStringLiteral("Iнфо: Нумера
 inline const QString kLayerInfoNodes = QStringLiteral("Iнфо: Вузли");
 inline const QString kLayerTemporary = QStringLiteral("Тимчасовий");
 inline const QString kLayerCosmetic = QStringLiteral("Косметичний шар");
+// Results of checks drawn on the map (a working layer when it is there).
+inline const QString kLayerCheckResults = QStringLiteral("Р-ти перевірки");
 
 // Geometry of exchange files: log lines.
 inline const QString kMsgReadPoint = QStringLiteral("Неможливо считування блоку (Блок Координати): Точка № ");
@@ -43,8 +52,61 @@ inline const QString kMsgInnerAgro = QStringLiteral("Неможливо ство
 inline const QString kMsgOuterTerr = QStringLiteral("Неможливо створити межі (Блок Тер.зона) ");
 inline const QString kMsgInnerTerr = QStringLiteral("Неможливо створити межі внутр. (Блок Тер.зона)");
 
-// Coordinate transformation profiles.
-inline const QString kProfileSaved = QStringLiteral("сохраненный профиль");
-inline const QString kProfileDefault = QStringLiteral("по умолчанию");
-inline const QString kZoneSuffix = QStringLiteral("-я зона");
-inline const QString kZoneDefault = QStringLiteral("5-я зона");
+// The ten standard layers in their order of creation (the last one ends up on top).
+const QStringList& StandardLayerNames();
+// The eight layers emptied before the geometry of a file is built again.
+const QStringList& ClearableLayerNames();
+// The five layers holding the objects of the exchange file.
+const QStringList& ThematicLayerNames();
+
+// What the standard layers are for on the map (the plot, the label layers, the drawing layer ...).
+TMapLayerRoles ExchangeLayerRoles();
+
+// The layer styles kept in the settings section "XML_STYLE" (read at start-up).
+struct TXmlStyles {
+    TMapStyle StyleOcTerr;
+    TMapStyle StyleOcDilanka;
+    TMapStyle StyleOcRaion;
+    TMapStyle StyleOcSelhRaion;
+    TMapStyle StyleOcAgroGroup;
+    TMapStyle StyleNode;
+    TMapStyle StylePlaceholder; // the point standing for an object without a ring yet
+};
+// The built-in styles, on the base of the given default style.
+TXmlStyles DefaultXmlStyles(const TMapStyle& base = DefaultMapStyle());
+// The built-in styles on the default style, made once.
+const TXmlStyles& BuiltInXmlStyles();
+// Reads the section "XML_STYLE" of the ini file; a missing key, or a value that cannot
+// be read, keeps the built-in style of that key.
+TXmlStyles ReadXmlStyles(const QString& iniFile, const TMapStyle& base = DefaultMapStyle());
+// The style of a standard layer (the layer's own XML style for the five thematic
+// layers, the base style otherwise).
+TMapStyle LayerStyleFor(const QString& layerName, const TXmlStyles& styles);
+
+// Removes every layer, chooses the coordinate system for the file and precision class
+// (2, 3 or 4) and creates the ten standard layers in the styles given; the map gets their roles and the
+// node and placeholder styles. Refusals of the map throw TMapError. `bytes`: the file's content when it has
+// been read already.
+bool PrepareMapForFile(TMap& map, const QString& path, int precisionClass, const QByteArray* bytes = nullptr,
+                       const TXmlStyles& styles = BuiltInXmlStyles());
+// The same with the precision option of the settings ("INTERFACE"/"ACT_COORD_TO"; a value
+// other than 3 or 4 gives the whole country).
+bool PrepareMapForFile(TMap& map, const QString& path, const TXmlStyles& styles = BuiltInXmlStyles());
+
+// Minimum and maximum of the eastings and northings found in a file, read by its
+// extension (.in4, .xml, .json/.geojson, .csv, .txt).
+struct TFileExtent {
+    double minEasting = 10000000.0, maxEasting = -10000000.0;
+    double minNorthing = 10000000.0, maxNorthing = -10000000.0;
+    bool HasCoordinates() const { return minEasting <= maxEasting && minNorthing <= maxNorthing; }
+};
+TFileExtent ReadFileExtent(const QString& path);
+// The same from the file's content (the path gives the extension).
+TFileExtent FileExtentOfBytes(const QByteArray& bytes, const QString& path);
+// The precision class (2, 3 or 4) and bounds for an extent. When the extent does not fit
+// the bounds of its class, the next coarser class is taken.
+int ExtentClass(const TFileExtent& extent, int requestedClass, TMapRect* bounds);
+// The bounds rectangle (easting low, northing low, easting high, northing high).
+TMapRect ExtentForFile(const QString& path, int requestedClass, const QByteArray* bytes = nullptr);
+// The plane coordinate system for a file at the precision class.
+TMapCoordSys CoordSysForFile(const QString& path, int precisionClass, const QByteArray* bytes = nullptr);
