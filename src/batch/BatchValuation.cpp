@@ -214,7 +214,7 @@ TBatchValuation::TBatchValuation(const TNgoCommandLine& options) : options_(opti
     precision_ = precision >= 2 && precision <= 4 ? precision : 4;
     geometryOptions_ = {ReadBlockOption(IniKeys::kBlockAddFptp), ReadBlockOption(IniKeys::kBlockAddMxmy)};
     populLines_ = ReadRefLines(session_.Files.Path(kPopulFile)).Lines;
-    StoredPlots = PlotDatabaseLookup();
+    StoredPlots = PlotDatabaseLookup(DataModule());
 }
 
 const TIndexationLoad& TBatchValuation::IndexationListFor(const QString& fileName) {
@@ -247,9 +247,9 @@ TPlotOutcome TBatchValuation::ValueFile(const QString& file) {
     ExchangeDocument doc;
     doc.SetKeepSourceLines(false); // nothing here asks for the line of an element
     QByteArray bytes;              // the file as read, for the extent of the map
-    if (!doc.LoadFromFile(file, &bytes)) {
+    if (const TStatus loaded = doc.LoadFromFile(file, &bytes); !loaded) {
         out.Status = NgoFileError;
-        out.Error = kMsgLoadFile + LastErrorText;
+        out.Error = kMsgLoadFile + loaded.Error();
         return out;
     }
     TPlotImport import;
@@ -274,7 +274,6 @@ TPlotOutcome TBatchValuation::ValueFile(const QString& file) {
     }
 
     CompleteFromStoredPlot(import, file, StoredPlots);
-    LastErrorText.clear();
     TGeneralDataInput input = import.Input;
     const QMap<QString, QString>& g = options_.GeneralData;
     Override(input.Population, g, "population");
@@ -587,9 +586,11 @@ bool TBatchValuation::WriteValuation(TPlotOutcome& out, const TPlotImport& impor
     };
     TCollectingSink sink(&out.Log);
     // The template is read once for the batch (again after a failure).
-    if (!template_.IsActive() && !template_.LoadFromFile(TemplateFile())) {
-        out.Log << kMsgLoadFile + LastErrorText;
-        return fail(out.Log.join(QStringLiteral("; ")));
+    if (!template_.IsActive()) {
+        if (const TStatus loaded = template_.LoadFromFile(TemplateFile()); !loaded) {
+            out.Log << kMsgLoadFile + loaded.Error();
+            return fail(out.Log.join(QStringLiteral("; ")));
+        }
     }
     TMap map;
     bool ok = false;

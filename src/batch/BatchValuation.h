@@ -80,7 +80,7 @@ public:
     // ZoneIdFromReferenceDatabase.
     std::function<QString(const TGeneralData&)> TerritorialZoneId;
     // The organisation look-up of --organisation; empty: the program's reference database.
-    std::function<bool(const QString&, QMap<QString, QString>*)> FindOrganisation;
+    std::function<TStatus(const QString&, QMap<QString, QString>*)> FindOrganisation;
     // The stored plots that complete a file without land cover or a valuation file; set by the constructor
     // over the open plot database.
     TStoredPlotLookup StoredPlots;

@@ -54,9 +54,9 @@ bool DrawPlanForPlot(const TPlotRecord& plot, TPlanImages* images, QString* erro
         return false;
     }
     ExchangeDocument doc;
-    if (!doc.LoadFromFile(file)) {
+    if (const TStatus loaded = doc.LoadFromFile(file); !loaded) {
         *error = QStringLiteral("файл обміну \"%1\" не прочитано: %2")
-                     .arg(QDir::toNativeSeparators(file), LastErrorText);
+                     .arg(QDir::toNativeSeparators(file), loaded.Error());
         return false;
     }
     const pugi::xml_node root = doc.DocumentElement();

@@ -22,15 +22,17 @@ QString Nth(const char* name, int n) {
 
 bool LoadWorkingCopy(ExchangeDocument& doc, const QString& path) {
     doc.Clear();
-    if (doc.LoadFromFile(path)) return true;
-    ShowError(kLoadError + LastErrorText);
+    const TStatus loaded = doc.LoadFromFile(path);
+    if (loaded) return true;
+    ShowError(kLoadError + loaded.Error());
     return false;
 }
 
 // Saves over the working copy; on failure the previous file stays (the save is atomic).
 bool SaveDocument(ExchangeDocument& doc, const QString& path) {
-    if (doc.SaveToFile(path, doc.SourceEncoding())) return true;
-    ShowError(kSaveError + LastErrorText);
+    const TStatus saved = doc.SaveToFile(path, doc.SourceEncoding());
+    if (saved) return true;
+    ShowError(kSaveError + saved.Error());
     return false;
 }
 

@@ -197,8 +197,8 @@ void DeleteBlockCommand(TFormXMLMain& main, TFormMapView& view) {
     if (!main.SaveWorkingCopy()) return;
     ExchangeDocument& doc = main.File.Document();
     doc.Clear();
-    if (!doc.LoadFromFile(main.File.WorkingCopy)) {
-        ShowError(QStringLiteral("Помилка завантаження файлу: ") + LastErrorText);
+    if (const TStatus loaded = doc.LoadFromFile(main.File.WorkingCopy); !loaded) {
+        ShowError(QStringLiteral("Помилка завантаження файлу: ") + loaded.Error());
         return;
     }
     // Later numbers first, agro groups before natural districts, so no deletion shifts another's number.
