@@ -211,12 +211,13 @@ void DeleteBlockCommand(TFormXMLMain& main, TFormMapView& view) {
         return a.first.Number > b.first.Number;
     });
     for (const auto& [object, caption] : marked) {
-        LastErrorText.clear();
-        if (!DeleteObjectBlock(main.File, object.Layer, object.Number, object.District)) {
+        if (const TStatus deleted =
+                DeleteObjectBlock(main.File, object.Layer, object.Number, object.District);
+            !deleted) {
             // All or nothing: the working copy stays as it was saved.
             doc.Clear();
-            const QString reason = !LastErrorText.isEmpty()
-                                       ? LastErrorText
+            const QString reason = !deleted.Error().isEmpty()
+                                       ? deleted.Error()
                                        : QStringLiteral("Не дозвляється видаляти всі блоки групи. Один треба "
                                                         "залишити і при необхідності оновити межу іншою.");
             ShowWarning(caption.trimmed() + QLatin1Char('\r') + reason);
