@@ -206,9 +206,11 @@ void BM_Pdf100Documents(benchmark::State& state) {
             for (const TConversion& c : ConvertDocuments(documents, S("pdf")))
                 if (c.Made.isEmpty()) state.SkipWithError(c.Error.toUtf8().constData());
         } else {
-            for (const QString& d : documents)
-                if (ConvertDocument(d, S("pdf"), docs).isEmpty())
-                    state.SkipWithError(LastErrorText.toUtf8().constData());
+            for (const QString& d : documents) {
+                QString error;
+                if (ConvertDocument(d, S("pdf"), docs, &error).isEmpty())
+                    state.SkipWithError(error.toUtf8().constData());
+            }
         }
     }
     if (CountFiles(docs, S("*.pdf")) != kStoredPlots) state.SkipWithError("a PDF is missing");

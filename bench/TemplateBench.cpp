@@ -28,7 +28,7 @@ void RepeatedPlaceholder(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         TOdfDocument doc;
-        doc.LoadBytes(bytes);
+        (void)doc.LoadBytes(bytes);
         state.ResumeTiming();
         benchmark::DoNotOptimize(
             doc.ReplaceAll(QStringLiteral("{КАДНОМЕР}"), QStringLiteral("0521010100:01:001:0123")));
@@ -48,7 +48,7 @@ void HugeSpaceCounts(benchmark::State& state) {
     const QByteArray bytes = FlatDocument(paragraph);
     for (auto _ : state) {
         TOdfDocument doc;
-        doc.LoadBytes(bytes);
+        (void)doc.LoadBytes(bytes);
         benchmark::DoNotOptimize(doc.ReplaceAll(QStringLiteral("{ПЛОЩА}"), QStringLiteral("0,25")));
     }
 }

@@ -196,14 +196,14 @@ QStringList NgoRunInputs(const QStringList& arguments, const QString& outDir, bo
     return taken;
 }
 
-QString ZoneIdFromReferenceDatabase(const TGeneralData& d) {
-    TFormMain* data = DataModule();
+QString ZoneIdFromReferenceDatabase(TFormMain* data, const TGeneralData& d) {
     if (!data || !data->ADOConnectionRef.IsOpen()) return QString();
     return TerritoryIdFromAddress(
         data->ADOQueryRef, {d.RegionName, d.DistrictName, d.CouncilName, d.SettlementName, d.LocationKind});
 }
 
-TBatchValuation::TBatchValuation(const TNgoCommandLine& options) : options_(options) {
+TBatchValuation::TBatchValuation(const TNgoCommandLine& options, TFormMain* data)
+    : options_(options), data_(data) {
     session_.Initialize();
     baseYear_ = ReadBaseYear(session_.Files.Path(kNgoFile));
     session_.KnownBaseYear = baseYear_;
@@ -214,7 +214,7 @@ TBatchValuation::TBatchValuation(const TNgoCommandLine& options) : options_(opti
     precision_ = precision >= 2 && precision <= 4 ? precision : 4;
     geometryOptions_ = {ReadBlockOption(IniKeys::kBlockAddFptp), ReadBlockOption(IniKeys::kBlockAddMxmy)};
     populLines_ = ReadRefLines(session_.Files.Path(kPopulFile)).Lines;
-    StoredPlots = PlotDatabaseLookup();
+    StoredPlots = PlotDatabaseLookup(data_);
 }
 
 const TIndexationLoad& TBatchValuation::IndexationListFor(const QString& fileName) {
@@ -247,9 +247,9 @@ TPlotOutcome TBatchValuation::ValueFile(const QString& file) {
     ExchangeDocument doc;
     doc.SetKeepSourceLines(false); // nothing here asks for the line of an element
     QByteArray bytes;              // the file as read, for the extent of the map
-    if (!doc.LoadFromFile(file, &bytes)) {
+    if (const TStatus loaded = doc.LoadFromFile(file, &bytes); !loaded) {
         out.Status = NgoFileError;
-        out.Error = kMsgLoadFile + LastErrorText;
+        out.Error = kMsgLoadFile + loaded.Error();
         return out;
     }
     TPlotImport import;
@@ -274,7 +274,6 @@ TPlotOutcome TBatchValuation::ValueFile(const QString& file) {
     }
 
     CompleteFromStoredPlot(import, file, StoredPlots);
-    LastErrorText.clear();
     TGeneralDataInput input = import.Input;
     const QMap<QString, QString>& g = options_.GeneralData;
     Override(input.Population, g, "population");
@@ -375,7 +374,7 @@ TPlotOutcome TBatchValuation::ValueFile(const QString& file) {
     session_.Summary.FileTerrID =
         !options_.ZoneId.isEmpty()
             ? options_.ZoneId
-            : (TerritorialZoneId ? TerritorialZoneId : ZoneIdFromReferenceDatabase)(data);
+            : (TerritorialZoneId ? TerritorialZoneId(data) : ZoneIdFromReferenceDatabase(data_, data));
     if (!ApplyChoices(out)) return out;
     // The agro group the command line names is the one of the agro grid's row.
     if (!options_.AgroGroup.isEmpty() && session_.Agro.RowCount() > 0)
@@ -511,7 +510,7 @@ bool TBatchValuation::CheckStore(TPlotOutcome& out, const TPlotImport& import, T
         }
         return false;
     }
-    TFormMain* data = DataModule();
+    TFormMain* data = data_;
     if (!data || !data->ADOConnectionMain.IsOpen()) {
         out.Status = NgoFileError;
         out.Error = QStringLiteral("Базу ділянок не відкрито.");
@@ -529,7 +528,7 @@ bool TBatchValuation::CheckStore(TPlotOutcome& out, const TPlotImport& import, T
 }
 
 bool TBatchValuation::StorePlot(TPlotOutcome& out, const TValuationRecord& record) {
-    TFormMain* data = DataModule();
+    TFormMain* data = data_;
     QStringList messages;
     qint64 id = 0;
     {
@@ -587,9 +586,11 @@ bool TBatchValuation::WriteValuation(TPlotOutcome& out, const TPlotImport& impor
     };
     TCollectingSink sink(&out.Log);
     // The template is read once for the batch (again after a failure).
-    if (!template_.IsActive() && !template_.LoadFromFile(TemplateFile())) {
-        out.Log << kMsgLoadFile + LastErrorText;
-        return fail(out.Log.join(QStringLiteral("; ")));
+    if (!template_.IsActive()) {
+        if (const TStatus loaded = template_.LoadFromFile(TemplateFile()); !loaded) {
+            out.Log << kMsgLoadFile + loaded.Error();
+            return fail(out.Log.join(QStringLiteral("; ")));
+        }
     }
     TMap map;
     bool ok = false;

@@ -20,6 +20,8 @@
 #include <functional>
 #include <memory>
 
+class TFormMain;
+
 // Exit status of a plot and of the whole run (the worst of the plots, WorseNgoStatus).
 // NgoStructureFindings: the file was written but its structure check found faults (it is kept, not stored).
 enum TNgoStatus : int { NgoValued = 0, NgoNeedsChoice = 1, NgoFileError = 2, NgoStructureFindings = 3 };
@@ -74,13 +76,15 @@ struct TPlotOutcome {
 // The valuation run: one session (tables loaded once) for every plot.
 class TBatchValuation {
 public:
-    explicit TBatchValuation(const TNgoCommandLine& options);
+    // `data`: the reference and plot databases (null: none, so no zone IDs from the codifier, no stored
+    // plots, and --store is refused).
+    TBatchValuation(const TNgoCommandLine& options, TFormMain* data);
 
     // The territorial zone ID of an address (empty result: none found); empty hook:
     // ZoneIdFromReferenceDatabase.
     std::function<QString(const TGeneralData&)> TerritorialZoneId;
     // The organisation look-up of --organisation; empty: the program's reference database.
-    std::function<bool(const QString&, QMap<QString, QString>*)> FindOrganisation;
+    std::function<TStatus(const QString&, QMap<QString, QString>*)> FindOrganisation;
     // The stored plots that complete a file without land cover or a valuation file; set by the constructor
     // over the open plot database.
     TStoredPlotLookup StoredPlots;
@@ -109,6 +113,7 @@ private:
     void PrepareSummary(const TPlotImport& import);
 
     TNgoCommandLine options_;
+    TFormMain* data_;
     TValuationSession session_;
     int baseYear_ = 2020;
     bool kmcAlways_ = true;
@@ -122,9 +127,9 @@ private:
     std::unique_ptr<TStructureSchema> schema_; // the structure schema, parsed at the first file written
 };
 
-// The territorial zone ID from the codifier of the open reference database (DataModule()); "" when there is
-// no open reference database or the address is not found.
-QString ZoneIdFromReferenceDatabase(const TGeneralData& data);
+// The territorial zone ID from the codifier of the reference database of `module`; "" when there is no open
+// reference database or the address is not found.
+QString ZoneIdFromReferenceDatabase(TFormMain* module, const TGeneralData& data);
 
 // The plot as text: the calculation, the missing coefficients with their candidate rows, the file written.
 QString PlotOutcomeText(const TPlotOutcome& outcome);

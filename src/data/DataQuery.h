@@ -42,11 +42,14 @@ public:
 
     // Rows changed by the last statement that was executed (not opened); -1 when the engine does not say.
     int RowsAffected() const { return rowsAffected_; }
+    // Why the last RunSql on this query failed; empty after a success.
+    const QString& Error() const { return error_; }
 
     // For RunSql only.
     void SetRowsAffected(int n) { rowsAffected_ = n; }
     QSqlQuery& StartStatement(const QString& statement);
     void SetActive(bool active) { active_ = active; }
+    void SetError(const QString& error) { error_ = error; }
     QSqlQuery* Sql() const { return query_.get(); }
 
 private:
@@ -56,4 +59,5 @@ private:
     QString statement_;
     bool active_ = false;
     int rowsAffected_ = -1;
+    QString error_;
 };

@@ -70,12 +70,16 @@ bool RunSqlImpl(TDataQuery& query, const QString& statement, const QVariantList*
 } // namespace
 
 bool RunSql(TDataQuery& query, const QString& statement, bool open, bool needRows) {
-    return RunSqlImpl(query, statement, nullptr, open, needRows);
+    const bool ok = RunSqlImpl(query, statement, nullptr, open, needRows);
+    query.SetError(LastErrorText);
+    return ok;
 }
 
 bool RunSql(TDataQuery& query, const QString& statement, const QVariantList& values, bool open,
             bool needRows) {
-    return RunSqlImpl(query, statement, &values, open, needRows);
+    const bool ok = RunSqlImpl(query, statement, &values, open, needRows);
+    query.SetError(LastErrorText);
+    return ok;
 }
 
 QString SqlQuote(const QString& text) {

@@ -1,6 +1,6 @@
 #pragma once
 // The SQL operations every part of the program uses. Each clears LastErrorText first and leaves the reason
-// of a failure there.
+// of a failure there; RunSql also leaves it in the query (TDataQuery::Error).
 #include <QString>
 #include <QStringList>
 #include <QVariantList>

@@ -82,7 +82,7 @@ TGenerationResult GenerateDocuments(TOdfDocument& main, const TGenerationJob& jo
         const QString name = QFileInfo(path).fileName();
         progress.SetWaitStatus(QStringLiteral("Заповнення ") + Quoted(name) + QStringLiteral("..."));
         TOdfDocument section;
-        if (!section.Load(path)) return Failure(name, LastErrorText);
+        if (const TStatus loaded = section.Load(path); !loaded) return Failure(name, loaded.Error());
         const bool explanatory = path.contains(kExplanatoryMark);
         const QList<TCalcStep> steps =
             explanatory && job.Tables ? CalculationSteps(job.Plot, *job.Tables, common) : QList<TCalcStep>();
@@ -111,8 +111,8 @@ TGenerationResult GenerateDocuments(TOdfDocument& main, const TGenerationJob& jo
                 progress.SetWaitStatus(QStringLiteral("Заповнення ") + Quoted(step.PartFile) +
                                        QStringLiteral("..."));
                 TOdfDocument part;
-                if (!part.Load(QDir(job.TemplatesDir).filePath(step.PartFile)))
-                    return Failure(step.PartFile, LastErrorText);
+                if (const TStatus loaded = part.Load(QDir(job.TemplatesDir).filePath(step.PartFile)); !loaded)
+                    return Failure(step.PartFile, loaded.Error());
                 part.ReplaceAll(step.Placeholders);
                 for (const TPartCell& cell : step.Cells)
                     part.SetCell(cell.Row, cell.Column,
@@ -183,23 +183,23 @@ TGenerationResult BuildTechnicalDocumentation(const TGenerationJob& job, const Q
     }
     TOdfDocument main;
     const QString mainPath = QDir(job.TemplatesDir).filePath(kMainTemplateName);
-    if (!main.Load(mainPath)) {
+    if (const TStatus loaded = main.Load(mainPath); !loaded) {
         TGenerationResult r;
         r.kind = TGenerationResult::Failed;
         r.FailedName = kMainTemplateName;
-        r.Error = QFileInfo::exists(mainPath) ? LastErrorText : mainPath;
+        r.Error = QFileInfo::exists(mainPath) ? loaded.Error() : mainPath;
         r.Message = (QFileInfo::exists(mainPath) ? kMainTemplateBroken : kMainTemplateMissing) +
                     QStringLiteral("\r") + r.Error;
         return r;
     }
     TGenerationResult result = GenerateDocuments(main, job, progress);
     if (result.kind != TGenerationResult::Done) return result;
-    if (!main.Save(outputPath, mode, &result.Path, siblingExtensions)) {
+    if (const TStatus saved = main.Save(outputPath, mode, &result.Path, siblingExtensions); !saved) {
         TGenerationResult r;
         r.kind = TGenerationResult::Failed;
         r.FailedName = QFileInfo(outputPath).fileName();
-        r.Error = LastErrorText;
-        r.Message = LastErrorText;
+        r.Error = saved.Error();
+        r.Message = saved.Error();
         return r;
     }
     return result;

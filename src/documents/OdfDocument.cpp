@@ -1,7 +1,6 @@
 #include "documents/OdfDocument.h"
 
 #include "common/Files.h"
-#include "common/Messages.h"
 
 #include <QDir>
 #include <QFile>
@@ -428,22 +427,18 @@ bool SafeEntryName(const QString& name) {
     return true;
 }
 
-// The entries of a package; false with the reason in LastErrorText.
-bool ReadZip(const QByteArray& bytes, QList<TEntry>& out) {
+// The entries of a package.
+TStatus ReadZip(const QByteArray& bytes, QList<TEntry>& out) {
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* src =
         zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error);
-    if (!src) {
-        LastErrorText = QStringLiteral("пошкоджений архів.");
-        return false;
-    }
+    if (!src) return Failed(QStringLiteral("пошкоджений архів."));
     zip_t* za = zip_open_from_source(src, ZIP_RDONLY, &error);
     if (!za) {
         zip_source_free(src);
         zip_error_fini(&error);
-        LastErrorText = QStringLiteral("пошкоджений архів.");
-        return false;
+        return Failed(QStringLiteral("пошкоджений архів."));
     }
     const zip_int64_t n = zip_get_num_entries(za, 0);
     QString problem = n > kMaxEntries
@@ -488,8 +483,8 @@ bool ReadZip(const QByteArray& bytes, QList<TEntry>& out) {
         out.append({name, data});
     }
     zip_discard(za);
-    if (!problem.isEmpty()) LastErrorText = problem;
-    return problem.isEmpty();
+    if (!problem.isEmpty()) return Failed(problem);
+    return {};
 }
 
 // Whether the bytes are a well-formed XML 1.0 document in UTF-8 (the parser the generator edits with
@@ -731,53 +726,43 @@ struct TOdfDocument::TImpl {
 TOdfDocument::TOdfDocument() : d(std::make_unique<TImpl>()) {}
 TOdfDocument::~TOdfDocument() = default;
 
-bool TOdfDocument::Load(const QString& path) {
+TStatus TOdfDocument::Load(const QString& path) {
     bool ok = false;
     const QByteArray bytes = ReadFileBytes(path, &ok);
-    if (!ok) {
-        LastErrorText = QStringLiteral("Не вдалося прочитати файл \"%1\".").arg(path);
-        return false;
+    if (!ok) return Failed(QStringLiteral("Не вдалося прочитати файл \"%1\".").arg(path));
+    if (const TStatus loaded = LoadBytes(bytes); !loaded) {
+        const QString& reason = loaded.Error();
+        const bool bounds = reason.endsWith(kTooDeepText) || reason.endsWith(kTooMuchTextText);
+        return Failed((bounds ? QStringLiteral("Файл \"%1\" відхилено: %2")
+                              : QStringLiteral("Файл \"%1\" не є документом OpenDocument: %2"))
+                          .arg(path, reason));
     }
-    if (!LoadBytes(bytes)) {
-        const bool bounds = LastErrorText.endsWith(kTooDeepText) || LastErrorText.endsWith(kTooMuchTextText);
-        LastErrorText = (bounds ? QStringLiteral("Файл \"%1\" відхилено: %2")
-                                : QStringLiteral("Файл \"%1\" не є документом OpenDocument: %2"))
-                            .arg(path, LastErrorText);
-        return false;
-    }
-    return true;
+    return {};
 }
 
-bool TOdfDocument::LoadBytes(const QByteArray& bytes) {
+TStatus TOdfDocument::LoadBytes(const QByteArray& bytes) {
     d = std::make_unique<TImpl>();
     merged_ = 0;
     if (bytes.startsWith("PK")) {
         QList<TEntry> entries;
-        if (!ReadZip(bytes, entries)) return false;
+        if (TStatus read = ReadZip(bytes, entries); !read) return read;
         bool haveContent = false;
         for (const TEntry& e : entries) {
             QString reason;
             if (e.name == QLatin1String(kContent)) {
-                if (!StrictXmlCheck(e.bytes, &reason, kMaxTemplateText) || !Parse(d->content, e.bytes)) {
-                    LastErrorText = QStringLiteral("помилка в content.xml: ") + reason;
-                    return false;
-                }
+                if (!StrictXmlCheck(e.bytes, &reason, kMaxTemplateText) || !Parse(d->content, e.bytes))
+                    return Failed(QStringLiteral("помилка в content.xml: ") + reason);
                 haveContent = true;
             } else if (e.name == QLatin1String(kStyles)) {
-                if (!StrictXmlCheck(e.bytes, &reason, kMaxTemplateText) || !Parse(d->styles, e.bytes)) {
-                    LastErrorText = QStringLiteral("помилка в styles.xml: ") + reason;
-                    return false;
-                }
+                if (!StrictXmlCheck(e.bytes, &reason, kMaxTemplateText) || !Parse(d->styles, e.bytes))
+                    return Failed(QStringLiteral("помилка в styles.xml: ") + reason);
             } else if (e.name == QLatin1String(kManifest)) {
                 Parse(d->manifest, e.bytes);
             } else if (e.name == QLatin1String(kMimetype)) {
                 mime_ = QString::fromLatin1(e.bytes).trimmed();
             }
         }
-        if (!haveContent || !d->Body()) {
-            LastErrorText = QStringLiteral("немає текстового вмісту.");
-            return false;
-        }
+        if (!haveContent || !d->Body()) return Failed(QStringLiteral("немає текстового вмісту."));
         d->entries = entries;
         if (!d->styles.document_element()) {
             d->styles.load_string("<office:document-styles "
@@ -794,25 +779,18 @@ bool TOdfDocument::LoadBytes(const QByteArray& bytes) {
             d->entries.append({Q(kManifest), {}});
         }
         if (mime_.isEmpty()) mime_ = kOdfTextMime;
-        return true;
+        return {};
     }
 
     // Flat XML: one office:document split into the package's parts.
     pugi::xml_document flat;
     QString reason;
-    if (!StrictXmlCheck(bytes, &reason, kMaxTemplateText)) {
-        LastErrorText = reason;
-        return false;
-    }
-    if (!Parse(flat, bytes) || !Is(flat.document_element(), "office:document")) {
-        LastErrorText = QStringLiteral("це не документ OpenDocument.");
-        return false;
-    }
+    if (!StrictXmlCheck(bytes, &reason, kMaxTemplateText)) return Failed(reason);
+    if (!Parse(flat, bytes) || !Is(flat.document_element(), "office:document"))
+        return Failed(QStringLiteral("це не документ OpenDocument."));
     pugi::xml_node root = flat.document_element();
-    if (!root.child("office:body").child("office:text")) {
-        LastErrorText = QStringLiteral("немає текстового вмісту.");
-        return false;
-    }
+    if (!root.child("office:body").child("office:text"))
+        return Failed(QStringLiteral("немає текстового вмісту."));
     mime_ = Q(root.attribute("office:mimetype").value());
     if (mime_.isEmpty()) mime_ = kOdfTextMime;
     auto makeRoot = [&](pugi::xml_document& doc, const char* name) {
@@ -881,7 +859,7 @@ bool TOdfDocument::LoadBytes(const QByteArray& bytes) {
         });
     }
     d->contentDirty = d->stylesDirty = d->manifestDirty = true;
-    return true;
+    return {};
 }
 
 QByteArray TOdfDocument::EntryBytes(const QString& name) const {
@@ -919,8 +897,8 @@ QByteArray TOdfDocument::PackageBytes(const QString& mimeType) {
 
 bool TOdfDocument::CheckPackage(const QByteArray& bytes, QString* reason) {
     QList<TEntry> entries;
-    if (!ReadZip(bytes, entries)) {
-        *reason = LastErrorText;
+    if (const TStatus read = ReadZip(bytes, entries); !read) {
+        *reason = read.Error();
         return false;
     }
     int parts = 0;
@@ -963,32 +941,23 @@ bool PathTaken(const QString& path, const QStringList& siblingExtensions) {
 
 } // namespace
 
-bool TOdfDocument::Save(const QString& path, TSaveMode mode, QString* written,
-                        const QStringList& siblingExtensions) {
+TStatus TOdfDocument::Save(const QString& path, TSaveMode mode, QString* written,
+                           const QStringList& siblingExtensions) {
     const QByteArray bytes = PackageBytes(
         path.endsWith(QLatin1String(".ott"), Qt::CaseInsensitive) ? kOdfTemplateMime : kOdfTextMime);
-    if (bytes.isEmpty()) {
-        LastErrorText = QStringLiteral("Не вдалося скласти документ \"%1\".").arg(path);
-        return false;
-    }
+    if (bytes.isEmpty()) return Failed(QStringLiteral("Не вдалося скласти документ \"%1\".").arg(path));
     QString reason;
-    if (!CheckPackage(bytes, &reason)) {
-        LastErrorText = QStringLiteral("Документ \"%1\" складено з помилкою, його не записано: %2")
-                            .arg(QFileInfo(path).fileName(), reason);
-        return false;
-    }
+    if (!CheckPackage(bytes, &reason))
+        return Failed(QStringLiteral("Документ \"%1\" складено з помилкою, його не записано: %2")
+                          .arg(QFileInfo(path).fileName(), reason));
     if (mode == TSaveMode::Replace) {
         QString error;
-        if (!WriteFileAtomic(path, bytes, &error)) {
-            LastErrorText = QStringLiteral("Не вдалося записати файл \"%1\": %2").arg(path, error);
-            return false;
-        }
-        if (ReadFileBytes(path) != bytes) {
-            LastErrorText = QStringLiteral("Файл \"%1\" після запису не збігається з документом.").arg(path);
-            return false;
-        }
+        if (!WriteFileAtomic(path, bytes, &error))
+            return Failed(QStringLiteral("Не вдалося записати файл \"%1\": %2").arg(path, error));
+        if (ReadFileBytes(path) != bytes)
+            return Failed(QStringLiteral("Файл \"%1\" після запису не збігається з документом.").arg(path));
         if (written) *written = path;
-        return true;
+        return {};
     }
 
     // A new name: written under a temporary name in the same folder, checked, and renamed to the first free
@@ -997,10 +966,11 @@ bool TOdfDocument::Save(const QString& path, TSaveMode mode, QString* written,
     QTemporaryFile tmp(target.dir().filePath(QStringLiteral(".~zemlyar-XXXXXX.part")));
     tmp.setAutoRemove(false);
     if (!tmp.open() || tmp.write(bytes) != bytes.size() || !tmp.flush() || ::fsync(tmp.handle()) != 0) {
-        LastErrorText = QStringLiteral("Не вдалося записати файл у папку \"%1\": %2")
-                            .arg(QDir::toNativeSeparators(target.absolutePath()), FileErrorText(tmp, errno));
+        const QString failure =
+            QStringLiteral("Не вдалося записати файл у папку \"%1\": %2")
+                .arg(QDir::toNativeSeparators(target.absolutePath()), FileErrorText(tmp, errno));
         if (!tmp.fileName().isEmpty()) QFile::remove(tmp.fileName());
-        return false;
+        return Failed(failure);
     }
     // A temporary file is made for its owner alone; the document gets the mode any new file of the user
     // gets (the umask decides), so that it can be shared like the other files of the folder.
@@ -1011,8 +981,7 @@ bool TOdfDocument::Save(const QString& path, TSaveMode mode, QString* written,
     tmp.close();
     if (ReadFileBytes(tmpName) != bytes) {
         QFile::remove(tmpName);
-        LastErrorText = QStringLiteral("Файл \"%1\" після запису не збігається з документом.").arg(tmpName);
-        return false;
+        return Failed(QStringLiteral("Файл \"%1\" після запису не збігається з документом.").arg(tmpName));
     }
     for (int number = 1; number <= 100000; ++number) {
         const QString candidate = NumberedPath(target.absoluteFilePath(), number);
@@ -1020,17 +989,16 @@ bool TOdfDocument::Save(const QString& path, TSaveMode mode, QString* written,
         QFile file(tmpName);
         if (file.rename(candidate)) {
             if (written) *written = candidate;
-            return true;
+            return {};
         }
         if (QFileInfo::exists(candidate)) continue;
-        QFile::remove(tmpName);
-        LastErrorText =
+        const QString failure =
             QStringLiteral("Не вдалося записати файл \"%1\": %2").arg(candidate, FileErrorText(file, errno));
-        return false;
+        QFile::remove(tmpName);
+        return Failed(failure);
     }
     QFile::remove(tmpName);
-    LastErrorText = QStringLiteral("Немає вільного імені для файлу \"%1\".").arg(path);
-    return false;
+    return Failed(QStringLiteral("Немає вільного імені для файлу \"%1\".").arg(path));
 }
 
 QString GuardedMarker(const QString& marker) {

@@ -4,6 +4,7 @@
 // replace a text everywhere, set a cell of the first table, append a part, put a part in place of a marker
 // paragraph, and set the font of the whole document. Package entries that no operation touched are written
 // back byte for byte.
+#include "common/Result.h"
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -37,17 +38,16 @@ public:
     TOdfDocument(const TOdfDocument&) = delete;
     TOdfDocument& operator=(const TOdfDocument&) = delete;
 
-    // Reads a package or a flat XML document (chosen by the content, not the name). False with the reason
-    // in LastErrorText.
-    bool Load(const QString& path);
-    bool LoadBytes(const QByteArray& bytes);
+    // Reads a package or a flat XML document (chosen by the content, not the name).
+    TStatus Load(const QString& path);
+    TStatus LoadBytes(const QByteArray& bytes);
 
     // The package with the media type of the name's extension (".ott" a template, anything else a text),
     // written through a temporary file, read back and checked (CheckPackage) before it takes its name.
     // NextFree also passes over a name whose base name is taken with one of siblingExtensions ("pdf").
-    // *written gets the path. False with the reason in LastErrorText; nothing is left behind then.
-    bool Save(const QString& path, TSaveMode mode = TSaveMode::Replace, QString* written = nullptr,
-              const QStringList& siblingExtensions = {});
+    // *written gets the path. On failure nothing is left behind.
+    TStatus Save(const QString& path, TSaveMode mode = TSaveMode::Replace, QString* written = nullptr,
+                 const QStringList& siblingExtensions = {});
     // Whether package bytes unpack within the bounds and their content.xml and styles.xml are well-formed
     // XML 1.0 in UTF-8. False with the reason.
     static bool CheckPackage(const QByteArray& bytes, QString* reason);

@@ -2,8 +2,6 @@
 
 #include "common/Files.h"
 
-#include "common/Messages.h"
-
 #include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
@@ -144,20 +142,21 @@ void ConvertChunk(const QString& office, const QString& profileUrl, const QStrin
 
 } // namespace
 
-QString ConvertDocument(const QString& document, const QString& format, const QString& outDir) {
+QString ConvertDocument(const QString& document, const QString& format, const QString& outDir,
+                        QString* error) {
     const QString office = FindOfficeProgram();
     if (office.isEmpty()) {
-        LastErrorText = QStringLiteral("LibreOffice не встановлено.");
+        if (error) *error = QStringLiteral("LibreOffice не встановлено.");
         return {};
     }
     QTemporaryDir profile(QDir::tempPath() + QStringLiteral("/zemlyar-office-XXXXXX"));
     if (!profile.isValid()) {
-        LastErrorText = QStringLiteral("Не вдалося створити тимчасову папку для LibreOffice.");
+        if (error) *error = QStringLiteral("Не вдалося створити тимчасову папку для LibreOffice.");
         return {};
     }
     QList<TConversion> results{TConversion{document, {}, {}}};
     ConvertChunk(office, QUrl::fromLocalFile(profile.path()).toString(), format, outDir, {0}, results);
-    if (results[0].Made.isEmpty()) LastErrorText = results[0].Error;
+    if (results[0].Made.isEmpty() && error) *error = results[0].Error;
     return results[0].Made;
 }
 

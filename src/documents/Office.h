@@ -13,9 +13,10 @@ QString FindOfficeProgram();
 
 // Converts the document into the folder ("pdf", "txt:Text (encoded):UTF8", ...): LibreOffice writes into
 // an empty folder of its own, and the file it made there replaces the one of the same name in the folder.
-// Returns the path of the new file, or empty with the reason (LibreOffice's own words) in LastErrorText;
-// a file of that name that was there stays as it was then.
-QString ConvertDocument(const QString& document, const QString& format, const QString& outDir);
+// Returns the path of the new file, or empty with the reason (LibreOffice's own words) in `error`; a file
+// of that name that was there stays as it was then.
+QString ConvertDocument(const QString& document, const QString& format, const QString& outDir,
+                        QString* error = nullptr);
 
 // What became of one document of a batch: the path of the new file, or empty with the reason.
 struct TConversion {

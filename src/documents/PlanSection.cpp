@@ -1,6 +1,5 @@
 #include "documents/PlanSection.h"
 
-#include "common/Messages.h"
 #include "documents/OdfDocument.h"
 #include "exchange/ExchangeDocument.h"
 
@@ -54,9 +53,9 @@ bool DrawPlanForPlot(const TPlotRecord& plot, TPlanImages* images, QString* erro
         return false;
     }
     ExchangeDocument doc;
-    if (!doc.LoadFromFile(file)) {
+    if (const TStatus loaded = doc.LoadFromFile(file); !loaded) {
         *error = QStringLiteral("файл обміну \"%1\" не прочитано: %2")
-                     .arg(QDir::toNativeSeparators(file), LastErrorText);
+                     .arg(QDir::toNativeSeparators(file), loaded.Error());
         return false;
     }
     const pugi::xml_node root = doc.DocumentElement();
@@ -124,7 +123,7 @@ std::vector<TCatalogueLine> CatalogueLines(const std::vector<TCatalogueRow>& row
     return out;
 }
 
-bool PlanPart(const TPlanImages& images, TOdfDocument* part) {
+TStatus PlanPart(const TPlanImages& images, TOdfDocument* part) {
     const QString width = Mm(images.Sheet.PageMm.width()), height = Mm(images.Sheet.PageMm.height());
     QString xml = QString::fromUtf8(kFlatHead);
     xml += QStringLiteral(
@@ -147,12 +146,14 @@ bool PlanPart(const TPlanImages& images, TOdfDocument* part) {
                               "xlink:actuate=\"onLoad\" draw:mime-type=\"%2\"/>")
                    .arg(entry, type);
     xml += QStringLiteral("</draw:frame></text:p></office:text></office:body></office:document>");
-    return part->LoadBytes(xml.toUtf8()) &&
-           part->AddEntry(kPlanSvgEntry, images.Svg, QStringLiteral("image/svg+xml")) &&
-           part->AddEntry(kPlanPngEntry, images.Png, QStringLiteral("image/png"));
+    if (TStatus loaded = part->LoadBytes(xml.toUtf8()); !loaded) return loaded;
+    if (!part->AddEntry(kPlanSvgEntry, images.Svg, QStringLiteral("image/svg+xml")) ||
+        !part->AddEntry(kPlanPngEntry, images.Png, QStringLiteral("image/png")))
+        return Failed(QString());
+    return {};
 }
 
-bool CataloguePart(const TPlanImages& images, TOdfDocument* part) {
+TStatus CataloguePart(const TPlanImages& images, TOdfDocument* part) {
     // Columns: node, X, Y, line, length; 16.5 cm together, the shipped templates' table width.
     const double widths[] = {2.3, 3.6, 3.6, 2.8, 4.2};
     QString xml = QString::fromUtf8(kFlatHead);
@@ -239,13 +240,17 @@ QString FillPlanSection(TOdfDocument& section, const TPlotRecord& plot) {
     QString why;
     bool ok = DrawPlanForPlot(plot, &images, &why);
     TOdfDocument plan, catalogue;
-    if (ok && wantsPlan && !PlanPart(images, &plan)) {
-        ok = false;
-        why = QStringLiteral("план не вставлено: ") + LastErrorText;
+    if (ok && wantsPlan) {
+        if (const TStatus made = PlanPart(images, &plan); !made) {
+            ok = false;
+            why = QStringLiteral("план не вставлено: ") + made.Error();
+        }
     }
-    if (ok && wantsCatalogue && !CataloguePart(images, &catalogue)) {
-        ok = false;
-        why = QStringLiteral("каталог координат не складено: ") + LastErrorText;
+    if (ok && wantsCatalogue) {
+        if (const TStatus made = CataloguePart(images, &catalogue); !made) {
+            ok = false;
+            why = QStringLiteral("каталог координат не складено: ") + made.Error();
+        }
     }
     if (!ok) {
         const QString problem = QStringLiteral("План ділянки не побудовано: ") + why;

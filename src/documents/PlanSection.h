@@ -4,6 +4,7 @@
 // resolution, sized to the page's text area), and one holding "{КАТАЛОГ_КООРДИНАТ}" the table of the nodes
 // (number, X, Y, side length, each ring's length). When the plan cannot be drawn (no file, a file that is
 // gone or has no boundary), the markers give way to a sentence that says why.
+#include "common/Result.h"
 #include "data/PlotRecord.h"
 #include "mapexchange/PlotPlan.h"
 
@@ -40,8 +41,8 @@ struct TCatalogueLine {
 std::vector<TCatalogueLine> CatalogueLines(const std::vector<TCatalogueRow>& rows);
 
 // Plan and catalogue parts as documents to put in place of the markers.
-bool PlanPart(const TPlanImages& images, TOdfDocument* part);
-bool CataloguePart(const TPlanImages& images, TOdfDocument* part);
+TStatus PlanPart(const TPlanImages& images, TOdfDocument* part);
+TStatus CataloguePart(const TPlanImages& images, TOdfDocument* part);
 
 // Puts the plan and the catalogue into a section that holds their markers, as GuardMarkers left them
 // (nothing is drawn for a section without them). Returns the reason when they could not be made; the markers

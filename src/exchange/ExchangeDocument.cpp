@@ -2,7 +2,6 @@
 
 #include "common/CodePage.h"
 #include "common/Files.h"
-#include "common/Messages.h"
 
 #include <QFile>
 
@@ -261,30 +260,26 @@ void ExchangeDocument::CopyFrom(const ExchangeDocument& other) {
     linesKnown_ = other.linesKnown_;
 }
 
-bool ExchangeDocument::LoadFromFile(const QString& path, QByteArray* content) {
+TStatus ExchangeDocument::LoadFromFile(const QString& path, QByteArray* content) {
     Clear();
-    LastErrorText.clear();
     // Opened without waiting (a pipe or a device is no exchange file) and looked at through the open file:
     // one look-up of the name for each file of a batch.
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     struct stat st {};
     if (fd < 0 && errno != ENOENT && errno != ENOTDIR) {
-        LastErrorText =
-            QStringLiteral("Не вдалося відкрити файл \"%1\": %2").arg(path, SystemErrorText(errno));
-        return false;
+        return Failed(
+            QStringLiteral("Не вдалося відкрити файл \"%1\": %2").arg(path, SystemErrorText(errno)));
     }
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         if (fd >= 0) ::close(fd);
-        LastErrorText = QStringLiteral("Файл \"%1\" не знайдено.").arg(path);
-        return false;
+        return Failed(QStringLiteral("Файл \"%1\" не знайдено.").arg(path));
     }
     const qint64 size = qint64(st.st_size);
     char* buffer = static_cast<char*>(pugi::get_memory_allocation_function()(size_t(size > 0 ? size : 1)));
     if (!buffer) {
         ::close(fd);
-        LastErrorText = QStringLiteral("Недостатньо пам'яті для файлу \"%1\".").arg(path);
-        return false;
+        return Failed(QStringLiteral("Недостатньо пам'яті для файлу \"%1\".").arg(path));
     }
     qint64 got = 0;
     int readError = 0;
@@ -300,36 +295,33 @@ bool ExchangeDocument::LoadFromFile(const QString& path, QByteArray* content) {
     ::close(fd);
     if (got != size) {
         pugi::get_memory_deallocation_function()(buffer);
-        LastErrorText =
-            QStringLiteral("Не вдалося прочитати файл \"%1\": %2").arg(path, SystemErrorText(readError));
-        return false;
+        return Failed(
+            QStringLiteral("Не вдалося прочитати файл \"%1\": %2").arg(path, SystemErrorText(readError)));
     }
     // The parse works in the buffer: the caller's copy is taken before.
     if (content) *content = QByteArray(buffer, qsizetype(size));
-    if (!ParseOwnedBuffer(buffer, size_t(size)))
-        return !keepSourceLines_ && LoadAgainWithLines([&] { return LoadFromFile(path, content); });
+    if (TStatus parsed = ParseOwnedBuffer(buffer, size_t(size)); !parsed)
+        return keepSourceLines_ ? parsed : LoadAgainWithLines([&] { return LoadFromFile(path, content); });
     fileName_ = path;
-    return true;
+    return {};
 }
 
-bool ExchangeDocument::LoadFromBytes(const QByteArray& bytes, const QString& fileName) {
+TStatus ExchangeDocument::LoadFromBytes(const QByteArray& bytes, const QString& fileName) {
     Clear();
-    LastErrorText.clear();
     const size_t size = size_t(bytes.size());
     char* buffer = static_cast<char*>(pugi::get_memory_allocation_function()(size ? size : 1));
     if (!buffer) {
-        LastErrorText = QStringLiteral("Недостатньо пам'яті.");
-        return false;
+        return Failed(QStringLiteral("Недостатньо пам'яті."));
     }
     std::memcpy(buffer, bytes.constData(), size);
-    if (!ParseOwnedBuffer(buffer, size))
-        return !keepSourceLines_ && LoadAgainWithLines([&] { return LoadFromBytes(bytes, fileName); });
+    if (TStatus parsed = ParseOwnedBuffer(buffer, size); !parsed)
+        return keepSourceLines_ ? parsed : LoadAgainWithLines([&] { return LoadFromBytes(bytes, fileName); });
     fileName_ = fileName;
-    return true;
+    return {};
 }
 
 // Takes ownership of the buffer (allocated with pugixml's allocator) in every case.
-bool ExchangeDocument::ParseOwnedBuffer(char* buffer, size_t size) {
+TStatus ExchangeDocument::ParseOwnedBuffer(char* buffer, size_t size) {
     auto release = [](char* p) { pugi::get_memory_deallocation_function()(p); };
     std::unique_ptr<char, decltype(release)> owned(buffer, release);
 
@@ -340,51 +332,45 @@ bool ExchangeDocument::ParseOwnedBuffer(char* buffer, size_t size) {
         bom = true;
     } else if (size >= 2 &&
                (std::memcmp(buffer, "\xFF\xFE", 2) == 0 || std::memcmp(buffer, "\xFE\xFF", 2) == 0)) {
-        LastErrorText = QStringLiteral("Непідтримуване кодування файлу: UTF-16.");
-        return false;
+        return Failed(QStringLiteral("Непідтримуване кодування файлу: UTF-16."));
     }
     const QByteArray declared = DeclaredEncoding(QByteArray(buffer, qsizetype(std::min<size_t>(size, 512))));
     const TSourceKind kind = KindOf(declared);
     if (kind == TSourceKind::Unsupported) {
-        LastErrorText =
-            QStringLiteral("Непідтримуване кодування файлу: %1.").arg(QString::fromLatin1(declared));
-        return false;
+        return Failed(
+            QStringLiteral("Непідтримуване кодування файлу: %1.").arg(QString::fromLatin1(declared)));
     }
     if (bom && kind != TSourceKind::Utf8) {
-        LastErrorText =
+        return Failed(
             QStringLiteral("Файл має позначку кодування UTF-8, а заголовок XML вказує кодування %1.")
-                .arg(QString::fromLatin1(declared));
-        return false;
+                .arg(QString::fromLatin1(declared)));
     }
     bool multiByte = false;
     const qsizetype bad = FirstInvalidUtf8(buffer, size, &multiByte);
     if (kind == TSourceKind::Utf8) {
         if (bad >= 0) {
             const int line = LineAt(buffer, size_t(bad));
-            LastErrorText =
+            return Failed(
                 declared.isEmpty()
                     ? QStringLiteral("Файл без заголовка XML має бути в кодуванні UTF-8, але його вміст не є "
                                      "текстом UTF-8 (рядок %1).")
                           .arg(line)
                     : QStringLiteral("Вміст файлу не відповідає кодуванню UTF-8, вказаному в заголовку XML "
                                      "(рядок %1).")
-                          .arg(line);
-            return false;
+                          .arg(line));
         }
         sourceEncoding_ = TXmlEncoding::Utf8;
     } else {
         // Cyrillic windows-1251 text is practically never valid UTF-8; text that is, with letters beyond
         // ASCII, was written in UTF-8 under a wrong declaration.
         if (bad < 0 && multiByte) {
-            LastErrorText = QStringLiteral("Вміст файлу не відповідає кодуванню windows-1251, вказаному в "
-                                           "заголовку XML: текст записаний у кодуванні UTF-8.");
-            return false;
+            return Failed(QStringLiteral("Вміст файлу не відповідає кодуванню windows-1251, вказаному в "
+                                         "заголовку XML: текст записаний у кодуванні UTF-8."));
         }
         size_t converted = 0;
         char* utf8 = Cp1251ToUtf8Buffer(buffer, size, &converted);
         if (!utf8) {
-            LastErrorText = QStringLiteral("Недостатньо пам'яті.");
-            return false;
+            return Failed(QStringLiteral("Недостатньо пам'яті."));
         }
         owned.reset(utf8);
         buffer = utf8;
@@ -409,15 +395,14 @@ bool ExchangeDocument::ParseOwnedBuffer(char* buffer, size_t size) {
         const auto offset = std::uint32_t(std::max<ptrdiff_t>(result.offset, 0));
         const int line =
             int(std::lower_bound(lineEnds_.begin(), lineEnds_.end(), offset) - lineEnds_.begin()) + 1;
-        LastErrorText = QStringLiteral("Помилка розбору XML (рядок %1): %2.")
-                            .arg(line)
-                            .arg(ParseStatusText(result.status));
         doc_.reset();
         lineEnds_.clear();
-        return false;
+        return Failed(QStringLiteral("Помилка розбору XML (рядок %1): %2.")
+                          .arg(line)
+                          .arg(ParseStatusText(result.status)));
     }
     active_ = true;
-    return true;
+    return {};
 }
 
 int ExchangeDocument::SourceLine(pugi::xml_node node) const {
@@ -444,13 +429,11 @@ QByteArray ExchangeDocument::SaveToBytes(TXmlEncoding encoding) {
     return out;
 }
 
-bool ExchangeDocument::SaveToFile(const QString& path, TXmlEncoding encoding) {
-    LastErrorText.clear();
+TStatus ExchangeDocument::SaveToFile(const QString& path, TXmlEncoding encoding) {
     QString error;
     if (!WriteFileAtomic(path, SaveToBytes(encoding), &error)) {
-        LastErrorText = QStringLiteral("Не вдалося записати файл \"%1\": %2").arg(path, error);
-        return false;
+        return Failed(QStringLiteral("Не вдалося записати файл \"%1\": %2").arg(path, error));
     }
     fileName_ = path;
-    return true;
+    return {};
 }

@@ -10,7 +10,9 @@
 // written through a temporary file and a rename.
 //
 // Texts inside the DOM are UTF-8; use ElementText/SetElementText (ExchangePaths.h) to move them in and out
-// as QString. Failures return false and leave the reason in LastErrorText (common/Messages.h).
+// as QString. Loading and saving return their failure with the reason (common/Result.h).
+#include "common/Result.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -28,12 +30,12 @@ public:
     ExchangeDocument& operator=(const ExchangeDocument&) = delete;
 
     // Empties the document first; on failure it stays empty. `content`: the bytes of the file as read.
-    bool LoadFromFile(const QString& path, QByteArray* content = nullptr);
-    bool LoadFromBytes(const QByteArray& bytes, const QString& fileName = QString());
+    TStatus LoadFromFile(const QString& path, QByteArray* content = nullptr);
+    TStatus LoadFromBytes(const QByteArray& bytes, const QString& fileName = QString());
 
     // Writes the document with a declaration in the given encoding, re-indented (tab per level). Characters
     // that windows-1251 lacks are written as character references. The previous file stays on failure.
-    bool SaveToFile(const QString& path, TXmlEncoding encoding = TXmlEncoding::Utf8);
+    TStatus SaveToFile(const QString& path, TXmlEncoding encoding = TXmlEncoding::Utf8);
     QByteArray SaveToBytes(TXmlEncoding encoding = TXmlEncoding::Utf8);
 
     // Makes this document a copy of another (content, file name, encoding, source lines).
@@ -59,12 +61,12 @@ public:
     void SetKeepSourceLines(bool keep) { keepSourceLines_ = keep; }
 
 private:
-    bool ParseOwnedBuffer(char* buffer, size_t size);
+    TStatus ParseOwnedBuffer(char* buffer, size_t size);
     // A load that failed without the lines of the text, done again with them so that its message names the
     // line: `load` is that load.
-    template <typename Load> bool LoadAgainWithLines(Load load) {
+    template <typename Load> TStatus LoadAgainWithLines(Load load) {
         keepSourceLines_ = true;
-        const bool loaded = load();
+        TStatus loaded = load();
         keepSourceLines_ = false;
         return loaded;
     }

@@ -1,7 +1,6 @@
 #include "exchange/ExchangePaths.h"
 
 #include "common/Memo.h"
-#include "common/Messages.h"
 #include "common/TextHelpers.h"
 
 #include <QHash>
@@ -159,32 +158,32 @@ QString JoinPath(const QStringList& prefix, const QStringList& path) {
     return text + path.join('\\');
 }
 
-pugi::xml_node FindNodeAtPath(pugi::xml_node start, const QStringList& prefix, const QStringList& path) {
-    LastErrorText.clear();
+pugi::xml_node FindNodeAtPath(pugi::xml_node start, const QStringList& prefix, const QStringList& path,
+                              QString* error) {
     const pugi::xml_node node = FindSteps(start, StepsOf(path));
-    if (!node) LastErrorText = JoinPath(prefix, path) + kReadFailure;
+    if (!node && error) *error = JoinPath(prefix, path) + kReadFailure;
     return node;
 }
 
-pugi::xml_node FindNodeAtPathText(pugi::xml_node start, const QString& path) {
-    LastErrorText.clear();
+pugi::xml_node FindNodeAtPathText(pugi::xml_node start, const QString& path, QString* error) {
     const std::shared_ptr<const TCompiledPath> compiled = CompiledPath(path);
     const pugi::xml_node node = FindSteps(start, compiled->Steps);
-    if (!node) LastErrorText = JoinPath({}, compiled->Parts) + kReadFailure;
+    if (!node && error) *error = JoinPath({}, compiled->Parts) + kReadFailure;
     return node;
 }
 
 QString ReadValuesAtPath(pugi::xml_node start, const QStringList& prefix, const QStringList& path,
-                         const QStringList& leaves, const QString& separator, bool skipEmpty) {
-    LastErrorText.clear();
+                         const QStringList& leaves, const QString& separator, bool skipEmpty,
+                         QString* error) {
     pugi::xml_node node = FindNodeAtPath(start, prefix, path);
     if (!node) {
-        QString text = JoinPath(prefix, path);
-        if (!path.isEmpty()) text += '\\';
-        LastErrorText = text + leaves.join('+') + kReadFailure;
+        if (error) {
+            QString text = JoinPath(prefix, path);
+            if (!path.isEmpty()) text += '\\';
+            *error = text + leaves.join('+') + kReadFailure;
+        }
         return QString();
     }
-    LastErrorText.clear();
     QString result;
     for (qsizetype i = 0; i < leaves.size(); ++i) {
         QString leaf = leaves.at(i);
@@ -205,23 +204,22 @@ QString ReadValuesAtPath(pugi::xml_node start, const QStringList& prefix, const 
 }
 
 pugi::xml_node WriteValueAtPath(pugi::xml_node start, const QStringList& prefix, const QStringList& path,
-                                const QString& value) {
-    LastErrorText.clear();
+                                const QString& value, QString* error) {
     const pugi::xml_node node = WalkForWrite(start, StepsOf(path));
     if (!node) {
-        LastErrorText = JoinPath(prefix, path) + kWriteFailure;
+        if (error) *error = JoinPath(prefix, path) + kWriteFailure;
         return pugi::xml_node();
     }
     SetElementText(node, value);
     return node;
 }
 
-pugi::xml_node WriteValueAtPathText(pugi::xml_node start, const QString& path, const QString& value) {
-    LastErrorText.clear();
+pugi::xml_node WriteValueAtPathText(pugi::xml_node start, const QString& path, const QString& value,
+                                    QString* error) {
     const std::shared_ptr<const TCompiledPath> compiled = CompiledPath(path);
     const pugi::xml_node node = WalkForWrite(start, compiled->Steps);
     if (!node) {
-        LastErrorText = JoinPath({}, compiled->Parts) + kWriteFailure;
+        if (error) *error = JoinPath({}, compiled->Parts) + kWriteFailure;
         return pugi::xml_node();
     }
     SetElementText(node, value);

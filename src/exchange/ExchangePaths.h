@@ -6,7 +6,7 @@
 // the first child with exactly that name. Paths start at a given element (usually the document element);
 // the prefix only appears in failure texts.
 //
-// All operations clear LastErrorText first and report failure by an empty result plus LastErrorText:
+// The operations report failure by an empty result; given an `error`, they put the reason there:
 //   FindNodeAtPath   "<prefix>\<path>: Неможливо считування блоку"
 //   ReadValuesAtPath "<prefix>\<path>\<leaf+leaf>: Неможливо считування блоку"
 //   WriteValueAtPath "<prefix>\<path>: Помилка запису блоку"
@@ -21,23 +21,26 @@ QStringList SplitPath(const QString& text);
 QString JoinPath(const QStringList& prefix, const QStringList& path);
 
 // The element reached by walking the path from start, or a null node.
-pugi::xml_node FindNodeAtPath(pugi::xml_node start, const QStringList& prefix, const QStringList& path);
+pugi::xml_node FindNodeAtPath(pugi::xml_node start, const QStringList& prefix, const QStringList& path,
+                              QString* error = nullptr);
 // The same for a path given as its "\"-joined text, without a prefix. The texts are split and read once
 // (a bounded number kept per thread), for the writers that walk the same paths file after file.
-pugi::xml_node FindNodeAtPathText(pugi::xml_node start, const QString& path);
+pugi::xml_node FindNodeAtPathText(pugi::xml_node start, const QString& path, QString* error = nullptr);
 
 // Walks the path, then takes the text of each leaf child in order. A missing leaf is skipped unless its
 // name starts with "-" (then it counts as an empty text); with skipEmpty empty texts are skipped. Every value
 // taken is preceded by the separator unless its leaf is the first of the list.
 QString ReadValuesAtPath(pugi::xml_node start, const QStringList& prefix, const QStringList& path,
-                         const QStringList& leaves, const QString& separator, bool skipEmpty);
+                         const QStringList& leaves, const QString& separator, bool skipEmpty,
+                         QString* error = nullptr);
 
 // Walks the path and sets the text of the element reached, which it returns. "E#n" with fewer than n
 // elements E appends one deep copy of the first E after the last E (one copy per call) and walks into it.
 pugi::xml_node WriteValueAtPath(pugi::xml_node start, const QStringList& prefix, const QStringList& path,
-                                const QString& value);
+                                const QString& value, QString* error = nullptr);
 // The same for a path given as its text, without a prefix (see FindNodeAtPathText).
-pugi::xml_node WriteValueAtPathText(pugi::xml_node start, const QString& path, const QString& value);
+pugi::xml_node WriteValueAtPathText(pugi::xml_node start, const QString& path, const QString& value,
+                                    QString* error = nullptr);
 
 // Names of the element and its ancestors from just below the document element down to it; empty for the
 // document element.

@@ -1,6 +1,5 @@
 #include "exchange/NodeLibrary.h"
 
-#include "common/Messages.h"
 #include "exchange/ExchangeDocument.h"
 #include "exchange/ExchangePaths.h"
 
@@ -34,17 +33,12 @@ pugi::xml_node NodeLibraryFind(const QString& parentName, const QString& element
     return NodeLibrary().Find(parentName, elementName);
 }
 
-bool BuildNodeLibrary(TNodeLibrary& library, const ExchangeDocument& templ) {
+TStatus BuildNodeLibrary(TNodeLibrary& library, const ExchangeDocument& templ) {
     const pugi::xml_node root = templ.DocumentElement();
-    if (!templ.IsActive() || !root) {
-        LastErrorText = QStringLiteral("Шаблон не завантажений.");
-        return false;
-    }
-    if (std::strcmp(root.name(), "UkrainianCadastralExchangeFile") != 0) {
-        LastErrorText = QStringLiteral("Шаблон не є обмінним файлом: кореневий елемент \"%1\".")
-                            .arg(QString::fromUtf8(root.name()));
-        return false;
-    }
+    if (!templ.IsActive() || !root) return Failed(QStringLiteral("Шаблон не завантажений."));
+    if (std::strcmp(root.name(), "UkrainianCadastralExchangeFile") != 0)
+        return Failed(QStringLiteral("Шаблон не є обмінним файлом: кореневий елемент \"%1\".")
+                          .arg(QString::fromUtf8(root.name())));
     auto add = [&](const QString& parent, const QString& key, const QStringList& path) {
         const pugi::xml_node node = FindNodeAtPath(root, {}, path);
         if (node) library.Add(parent, key, node);
@@ -111,6 +105,5 @@ bool BuildNodeLibrary(TNodeLibrary& library, const ExchangeDocument& templ) {
             under(area, {"DeterminationMethod", "ExhangeFileCoordinates"}));
 
     // Absent entries are not failures.
-    LastErrorText.clear();
-    return true;
+    return {};
 }

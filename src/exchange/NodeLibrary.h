@@ -2,6 +2,8 @@
 // The catalogue of template fragments: deep copies of template elements, keyed by (parent name, element
 // name), for the block editor's choice variants and for adding new objects to a file. The four SC63 zone
 // variants are keyed "SC63 \"X\"", "SC63 \"C\"", "SC63 \"P\"" and "SC63 \"T\"".
+#include "common/Result.h"
+
 #include <QString>
 
 #include <pugixml.hpp>
@@ -37,5 +39,5 @@ void NodeLibraryAdd(const QString& parentName, const QString& elementName, pugi:
 pugi::xml_node NodeLibraryFind(const QString& parentName, const QString& elementName);
 
 // Fills the library with the template's fragments in the fixed order; entries whose element the template
-// lacks are skipped. False (reason in LastErrorText) when the template holds no exchange document.
-bool BuildNodeLibrary(TNodeLibrary& library, const ExchangeDocument& templ);
+// lacks are skipped. Fails when the template holds no exchange document.
+TStatus BuildNodeLibrary(TNodeLibrary& library, const ExchangeDocument& templ);

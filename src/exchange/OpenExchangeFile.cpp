@@ -3,7 +3,6 @@
 
 #include "common/Files.h"
 #include "common/GlobalVar.h"
-#include "common/Messages.h"
 #include "common/TextHelpers.h"
 #include "exchange/ExchangePaths.h"
 #include "exchange/NodeLibrary.h"
@@ -59,21 +58,21 @@ QString NamesFilePath() {
     return ProgramFile(QStringLiteral("IN4XMLSchema.names"));
 }
 
-QString NewWorkingCopyPath(const QString& fileForName) {
+QString NewWorkingCopyPath(const QString& fileForName, QString* error) {
     const QString folder = GlobalVar().Settings.TempDir + '/' + RandomDigits(10);
     if (!QDir().mkpath(folder)) {
-        LastErrorText = QStringLiteral("Не вдалося створити робочу папку \"%1\".").arg(folder);
+        if (error) *error = QStringLiteral("Не вдалося створити робочу папку \"%1\".").arg(folder);
         return QString();
     }
     return folder + '/' + FileNameOnly(fileForName) + QStringLiteral(".xml");
 }
 
-QString PrepareWorkingCopy(TOpenExchangeFile& file, const QString& nameSource) {
+QString PrepareWorkingCopy(TOpenExchangeFile& file, const QString& nameSource, QString* error) {
     file.NamesFile.clear();
     file.CoordinatesLoaded = false;
     file.EmptyDocuments();
     file.CloseWorkingFolder();
-    const QString path = NewWorkingCopyPath(nameSource);
+    const QString path = NewWorkingCopyPath(nameSource, error);
     if (path.isEmpty()) return QString();
     file.WorkingCopy = path;
     file.NamesFile = NamesFilePath();
@@ -112,9 +111,12 @@ bool OpenValuationFile(TOpenExchangeFile& file, const QString& chosenFile, const
 
     // 1-2: the template and, once per run, its catalogue.
     file.XMLDocument_TEMPL.Clear();
-    if (!file.XMLDocument_TEMPL.LoadFromFile(TemplateFile())) return fail(kLoadFailed + LastErrorText);
-    if (NodeLibrary().IsEmpty() && !BuildNodeLibrary(NodeLibrary(), file.XMLDocument_TEMPL))
-        return fail(kLibraryFailed + LastErrorText);
+    if (const TStatus loaded = file.XMLDocument_TEMPL.LoadFromFile(TemplateFile()); !loaded)
+        return fail(kLoadFailed + loaded.Error());
+    if (NodeLibrary().IsEmpty()) {
+        if (const TStatus built = BuildNodeLibrary(NodeLibrary(), file.XMLDocument_TEMPL); !built)
+            return fail(kLibraryFailed + built.Error());
+    }
 
     // 3: byte-for-byte copy into the working folder.
     QDir().mkpath(folder);
@@ -124,7 +126,8 @@ bool OpenValuationFile(TOpenExchangeFile& file, const QString& chosenFile, const
 
     // 4: parse the working copy.
     file.XMLDocument_XML.Clear();
-    if (!file.XMLDocument_XML.LoadFromFile(workingCopy)) return fail(kLoadFailed + LastErrorText);
+    if (const TStatus loaded = file.XMLDocument_XML.LoadFromFile(workingCopy); !loaded)
+        return fail(kLoadFailed + loaded.Error());
     file.WorkingCopy = workingCopy;
 
     // 5: geometry; a failure here still leaves the file open, without coordinates.

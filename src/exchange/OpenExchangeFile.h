@@ -35,14 +35,14 @@ QString TemplateFile();
 QString NamesFilePath();
 
 // Creates a fresh folder TempDir/<RandomDigits(10)> and returns the working-copy path in it:
-// the file's name without extension, lower-cased, + ".xml". Empty (reason in LastErrorText) on failure.
-QString NewWorkingCopyPath(const QString& fileForName);
+// the file's name without extension, lower-cased, + ".xml". Empty on failure, with the reason in `error`.
+QString NewWorkingCopyPath(const QString& fileForName, QString* error = nullptr);
 
 // What the open and create commands do before loading: clear NamesFile, WorkingCopy and CoordinatesLoaded,
 // empty the XML, XSD and template documents, delete the old working folder, then make a fresh one and set
-// WorkingCopy (named after nameSource) and NamesFile. Returns the new WorkingCopy; empty on failure.
-// When a later step refuses the file, CloseWorkingFolder() removes the new folder again.
-QString PrepareWorkingCopy(TOpenExchangeFile& file, const QString& nameSource);
+// WorkingCopy (named after nameSource) and NamesFile. Returns the new WorkingCopy; empty on failure (the
+// reason in `error`). When a later step refuses the file, CloseWorkingFolder() removes the new folder again.
+QString PrepareWorkingCopy(TOpenExchangeFile& file, const QString& nameSource, QString* error = nullptr);
 
 // The textual check done before opening: some line of the file contains "<NormativValuation>".
 bool HasNormativValuationTag(const QString& path);

@@ -120,8 +120,8 @@ QString FormatOf(const TOptions& o) {
 
 bool ReadExchangePoints(const QByteArray& bytes, const QString& name, TInput* in, QString* error) {
     ExchangeDocument doc;
-    if (!doc.LoadFromBytes(bytes, name)) {
-        *error = LastErrorText.isEmpty() ? QStringLiteral("Файл не є обмінним файлом XML.") : LastErrorText;
+    if (const TStatus loaded = doc.LoadFromBytes(bytes, name); !loaded) {
+        *error = loaded.Error().isEmpty() ? QStringLiteral("Файл не є обмінним файлом XML.") : loaded.Error();
         return false;
     }
     const pugi::xml_node info = FindNodeAtPath(doc.DocumentElement(), {},
@@ -320,8 +320,9 @@ int RunGisExport(const TOptions& o, TGisFormat format, TCoordToolIo& io) {
         return CoordToolFileError;
     }
     ExchangeDocument doc;
-    if (!doc.LoadFromBytes(bytes, o.Input)) {
-        io.Error = LastErrorText.isEmpty() ? QStringLiteral("Файл не є обмінним файлом XML.") : LastErrorText;
+    if (const TStatus loaded = doc.LoadFromBytes(bytes, o.Input); !loaded) {
+        io.Error =
+            loaded.Error().isEmpty() ? QStringLiteral("Файл не є обмінним файлом XML.") : loaded.Error();
         return CoordToolNotUnderstood;
     }
     std::vector<TGisLayer> layers;

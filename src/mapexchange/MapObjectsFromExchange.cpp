@@ -24,7 +24,8 @@ QString Text(const pugi::xml_node& n) {
 // The element at a "\"-separated path below start; on failure the last-error text says
 // which path could not be read.
 pugi::xml_node FindNode(const pugi::xml_node& start, const QString& path) {
-    return FindNodeAtPathText(start, path);
+    LastErrorText.clear();
+    return FindNodeAtPathText(start, path, &LastErrorText);
 }
 
 // The number of an element as ParseNumber(Text(n).trimmed(), ok, true) reads it; the usual single text of

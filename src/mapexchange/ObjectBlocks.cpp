@@ -22,15 +22,17 @@ QString Nth(const char* name, int n) {
 
 bool LoadWorkingCopy(ExchangeDocument& doc, const QString& path) {
     doc.Clear();
-    if (doc.LoadFromFile(path)) return true;
-    ShowError(kLoadError + LastErrorText);
+    const TStatus loaded = doc.LoadFromFile(path);
+    if (loaded) return true;
+    ShowError(kLoadError + loaded.Error());
     return false;
 }
 
 // Saves over the working copy; on failure the previous file stays (the save is atomic).
 bool SaveDocument(ExchangeDocument& doc, const QString& path) {
-    if (doc.SaveToFile(path, doc.SourceEncoding())) return true;
-    ShowError(kSaveError + LastErrorText);
+    const TStatus saved = doc.SaveToFile(path, doc.SourceEncoding());
+    if (saved) return true;
+    ShowError(kSaveError + saved.Error());
     return false;
 }
 
@@ -279,50 +281,47 @@ bool UpdateObjectArea(TOpenExchangeFile& file, const QString& layer, int number,
     return saved;
 }
 
-bool DeleteObjectBlock(TOpenExchangeFile& file, const QString& layer, int number, int district) {
-    auto refuse = [&layer] {
-        LastErrorText = LastObjectRefusal(layer);
-        return false;
-    };
+TStatus DeleteObjectBlock(TOpenExchangeFile& file, const QString& layer, int number, int district) {
+    auto refuse = [&layer] { return Failed(LastObjectRefusal(layer)); };
     ExchangeDocument& doc = file.Document();
-    if (!doc.IsActive() && !LoadWorkingCopy(doc, file.WorkingCopy)) return false;
+    if (!doc.IsActive() && !LoadWorkingCopy(doc, file.WorkingCopy)) return Failed(QString());
     pugi::xml_node root = doc.DocumentElement();
     if (layer == kLayerTerrZone) {
         pugi::xml_node zone =
             FindNodeAtPath(root, {}, {QStringLiteral("InfoPart"), QStringLiteral("TerritorialZoneInfo")});
         if (zone && zone.child("Externals")) zone.remove_child("Externals");
-        return true;
+        return {};
     }
-    if (layer == kLayerOcDilanka) return true;
+    if (layer == kLayerOcDilanka) return {};
     pugi::xml_node block = Block(doc);
-    if (!block) return true;
+    if (!block) return {};
     if (layer == kLayerOcRaion) {
         pugi::xml_node districts = block.child("ValuationDistricts");
         pugi::xml_node target = NthChildNamed(districts, QStringLiteral("ValuationDistrict"), number);
-        if (!target) return true;
+        if (!target) return {};
         if (CountChildrenNamed(districts, QStringLiteral("ValuationDistrict")) <= 1) return refuse();
         districts.remove_child(target);
-        return true;
+        return {};
     }
     if (layer == kLayerSelhRaion) {
         pugi::xml_node target = NthChildNamed(block, QStringLiteral("NaturalAgriculturalsDistrict"), number);
-        if (!target) return true;
+        if (!target) return {};
         // A file without any natural-agricultural district can no longer be saved: the last one stays.
         if (CountChildrenNamed(block, QStringLiteral("NaturalAgriculturalsDistrict")) <= 1) return refuse();
         block.remove_child(target);
-        return true;
+        return {};
     }
     if (layer == kLayerAgroGroup) {
         pugi::xml_node natural =
             NthChildNamed(block, QStringLiteral("NaturalAgriculturalsDistrict"), district);
         pugi::xml_node groups = natural.child("AgroGroups");
         pugi::xml_node target = NthChildNamed(groups, QStringLiteral("AgroGroup"), number);
-        if (!target) return true;
+        if (!target) return {};
         if (CountChildrenNamed(groups, QStringLiteral("AgroGroup")) <= 1) return refuse();
         groups.remove_child(target);
-        return true;
+        return {};
     }
-    return true;
+    return {};
 }
 
 QString LastObjectRefusal(const QString& layer) {

@@ -55,10 +55,10 @@ bool UpdateObjectArea(TOpenExchangeFile& file, const QString& layer, int number,
                       int district);
 
 // Removes the object's block from the document in memory (loaded first when it is not); the caller writes
-// it. True when done or there is nothing to do; false when refused: the last valuation district, the last
-// natural-agricultural district and the last agro group of a district always stay (the reason, from
-// LastObjectRefusal, in LastErrorText).
-bool DeleteObjectBlock(TOpenExchangeFile& file, const QString& layer, int number, int district);
+// it. Succeeds when done or there is nothing to do; fails when refused: the last valuation district, the
+// last natural-agricultural district and the last agro group of a district always stay (the reason, from
+// LastObjectRefusal). A working copy that cannot be read fails without a reason (the load has shown it).
+TStatus DeleteObjectBlock(TOpenExchangeFile& file, const QString& layer, int number, int district);
 // Why the only object of the layer (of its district, for agro groups) is not deleted, and what to do
 // instead; empty for a layer whose last object may go.
 QString LastObjectRefusal(const QString& layer);

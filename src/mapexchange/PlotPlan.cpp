@@ -1352,10 +1352,10 @@ bool WritePlotPlan(const pugi::xml_node& root, const QString& out, int scale, QS
 bool WritePlotPlan(const QString& exchangeFile, const QString& out, int scale, QString* error,
                    TPlanSheet* sheet, TPlotPlanData* data) {
     ExchangeDocument doc;
-    if (!doc.LoadFromFile(exchangeFile)) {
+    if (const TStatus loaded = doc.LoadFromFile(exchangeFile); !loaded) {
         if (error)
             *error = QStringLiteral("Не вдалося прочитати файл обміну %1: %2")
-                         .arg(QDir::toNativeSeparators(exchangeFile), LastErrorText);
+                         .arg(QDir::toNativeSeparators(exchangeFile), loaded.Error());
         return false;
     }
     return WritePlotPlan(doc.DocumentElement(), out, scale, error, sheet, data);

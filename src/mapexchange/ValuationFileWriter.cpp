@@ -5,6 +5,7 @@
 #include "common/GlobalVar.h"
 #include "common/Messages.h"
 #include "common/TextHelpers.h"
+#include "data/TFormMain.h"
 #include "exchange/ExchangePaths.h"
 #include "exchange/NodeLibrary.h"
 #include "exchange/OrganisationLookup.h"
@@ -112,8 +113,9 @@ void Log(const TCreateHooks& hooks, const QString& text) {
 }
 
 bool LoadLogged(ExchangeDocument& doc, const QString& path, const TCreateHooks& hooks) {
-    if (doc.LoadFromFile(path)) return true;
-    Log(hooks, kMsgLoadFile + LastErrorText);
+    const TStatus loaded = doc.LoadFromFile(path);
+    if (loaded) return true;
+    Log(hooks, kMsgLoadFile + loaded.Error());
     return false;
 }
 
@@ -221,8 +223,7 @@ bool FillValuationDocument(pugi::xml_node t, pugi::xml_node s, const TValuationH
         const QString failure = PlotBoundaryFailure(s, contour, WizardPlotContourTexts(), hooks.SourceMetric);
         if (!failure.isEmpty()) {
             // One line of the log: the line break of the message becomes a space.
-            LastErrorText = QString(failure).replace(QLatin1Char('\r'), QLatin1Char(' '));
-            Log(hooks, LastErrorText);
+            Log(hooks, QString(failure).replace(QLatin1Char('\r'), QLatin1Char(' ')));
             return false;
         }
     }
@@ -247,10 +248,10 @@ bool FillValuationDocument(pugi::xml_node t, pugi::xml_node s, const TValuationH
         }
     } else {
         TOrganisationRow row;
-        const bool found = hooks.FindOrganisation ? hooks.FindOrganisation(h.EDefLicenziat, &row)
-                                                  : FindLicensee(h.EDefLicenziat, &row);
+        const TStatus found = hooks.FindOrganisation ? hooks.FindOrganisation(h.EDefLicenziat, &row)
+                                                     : FindLicensee(DataModule(), h.EDefLicenziat, &row);
         if (!found) {
-            Log(hooks, LastErrorText);
+            Log(hooks, found.Error());
             return false;
         }
         try {
@@ -392,7 +393,7 @@ bool FillValuationDocument(pugi::xml_node t, pugi::xml_node s, const TValuationH
 }
 
 // The filled template becomes exactly what a parse of its written text gives (what the working copy holds).
-bool ReparseAsWritten(ExchangeDocument& doc, const QString& fileName) {
+TStatus ReparseAsWritten(ExchangeDocument& doc, const QString& fileName) {
     const QByteArray first = doc.SaveToBytes(TXmlEncoding::Utf8);
     doc.Clear();
     return doc.LoadFromBytes(first, fileName);
@@ -426,7 +427,6 @@ TSaveResult SaveLoadedDocument(ExchangeDocument& doc, ExchangeDocument& pass, bo
     TSaveResult result;
     auto note = [&](const QString& text) {
         result.Notes << text;
-        LastErrorText = text;
         if (!silent && hooks.LogLine) hooks.LogLine(text);
     };
     auto fail = [&](const QString& reason) {
@@ -480,8 +480,6 @@ TSaveResult SaveLoadedDocument(ExchangeDocument& doc, ExchangeDocument& pass, bo
         if (!WriteFileAtomic(target, FormatUtf8TwoSpaces(doc.Dom()), &error, sync)) return fail(error);
         result.Written = true;
         doc.Clear();
-        // The notes are in the result; a file that was written is no failure.
-        LastErrorText.clear();
         return result;
     }
     if (direct) {
@@ -499,8 +497,8 @@ TSaveResult SaveLoadedDocument(ExchangeDocument& doc, ExchangeDocument& pass, bo
     const QByteArray written = doc.SaveToBytes(TXmlEncoding::Utf8);
     doc.Clear();
     pass.Clear();
-    const bool reformatted = pass.LoadFromBytes(written, target);
-    const QString convertError = reformatted ? QString() : LastErrorText;
+    const TStatus reformatted = pass.LoadFromBytes(written, target);
+    const QString convertError = reformatted.Error();
     QString error;
     const bool ok =
         WriteFileAtomic(target, reformatted ? FormatUtf8TwoSpaces(pass.Dom()) : written, &error, sync);
@@ -561,22 +559,23 @@ QByteArray FormatUtf8TwoSpaces(const pugi::xml_document& document) {
 
 bool CreateValuationFile(TOpenExchangeFile& file, const QString& sourceFile, const QString& workingCopy,
                          const TValuationHandOver& handOver, const TCreateHooks& hooks) {
-    LastErrorText.clear();
     ExchangeDocument& templ = file.XMLDocument_TEMPL;
     ExchangeDocument& source = file.XMLDocument_XML;
     auto finish = [&](bool ok) {
         source.Clear();
         templ.Clear();
-        templ.LoadFromFile(TemplateFile());
+        (void)templ.LoadFromFile(TemplateFile());
         return ok;
     };
 
     // 1. Template, catalogue and source.
     templ.Clear();
     if (!LoadLogged(templ, TemplateFile(), hooks)) return finish(false);
-    if (NodeLibrary().IsEmpty() && !BuildNodeLibrary(NodeLibrary(), templ)) {
-        Log(hooks, LastErrorText);
-        return finish(false);
+    if (NodeLibrary().IsEmpty()) {
+        if (const TStatus built = BuildNodeLibrary(NodeLibrary(), templ); !built) {
+            Log(hooks, built.Error());
+            return finish(false);
+        }
     }
     source.Clear();
     if (!LoadLogged(source, sourceFile, hooks)) return finish(false);
@@ -589,21 +588,19 @@ bool CreateValuationFile(TOpenExchangeFile& file, const QString& sourceFile, con
 
     // The working copy is written (and read back) before anything outside is changed, so that a failure
     // leaves the previous document, its map and its navigator as they were.
-    auto saveFailed = [&]() {
-        Log(hooks,
-            kMsgSaveWorkingCopy + QLatin1Char('"') + workingCopy + QStringLiteral("\": ") + LastErrorText);
+    auto saveFailed = [&](const QString& reason) {
+        Log(hooks, kMsgSaveWorkingCopy + QLatin1Char('"') + workingCopy + QStringLiteral("\": ") + reason);
         return finish(false);
     };
     // The working copy is exactly what a parse of the written text gives: the text is parsed again and
     // that document is what goes to disk (in one write).
     for (const QString& path : DropForbiddenXmlCharacters(templ.DocumentElement()))
         Log(hooks, kMsgDroppedCharacters + path);
-    if (!ReparseAsWritten(templ, workingCopy)) return saveFailed();
+    if (const TStatus reparsed = ReparseAsWritten(templ, workingCopy); !reparsed)
+        return saveFailed(reparsed.Error());
     QString writeError;
-    if (!WriteFileAtomic(workingCopy, templ.SaveToBytes(TXmlEncoding::Utf8), &writeError)) {
-        LastErrorText = writeError;
-        return saveFailed();
-    }
+    if (!WriteFileAtomic(workingCopy, templ.SaveToBytes(TXmlEncoding::Utf8), &writeError))
+        return saveFailed(writeError);
 
     file.WorkingCopy = workingCopy;
     // 14.
@@ -617,16 +614,17 @@ TSaveResult CreateAndSaveValuationFile(const ExchangeDocument& templ, const Exch
                                        const std::function<TValuationGeometry()>& geometry,
                                        const TGeometryOptions& options, const QString& target,
                                        const TSaveHooks& saveHooks) {
-    LastErrorText.clear();
     TSaveResult result;
     ExchangeDocument doc;
     if (!templ.IsActive()) {
         Log(hooks, kMsgLoadFile + QStringLiteral("шаблон не завантажено."));
         return result;
     }
-    if (NodeLibrary().IsEmpty() && !BuildNodeLibrary(NodeLibrary(), templ)) {
-        Log(hooks, LastErrorText);
-        return result;
+    if (NodeLibrary().IsEmpty()) {
+        if (const TStatus built = BuildNodeLibrary(NodeLibrary(), templ); !built) {
+            Log(hooks, built.Error());
+            return result;
+        }
     }
     // 1-13 on a copy of the template.
     doc.CopyFrom(templ);
@@ -727,14 +725,12 @@ bool RegenerateGeometry(pugi::xml_node root, const TValuationGeometry& g, const 
 TSaveResult SaveValuationFileAs(TOpenExchangeFile& file, const TValuationGeometry& geometry,
                                 const TGeometryOptions& options, const TSaveHooks& hooks) {
     TSaveResult result;
-    LastErrorText.clear();
     const bool silent = SilentMessages;
 
     // 1.
     if (file.WorkingCopy.isEmpty() || !QFileInfo::exists(file.WorkingCopy)) {
         result.Error = kMsgNotLoaded;
         ShowWarning(kMsgNotLoaded);
-        LastErrorText = kMsgNotLoaded;
         return result;
     }
     // 2.
@@ -748,8 +744,8 @@ TSaveResult SaveValuationFileAs(TOpenExchangeFile& file, const TValuationGeometr
     ExchangeDocument& doc = file.XMLDocument_XML;
     // 3.
     doc.Clear();
-    if (!doc.LoadFromFile(file.WorkingCopy)) {
-        result.Error = kMsgSaveFile + LastErrorText;
+    if (const TStatus loaded = doc.LoadFromFile(file.WorkingCopy); !loaded) {
+        result.Error = kMsgSaveFile + loaded.Error();
         doc.Clear();
         ShowError(result.Error);
         return result;

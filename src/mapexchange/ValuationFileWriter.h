@@ -27,9 +27,9 @@ struct TCreateHooks {
     // counts as loaded without coordinates.
     std::function<bool(ExchangeDocument&)> BuildMapObjects;
     std::function<void(ExchangeDocument&)> RebuildNavigator;
-    // "SELECT * FROM ліцензіати WHERE назва='...'" requiring a row: false with the reason in LastErrorText.
+    // "SELECT * FROM ліцензіати WHERE назва='...'" requiring a row, failing with the reason.
     // Empty: the reference database of the program (exchange/OrganisationLookup.h).
-    std::function<bool(const QString& name, TOrganisationRow* row)> FindOrganisation;
+    std::function<TStatus(const QString& name, TOrganisationRow* row)> FindOrganisation;
     // CreateAndSaveValuationFile only: when set, the points and lines the check of the source's plot read
     // are left here (emptied when there are none to hand on) for BuildMapObjects to pass to
     // BuildMapObjectsFromExchangeFile, and the new document then holds only the shells of the PointInfo and
@@ -66,7 +66,7 @@ struct TSaveResult {
 // "Зберегти як": regenerates PointInfo, Polyline and every contour of the working copy from the geometry
 // and writes the result. With SilentMessages off: to the chosen file, re-formatted (UTF-8, one element per
 // line, two spaces per level), "Закінчено." at the end, the working copy unchanged. With SilentMessages on:
-// back to the working copy, and LastErrorText is left empty when the file was written (the notes are in the
+// back to the working copy; the result's Error is empty when the file was written (the notes are in the
 // result), so that the caller only reports real failures. Every file is written through a temporary file
 // and a rename.
 TSaveResult SaveValuationFileAs(TOpenExchangeFile& file, const TValuationGeometry& geometry,

@@ -1,7 +1,6 @@
 #include "plots/PlotGisExport.h"
 
 #include "common/Files.h"
-#include "common/Messages.h"
 #include "data/DataQuery.h"
 #include "data/PlotRecord.h"
 #include "data/SqlHelpers.h"
@@ -42,7 +41,7 @@ bool WritePlotDatabaseGis(TDataQuery& query, const QString& path, TGisFormat for
     // The plots the list shows: a registration that was never completed has a uid.
     if (!RunSql(query, QStringLiteral("SELECT * FROM dilanky WHERE (uid='') OR (uid IS NULL) ORDER BY id"),
                 true, false)) {
-        if (error) *error = QStringLiteral("Не вдалося прочитати базу ділянок.\rПомилка: ") + LastErrorText;
+        if (error) *error = QStringLiteral("Не вдалося прочитати базу ділянок.\rПомилка: ") + query.Error();
         return false;
     }
     std::vector<TGisLayer> layers(1);

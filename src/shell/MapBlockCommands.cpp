@@ -198,8 +198,8 @@ void DeleteBlockCommand(TFormXMLMain& main, TFormMapView& view) {
     if (!main.SaveWorkingCopy()) return;
     ExchangeDocument& doc = main.File.Document();
     doc.Clear();
-    if (!doc.LoadFromFile(main.File.WorkingCopy)) {
-        ShowError(QStringLiteral("Помилка завантаження файлу: ") + LastErrorText);
+    if (const TStatus loaded = doc.LoadFromFile(main.File.WorkingCopy); !loaded) {
+        ShowError(QStringLiteral("Помилка завантаження файлу: ") + loaded.Error());
         return;
     }
     // Later numbers first, agro groups before natural districts, so no deletion shifts another's number.
@@ -212,12 +212,13 @@ void DeleteBlockCommand(TFormXMLMain& main, TFormMapView& view) {
         return a.first.Number > b.first.Number;
     });
     for (const auto& [object, caption] : marked) {
-        LastErrorText.clear();
-        if (!DeleteObjectBlock(main.File, object.Layer, object.Number, object.District)) {
+        if (const TStatus deleted =
+                DeleteObjectBlock(main.File, object.Layer, object.Number, object.District);
+            !deleted) {
             // All or nothing: the working copy stays as it was saved.
             doc.Clear();
-            const QString reason = !LastErrorText.isEmpty()
-                                       ? LastErrorText
+            const QString reason = !deleted.Error().isEmpty()
+                                       ? deleted.Error()
                                        : QStringLiteral("Не дозвляється видаляти всі блоки групи. Один треба "
                                                         "залишити і при необхідності оновити межу іншою.");
             ShowWarning(caption.trimmed() + QLatin1Char('\r') + reason);

@@ -62,13 +62,12 @@ bool SaveAsCommand(TFormXMLMain& main, TFormMapView& view,
 void SaveWorkingCopyFromMap(TFormXMLMain& main, TFormMapView& view) {
     const TSaveResult result = SaveWorkingCopy(main.File, GeometryFromMap(view.Map()), OptionsOf(main));
     if (!result.Written) {
-        if (LastErrorText.isEmpty())
-            LastErrorText = result.Error.isEmpty() ? kMsgSaveWorkingCopy : result.Error;
+        LastErrorText = result.Error.isEmpty() ? kMsgSaveWorkingCopy : result.Error;
         return;
     }
     // Written, but without some boundary: the main window shows these notes after the unattended save, so
     // the user learns what the file no longer holds.
-    if (!result.Notes.isEmpty()) LastErrorText = result.Notes.join(QLatin1Char('\r'));
+    LastErrorText = result.Notes.join(QLatin1Char('\r'));
 }
 
 void RegisterSaveCommands(TFormXMLMain& main, TFormMapView& view) {

@@ -657,7 +657,10 @@ bool TFormXMLMain::ShowInEditor(const QString& location, const QString& elementN
         if (!editor_) {
             // Without the editor: the navigator line of the section the line belongs to.
             ExchangeDocument& doc = File.Document();
-            if (!doc.LoadFromFile(File.WorkingCopy)) return false;
+            if (const TStatus loaded = doc.LoadFromFile(File.WorkingCopy); !loaded) {
+                LastErrorText = loaded.Error();
+                return false;
+            }
             const QStringList path = ElementPathAtLine(doc, int(TextToIntOrZero(loc)));
             doc.Clear();
             return !path.isEmpty() && OpenEditorAt(path);
@@ -934,12 +937,13 @@ bool TFormXMLMain::OpenChosenFile() {
     File.CloseWorkingFolder();
 
     bool opened = false;
-    const QString workingCopy = NewWorkingCopyPath(File.OpenedFile);
+    QString error;
+    const QString workingCopy = NewWorkingCopyPath(File.OpenedFile, &error);
     File.NamesFile = NamesFilePath();
     if (workingCopy.isEmpty()) {
         if (log_) log_->Clear();
         ShowActionLog();
-        LogLine(QStringLiteral("Помилка завантаження файлу: ") + LastErrorText);
+        LogLine(QStringLiteral("Помилка завантаження файлу: ") + error);
     } else if (map_ && !map_->PrepareMapForFile(File.OpenedFile)) {
         // The map refused the file: its fresh folder is not kept.
         DeleteFolderTree(QFileInfo(workingCopy).absolutePath());
@@ -1065,8 +1069,8 @@ bool TFormXMLMain::ReloadAfterMapEdit() {
         ShowError(saveError + QStringLiteral("документ не завантажений, робоча копія залишилась без змін."));
         return false;
     }
-    if (!doc.SaveToFile(File.WorkingCopy, doc.SourceEncoding())) {
-        ShowError(saveError + LastErrorText);
+    if (const TStatus saved = doc.SaveToFile(File.WorkingCopy, doc.SourceEncoding()); !saved) {
+        ShowError(saveError + saved.Error());
         doc.Clear();
         return false;
     }

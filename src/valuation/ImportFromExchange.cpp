@@ -1,6 +1,5 @@
 #include "valuation/ImportFromExchange.h"
 
-#include "common/Messages.h"
 #include "exchange/ExchangeDocument.h"
 #include "exchange/ExchangePaths.h"
 
@@ -56,8 +55,9 @@ bool TImportResult::HasRow(TGeneralDataMember row) const {
 
 QString LoadSourceDocument(ExchangeDocument& document, const QString& path) {
     document.Clear();
-    if (document.LoadFromFile(path)) return QString();
-    return QStringLiteral("Помилка завантаження файлу: ") + LastErrorText;
+    const TStatus loaded = document.LoadFromFile(path);
+    if (loaded) return QString();
+    return QStringLiteral("Помилка завантаження файлу: ") + loaded.Error();
 }
 
 pugi::xml_node PlotNode(const pugi::xml_node& documentElement, TSourceKind kind) {
@@ -102,7 +102,6 @@ TPreviousValues ReadPreviousValues(const pugi::xml_node& root) {
         Text(root, QStringLiteral("InfoPart/TerritorialZoneInfo/TerritorialZoneNumber/TerritorialZoneID"));
     p.TerritorialZoneCode =
         Text(root, QStringLiteral("InfoPart/TerritorialZoneInfo/TerritorialZoneNumber/TerritorialZoneCode"));
-    LastErrorText.clear();
     return p;
 }
 
@@ -110,12 +109,10 @@ TImportResult ImportGeneralData(const ExchangeDocument& document, const TImportO
     TImportResult r;
     TPlotImport plot;
     r.Message = ImportPlot(document, options.Kind, options.PopulPath, &plot);
-    LastErrorText.clear(); // the lookups of optional elements leave their misses there
     if (!r.Message.isEmpty()) return r;
     const bool landFile = options.Kind == TSourceKind::LandManagement;
     const bool compare = options.Mode == QLatin1String("compare");
     CompleteFromStoredPlot(plot, options.SourceFile, options.Stored);
-    LastErrorText.clear();
     r.LandTypeWarning = LandTypeProblemText(plot.LandType);
     if (CodeBeforeDash(plot.Input.Category) != QLatin1String("100")) r.LandTypeWarning.clear();
     QStringList note;
@@ -171,7 +168,6 @@ TImportResult ImportGeneralData(const ExchangeDocument& document, const TImportO
         r.HasPrevious = true;
         r.Previous = ReadPreviousValues(document.DocumentElement());
     }
-    LastErrorText.clear();
     r.Ok = true;
     return r;
 }

@@ -90,8 +90,8 @@ const QList<TLicenseeLeaf>& LicenseeImportMap() {
 }
 bool ImportLicenseeFromFile(const QString& path, QHash<QString, QString>* values, QString* message) {
     ExchangeDocument document;
-    if (!document.LoadFromFile(path)) {
-        *message = kLoadFailurePrefix + LastErrorText;
+    if (const TStatus loaded = document.LoadFromFile(path); !loaded) {
+        *message = kLoadFailurePrefix + loaded.Error();
         return false;
     }
     const pugi::xml_node root = document.DocumentElement();

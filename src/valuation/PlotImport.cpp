@@ -3,7 +3,6 @@
 #include "mapexchange/MapObjectsFromExchange.h"
 
 #include "common/Dates.h"
-#include "common/Messages.h"
 #include "common/NumberFormat.h"
 #include "data/DataQuery.h"
 #include "data/TFormMain.h"
@@ -208,23 +207,17 @@ void ApplyLandCover(TPlotImport& import, TGeneralDataInput& input) {
     }
 }
 
-TStoredPlotLookup PlotDatabaseLookup() {
+TStoredPlotLookup PlotDatabaseLookup(TFormMain* data) {
     TStoredPlotLookup lookup;
-    TFormMain* data = DataModule();
     if (!data || !data->ADOConnectionMain.IsOpen()) return lookup;
+    // A plot not found is no failure of the import.
     lookup.ByCadnum = [data](const QString& cadnum) {
-        const QString error = LastErrorText;
         TDataQuery query(data->ADOConnectionMain);
-        const TStoredPlotKinds kinds = FindStoredPlotKinds(query, cadnum);
-        LastErrorText = error; // a plot not found is no failure of the import
-        return kinds;
+        return FindStoredPlotKinds(query, cadnum);
     };
     lookup.CadnumOfFile = [data](const QString& file) {
-        const QString error = LastErrorText;
         TDataQuery query(data->ADOConnectionMain);
-        const QString cadnum = FindStoredCadnumOfFile(query, file);
-        LastErrorText = error;
-        return cadnum;
+        return FindStoredCadnumOfFile(query, file);
     };
     return lookup;
 }
@@ -239,11 +232,9 @@ QString CadnumOfValuationFile(const QString& file, const TStoredPlotLookup& look
             ExchangeDocument document;
             document.SetKeepSourceLines(false);
             TPlotImport beside;
-            const QString error = LastErrorText;
             const bool read =
                 document.LoadFromFile(source) &&
                 ImportPlot(document, TSourceKind::LandManagement, QStringList(), &beside).isEmpty();
-            LastErrorText = error;
             if (read && !beside.Cadnum.isEmpty()) return beside.Cadnum;
         }
     }

@@ -13,6 +13,8 @@
 
 #include <pugixml.hpp>
 
+class TFormMain;
+
 class ExchangeDocument;
 
 enum class TSourceKind { LandManagement, Valuation };
@@ -55,8 +57,8 @@ struct TStoredPlotLookup {
     std::function<TStoredPlotKinds(const QString& cadnum)> ByCadnum;
     std::function<QString(const QString& file)> CadnumOfFile;
 };
-// The lookup over the open plot database of the program (none when it is not open).
-TStoredPlotLookup PlotDatabaseLookup();
+// The lookup over the plot database of `data` (none when it is not open).
+TStoredPlotLookup PlotDatabaseLookup(TFormMain* data);
 
 // The cadastral number of a valuation file, which does not carry one: that of the land-management file it
 // was made from when it lies beside it under its name (without " нго"), else that of a stored plot of the

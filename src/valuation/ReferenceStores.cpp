@@ -11,22 +11,19 @@
 namespace {
 
 // The lines of a file that is about to be rewritten; false when it exists but cannot be read.
-bool ReadForUpdate(const QString& path, QStringList* lines) {
+TStatus ReadForUpdate(const QString& path, QStringList* lines) {
     const TRefLines read = ReadRefLines(path);
-    if (read.Status == TReadStatus::Unreadable) {
-        LastErrorText = QStringLiteral("Файл ") + path + QStringLiteral(" неможливо прочитати");
-        return false;
-    }
+    if (read.Status == TReadStatus::Unreadable)
+        return Failed(QStringLiteral("Файл ") + path + QStringLiteral(" неможливо прочитати"));
     *lines = read.Lines;
-    return true;
+    return {};
 }
 
-bool Rewrite(const QString& path, const QStringList& lines) {
+TStatus Rewrite(const QString& path, const QStringList& lines) {
     QString error;
-    if (WriteRefLines(path, lines, &error)) return true;
-    LastErrorText = QStringLiteral("Неможливо записати файл ") + path +
-                    (error.isEmpty() ? QString() : QStringLiteral(": ") + error);
-    return false;
+    if (WriteRefLines(path, lines, &error)) return {};
+    return Failed(QStringLiteral("Неможливо записати файл ") + path +
+                  (error.isEmpty() ? QString() : QStringLiteral(": ") + error));
 }
 
 } // namespace
@@ -49,10 +46,10 @@ TPopulationEntry PopulationLookupInLines(const QStringList& lines, const QString
     return entry;
 }
 
-bool PopulationStore(const QString& path, const QString& councilName, qint64 population,
-                     const QString& centreName) {
+TStatus PopulationStore(const QString& path, const QString& councilName, qint64 population,
+                        const QString& centreName) {
     QStringList lines;
-    if (!ReadForUpdate(path, &lines)) return false;
+    if (TStatus read = ReadForUpdate(path, &lines); !read) return read;
     // A value not known now (no population, an empty centre) never replaces a remembered one.
     const QString wanted = NormaliseApostrophes(councilName);
     const QString populationText = population > 0 ? QString::number(population) : QString();
@@ -65,14 +62,14 @@ bool PopulationStore(const QString& path, const QString& councilName, qint64 pop
         const QString keptCentre = centre.isEmpty() ? f.value(2) : centreName;
         const QString line =
             councilName + QLatin1Char('\t') + keptPopulation + QLatin1Char('\t') + keptCentre;
-        if (line == existing) return true;
+        if (line == existing) return {};
         existing = line;
         replaced = true;
         break;
     }
     if (!replaced) {
         // Nothing to remember about a council without a population or a centre.
-        if (populationText.isEmpty() && centre.isEmpty()) return true;
+        if (populationText.isEmpty() && centre.isEmpty()) return {};
         lines << councilName + QLatin1Char('\t') + populationText + QLatin1Char('\t') + centreName;
     }
     return Rewrite(path, lines);
@@ -104,14 +101,14 @@ void TAddressHistory::Load(const QString& path) {
     }
 }
 
-bool TAddressHistory::Store(const QString& path, const QMap<QString, QString>& currentValues) {
+TStatus TAddressHistory::Store(const QString& path, const QMap<QString, QString>& currentValues) {
     for (const QString& name : RowNames()) {
         // A row that only holds the blank of a fresh inspector has nothing to remember.
         const QString value = currentValues.value(name);
         if (!value.trimmed().isEmpty()) Add(name, value);
     }
     QStringList lines;
-    if (!ReadForUpdate(path, &lines)) return false;
+    if (TStatus read = ReadForUpdate(path, &lines); !read) return read;
     for (const QString& name : RowNames())
         for (const QString& entry : lists_.value(name)) {
             const QString line = name + QLatin1Char('=') + entry;
@@ -251,7 +248,6 @@ bool SaveIndexationList(const QString& path, const QStringList& list) {
     if (ReadRefLines(path).Status == TReadStatus::Unreadable)
         error = QStringLiteral("файл неможливо прочитати, його вміст збережено без змін");
     if (!error.isEmpty() || !WriteRefLines(path, list, &error)) {
-        LastErrorText = error;
         ShowError(CommandFailureText(QStringLiteral("Список не збережено: неможливо записати файл ") + path,
                                      error.isEmpty() ? QStringLiteral("запис не вдався") : error));
         return false;

@@ -4,6 +4,7 @@
 //
 // Every store reads the file first and refuses to write when the file exists but cannot be read, so that
 // the user's lines are never replaced by an empty list; writes go through a temporary file and a rename.
+#include "common/Result.h"
 #include "valuation/RefFiles.h"
 
 #include <QMap>
@@ -20,10 +21,9 @@ struct TPopulationEntry {
 TPopulationEntry PopulationLookup(const QString& path, const QString& councilName);
 // The same look-up in the lines of the file read before (a batch reads it once).
 TPopulationEntry PopulationLookupInLines(const QStringList& lines, const QString& councilName);
-// Replaces the council's first line or appends one. False (reason in LastErrorText) when the file could
-// not be read or written.
-bool PopulationStore(const QString& path, const QString& councilName, qint64 population,
-                     const QString& centreName);
+// Replaces the council's first line or appends one. Fails when the file could not be read or written.
+TStatus PopulationStore(const QString& path, const QString& councilName, qint64 population,
+                        const QString& centreName);
 
 // --- ADDR.dat: key, "=", value. The history only grows.
 class TAddressHistory {
@@ -38,9 +38,9 @@ public:
 
     // Adds every value of the file to its row's list.
     void Load(const QString& path);
-    // Adds the rows' current values to their lists, then adds every list entry to the file. False (reason
-    // in LastErrorText) when the file could not be read or written.
-    bool Store(const QString& path, const QMap<QString, QString>& currentValues);
+    // Adds the rows' current values to their lists, then adds every list entry to the file. Fails when the
+    // file could not be read or written.
+    TStatus Store(const QString& path, const QMap<QString, QString>& currentValues);
 
 private:
     QMap<QString, QStringList> lists_;

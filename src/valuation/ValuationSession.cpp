@@ -40,11 +40,11 @@ bool TValuationSession::Apply(const TGeneralDataInput& input, TApplyButton butto
     }
     Data = data;
     // Remembered input; a file that cannot be written is left as it is and not reported.
-    PopulationStore(Files.Path(kPopulFile), Data.CouncilName, Data.PopulationCount, Data.CentreName);
+    (void)PopulationStore(Files.Path(kPopulFile), Data.CouncilName, Data.PopulationCount, Data.CentreName);
     QMap<QString, QString> remembered;
     for (const auto& [field, key] : AddressHistoryKeys())
         remembered.insert(key, input.*field);
-    History.Store(Files.Path(kAddrFile), remembered);
+    (void)History.Store(Files.Path(kAddrFile), remembered);
     WriteKmcAlways(KmcAlways);
     LoadIndexation();
     ChooseCoefficients();

@@ -104,7 +104,8 @@ TEST(DocumentNames, NewDocumentsTakeTheNextFreeName) {
     TOdfDocument doc;
     ASSERT_TRUE(doc.LoadBytes(FlatBody(S("<text:p>Новий</text:p>"))));
     QString written;
-    ASSERT_TRUE(doc.Save(first, TSaveMode::NextFree, &written)) << LastErrorText.toStdString();
+    const TStatus saved = doc.Save(first, TSaveMode::NextFree, &written);
+    ASSERT_TRUE(saved) << saved.Error().toStdString();
     EXPECT_EQ(written, dir.filePath(S("ТД 1-2 (id 1) (2).odt")));
     EXPECT_EQ(ReadBytes(first), QByteArray("документ, відкритий у LibreOffice"));
     WriteBytes(dir.filePath(S("ТД 1-2 (id 1) (3).pdf")), "старий PDF");
@@ -174,9 +175,10 @@ TEST(DocumentValuesXml, BrokenTemplateXmlIsRefused) {
         const QString path = dir.filePath(S("Розділ 1 Титульний аркуш.odt"));
         WriteBytes(path, Package(c.content));
         TOdfDocument doc;
-        EXPECT_FALSE(doc.Load(path));
-        EXPECT_TRUE(LastErrorText.contains(path)) << LastErrorText.toStdString();
-        EXPECT_TRUE(LastErrorText.contains(S(c.reason))) << LastErrorText.toStdString();
+        const TStatus loaded = doc.Load(path);
+        EXPECT_FALSE(loaded);
+        EXPECT_TRUE(loaded.Error().contains(path)) << loaded.Error().toStdString();
+        EXPECT_TRUE(loaded.Error().contains(S(c.reason))) << loaded.Error().toStdString();
         QString reason;
         EXPECT_FALSE(TOdfDocument::CheckPackage(Package(c.content), &reason));
     }
@@ -212,9 +214,10 @@ TEST(TemplateBounds, OversizedAndEscapingEntriesAreRefused) {
         const QString path = dir.filePath(S("ТД.ott"));
         WriteBytes(path, Package(content, c.more));
         TOdfDocument doc;
-        EXPECT_FALSE(doc.Load(path));
-        EXPECT_TRUE(LastErrorText.contains(path)) << LastErrorText.toStdString();
-        EXPECT_TRUE(LastErrorText.contains(S(c.reason))) << LastErrorText.toStdString();
+        const TStatus loaded = doc.Load(path);
+        EXPECT_FALSE(loaded);
+        EXPECT_TRUE(loaded.Error().contains(path)) << loaded.Error().toStdString();
+        EXPECT_TRUE(loaded.Error().contains(S(c.reason))) << loaded.Error().toStdString();
     }
 }
 
@@ -269,9 +272,9 @@ TEST(OfficeConversion, OnlyAFileMadeNowCounts) {
 
     WriteBytes(out.filePath(S("bad.odt")), "x");
     WriteBytes(out.filePath(S("bad.pdf")), "PDF з 2020 року");
-    EXPECT_EQ(ConvertDocument(out.filePath(S("bad.odt")), S("pdf"), out.path()), QString());
-    EXPECT_TRUE(LastErrorText.contains(S("Error: source file could not be loaded")))
-        << LastErrorText.toStdString();
+    QString error;
+    EXPECT_EQ(ConvertDocument(out.filePath(S("bad.odt")), S("pdf"), out.path(), &error), QString());
+    EXPECT_TRUE(error.contains(S("Error: source file could not be loaded"))) << error.toStdString();
     EXPECT_EQ(ReadBytes(out.filePath(S("bad.pdf"))), QByteArray("PDF з 2020 року"));
 
     WriteBytes(out.filePath(S("good.odt")), "x");

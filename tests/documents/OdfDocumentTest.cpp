@@ -15,7 +15,8 @@ const QString kCadnum = QStringLiteral("{КАДНОМЕР}");
 const QString kNumber = QStringLiteral("0521010100:01:001:0123");
 
 TOdfDocument& Load(TOdfDocument& doc, const QByteArray& bytes) {
-    EXPECT_TRUE(doc.LoadBytes(bytes)) << LastErrorText.toStdString();
+    const TStatus loaded = doc.LoadBytes(bytes);
+    EXPECT_TRUE(loaded) << loaded.Error().toStdString();
     return doc;
 }
 
@@ -26,8 +27,8 @@ TOdfDocument& Load(TOdfDocument& doc, const QByteArray& bytes) {
 // body, a list, a table cell, a frame, the header and the footer.
 TEST(OdfReplace, PlaceholdersSplitByTheEditorAreFoundEverywhere) {
     TOdfDocument doc;
-    ASSERT_TRUE(doc.Load(TestDataPath(QStringLiteral("documents/split-by-letters.odt"))))
-        << LastErrorText.toStdString();
+    const TStatus loaded = doc.Load(TestDataPath(QStringLiteral("documents/split-by-letters.odt")));
+    ASSERT_TRUE(loaded) << loaded.Error().toStdString();
     EXPECT_EQ(doc.ReplaceAll(kCadnum, kNumber), 4); // body, table, frame, header
     EXPECT_EQ(doc.ReplaceAll(QStringLiteral("{площа}"), QStringLiteral("0,25")),
               2);                                                                  // body (soft hyphen), list
@@ -120,7 +121,8 @@ TEST(OdfPackage, UntouchedEntriesStayByteForByte) {
               0);
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("копія.odt"));
-    ASSERT_TRUE(doc.Save(out)) << LastErrorText.toStdString();
+    const TStatus saved = doc.Save(out);
+    ASSERT_TRUE(saved) << saved.Error().toStdString();
 
     TOdfDocument original, copy;
     ASSERT_TRUE(original.Load(path));
@@ -160,13 +162,15 @@ TEST(OdfPackage, TemplateNameGivesTemplateTypeAndBadInputIsNamed) {
         const QString path = dir.filePath(QStringLiteral("поганий.odt"));
         WriteBytes(path, c.bytes);
         TOdfDocument d;
-        EXPECT_FALSE(d.Load(path));
-        EXPECT_TRUE(LastErrorText.contains(QStringLiteral("поганий.odt"))) << LastErrorText.toStdString();
-        EXPECT_TRUE(LastErrorText.contains(QString::fromUtf8(c.reason))) << LastErrorText.toStdString();
+        const TStatus loaded = d.Load(path);
+        EXPECT_FALSE(loaded);
+        EXPECT_TRUE(loaded.Error().contains(QStringLiteral("поганий.odt"))) << loaded.Error().toStdString();
+        EXPECT_TRUE(loaded.Error().contains(QString::fromUtf8(c.reason))) << loaded.Error().toStdString();
     }
     TOdfDocument missing;
-    EXPECT_FALSE(missing.Load(dir.filePath(QStringLiteral("немає.odt"))));
-    EXPECT_TRUE(LastErrorText.contains(QStringLiteral("немає.odt")));
+    const TStatus loaded = missing.Load(dir.filePath(QStringLiteral("немає.odt")));
+    EXPECT_FALSE(loaded);
+    EXPECT_TRUE(loaded.Error().contains(QStringLiteral("немає.odt")));
 }
 
 TEST(OdfTable, SetCellOfTheFirstTable) {

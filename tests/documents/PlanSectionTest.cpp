@@ -251,7 +251,8 @@ TEST(PlanSection, DocumentsOfGeneratedPlotsCarryThePlanAndACatalogueThatAgreesWi
         EXPECT_TRUE(r.PlanProblems.isEmpty());
 
         TOdfDocument doc;
-        ASSERT_TRUE(doc.Load(out)) << LastErrorText.toStdString();
+        const TStatus loaded = doc.Load(out);
+        ASSERT_TRUE(loaded) << loaded.Error().toStdString();
         // The drawing first, its raster copy after it, both in the package and its manifest.
         const QString content = QString::fromUtf8(doc.EntryBytes(S("content.xml")));
         const qsizetype frame = content.indexOf(S("<draw:frame "));
@@ -460,11 +461,12 @@ TEST(PlanSection, LibreOfficeConvertsTheDocumentWithThePlan) {
     const TGenerationResult r = BuildPlanDocument(plot, odt);
     ASSERT_EQ(r.kind, TGenerationResult::Done) << r.Message.toStdString();
 
-    const QString pdf = ConvertDocument(odt, S("pdf"), dir.path());
-    ASSERT_FALSE(pdf.isEmpty()) << LastErrorText.toStdString();
+    QString error;
+    const QString pdf = ConvertDocument(odt, S("pdf"), dir.path(), &error);
+    ASSERT_FALSE(pdf.isEmpty()) << error.toStdString();
     EXPECT_TRUE(ReadBytes(pdf).startsWith("%PDF"));
-    const QString txt = ConvertDocument(odt, S("txt:Text (encoded):UTF8"), dir.path());
-    ASSERT_FALSE(txt.isEmpty()) << LastErrorText.toStdString();
+    const QString txt = ConvertDocument(odt, S("txt:Text (encoded):UTF8"), dir.path(), &error);
+    ASSERT_FALSE(txt.isEmpty()) << error.toStdString();
     const QString text = QString::fromUtf8(ReadBytes(txt));
     EXPECT_TRUE(text.contains(S("КАТАЛОГ КООРДИНАТ")));
     EXPECT_TRUE(text.contains(S("5433372,84"))) << text.toStdString(); // the first node's X

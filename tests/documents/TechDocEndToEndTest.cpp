@@ -138,8 +138,9 @@ TValuedPlot ValuePlot(const QString& source, const QString& population) {
 }
 
 QString OfficeText(const QString& document, const QString& outDir) {
-    const QString txt = ConvertDocument(document, S("txt:Text (encoded):UTF8"), outDir);
-    EXPECT_FALSE(txt.isEmpty()) << LastErrorText.toStdString();
+    QString error;
+    const QString txt = ConvertDocument(document, S("txt:Text (encoded):UTF8"), outDir, &error);
+    EXPECT_FALSE(txt.isEmpty()) << error.toStdString();
     return QString::fromUtf8(ReadBytes(txt));
 }
 

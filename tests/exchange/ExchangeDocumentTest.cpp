@@ -59,11 +59,11 @@ TEST(ExchangeDocumentRead, EncodingsFromTheDeclaration) {
     };
     for (const Case& c : cases) {
         ExchangeDocument doc;
-        const bool ok = doc.LoadFromBytes(c.bytes);
-        EXPECT_EQ(ok, c.ok) << c.name << ": " << LastErrorText.toStdString();
+        const TStatus loaded = doc.LoadFromBytes(c.bytes);
+        EXPECT_EQ(loaded.Ok(), c.ok) << c.name << ": " << loaded.Error().toStdString();
         EXPECT_EQ(doc.IsActive(), c.ok) << c.name;
         if (!c.ok) {
-            EXPECT_FALSE(LastErrorText.isEmpty()) << c.name;
+            EXPECT_FALSE(loaded.Error().isEmpty()) << c.name;
             EXPECT_FALSE(doc.DocumentElement()) << c.name;
             continue;
         }
@@ -76,12 +76,14 @@ TEST(ExchangeDocumentRead, LyingDeclarationSaysWhyAndWhere) {
     ExchangeDocument doc;
     const QByteArray bytes =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<R>\n<A>ok</A>\n<B>" + ToCp1251(kText) + "</B>\n</R>\n";
-    EXPECT_FALSE(doc.LoadFromBytes(bytes));
-    EXPECT_EQ(LastErrorText,
+    const TStatus utf8 = doc.LoadFromBytes(bytes);
+    EXPECT_FALSE(utf8);
+    EXPECT_EQ(utf8.Error(),
               "Вміст файлу не відповідає кодуванню UTF-8, вказаному в заголовку XML (рядок 4).");
-    EXPECT_FALSE(doc.LoadFromBytes("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<R>" + kText.toUtf8() +
-                                   "</R>"));
-    EXPECT_TRUE(LastErrorText.contains("windows-1251")) << LastErrorText.toStdString();
+    const TStatus cp1251 =
+        doc.LoadFromBytes("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<R>" + kText.toUtf8() + "</R>");
+    EXPECT_FALSE(cp1251);
+    EXPECT_TRUE(cp1251.Error().contains("windows-1251")) << cp1251.Error().toStdString();
 }
 
 TEST(ExchangeDocumentRead, WhitespaceAndLinesAndParseErrors) {
@@ -121,8 +123,9 @@ TEST(ExchangeDocumentRead, WhitespaceAndLinesAndParseErrors) {
         SCOPED_TRACE(keep ? "lines kept" : "lines not kept");
         doc.SetKeepSourceLines(keep);
         for (const auto& b : broken) {
-            EXPECT_FALSE(doc.LoadFromBytes(b.bytes));
-            EXPECT_EQ(LastErrorText, b.expected);
+            const TStatus loaded = doc.LoadFromBytes(b.bytes);
+            EXPECT_FALSE(loaded);
+            EXPECT_EQ(loaded.Error(), b.expected);
             EXPECT_FALSE(doc.IsActive());
         }
     }
@@ -151,23 +154,26 @@ TEST(ExchangeDocumentSave, DeclarationIndentationAndEncoding) {
         cp.startsWith("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<R>\n\t<A>" + ToCp1251(kText)));
     EXPECT_TRUE(cp.contains("<E>&#8467;&#128512;</E>"));
     ExchangeDocument again;
-    ASSERT_TRUE(again.LoadFromFile(path)) << LastErrorText.toStdString();
+    const TStatus loaded = again.LoadFromFile(path);
+    ASSERT_TRUE(loaded) << loaded.Error().toStdString();
     EXPECT_EQ(again.SourceEncoding(), TXmlEncoding::Cp1251);
     EXPECT_EQ(ElementText(again.DocumentElement().child("E")), QStringLiteral("ℓ😀"));
     EXPECT_EQ(ElementText(again.DocumentElement().child("A")), kText);
     EXPECT_EQ(again.FileName(), path);
 
     // A failed save leaves the previous file as it was.
-    EXPECT_FALSE(doc.SaveToFile(tmp.filePath("missing/dir/out.xml")));
-    EXPECT_FALSE(LastErrorText.isEmpty());
+    const TStatus saved = doc.SaveToFile(tmp.filePath("missing/dir/out.xml"));
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(saved.Error().isEmpty());
     EXPECT_EQ(ReadBytes(path), cp);
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList({"out.xml"}));
 }
 
 TEST(ExchangeDocumentRead, MissingFileAndClear) {
     ExchangeDocument doc;
-    EXPECT_FALSE(doc.LoadFromFile("/no/such/file.xml"));
-    EXPECT_EQ(LastErrorText, "Файл \"/no/such/file.xml\" не знайдено.");
+    const TStatus loaded = doc.LoadFromFile("/no/such/file.xml");
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(loaded.Error(), "Файл \"/no/such/file.xml\" не знайдено.");
     ASSERT_TRUE(doc.LoadFromFile(TestDataPath("exchange/parcel-6-vertices.xml")));
     EXPECT_TRUE(doc.IsActive());
     doc.Clear();

@@ -24,7 +24,10 @@ const char* kValuation = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 class Paths : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(doc.LoadFromBytes(kValuation)) << LastErrorText.toStdString(); }
+    void SetUp() override {
+        const TStatus loaded = doc.LoadFromBytes(kValuation);
+        ASSERT_TRUE(loaded) << loaded.Error().toStdString();
+    }
     pugi::xml_node Root() { return doc.DocumentElement(); }
     QStringList AgroCodes() {
         QStringList codes;
@@ -53,32 +56,40 @@ TEST_F(Paths, FindWalksNamesAndNumbers) {
         {R"(Missing\ValuationDistrict)", ""},
     };
     for (const Case& c : cases) {
-        const pugi::xml_node n = FindNodeAtPath(Root(), {}, SplitPath(c.path));
+        QString error;
+        const pugi::xml_node n = FindNodeAtPath(Root(), {}, SplitPath(c.path), &error);
         EXPECT_EQ(ElementText(n.child("DistrictNumber")), c.number) << c.path.toStdString();
-        EXPECT_EQ(LastErrorText.isEmpty(), !c.number.isEmpty()) << c.path.toStdString();
+        EXPECT_EQ(error.isEmpty(), !c.number.isEmpty()) << c.path.toStdString();
     }
 }
 
 TEST_F(Paths, FailureTextsNamePrefixAndPath) {
-    EXPECT_FALSE(FindNodeAtPath(Root(), {"InfoPart", "X"}, {"A", "B#2"}));
-    EXPECT_EQ(LastErrorText, R"(InfoPart\X\A\B#2: Неможливо считування блоку)");
-    EXPECT_FALSE(FindNodeAtPath(Root(), {}, {"A"}));
-    EXPECT_EQ(LastErrorText, R"(A: Неможливо считування блоку)");
-    EXPECT_FALSE(FindNodeAtPath(pugi::xml_node(), {"P"}, {}));
-    EXPECT_EQ(LastErrorText, R"(P\: Неможливо считування блоку)");
+    QString error;
+    EXPECT_FALSE(FindNodeAtPath(Root(), {"InfoPart", "X"}, {"A", "B#2"}, &error));
+    EXPECT_EQ(error, R"(InfoPart\X\A\B#2: Неможливо считування блоку)");
+    EXPECT_FALSE(FindNodeAtPath(Root(), {}, {"A"}, &error));
+    EXPECT_EQ(error, R"(A: Неможливо считування блоку)");
+    EXPECT_FALSE(FindNodeAtPath(pugi::xml_node(), {"P"}, {}, &error));
+    EXPECT_EQ(error, R"(P\: Неможливо считування блоку)");
+    EXPECT_FALSE(FindNodeAtPathText(Root(), R"(InfoPart\X)", &error));
+    EXPECT_EQ(error, R"(InfoPart\X: Неможливо считування блоку)");
 
-    EXPECT_EQ(ReadValuesAtPath(Root(), {"P"}, {"No", "Where"}, {"A", "B"}, ", ", false), "");
-    EXPECT_EQ(LastErrorText, R"(P\No\Where\A+B: Неможливо считування блоку)");
+    EXPECT_EQ(ReadValuesAtPath(Root(), {"P"}, {"No", "Where"}, {"A", "B"}, ", ", false, &error), "");
+    EXPECT_EQ(error, R"(P\No\Where\A+B: Неможливо считування блоку)");
 
-    EXPECT_FALSE(WriteValueAtPath(Root(), {"P"}, {"Leaves", "Z"}, "v"));
-    EXPECT_EQ(LastErrorText, R"(P\Leaves\Z: Помилка запису блоку)");
-    EXPECT_FALSE(WriteValueAtPath(Root(), {}, {"Leaves", "Z#2"}, "v")); // no Z at all: nothing to copy
-    EXPECT_EQ(LastErrorText, R"(Leaves\Z#2: Помилка запису блоку)");
+    EXPECT_FALSE(WriteValueAtPath(Root(), {"P"}, {"Leaves", "Z"}, "v", &error));
+    EXPECT_EQ(error, R"(P\Leaves\Z: Помилка запису блоку)");
+    EXPECT_FALSE(
+        WriteValueAtPath(Root(), {}, {"Leaves", "Z#2"}, "v", &error)); // no Z at all: nothing to copy
+    EXPECT_EQ(error, R"(Leaves\Z#2: Помилка запису блоку)");
+    EXPECT_FALSE(WriteValueAtPathText(Root(), R"(Leaves\Z)", "v", &error));
+    EXPECT_EQ(error, R"(Leaves\Z: Помилка запису блоку)");
     EXPECT_FALSE(WriteValueAtPath(Root(), {}, {"Leaves", "C#0"}, "v"));
 
-    // A success clears an earlier failure.
-    EXPECT_TRUE(FindNodeAtPath(Root(), {}, {"Leaves"}));
-    EXPECT_TRUE(LastErrorText.isEmpty());
+    // A success says nothing.
+    QString none;
+    EXPECT_TRUE(FindNodeAtPath(Root(), {}, {"Leaves"}, &none));
+    EXPECT_TRUE(none.isEmpty());
 }
 
 TEST_F(Paths, ReadValuesSkipsAndSeparates) {
@@ -96,9 +107,10 @@ TEST_F(Paths, ReadValuesSkipsAndSeparates) {
         {{}, false, ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ReadValuesAtPath(Root(), {}, {"Leaves"}, c.leaves, ", ", c.skipEmpty), c.expected)
+        QString error;
+        EXPECT_EQ(ReadValuesAtPath(Root(), {}, {"Leaves"}, c.leaves, ", ", c.skipEmpty, &error), c.expected)
             << c.leaves.join('|').toStdString() << " skipEmpty=" << c.skipEmpty;
-        EXPECT_TRUE(LastErrorText.isEmpty());
+        EXPECT_TRUE(error.isEmpty());
     }
     EXPECT_EQ(ReadValuesAtPath(Root(), {}, {"AgroGroups", "AgroGroup#2"}, {"Code", "Area"}, "/", false),
               "A2/2.5");

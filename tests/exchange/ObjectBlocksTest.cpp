@@ -204,7 +204,9 @@ TEST_F(ObjectBlocks, DeleteRefusesTheLastOfEachKind) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Open(c.file);
-        EXPECT_EQ(DeleteObjectBlock(file, c.layer, c.number, c.district), c.result);
+        const TStatus deleted = DeleteObjectBlock(file, c.layer, c.number, c.district);
+        EXPECT_EQ(deleted.Ok(), c.result);
+        EXPECT_EQ(deleted.Error(), c.result ? QString() : LastObjectRefusal(c.layer));
         // The deletion is made in memory; the caller writes the document.
         ASSERT_TRUE(file.Document().IsActive());
         ASSERT_TRUE(file.Document().SaveToFile(file.WorkingCopy));

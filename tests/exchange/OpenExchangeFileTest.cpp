@@ -23,7 +23,8 @@ QString TemplateInProgram() {
 
 TEST(NodeLibraryBuild, EntriesInOrderFromTheTemplate) {
     ExchangeDocument templ;
-    ASSERT_TRUE(templ.LoadFromFile(TemplateInProgram())) << LastErrorText.toStdString();
+    const TStatus loaded = templ.LoadFromFile(TemplateInProgram());
+    ASSERT_TRUE(loaded) << loaded.Error().toStdString();
     TNodeLibrary lib;
     ASSERT_TRUE(BuildNodeLibrary(lib, templ));
     QStringList keys;
@@ -82,8 +83,9 @@ TEST(NodeLibraryBuild, AbsentPathsAreSkippedAndCopiesAreDeep) {
 
     ExchangeDocument other;
     ASSERT_TRUE(other.LoadFromBytes("<Other/>"));
-    EXPECT_FALSE(BuildNodeLibrary(lib, other));
-    EXPECT_FALSE(LastErrorText.isEmpty());
+    const TStatus built = BuildNodeLibrary(lib, other);
+    EXPECT_FALSE(built);
+    EXPECT_EQ(built.Error(), "Шаблон не є обмінним файлом: кореневий елемент \"Other\".");
     EXPECT_FALSE(BuildNodeLibrary(lib, ExchangeDocument()));
 }
 

@@ -25,14 +25,23 @@ TEST(OrganisationLookup, ReadsTheNamedLicenseeFromTheReferenceDatabase) {
         << LastErrorText.toStdString();
 
     QMap<QString, QString> row;
-    ASSERT_TRUE(FindLicensee("Бюро О'Коннор", &row)) << LastErrorText.toStdString();
+    const TStatus found = FindLicensee(&module, "Бюро О'Коннор", &row);
+    ASSERT_TRUE(found) << found.Error().toStdString();
     EXPECT_EQ(row.value("повна_назва"), "ТОВ \"Бюро О'Коннор\"");
     EXPECT_EQ(row.value("едрпо"), "12345678");
     EXPECT_EQ(row.value("інн"), "");
     EXPECT_TRUE(row.contains("виконавець_сертиф_номер"));
 
-    EXPECT_FALSE(FindLicensee("Інше бюро", &row));
-    EXPECT_EQ(LastErrorText, kNoRecordsText);
+    const TStatus missing = FindLicensee(&module, "Інше бюро", &row);
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(missing.Error(), kNoRecordsText);
+}
+
+TEST(OrganisationLookup, WithoutADatabaseTheFailureSaysSo) {
+    QMap<QString, QString> row;
+    const TStatus found = FindLicensee(nullptr, "Бюро", &row);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(found.Error(), kNoConnectionText);
 }
 
 } // namespace

@@ -219,7 +219,7 @@ TEST(CreateValuationFile, OrganisationFromTheReferenceTable) {
         row->insert("виконавець_сертиф_номер", "777");
         row->insert("телефон1", "0441234567");
         row->insert("адреса_область", "Київська область");
-        return true;
+        return TStatus();
     };
     const QString wc = f.NewWorkingCopy();
     ASSERT_TRUE(f.Create(h, wc));
@@ -258,8 +258,7 @@ TEST(CreateValuationFile, FailuresAreLoggedAndLeaveThePreviousDocument) {
          [](TWriterFixture& f, TValuationHandOver& h, QString&) {
              h.RBOrganFromDB = true;
              f.hooks.FindOrganisation = [](const QString&, TOrganisationRow*) {
-                 LastErrorText = "Відсутні записи.";
-                 return false;
+                 return Failed("Відсутні записи.");
              };
          },
          "Відсутні записи."},
@@ -450,7 +449,6 @@ TEST(SaveValuationFileAs, RefusalsWriteNothing) {
         const TSaveResult r = SaveValuationFileAs(f.file, SquareGeometry(), {}, f.saveHooks);
         EXPECT_FALSE(r.Written) << c.name;
         EXPECT_EQ(r.Error, c.text) << c.name;
-        EXPECT_EQ(LastErrorText, c.text) << c.name;
         EXPECT_FALSE(QFile::exists(f.target)) << c.name;
         EXPECT_FALSE(f.sink.Texts().contains(kMsgFinished)) << c.name;
     }
@@ -473,7 +471,7 @@ TEST(SaveWorkingCopy, WritesTheWorkingCopyAndReportsOnlyRealFailures) {
     const TSaveResult r = SaveWorkingCopy(f.file, g, {});
     ASSERT_TRUE(r.Written);
     EXPECT_EQ(r.Notes, QStringList{kMsgNoPlotContour});
-    EXPECT_TRUE(LastErrorText.isEmpty()) << LastErrorText.toStdString();
+    EXPECT_TRUE(r.Error.isEmpty()) << r.Error.toStdString();
     EXPECT_FALSE(SilentMessages) << "restored";
     EXPECT_TRUE(f.sink.messages.isEmpty());
     EXPECT_FALSE(QFile::exists(f.target));
@@ -483,8 +481,9 @@ TEST(SaveWorkingCopy, WritesTheWorkingCopyAndReportsOnlyRealFailures) {
 
     // A real failure stays reported.
     f.file.CoordinatesLoaded = false;
-    EXPECT_FALSE(SaveWorkingCopy(f.file, g, {}).Written);
-    EXPECT_EQ(LastErrorText, kMsgNoCoordinates);
+    const TSaveResult failed = SaveWorkingCopy(f.file, g, {});
+    EXPECT_FALSE(failed.Written);
+    EXPECT_EQ(failed.Error, kMsgNoCoordinates);
 }
 
 } // namespace

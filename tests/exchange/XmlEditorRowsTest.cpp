@@ -24,7 +24,8 @@ QString ProgramFile(const QString& name) {
 struct TDoc {
     ExchangeDocument doc;
     explicit TDoc(const char* xml) {
-        EXPECT_TRUE(doc.LoadFromBytes(QByteArray(xml))) << LastErrorText.toStdString();
+        const TStatus loaded = doc.LoadFromBytes(QByteArray(xml));
+        EXPECT_TRUE(loaded) << loaded.Error().toStdString();
     }
     pugi::xml_node At(const QString& path) const {
         return FindNodeAtPath(doc.DocumentElement(), {}, SplitPath(path));
@@ -402,7 +403,8 @@ TEST(XmlEditorCommands, AddRuleCandidatesAndPlace) {
 class XmlEditorTemplate : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(templ.LoadFromFile(ProgramFile("IN4XMLSchema.xml"))) << LastErrorText.toStdString();
+        const TStatus loaded = templ.LoadFromFile(ProgramFile("IN4XMLSchema.xml"));
+        ASSERT_TRUE(loaded) << loaded.Error().toStdString();
         if (NodeLibrary().IsEmpty()) {
             ASSERT_TRUE(BuildNodeLibrary(NodeLibrary(), templ));
         }
@@ -472,7 +474,8 @@ TEST_F(XmlEditorTemplate, EveryTemplateElementHasADescription) {
     for (const char* file : {"IN4XMLSchema.names", "IN4XMLSchemaD.names"}) {
         SCOPED_TRACE(file);
         ExchangeDocument names;
-        ASSERT_TRUE(names.LoadFromFile(ProgramFile(QString::fromUtf8(file)))) << LastErrorText.toStdString();
+        const TStatus loaded = names.LoadFromFile(ProgramFile(QString::fromUtf8(file)));
+        ASSERT_TRUE(loaded) << loaded.Error().toStdString();
         const bool land = std::strcmp(file, "IN4XMLSchemaD.names") == 0;
         QStringList missing;
         std::function<void(pugi::xml_node)> walk = [&](pugi::xml_node n) {

@@ -294,7 +294,8 @@ QJsonObject Manifest(const QString& name) {
 // a valuation district of its own.
 QByteArray AsValuationFile(const QString& name) {
     ExchangeDocument exchange;
-    EXPECT_TRUE(exchange.LoadFromFile(TestDataPath("map/" + name + ".xml"))) << LastErrorText.toStdString();
+    const TStatus loaded = exchange.LoadFromFile(TestDataPath("map/" + name + ".xml"));
+    EXPECT_TRUE(loaded) << loaded.Error().toStdString();
     pugi::xml_document& doc = exchange.Dom();
     pugi::xml_node info = doc.document_element().child("InfoPart");
     std::vector<pugi::xml_node> contours;

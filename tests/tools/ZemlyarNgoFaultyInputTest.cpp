@@ -127,6 +127,14 @@ TEST(ZemlyarNgoFaultyInput, EachRunWritesACheckedFileOrRefusesAndStoresOnlyWhatP
          "Записано: ",
          true,
          {}},
+        // A file that does not read as XML: the reader's reason, with its line, reaches the run's message.
+        {"malformed", {{"</Region>", "</Regio>"}}, 2, "Помилка розбору XML (рядок ", false, {}},
+        {"unknown-encoding",
+         {{"encoding=\"[^\"]*\"", "encoding=\"koi8-u\""}},
+         2,
+         "Непідтримуване кодування файлу: koi8-u.",
+         false,
+         {}},
         // A purpose code the table lacks chooses no row, even when another row's code contains it.
         {"purpose-typo",
          {{"<Purpose>02.01</Purpose>", "<Purpose>2.01</Purpose>"}},

@@ -96,7 +96,7 @@ TEST(BatchValuation, GeneratedFilesAreValuedWrittenAndGiveBackTheirPolygons) {
         SCOPED_TRACE(c.file);
         TProgramFolder folder;
         const QString source = TestDataPath(QStringLiteral("exchange/%1.xml").arg(c.file));
-        TBatchValuation batch(Options(c.args, folder.dir.File("out")));
+        TBatchValuation batch(Options(c.args, folder.dir.File("out")), nullptr);
         const TPlotOutcome o = batch.ValueFile(source);
         ASSERT_EQ(o.Status, NgoValued) << o.Error.toStdString() << " " << o.Log.join("; ").toStdString();
         ASSERT_EQ(o.Written, folder.dir.File(QStringLiteral("out/%1 нго.xml").arg(c.file)));
@@ -184,7 +184,7 @@ TEST(BatchValuation, ApprovalBlockOnlyWithItsDate) {
          QList<QPair<QString, QString>>{{withApproval, "2025-05-20"}, {without, ""}}) {
         SCOPED_TRACE(source.toStdString());
         TBatchValuation batch(
-            Options({"--population", "2400", "--zone-id", "064411"}, folder.dir.File("out")));
+            Options({"--population", "2400", "--zone-id", "064411"}, folder.dir.File("out")), nullptr);
         const TPlotOutcome o = batch.ValueFile(source);
         ASSERT_EQ(o.Status, NgoValued) << o.Error.toStdString();
         ExchangeDocument out;
@@ -216,7 +216,7 @@ TEST(BatchValuation, MissingDataAndChoicesAreReported) {
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(c.option);
-            TBatchValuation batch(Options(c.args, folder.dir.File("out")));
+            TBatchValuation batch(Options(c.args, folder.dir.File("out")), nullptr);
             const TPlotOutcome o = batch.ValueFile(source);
             EXPECT_EQ(o.Status, NgoNeedsChoice);
             EXPECT_TRUE(o.Error.contains(QString::fromUtf8(c.field))) << o.Error.toStdString();
@@ -229,7 +229,8 @@ TEST(BatchValuation, MissingDataAndChoicesAreReported) {
     }
     {
         TBatchValuation batch(
-            Options({"--population", "800", "--district", "Невідомий район"}, folder.dir.File("out")));
+            Options({"--population", "800", "--district", "Невідомий район"}, folder.dir.File("out")),
+            nullptr);
         const TPlotOutcome o = batch.ValueFile(source);
         EXPECT_EQ(o.Status, NgoNeedsChoice);
         EXPECT_TRUE(o.Missing.contains("PSR")) << o.Missing.join(",").toStdString();
@@ -251,20 +252,22 @@ TEST(BatchValuation, MissingDataAndChoicesAreReported) {
         // Choosing the row by hand values the plot.
         TBatchValuation chosen(Options({"--population", "800", "--district", "Невідомий район", "--row",
                                         "PSR=" + psr->Candidates.first().Row},
-                                       folder.dir.File("out")));
+                                       folder.dir.File("out")),
+                               nullptr);
         const TPlotOutcome o2 = chosen.ValueFile(source);
         EXPECT_FALSE(o2.Missing.contains("PSR")) << o2.Error.toStdString();
     }
     // What the options give is taken.
     TBatchValuation given(Options({"--population", "800", "--area", "0.5000", "--koatuu", "3211900000"},
-                                  folder.dir.File("out")));
+                                  folder.dir.File("out")),
+                          nullptr);
     EXPECT_EQ(given.ValueFile(source).Status, NgoValued);
 }
 
 // Only the first parcel of a file is valued; the text and the JSON say so.
 TEST(BatchValuation, SeveralParcelsAreNamed) {
     TProgramFolder folder;
-    TBatchValuation batch(Options({"--population", "800"}, folder.dir.File("out")));
+    TBatchValuation batch(Options({"--population", "800"}, folder.dir.File("out")), nullptr);
     const TPlotOutcome one = batch.ValueFile(TestDataPath("exchange/parcel-with-hole-cp1251.xml"));
     EXPECT_EQ(one.ParcelCount, 1);
     EXPECT_EQ(one.Notice, QString());
@@ -285,7 +288,8 @@ TEST(BatchValuation, RowAndValueChoicesOverrideTheAutomaticOnes) {
     TProgramFolder folder;
     const QString source = TestDataPath("exchange/parcel-with-hole-cp1251.xml");
     TBatchValuation batch(
-        Options({"--population", "800", "--row", "Kls=2", "--set", "Km4=1,2"}, folder.dir.File("out")));
+        Options({"--population", "800", "--row", "Kls=2", "--set", "Km4=1,2"}, folder.dir.File("out")),
+        nullptr);
     const TPlotOutcome o = batch.ValueFile(source);
     ASSERT_EQ(o.Status, NgoValued) << o.Error.toStdString();
     for (const TCoefficientOutcome& c : o.Coefficients) {
@@ -296,7 +300,8 @@ TEST(BatchValuation, RowAndValueChoicesOverrideTheAutomaticOnes) {
             EXPECT_EQ(c.Value, "1,2");
         }
     }
-    TBatchValuation bad(Options({"--population", "800", "--row", "Kls=99999"}, folder.dir.File("out")));
+    TBatchValuation bad(Options({"--population", "800", "--row", "Kls=99999"}, folder.dir.File("out")),
+                        nullptr);
     const TPlotOutcome o2 = bad.ValueFile(source);
     EXPECT_EQ(o2.Status, NgoNeedsChoice);
     EXPECT_TRUE(o2.Error.startsWith("--row Kls=99999: у таблиці")) << o2.Error.toStdString();
@@ -306,7 +311,7 @@ TEST(BatchValuation, UnreadableFilesAreFileErrors) {
     TProgramFolder folder;
     WriteBytes(folder.dir.File("broken.xml"), "<UkrainianCadastralExchangeFile><");
     WriteBytes(folder.dir.File("empty.xml"), "<UkrainianCadastralExchangeFile/>");
-    TBatchValuation batch(Options({"--population", "800"}, folder.dir.File("out")));
+    TBatchValuation batch(Options({"--population", "800"}, folder.dir.File("out")), nullptr);
     const TPlotOutcome broken = batch.ValueFile(folder.dir.File("broken.xml"));
     EXPECT_EQ(broken.Status, NgoFileError);
     EXPECT_TRUE(broken.Error.startsWith("Помилка завантаження файлу: ")) << broken.Error.toStdString();
@@ -334,7 +339,7 @@ TEST(BatchValuation, TyposInReferenceFilesStopTheValuation) {
     const QString source = TestDataPath("exchange/parcel-6-vertices.xml");
     {
         TProgramFolder folder;
-        TBatchValuation batch(Options({"--population", "2400"}, folder.dir.File("out")));
+        TBatchValuation batch(Options({"--population", "2400"}, folder.dir.File("out")), nullptr);
         const TPlotOutcome o = batch.ValueFile(source);
         ASSERT_EQ(o.Status, NgoValued) << o.Error.toStdString();
         EXPECT_EQ(o.AmountText, "369 214.81");
@@ -382,7 +387,7 @@ TEST(BatchValuation, TyposInReferenceFilesStopTheValuation) {
             args << "x.xml";
             TNgoCommandLine options;
             ASSERT_EQ(ParseNgoCommandLine(args, &options), "");
-            TBatchValuation batch(options);
+            TBatchValuation batch(options, nullptr);
             const TPlotOutcome o = batch.ValueFile(source);
             EXPECT_EQ(o.Status, NgoFileError);
             EXPECT_TRUE(o.Error.startsWith("Оцінку зупинено: ")) << o.Error.toStdString();
@@ -400,7 +405,8 @@ TEST(BatchValuation, TyposInReferenceFilesStopTheValuation) {
 // A value given on the command line that makes the amount zero or negative is refused as well.
 TEST(BatchValuation, AnAmountThatIsNoValuationIsNeverPrinted) {
     TProgramFolder folder;
-    TBatchValuation batch(Options({"--population", "2400", "--set", "Km1=-1"}, folder.dir.File("out")));
+    TBatchValuation batch(Options({"--population", "2400", "--set", "Km1=-1"}, folder.dir.File("out")),
+                          nullptr);
     const TPlotOutcome o = batch.ValueFile(TestDataPath("exchange/parcel-6-vertices.xml"));
     EXPECT_EQ(o.Status, NgoNeedsChoice);
     EXPECT_TRUE(o.Error.startsWith("Оцінку зупинено: оцінка за цими коефіцієнтами не є числом більше 0"))
@@ -436,7 +442,7 @@ TEST(BatchValuation, PlotsWhoseBoundaryCannotBeWalkedAreRefused) {
         xml.replace(line4, c.replacement);
         const QString source = folder.dir.File("plot.xml");
         WriteBytes(source, xml);
-        TBatchValuation batch(Options({"--population", "2400"}, folder.dir.File("out")));
+        TBatchValuation batch(Options({"--population", "2400"}, folder.dir.File("out")), nullptr);
         const TPlotOutcome o = batch.ValueFile(source);
         EXPECT_EQ(o.Status, NgoFileError);
         EXPECT_TRUE(o.Error.contains(QString::fromUtf8(c.message))) << o.Error.toStdString();

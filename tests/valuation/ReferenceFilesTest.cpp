@@ -240,12 +240,15 @@ TEST_F(ReferenceFiles, StoresNeverReplaceAFileTheyCouldNotRead) {
     for (const QString& name : {kPopulFile, kAddrFile})
         ASSERT_TRUE(QDir().mkpath(Path(name)));
     EXPECT_EQ(ReadRefLines(Path(kPopulFile)).Status, TReadStatus::Unreadable);
-    EXPECT_FALSE(
-        PopulationStore(Path(kPopulFile), QStringLiteral("Броварська"), 1, QStringLiteral("м. Бровари")));
-    EXPECT_FALSE(LastErrorText.isEmpty());
+    const TStatus population =
+        PopulationStore(Path(kPopulFile), QStringLiteral("Броварська"), 1, QStringLiteral("м. Бровари"));
+    EXPECT_FALSE(population);
+    EXPECT_EQ(population.Error(), "Файл " + Path(kPopulFile) + " неможливо прочитати");
     TAddressHistory history;
-    EXPECT_FALSE(
-        history.Store(Path(kAddrFile), {{QStringLiteral("NxItemAddrObl"), QStringLiteral("Київська")}}));
+    const TStatus addresses =
+        history.Store(Path(kAddrFile), {{QStringLiteral("NxItemAddrObl"), QStringLiteral("Київська")}});
+    EXPECT_FALSE(addresses);
+    EXPECT_EQ(addresses.Error(), "Файл " + Path(kAddrFile) + " неможливо прочитати");
     EXPECT_TRUE(QFileInfo(Path(kPopulFile)).isDir());
 }
 

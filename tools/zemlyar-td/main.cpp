@@ -136,12 +136,12 @@ int Pack(const QString& source, const QString& target) {
     }
     for (const auto& j : jobs) {
         TOdfDocument doc;
-        if (!doc.Load(j.first)) {
-            Print(stderr, LastErrorText);
+        if (const TStatus loaded = doc.Load(j.first); !loaded) {
+            Print(stderr, loaded.Error());
             return kFileProblem;
         }
-        if (!doc.Save(j.second)) {
-            Print(stderr, LastErrorText);
+        if (const TStatus saved = doc.Save(j.second); !saved) {
+            Print(stderr, saved.Error());
             return kFileProblem;
         }
     }

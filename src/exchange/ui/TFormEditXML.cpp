@@ -413,8 +413,8 @@ bool TFormEditXML::LoadEditorDocument(const QString& namesFile, const QString& f
     model_->Clear();
     // The changes undone and redone are those of the document read last.
     undo_->clear();
-    if (!doc_.LoadFromFile(file)) {
-        ShowError(QStringLiteral("Завантаження файлу XML.\rПомилка: ") + LastErrorText);
+    if (const TStatus loaded = doc_.LoadFromFile(file); !loaded) {
+        ShowError(QStringLiteral("Завантаження файлу XML.\rПомилка: ") + loaded.Error());
         return false;
     }
     if (!descLoaded_) {
@@ -425,8 +425,8 @@ bool TFormEditXML::LoadEditorDocument(const QString& namesFile, const QString& f
             doc_.Clear();
             return false;
         }
-        if (!desc_.LoadFromFile(names)) {
-            ShowError(QStringLiteral("Завантаження бібліотеки XML.\rПомилка: ") + LastErrorText);
+        if (const TStatus loaded = desc_.LoadFromFile(names); !loaded) {
+            ShowError(QStringLiteral("Завантаження бібліотеки XML.\rПомилка: ") + loaded.Error());
             doc_.Clear();
             return false;
         }
@@ -683,10 +683,13 @@ bool TFormEditXML::SaveEditorDocumentAs(const QString& path) {
         LastErrorText = QStringLiteral("Файл ще не завантажений.");
         return false;
     }
-    if (!doc_.SaveToFile(path, doc_.SourceEncoding())) return false;
+    if (const TStatus saved = doc_.SaveToFile(path, doc_.SourceEncoding()); !saved) {
+        LastErrorText = saved.Error();
+        return false;
+    }
     linesFromSource_ = false;
     ExchangeDocument written;
-    linesFromWritten_ = written.LoadFromFile(path); // else lines are counted from the rows
+    linesFromWritten_ = written.LoadFromFile(path).Ok(); // else lines are counted from the rows
     writtenLines_ = linesFromWritten_ ? ElementStartLines(written) : std::vector<int>();
     return true;
 }
@@ -776,8 +779,13 @@ void TFormEditXML::ChangeTypeCommand() {
 }
 
 bool TFormEditXML::EnsureTemplate() {
-    if (!templ_.IsActive() && !templ_.LoadFromFile(TemplateFile())) return false;
-    if (NodeLibrary().IsEmpty()) BuildNodeLibrary(NodeLibrary(), templ_);
+    if (!templ_.IsActive()) {
+        if (const TStatus loaded = templ_.LoadFromFile(TemplateFile()); !loaded) {
+            LastErrorText = loaded.Error();
+            return false;
+        }
+    }
+    if (NodeLibrary().IsEmpty()) (void)BuildNodeLibrary(NodeLibrary(), templ_);
     return true;
 }
 

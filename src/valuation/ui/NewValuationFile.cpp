@@ -45,12 +45,13 @@ bool CreateValuationFromWizard(TMainWindowPort& main, TFormNGOMain& wizard) {
     file.EmptyDocuments();
     file.CloseWorkingFolder();
 
-    const QString workingCopy = NewWorkingCopyPath(file.SaveAsFile);
+    QString error;
+    const QString workingCopy = NewWorkingCopyPath(file.SaveAsFile, &error);
     file.NamesFile = NamesFilePath();
     if (workingCopy.isEmpty()) {
         if (main.LogWindow()) main.LogWindow()->Clear();
         main.ShowActionLog();
-        main.LogLine(QStringLiteral("Помилка завантаження файлу: ") + LastErrorText);
+        main.LogLine(QStringLiteral("Помилка завантаження файлу: ") + error);
         return false;
     }
     const QString folder = QFileInfo(workingCopy).absolutePath();

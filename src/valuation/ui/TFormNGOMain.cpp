@@ -704,7 +704,7 @@ bool TFormNGOMain::ImportSource(TSourceKind kind) {
     options.Mode = Session.Mode;
     options.PopulPath = Session.Files.Path(kPopulFile);
     options.SourceFile = SourceFileOnDisk.isEmpty() ? Session.SourceFileName : SourceFileOnDisk;
-    options.Stored = PlotDatabaseLookup();
+    options.Stored = PlotDatabaseLookup(DataModule());
     options.Purposes = Session.Tables.Purposes;
     const TImportResult result = ImportGeneralData(XMLDocument_XML, options);
     if (!result.Ok) {

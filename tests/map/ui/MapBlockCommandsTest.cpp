@@ -4,6 +4,7 @@
 #include "shell/MapBlockCommands.h"
 #include "batch/BatchValuation.h"
 #include "common/RecordingSink.h"
+#include "data/TFormMain.h"
 #include "exchange/ExchangePaths.h"
 #include "exchange/StructureTester.h"
 #include "map/MapGeometry.h"
@@ -575,7 +576,7 @@ TEST(MapBlocksGenerated, CopyOfThePlotsOwnBoundaryKeepsTheAmount) {
                                        dir.File("out"), "x.xml"},
                                       &options),
                   "");
-        TBatchValuation batch(options);
+        TBatchValuation batch(options, DataModule());
         return batch.ValueFile(file);
     };
     const TPlotOutcome generated = value(TestDataPath(QStringLiteral("exchange/parcel-6-vertices.xml")));

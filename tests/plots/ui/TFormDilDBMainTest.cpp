@@ -178,7 +178,7 @@ TEST_F(PlotWindowTest, FromTheWizardThroughEditingToARevaluation) {
         options.KmcAlways = w.KmcAlwaysBox()->isChecked();
         options.ZoneId = w.Edit("EFileTerrID")->text();
         options.AgroGroup = w.Session.Agro.Cell(0, 1);
-        TBatchValuation batch(options);
+        TBatchValuation batch(options, data_.get());
         const TPlotOutcome outcome = batch.ValueFile(File());
         ASSERT_EQ(outcome.Status, NgoValued) << outcome.Error.toStdString();
         EXPECT_EQ(outcome.StoredId, id);

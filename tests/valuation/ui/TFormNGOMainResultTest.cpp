@@ -446,7 +446,8 @@ TEST_F(NgoWizardResult, CreateXmlClosesWithYesAndTheMainWindowWritesAndOpensTheV
     const QString copy = NewWorkingCopyPath(main.File.WorkingCopy);
     ASSERT_TRUE(OpenValuationFile(reread, main.File.WorkingCopy, copy, {})) << LastErrorText.toStdString();
     ExchangeDocument document;
-    ASSERT_TRUE(document.LoadFromFile(reread.WorkingCopy)) << LastErrorText.toStdString();
+    const TStatus loaded = document.LoadFromFile(reread.WorkingCopy);
+    ASSERT_TRUE(loaded) << loaded.Error().toStdString();
     const pugi::xml_node root = document.DocumentElement();
     const QString zone = "InfoPart\\TerritorialZoneInfo\\";
     const QString nv = zone + "Objects\\Lands\\NormativValuation\\";
