@@ -1,8 +1,8 @@
 #pragma once
 // The nine land categories by main purpose and what each of them decides in the valuation: which appendix
 // gives its Нрд, what its Кмц is, whether Км1 to Км3 count and whether Км4 is fixed. The code (100 ...
-// 900, as text) is how the plot database, the ini files, the exchange file and the command line keep a category;
-// everything else asks this catalogue instead of comparing codes.
+// 900, as text) is how the plot database, the ini files, the exchange file and the command line keep a
+// category; everything else asks this catalogue instead of comparing codes.
 #include "valuation/CoefficientId.h"
 
 #include <QString>
@@ -26,8 +26,8 @@ constexpr int kLandCategoryCount = 9;
 
 // Where Кмц of a category comes from.
 enum class TKmcSource {
-    None,        // 1,0 without a note
-    Kpsgr,       // Кпсгр of the natural-agricultural district by the kind of land
+    None,  // 1,0 without a note
+    Kpsgr, // Кпсгр of the natural-agricultural district by the kind of land
     Coefficient, // the value of a coefficient of its own table (Кмц1, Кмц пром., Кмц озд., Кмц іст.)
     ByPurpose,   // 3,3, or 3,9 for the purposes 04.01 to 04.03
     KlkTimesKls, // Клк x Клс

@@ -19,7 +19,8 @@ const std::array<TCoefficientView, kCoefficientCount>& Views() {
          .Label = QStringLiteral("Нрд="),
          .After = QStringLiteral("грн."),
          .BoxStem = QStringLiteral("Nrd"),
-         .Memo = {QStringLiteral("Додаток 1 до Методики НОРМАТИВИ "),
+         .Memo =
+             {QStringLiteral("Додаток 1 до Методики НОРМАТИВИ "),
               QStringLiteral(
                   "капіталізованого рентного доходу для земель житлової та громадської забудови, земель "
                   "рекреаційного призначення, земель оздоровчого призначення (в межах населених пунктів), "
@@ -29,7 +30,8 @@ const std::array<TCoefficientView, kCoefficientCount>& Views() {
                   "(Нрд), а також для земельних ділянок, які не віднесені до категорії земель за основним "
                   "цільовим призначенням на 1 січня 2020 року")},
          .WideColumn = 1,
-         .SecondMemo = {QStringLiteral("Додаток 2 до Методики НОРМАТИВИ "),
+         .SecondMemo =
+             {QStringLiteral("Додаток 2 до Методики НОРМАТИВИ "),
               QStringLiteral(
                   "капіталізованого рентного доходу для земель сільськогосподарського призначення, земель "
                   "природно-заповідного та іншого природоохо-ронного призначення, земель оздоровчого "
@@ -71,7 +73,8 @@ const std::array<TCoefficientView, kCoefficientCount>& Views() {
          .PageCaption = QStringLiteral("Км3"),
          .Label = QStringLiteral("Км3="),
          .BoxStem = QStringLiteral("Km3"),
-         .Memo = {QStringLiteral("Додаток 5 до Методики КОЕФІЦІЄНТ,"),
+         .Memo =
+             {QStringLiteral("Додаток 5 до Методики КОЕФІЦІЄНТ,"),
               QStringLiteral(
                   "який враховує розташування населеного пункту в межах зон радіаційного забруднення (Км3)")},
          .WideColumn = 1,
@@ -231,7 +234,8 @@ QString ValueBoxName(const TCoefficientInfo& c) {
 }
 
 QString RowBoxName(const TCoefficientInfo& c) {
-    return c.HasRowBox ? QStringLiteral("E") + CoefficientView(c.Id).BoxStem + QStringLiteral("Ndx") : QString();
+    return c.HasRowBox ? QStringLiteral("E") + CoefficientView(c.Id).BoxStem + QStringLiteral("Ndx")
+                       : QString();
 }
 
 QString PrevBoxName(const TCoefficientInfo& c) {
@@ -316,7 +320,9 @@ QStringList PageValueBoxes(TNgoPage page, const QString& categoryCode) {
 }
 
 QString SummaryEditName(const TSummaryItem& item) {
-    if (!item.Member) return item.Coefficient == TCoefficient::Count ? QString() : CoefficientView(item.Coefficient).SummaryEdit;
+    if (!item.Member)
+        return item.Coefficient == TCoefficient::Count ? QString()
+                                                       : CoefficientView(item.Coefficient).SummaryEdit;
     static const QList<QPair<TSummaryMember, QString>> edits{
         {&TSummary::FileSq, QStringLiteral("EFileSq")},
         {&TSummary::FileCadnum, QStringLiteral("EFileCadnum")},
@@ -369,9 +375,8 @@ const QList<TPageLayout>& PageLayouts() {
             }
             l << p;
         }
-        TPageLayout agro{TNgoPage::Agro,
-                         QStringLiteral("Agro"),
-                         {{TTableId::Agro, GridName(TTableId::Agro), {}, -1, 0}}};
+        TPageLayout agro{
+            TNgoPage::Agro, QStringLiteral("Agro"), {{TTableId::Agro, GridName(TTableId::Agro), {}, -1, 0}}};
         agro.Grids[0].MemoLines = {
             QStringLiteral("В даній версії формується одна агрогрупа грунтів, співпадаюча з межею ділянки."),
             kOneObjectLater};

@@ -86,10 +86,10 @@ QString SummaryEditName(const TSummaryField& field);
 // widgets from these descriptions.
 struct TPageGrid {
     TTableId Table = TTableId::Nrd; // the session table it shows
-    QString TableName;     // object name of the grid (NextGridNrd, ..., NextGridAgro)
-    QStringList MemoLines; // the read-only memo above the grid; empty: none
-    int WideColumn = -1;   // the text column that takes the width the other columns leave
-    int WideMinimum = 0;   // its least width in pixels
+    QString TableName;              // object name of the grid (NextGridNrd, ..., NextGridAgro)
+    QStringList MemoLines;          // the read-only memo above the grid; empty: none
+    int WideColumn = -1;            // the text column that takes the width the other columns leave
+    int WideMinimum = 0;            // its least width in pixels
 };
 
 struct TPageLayout {
