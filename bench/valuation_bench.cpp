@@ -52,8 +52,8 @@ void BM_ChooseAndCalculate(benchmark::State& state) {
     const TNgoTables& tables = Tables();
     const QList<TGeneralData> plots = Plots();
     const QStringList years = BuiltInIndexationList();
-    TCoefficientTable psrPrev(QStringLiteral("NextGridPSRPrev"), TTableKind::CheckBox, PsrCaptions());
-    TCoefficientTable agro(QStringLiteral("NextGridAgro"), TTableKind::Cell, AgroCaptions());
+    TCoefficientTable psrPrev(TTableId::PsrPrev, TTableKind::CheckBox, PsrCaptions());
+    TCoefficientTable agro(TTableId::Agro, TTableKind::Cell, AgroCaptions());
     qsizetype i = 0;
     for (auto _ : state) {
         const TGeneralData& d = plots[i++ % plots.size()];

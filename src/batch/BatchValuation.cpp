@@ -19,6 +19,7 @@
 #include "valuation/Calculation.h"
 #include "valuation/Coefficients.h"
 #include "valuation/HandOver.h"
+#include "valuation/LandCategory.h"
 #include "valuation/RefFiles.h"
 #include "valuation/Summary.h"
 #include "valuation/TerritoryId.h"
@@ -115,20 +116,21 @@ void Override(QString& field, const QMap<QString, QString>& general, const char*
 
 // The option a batch gets a value of "Завершення" from, for the message that the value is missing.
 QString OptionForSummaryField(const TSummaryField& f) {
-    static const QHash<QString, QString> options{
-        {QStringLiteral("EFileSq"), QStringLiteral("--area")},
-        {QStringLiteral("EFileObl"), QStringLiteral("--region")},
-        {QStringLiteral("EFileRaion"), QStringLiteral("--district")},
-        {QStringLiteral("EFileRada"), QStringLiteral("--council")},
-        {QStringLiteral("EFileTerrID"), QStringLiteral("--zone-id")},
-        {QStringLiteral("EFileKoatuu"), QStringLiteral("--koatuu")},
-        {QStringLiteral("EFileYear"), QStringLiteral("--year")},
-        {QStringLiteral("EFilePopul"), QStringLiteral("--population")},
-        {QStringLiteral("EFilePsgNo"), QStringLiteral("--row PSR=РЯДОК")},
-        {QStringLiteral("EFilePsgName"), QStringLiteral("--row PSR=РЯДОК")},
-        {QStringLiteral("EFileAgroCod"), QStringLiteral("--agro-group КОД")},
+    static const QList<QPair<TSummaryMember, QString>> options{
+        {&TSummary::FileSq, QStringLiteral("--area")},
+        {&TSummary::FileObl, QStringLiteral("--region")},
+        {&TSummary::FileRaion, QStringLiteral("--district")},
+        {&TSummary::FileRada, QStringLiteral("--council")},
+        {&TSummary::FileTerrID, QStringLiteral("--zone-id")},
+        {&TSummary::FileKoatuu, QStringLiteral("--koatuu")},
+        {&TSummary::FileYear, QStringLiteral("--year")},
+        {&TSummary::FilePopul, QStringLiteral("--population")},
+        {&TSummary::FilePsgNo, QStringLiteral("--row PSR=РЯДОК")},
+        {&TSummary::FilePsgName, QStringLiteral("--row PSR=РЯДОК")},
+        {&TSummary::FileAgroCod, QStringLiteral("--agro-group КОД")},
     };
-    if (const auto it = options.constFind(f.ObjectName); it != options.constEnd()) return it.value();
+    for (const auto& [member, option] : options)
+        if (f.Member && member == f.Member) return option;
     if (!f.Member && f.Coefficient != TCoefficient::Count) {
         const TCoefficientInfo& c = CoefficientInfo(f.Coefficient);
         if (!c.Name.isEmpty())
@@ -294,7 +296,7 @@ TPlotOutcome TBatchValuation::ValueFile(const QString& file) {
 
     // The land type of agricultural land comes from the file's land cover unless the command line names it;
     // a file whose parts give several types, or a code without one, is not valued on a guess.
-    const bool agricultural = CodeBeforeDash(input.Category) == QLatin1String("100");
+    const bool agricultural = IsLandCategory(CodeBeforeDash(input.Category), TLandCategory::Agricultural);
     if (agricultural && !g.contains(QStringLiteral("land-type"))) {
         const TLandTypeFromFile& found = import.LandType;
         if (found.Source == TLandTypeSource::Several || found.Source == TLandTypeSource::Unmapped) {
@@ -440,8 +442,8 @@ void TBatchValuation::Report(TPlotOutcome& out) {
         c.Row = box.Row;
         c.Chosen = IsValueChosen(box.Value);
         // Клс counts only for forest land: elsewhere it may stay open.
-        const bool needed =
-            coefficient->Id != TCoefficient::Kls || session_.Data.CategoryCode == QLatin1String("700");
+        const bool needed = coefficient->Id != TCoefficient::Kls ||
+                            IsLandCategory(session_.Data.CategoryCode, TLandCategory::Forest);
         if (!c.Chosen && needed) {
             if (TCoefficientTable* table = TableOf(session_, *coefficient))
                 c.Candidates = Candidates(*table, session_.Choices[coefficient->Id].FilterText);

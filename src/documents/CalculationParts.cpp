@@ -3,12 +3,37 @@
 #include "common/TextHelpers.h"
 #include "valuation/Calculation.h"
 #include "valuation/Coefficients.h"
+#include "valuation/LandCategory.h"
 
 #include <QRegularExpression>
 
 #include <cmath>
 
 namespace {
+
+// The part of the documentation that explains Кмц from one row of a coefficient's table: its file and basis.
+struct TKmcPart {
+    TCoefficient Coefficient;
+    QString File;
+    QString Basis;
+};
+
+const TKmcPart* KmcPartOf(const TCategoryKmc& kmc) {
+    if (kmc.Source != TKmcSource::Coefficient) return nullptr;
+    static const QString basis12 =
+        QStringLiteral("Згідно з додатком 12 Методики проведення оцінки земель, затвердженої "
+                       "Постановою КМУ від 03.11.2021р. №1147");
+    static const TKmcPart parts[] = {
+        {TCoefficient::KmcI, QStringLiteral("Розрахунок Кмц(900за).odt"),
+         QStringLiteral("Згідно з додатком 11 Методики проведення оцінки земель, затвердженої Постановою "
+                        "КМУ від 03.11.2021р. №1147")},
+        {TCoefficient::KmcH, QStringLiteral("Розрахунок Кмц(400).odt"), basis12},
+        {TCoefficient::KmcN, QStringLiteral("Розрахунок Кмц(600).odt"), basis12},
+    };
+    for (const TKmcPart& part : parts)
+        if (part.Coefficient == kmc.Coefficient) return &part;
+    return nullptr;
+}
 
 int PositiveInt(const QString& text) {
     bool ok = false;
@@ -179,12 +204,8 @@ QList<TCalcStep> CalculationSteps(const TPlotRecord& plot, const TNgoTables& tab
         const QString basis10 =
             QStringLiteral("Відповідно пункту 10 Методики проведення оцінки земель, затвердженої "
                            "Постановою КМУ від 03.11.2021р. №1147");
-        static const QStringList byDistrict = {QStringLiteral("200"), QStringLiteral("500"),
-                                               QStringLiteral("900")};
-        static const QStringList fixed = {QStringLiteral("100"), QStringLiteral("300"),
-                                          QStringLiteral("400"), QStringLiteral("600"),
-                                          QStringLiteral("700"), QStringLiteral("800")};
-        if (byDistrict.contains(category)) {
+        const TLandCategoryInfo* land = FindLandCategory(category);
+        if (land && !land->Km4Fixed) {
             const bool one = std::fabs(FactorValue(plot.Km4.trimmed()) - 1.0) < 1e-9;
             if (one) {
                 s.PartFile = QStringLiteral("Розрахунок Км4(=1).odt");
@@ -198,7 +219,7 @@ QList<TCalcStep> CalculationSteps(const TPlotRecord& plot, const TNgoTables& tab
                 s.Placeholders = {common1("{КМ4}"), pair("{ОЦРАЙОН}", plot.DistrictNumber.trimmed()),
                                   pair("{КАТЕГОРІЇ}", categories)};
             }
-        } else if (fixed.contains(category)) {
+        } else if (land) {
             s.PartFile = QStringLiteral("Розрахунок Км4(100).odt");
             s.Basis = basis10;
             s.Placeholders = {common1("{КМ4}"), pair("{КАТЕГОРІЇ}", categories)};
@@ -234,13 +255,14 @@ QList<TCalcStep> CalculationSteps(const TPlotRecord& plot, const TNgoTables& tab
         TCalcStep s;
         s.Factor = QStringLiteral("Кмц");
         s.Marker = QStringLiteral("{ЧАСТИНА_КМЦ}");
-        const bool inside = location == QStringLiteral("В межах");
+        const TLandCategoryInfo* land = FindLandCategory(category);
+        const TCategoryKmc kmc = land ? land->Kmc(location) : TCategoryKmc{};
         auto unitRow = [&](const TCoefficientTable& t, TPlotMember field) {
             const QString r = StoredCoefficientRow((plot.*field).trimmed());
             return TReplacements{common1("{КМЦ}"), pair("{Value1}", TableValueText(StoredTableCell(t, r, 1))),
                                  pair("{Value2}", TableValueText(StoredTableCell(t, r, 2)))};
         };
-        if (category == QStringLiteral("100")) {
+        if (kmc.Source == TKmcSource::Kpsgr) {
             s.PartFile = QStringLiteral("Розрахунок Кмц(100).odt");
             s.Basis = QStringLiteral(
                 "Згідно з пунктом 12 та додатком 9 Методики проведення оцінки земель, затвердженої "
@@ -248,8 +270,7 @@ QList<TCalcStep> CalculationSteps(const TPlotRecord& plot, const TNgoTables& tab
             s.Placeholders = {common1("{КМЦ}"),
                               pair("{ПСГ№}", StoredCoefficientValue(plot.PsrNumber.trimmed()).trimmed()),
                               pair("{ПСГНАЗВА}", plot.PsrName.trimmed())};
-        } else if (category == QStringLiteral("200") || category == QStringLiteral("500") ||
-                   ((category == QStringLiteral("400") || category == QStringLiteral("900")) && inside)) {
+        } else if (kmc.Source == TKmcSource::Coefficient && kmc.Coefficient == TCoefficient::Kmc1) {
             s.PartFile = QStringLiteral("Розрахунок Кмц(табл).odt");
             s.Basis = QStringLiteral(
                 "Згідно з додатком 10 Методики проведення оцінки земель, затвердженої Постановою "
@@ -266,19 +287,19 @@ QList<TCalcStep> CalculationSteps(const TPlotRecord& plot, const TNgoTables& tab
             }
             s.Placeholders = {common1("{КМЦ}"), pair("{КАТЕГОРІЇ}", categories + suffix),
                               pair("{Value1}", v1), pair("{Value2}", v2), pair("{Value3}", v3)};
-        } else if (category == QStringLiteral("300")) {
+        } else if (kmc.Source == TKmcSource::ByPurpose) {
             s.PartFile = QStringLiteral("Розрахунок Кмц(300).odt");
             s.Basis = QStringLiteral(
                 "Відповідно пункту 15 Методики проведення оцінки земель, затвердженої Постановою "
                 "КМУ від 03.11.2021р. №1147");
             s.Placeholders = {common1("{КМЦ}"), pair("{КАТЕГОРІЇ}", categories), common1("{ЦІ_КОД}")};
-        } else if (const TCoefficientInfo* kmc = KmcCoefficient(category, location);
-                   kmc && !kmc->KmcPartFile.isEmpty()) {
+        } else if (const TKmcPart* part = KmcPartOf(kmc)) {
             // Кмц from one row of the coefficient's table.
-            s.PartFile = kmc->KmcPartFile;
-            s.Basis = kmc->KmcPartBasis;
-            s.Placeholders = unitRow(tables.*kmc->Table, kmc->Plot);
-        } else if (category == QStringLiteral("700")) {
+            const TCoefficientInfo& coefficient = CoefficientInfo(kmc.Coefficient);
+            s.PartFile = part->File;
+            s.Basis = part->Basis;
+            s.Placeholders = unitRow(tables.*coefficient.Table, coefficient.Plot);
+        } else if (kmc.Source == TKmcSource::KlkTimesKls) {
             s.PartFile = QStringLiteral("Розрахунок Кмц(700).odt");
             s.Basis =
                 QStringLiteral("Згідно з додатком 13 та 14 Методики проведення оцінки земель, затвердженої "
@@ -303,7 +324,7 @@ QList<TCalcStep> CalculationSteps(const TPlotRecord& plot, const TNgoTables& tab
                               pair("{Value3}", forest),
                               pair("{Value4}", TableValueText(StoredTableCell(tables.Kls, klsRow, 1))),
                               pair("{Value5}", TableValueText(StoredTableCell(tables.Kls, klsRow, 2)))};
-        } else if (category == QStringLiteral("800")) {
+        } else if (kmc.Source == TKmcSource::ByWaterKind) {
             s.PartFile = QStringLiteral("Розрахунок Кмц(800).odt");
             s.Basis = QStringLiteral(
                 "Відповідно пункту 17 Методики проведення оцінки земель, затвердженої Постановою "

@@ -6,6 +6,7 @@
 #include "common/Words.h"
 #include "valuation/Calculation.h"
 #include "valuation/GeneralData.h"
+#include "valuation/LandCategory.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ QString AreaSquareMetres(const QString& hectares) {
 }
 
 QString LocationSuffix(const QString& category, const QString& location) {
-    if (category.trimmed() != QStringLiteral("400")) return {};
+    if (!IsLandCategory(category, TLandCategory::Health)) return {};
     if (location.trimmed() == QStringLiteral("В межах"))
         return QStringLiteral(" (в межах населених пунктів)");
     if (location.trimmed() == QStringLiteral("За межами"))
@@ -169,7 +170,7 @@ TReplacements CommonPlaceholders(const TPlotRecord& plot, const TDocumentLists& 
         {QStringLiteral("{ОРГАНІЗ_РЕКВІЗИТИ}"), row(&TPlotRecord::OrganisationDetails)},
         {QStringLiteral("{ВЛАСНОСТІ}"), OwnershipForm(row(&TPlotRecord::Ownership), QStringLiteral("ної"))},
         {QStringLiteral("{ПЛОЩА}"), WithComma(row(&TPlotRecord::Area))},
-        {QStringLiteral("{ПРИЗНАЧЕННЯ}"), category == QStringLiteral("100")
+        {QStringLiteral("{ПРИЗНАЧЕННЯ}"), IsLandCategory(category, TLandCategory::Agricultural)
                                               ? QStringLiteral("сільськогосподарського")
                                               : QStringLiteral("несільськогосподарського")},
         {QStringLiteral("{ЦІЛЬОВЕ}"), row(&TPlotRecord::Function).toLower()},

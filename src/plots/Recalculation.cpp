@@ -6,6 +6,7 @@
 #include "valuation/Coefficients.h"
 #include "valuation/GeneralData.h"
 #include "valuation/Indexation.h"
+#include "valuation/LandCategory.h"
 #include "valuation/NgoTables.h"
 #include "valuation/ReferenceStores.h"
 
@@ -61,7 +62,7 @@ QString RecalcValuation(TPlotRecord& plot, const TNgoTables& tables, bool normal
     // Forest land: a stored Клс row the table does not have (a table of districts replaced by the zones)
     // is no choice of a zone.
     QString klsFault;
-    if (category == QLatin1String("700")) {
+    if (IsLandCategory(category, TLandCategory::Forest)) {
         const QString klsRow = StoredCoefficientRow(plot.Kls).trimmed();
         if (IsIntegerText(klsRow) && TextToIntOrZero(klsRow) > tables.Kls.RowCount()) {
             in.Values[TCoefficient::Kls] = 0;
@@ -73,7 +74,7 @@ QString RecalcValuation(TPlotRecord& plot, const TNgoTables& tables, bool normal
         }
     }
     const TCoefficientTable& psr = tables.Psr;
-    if (category == QLatin1String("100")) {
+    if (IsLandCategory(category, TLandCategory::Agricultural)) {
         const QString psrRow = StoredCoefficientRow(plot.PsrNumber).trimmed();
         const int row = IsIntegerText(psrRow) ? static_cast<int>(TextToIntOrZero(psrRow)) - 1 : -1;
         const int column = KpsgrColumn(landType);

@@ -4,6 +4,7 @@
 #include "common/TextHelpers.h"
 #include "valuation/CoefficientRules.h"
 #include "valuation/Coefficients.h"
+#include "valuation/LandCategory.h"
 
 #include <cmath>
 #include <iterator>
@@ -36,30 +37,41 @@ double KpsgrOf(const TCoefficientTable& psr, int row, const QString& agriLandTyp
 TKmcRule KmcByCategory(const QString& c, const QString& purposeCode, const QString& location,
                        const QString& waterObjectType, const TKmcInputs& in) {
     TKmcRule r;
-    if (c == QLatin1String("100")) {
+    const TLandCategoryInfo* category = FindLandCategory(c);
+    if (!category) return r;
+    const TCategoryKmc& kmc = category->Kmc(location);
+    r.Note = kmc.Note;
+    switch (kmc.Source) {
+    case TKmcSource::None:
+        break;
+    case TKmcSource::Kpsgr:
         r.Kmc = in.Kpsgr;
-        r.Note = QStringLiteral(" (по п.12 =Кпсгр)");
-    } else if (c == QLatin1String("300")) {
+        break;
+    case TKmcSource::ByPurpose:
         r.Kmc = In(purposeCode, {"04.01", "04.02", "04.03"}) ? 3.9 : 3.3;
-        r.Note = QStringLiteral(" (по п.15 =3,3 або 3,9)");
-    } else if (c == QLatin1String("700")) {
+        break;
+    case TKmcSource::KlkTimesKls: {
         const double klk = in.Values[TCoefficient::Klk];
         const double kls = in.Values[TCoefficient::Kls];
         r.Kmc = klk * kls;
         r.Note = QStringLiteral(" (по п.16 Клк=") + FormatGeneral(klk) + QStringLiteral(" x Клс=") +
                  FormatGeneral(kls) + QLatin1Char(')');
-    } else if (c == QLatin1String("800")) {
+        break;
+    }
+    case TKmcSource::ByWaterKind:
         r.Kmc = waterObjectType == kNationalWater ? 1.2 : 1.0;
-        r.Note = QStringLiteral(" (по п.17 =1,0 або 1,2)");
-    } else if (const TCoefficientInfo* kmc = KmcCoefficient(c, location, &r.Note)) {
-        // The other categories take the value of a coefficient of their own table.
-        r.Kmc = in.Values[kmc->Id];
+        break;
+    case TKmcSource::Coefficient:
+        // The value of a coefficient of its own table.
+        r.Kmc = in.Values[kmc.Coefficient];
+        break;
     }
     return r;
 }
 
 bool Km4IsFixed(const QString& category) {
-    return In(category, {"100", "300", "400", "600", "700", "800"});
+    const TLandCategoryInfo* c = FindLandCategory(category);
+    return c && c->Km4Fixed;
 }
 
 int KpsgrColumn(const QString& agriLandType) {

@@ -12,7 +12,7 @@
 // The inputs of the Кмц rule; only the ones the category needs are read.
 struct TKmcInputs {
     double Kpsgr = 0;              // category 100
-    TByCoefficient<double> Values; // 700: Клк x Клс; 200, 400, 500, 600, 900: TCoefficientInfo::KmcFor
+    TByCoefficient<double> Values; // Клк x Клс, or the coefficient that is the category's Кмц
 };
 
 struct TKmcRule {
@@ -20,11 +20,11 @@ struct TKmcRule {
     QString Note; // appended to the "Кмц=" line
 };
 
-// Кмц of a category: Кпсгр (100), fixed values (300, 800), Клк x Клс (700), else the coefficient whose
-// KmcFor names the category and location (1,0 and no note when none does).
+// Кмц of a category and location as the land-category catalogue (valuation/LandCategory.h) gives it: Кпсгр,
+// fixed values, Клк x Клс or a coefficient of its own table (1,0 and no note for an unknown category).
 TKmcRule KmcByCategory(const QString& category, const QString& purposeCode, const QString& location,
                        const QString& waterObjectType, const TKmcInputs& inputs);
-// Км4 is 1.0 for the categories 100, 300, 400, 600, 700 and 800.
+// Км4 is 1.0 for the category (TLandCategoryInfo::Km4Fixed).
 bool Km4IsFixed(const QString& category);
 // The column of NextGridPSR holding Кпсгр for the kind of agricultural land (4..8), -1 for another text.
 int KpsgrColumn(const QString& agriLandType);

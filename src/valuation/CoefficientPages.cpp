@@ -20,42 +20,6 @@ const QHash<QString, QString>& AgroGroupNames() {
 
 } // namespace
 
-const QList<TPageLayout>& PageLayouts() {
-    static const QList<TPageLayout> layouts = [] {
-        QList<TPageLayout> l;
-        // A page that chooses coefficients shows the table of its first one (Оц.р-ни: Клк).
-        for (int page = 0; page < kNgoPageCount; ++page) {
-            const QList<const TCoefficientInfo*> onPage = CoefficientsOnPage(static_cast<TNgoPage>(page));
-            if (onPage.isEmpty() || onPage.first()->TableName.isEmpty()) continue;
-            const TCoefficientInfo& c = *onPage.first();
-            TPageLayout p{static_cast<TNgoPage>(page),
-                          c.BoxStem,
-                          {{c.TableName, c.Memo, c.WideColumn, c.WideMinimum}},
-                          c.FilterLabel,
-                          c.ShowAll,
-                          c.NotApplicableLabel,
-                          c.SaveChoice};
-            if (!c.SecondTableName.isEmpty())
-                p.Grids.append({c.SecondTableName, c.SecondMemo, c.WideColumn, c.WideMinimum});
-            l << p;
-        }
-        TPageLayout agro{
-            TNgoPage::Agro, QStringLiteral("Agro"), {{QStringLiteral("NextGridAgro"), {}, -1, 0}}};
-        agro.Grids[0].MemoLines = {
-            QStringLiteral("В даній версії формується одна агрогрупа грунтів, співпадаюча з межею ділянки."),
-            kOneObjectLater};
-        l << agro;
-        return l;
-    }();
-    return layouts;
-}
-
-const TPageLayout* PageLayoutOf(TNgoPage page) {
-    for (const TPageLayout& l : PageLayouts())
-        if (l.Page == page) return &l;
-    return nullptr;
-}
-
 const TChoice* PageChoiceOf(const TAutoChoices& c, TNgoPage page) {
     // The first coefficient of the page is the one its table chooses ("Оц.р-ни": Клк).
     const QList<const TCoefficientInfo*> onPage = CoefficientsOnPage(page);

@@ -4,18 +4,13 @@
 #include "common/NumberFormat.h"
 #include "common/TextHelpers.h"
 #include "valuation/Coefficients.h"
+#include "valuation/LandCategory.h"
 
 #include <QHash>
 
 namespace {
 
 using namespace NgoColumns;
-
-bool In(const QString& code, std::initializer_list<const char*> codes) {
-    for (const char* c : codes)
-        if (code == QLatin1String(c)) return true;
-    return false;
-}
 
 QString Removed(QString text, std::initializer_list<const char*> parts) {
     for (const char* p : parts)
@@ -132,40 +127,43 @@ QString KlkSearchText(const QString& regionName) {
 }
 
 bool Km123Apply(const QString& category) {
-    return !In(category, {"100", "300", "400", "500", "600", "700", "800"});
+    const TLandCategoryInfo* c = FindLandCategory(category);
+    return !c || c->LocationFactors;
 }
 
 bool Kmc1Applies(const QString& category, const QString& location, bool kmcAlways) {
     if (kmcAlways) return true;
-    return In(category, {"200", "300", "500", "900"}) ||
-           (category == QLatin1String("400") && location == kInsideSettlement);
+    using enum TLandCategory;
+    return IsLandCategory(category, {Residential, NatureReserve, Recreation, Industry}) ||
+           (IsLandCategory(category, Health) && location == kInsideSettlement);
 }
 
 bool KmcIApplies(const QString& category, const QString& location, bool kmcAlways) {
-    return kmcAlways || (category == QLatin1String("900") && location == kOutsideSettlement);
+    return kmcAlways || (IsLandCategory(category, TLandCategory::Industry) && location == kOutsideSettlement);
 }
 
 bool KmcHApplies(const QString& category, const QString& location, bool kmcAlways) {
-    return kmcAlways || (category == QLatin1String("400") && location == kOutsideSettlement);
+    return kmcAlways || (IsLandCategory(category, TLandCategory::Health) && location == kOutsideSettlement);
 }
 
 bool KmcNApplies(const QString& category, bool kmcAlways) {
-    return kmcAlways || category == QLatin1String("600");
+    return kmcAlways || IsLandCategory(category, TLandCategory::Historical);
 }
 
 bool NrdFromAppendix2(const QString& category, const QString& location) {
-    if (In(category, {"100", "300", "600", "700", "800"})) return true;
-    return category == QLatin1String("400") && location == kOutsideSettlement;
+    const TLandCategoryInfo* c = FindLandCategory(category);
+    return c && c->NrdAppendix(location) == 2;
 }
 
 bool PopulationNeeded(const QString& category, const QString& location) {
-    const bool kmc1InAmount =
-        In(category, {"200", "500"}) || (In(category, {"400", "900"}) && location == kInsideSettlement);
+    const TLandCategoryInfo* c = FindLandCategory(category);
+    const bool kmc1InAmount = c && c->Kmc(location).Coefficient == TCoefficient::Kmc1;
     return !NrdFromAppendix2(category, location) || kmc1InAmount;
 }
 
 bool Nrd2PanelVisible(const QString& category) {
-    return In(category, {"100", "300", "400", "600", "700", "800"});
+    const TLandCategoryInfo* c = FindLandCategory(category);
+    return c && c->NrdAppendix2Somewhere();
 }
 
 namespace {
@@ -339,7 +337,7 @@ TChoice ChooseKmcN(const TCoefficientTable& kmcN, const TGeneralData& data, bool
 TChoice ChooseKls(const TCoefficientTable& kls, const TGeneralData& data,
                   const std::optional<QString>& klsDefault) {
     // Клс enters the amount of forest land only (Кмц = Клк x Клс).
-    if (data.CategoryCode != QLatin1String("700")) return NotApplicable(QString());
+    if (!IsLandCategory(data.CategoryCode, TLandCategory::Forest)) return NotApplicable(QString());
     // The table's rows are the natural-agricultural zones, which no district name matches: the zone comes
     // from the saved choice ("Зберегти вибір"), else from the engineer. An empty saved default is no
     // default, and one that matches no row (a table changed since) chooses nothing.
@@ -351,7 +349,7 @@ TChoice ChooseKls(const TCoefficientTable& kls, const TGeneralData& data,
 
 QString KlsChoiceNotice(const TCoefficientTable& kls, const TGeneralData& data,
                         const std::optional<QString>& klsDefault) {
-    if (data.CategoryCode != QLatin1String("700")) return {};
+    if (!IsLandCategory(data.CategoryCode, TLandCategory::Forest)) return {};
     const bool useDefault = klsDefault && !klsDefault->trimmed().isEmpty();
     if (useDefault) {
         const TSearchResult found = SearchTable(kls, kUnitName, klsDefault->toLower(), TMatchMode::OneOrMany);
@@ -451,15 +449,15 @@ void MarkChoices(TNgoTables& tables, const TAutoChoices& c) {
 }
 
 int ValueColumn(const TCoefficientTable& table) {
-    const TCoefficientInfo* c = CoefficientOfTable(table.objectName());
+    const TCoefficientInfo* c = CoefficientOfTable(table.Id());
     return c && c->ValueColumn >= 0 ? c->ValueColumn : kUnitValue;
 }
 
 std::optional<THandChoice> RowCheckChanged(TCoefficientTable& table, int row) {
     if (!table.IsCheckBoxTable() || row < 0 || row >= table.RowCount()) return std::nullopt;
     THandChoice c;
-    const QString name = table.objectName();
-    const bool nrd = name == QLatin1String("NextGridNrd") || name == QLatin1String("NextGridNrd2");
+    const TCoefficientInfo* coefficient = CoefficientOfTable(table.Id());
+    const TCoefficient id = coefficient ? coefficient->Id : TCoefficient::Count;
     // The clicked row becomes the table's current row, so that the grid highlights the checked row and
     // nothing once it is unchecked.
     table.SelectCell(row, 0);
@@ -468,8 +466,9 @@ std::optional<THandChoice> RowCheckChanged(TCoefficientTable& table, int row) {
         if (r != row) table.SetChecked(r, false);
     c.Value = table.Cell(row, ValueColumn(table));
     c.Row = QString::number(row + 1);
-    if (nrd) c.Appendix = name == QLatin1String("NextGridNrd2") ? kAppendix2 : kAppendix1;
-    if (name == QLatin1String("NextGridPSR")) c.Number = table.Cell(row, kPsrNumber);
+    // Нрд says which appendix its row came from; the natural-agricultural district gives its number.
+    if (id == TCoefficient::Nrd) c.Appendix = table.Id() == TTableId::Nrd2 ? kAppendix2 : kAppendix1;
+    if (id == TCoefficient::Psr) c.Number = table.Cell(row, kPsrNumber);
     return c;
 }
 
@@ -497,7 +496,7 @@ QString AgroCodeFromChoice(const QString& text) {
 }
 
 int FilterColumn(const TCoefficientTable& table) {
-    const TCoefficientInfo* c = CoefficientOfTable(table.objectName());
+    const TCoefficientInfo* c = CoefficientOfTable(table.Id());
     return c ? c->FilterColumn : -1;
 }
 

@@ -76,7 +76,7 @@ bool Nrd2PanelVisible(const QString& category);
 // --- Population bands, in inhabitants
 // An appendix-1 band text ("від 0,5 до 1 тис. осіб", "менше 0,2 тис. осіб", "більше 1500 тис. осіб").
 bool ParseBandText(const QString& text, double* lower, double* upper);
-// A column caption of NextGridKmc1 (three lines, "до" without spaces around it is also understood).
+// A column caption of the Кмц1 table (three lines, "до" without spaces around it is also understood).
 bool ParseBandCaption(const QString& caption, double* lower, double* upper);
 
 // --- Automatic choices (Apply)
@@ -127,7 +127,7 @@ void MarkChoices(TNgoTables& tables, const TAutoChoices& choices);
 
 // --- Hand choices
 struct THandChoice {
-    QString Value, Row, Appendix, Number; // Appendix for the Нрд tables, Number for NextGridPSR
+    QString Value, Row, Appendix, Number; // Appendix for the Нрд tables, Number for the district table
 };
 // The column whose text becomes the value when a row is checked (3 for Км1, Кцп, ПСГ р-н; else 2).
 int ValueColumn(const TCoefficientTable& table);

@@ -4,10 +4,9 @@
 
 #include <algorithm>
 
-TCoefficientTable::TCoefficientTable(const QString& objectName, TTableKind kind, const QStringList& captions,
+TCoefficientTable::TCoefficientTable(TTableId id, TTableKind kind, const QStringList& captions,
                                      QObject* parent)
-    : QAbstractTableModel(parent), kind_(kind) {
-    setObjectName(objectName);
+    : QAbstractTableModel(parent), id_(id), kind_(kind) {
     if (kind_ == TTableKind::CheckBox) captions_ << QString();
     captions_ << captions;
     columns_ = static_cast<int>(captions_.size());

@@ -3,7 +3,7 @@
 // marks of a check-box table, the selected cell of a cell table and the hidden rows of a filter.
 //
 // Check-box tables have column 0 as the check box (no caption, no text); their fields start at column 1.
-// Cell tables (NextGridKmc1, NextGridKlk, the agro-group grids) have no check box; the chosen value is a
+// Cell tables (Кмц1, Клк, the agro-group tables) have no check box; the chosen value is a
 // cell. Row numbers shown to the user and stored in valuation records are 1-based; the model is 0-based.
 #include <QAbstractTableModel>
 #include <QHash>
@@ -15,14 +15,35 @@
 
 enum class TTableKind { CheckBox, Cell };
 
+// Which table of the valuation a model holds: the methodology tables of NGO.dat (TNgoTables) and the
+// session's own (the previous district, the agro group and its previous values).
+enum class TTableId {
+    Nrd,
+    Nrd2,
+    Km1,
+    Km2,
+    Km3,
+    Kcp,
+    Psr,
+    Kmc1,
+    KmcI,
+    KmcH,
+    KmcN,
+    Kls,
+    Klk,
+    PsrPrev,
+    Agro,
+    AgroPrev
+};
+
 class TCoefficientTable : public QAbstractTableModel {
     Q_OBJECT
 public:
     // captions: one per column from column 1 (check-box tables) or from column 0 (cell tables); the number
     // of captions fixes the number of data columns. A caption's line breaks are "\n".
-    TCoefficientTable(const QString& objectName, TTableKind kind, const QStringList& captions,
-                      QObject* parent = nullptr);
+    TCoefficientTable(TTableId id, TTableKind kind, const QStringList& captions, QObject* parent = nullptr);
 
+    TTableId Id() const { return id_; }
     TTableKind Kind() const { return kind_; }
     bool IsCheckBoxTable() const { return kind_ == TTableKind::CheckBox; }
     int RowCount() const { return static_cast<int>(rows_.size()); }
@@ -81,6 +102,7 @@ signals:
     void checkToggled(int row);
 
 private:
+    TTableId id_;
     TTableKind kind_;
     int columns_ = 0;
     QStringList captions_; // by column

@@ -19,18 +19,18 @@
 // a checked row or clicked cell by hand), shown on a page of the wizard in a value box and a row box,
 // written into the valuation block of the exchange file, summarised on the page "Завершення", stored
 // with its table row in the plot database and offered to zemlyar-ngo by a short Latin name. The
-// descriptors below hold everything that differs between the coefficients; the session, the wizard's
-// pages and tabs, the summary, the calculation and the plot database's recalculation, the plot window's
-// rows, the documents' Кмц part, the exchange file's import, the command line and the batch valuation loop
-// over them. A new coefficient is one descriptor here (an entry of TCoefficient first), its table in
-// NGO.dat (NgoTables) and its rule (CoefficientRules).
+// descriptors below hold the domain of each coefficient; the session, the summary, the calculation and the
+// plot database's recalculation, the plot window's rows, the exchange file's import, the command line and
+// the batch valuation loop over them. How the wizard shows a coefficient (page, boxes, grid, memo, widths)
+// is its presentation entry in valuation/ui/CoefficientViews.h. A new coefficient is one descriptor here (an
+// entry of TCoefficient first), its presentation entry, its table in NGO.dat (NgoTables) and its rule
+// (CoefficientRules).
 #include "data/PlotRecord.h"
 #include "valuation/Calculation.h"
 #include "valuation/CoefficientId.h"
 #include "valuation/CoefficientRules.h"
 #include "valuation/NgoPage.h"
 #include "valuation/Summary.h"
-#include "valuation/ValuationBoxes.h"
 
 #include <QList>
 #include <QMap>
@@ -40,94 +40,62 @@
 #include <array>
 #include <functional>
 
-// A category (and where the plot lies) whose Кмц is a coefficient's value.
-struct TKmcUse {
-    QString Category; // "200"
-    QString Location; // kInsideSettlement, kOutsideSettlement; empty: either
-    QString Note;     // appended to the "Кмц=" line of the calculation
-};
-
+// Every member has the value most coefficients take, so that a descriptor lists what differs.
 struct TCoefficientInfo {
-    TCoefficient Id;
+    TCoefficient Id = TCoefficient::Count;
     // The name zemlyar-ngo knows it by (--row, --set, the report and its JSON keys).
-    QString Name;
+    QString Name{};
     // Its place in zemlyar-ngo's list (--help, the report, the missing ones), 0 first.
-    int CommandPlace;
+    int CommandPlace = 0;
 
-    // --- The wizard
-    TNgoPage Page; // the page that chooses it ("Оц.р-ни" holds Клк, Км4 and the district number)
-    int PagePlace; // its place among the result boxes of that page, 0 first
-    // The page's object name and tab caption, held by the first coefficient of the page; empty for the
-    // others.
-    QString PageName;
-    QString PageCaption;
-    QString Label; // the text before the value box ("Кмц=")
-    QString After; // the text after the value box (a unit, or the element it goes to)
-    // The result boxes are "E" + BoxStem + "Value", "Ndx" (the table row) and "ValuePrev" (the earlier
-    // valuation's value in the modes "compare" and "again").
-    QString BoxStem;
-    bool HasRowBox;
-    bool HasPrevBox;
+    // --- The wizard (its widgets: valuation/ui/CoefficientViews.h)
+    TNgoPage Page = TNgoPage::Start; // the page that chooses it ("Оц.р-ни": Клк, Км4, the district number)
+    int PagePlace = 0;               // its place among the result boxes of that page, 0 first
+    bool HasRowBox = true;           // the table row it came from is kept with it ("3", "2x5")
+    bool HasPrevBox = true;          // the earlier valuation's value is kept (modes "compare" and "again")
 
     // --- The table it is chosen from (NGO.dat)
-    // nullptr: typed, never chosen from a table (Км4, the district number). Нрд has a second table for
-    // appendix 2 (TNgoTables::Nrd2), chosen by the category.
-    TCoefficientTable TNgoTables::*Table;
-    QString TableName; // the grid's (and the table's) object name
-    bool CellTable; // the value is a cell: row "x" column (Кмц1 by population band, Клк by forest kind)
-    int ValueColumn;  // the column a checked row's value is taken from
-    int FilterColumn; // the column the page's filter searches; -1: no filter
+    // nullptr: typed, never chosen from a table (Км4, the district number).
+    TCoefficientTable TNgoTables::*Table = nullptr;
+    // A second table chosen by the category (Нрд of appendix 2, TNgoTables::Nrd2); nullptr: none.
+    TCoefficientTable TNgoTables::*SecondTable = nullptr;
+    bool CellTable =
+        false; // the value is a cell: row "x" column (Кмц1 by population band, Клк by forest kind)
+    int ValueColumn = -1;  // the column a checked row's value is taken from
+    int FilterColumn = -1; // the column the page's filter searches; -1: no filter
     // The rule of that choice (CoefficientRules): from the general data, the tables and the options.
-    TChoice (*Choose)(const TNgoTables& tables, const TGeneralData& data, const TChoiceOptions& options);
-    // What its page shows with the table (valuation/CoefficientPages.h): the memo above it (the
-    // methodology's appendix and what the table holds), the text column that takes the width the others
-    // leave (-1: none) and its least width, the filter panel's label (empty: no filter), "Показати всі
-    // значення  (інші категорії)", the warning that it does not apply to the category, "Зберегти вибір".
-    QStringList Memo;
-    int WideColumn;
-    int WideMinimum;
-    QString FilterLabel;
-    bool ShowAll;
-    bool NotApplicableLabel;
-    bool SaveChoice;
-    // A second table on the same page (Нрд of appendix 2, TNgoTables::Nrd2, in the panel PanelNrd2) and
-    // its memo; empty: none.
-    QString SecondTableName;
-    QStringList SecondMemo;
+    TChoice (*Choose)(const TNgoTables& tables, const TGeneralData& data,
+                      const TChoiceOptions& options) = nullptr;
 
     // --- The exchange file
     // The element of the valuation block (NormativValuation) it is written to; empty: not written (Кцп,
     // and the natural-agricultural district, which is a block of its own). InDistrict: the element stands
     // in each valuation district (ValuationDistricts\ValuationDistrict) instead. Which elements the block
     // must have is the exchange file's business (exchange/ValuationHandOver.h).
-    QString Element;
-    bool InDistrict;
+    QString Element{};
+    bool InDistrict = false;
 
-    // --- The page "Завершення"
-    QString SummaryField;     // the edit ("EFileKmcH"), its text TSummary::Files; empty: not summarised here
-    QString SummaryCaption;   // its caption on the page
-    QString SummaryHint;      // how the messages about a missing value name it
-    TSummaryNeed SummaryNeed; // how much the outputs need it
-    QString SummaryPattern;   // the number pattern of the summary; empty: the value as it stands
+    // --- The page "Завершення": every coefficient written to the file is summarised there (its text in
+    // TSummary::Files).
+    QString SummaryHint{};                             // how the messages about a missing value name it
+    TSummaryNeed SummaryNeed = TSummaryNeed::Optional; // how much the outputs need it
+    QString SummaryPattern{}; // the number pattern of the summary; empty: the value as it stands
+    bool Summarised() const { return !Element.isEmpty(); }
 
     // --- The calculation
-    double TCalcFactors::*Factor; // the factor of the formula it gives; nullptr: it is none itself
-    QList<TKmcUse> KmcFor;        // the categories whose Кмц it is (KmcByCategory)
-    // The part of the technical documentation that explains Кмц from one row of its table (file and
-    // basis); empty: none of that kind.
-    QString KmcPartFile;
-    QString KmcPartBasis;
+    double TCalcFactors::*Factor = nullptr; // the factor of the formula it gives; nullptr: it is none itself
+    // Which categories take it as their Кмц is the land-category catalogue's (valuation/LandCategory.h).
 
     // --- The plot database
-    QString PlotColumn; // the column of the table ділянки holding value, ", рядок в табл. № ", row
-    TPlotMember Plot;    // the plot record's member for that column
-    QString PlotCaption; // the caption of its row in the plot window and the plot list
-    int PlotPlace; // the place of that row among the valuation's rows, 0 first (10: the Кмц calculated)
+    QString PlotColumn{}; // the column of the table ділянки holding value, ", рядок в табл. № ", row
+    TPlotMember Plot = nullptr; // the plot record's member for that column
+    QString PlotCaption{};      // the caption of its row in the plot window and the plot list
+    int PlotPlace = 0; // the place of that row among the valuation's rows, 0 first (10: the Кмц calculated)
 
     // --- The record the plot database receives (ValuationRecord)
     // Its place in the check that every coefficient points at a table row, 0 first; -1: not checked.
-    int RowCheckPlace;
-    QString RowCheckName; // how the warning of a missing row names it
+    int RowCheckPlace = -1;
+    QString RowCheckName{}; // how the warning of a missing row names it
 };
 
 // Every coefficient, in the order of TCoefficient.
@@ -139,17 +107,9 @@ const TCoefficientInfo* CoefficientByName(const QString& name);
 QList<const TCoefficientInfo*> CommandLineCoefficients();
 // The coefficients a page chooses, in the order of their result boxes.
 QList<const TCoefficientInfo*> CoefficientsOnPage(TNgoPage page);
-// The coefficient whose table (or second table: NextGridNrd2 gives Нрд) has that object name; nullptr
-// for another table.
-const TCoefficientInfo* CoefficientOfTable(const QString& tableName);
+// The coefficient chosen from that table (its second table too: Nrd2 gives Нрд); nullptr for the session's
+// own tables.
+const TCoefficientInfo* CoefficientOfTable(TTableId table);
 // The coefficients of the valuation block itself (with an element, not in the valuation district): their
 // texts by element, as the exchange file's writer and its update from the wizard take them.
 QMap<QString, QString> BlockCoefficientTexts(const std::function<QString(const TCoefficientInfo&)>& text);
-// The coefficient that is Кмц for a category and location, with the note of its "Кмц=" line; nullptr
-// when the category's Кмц is Кпсгр, fixed or Клк x Клс.
-const TCoefficientInfo* KmcCoefficient(const QString& category, const QString& location,
-                                       QString* note = nullptr);
-// The value box, row box and previous-value box of a coefficient ("" for a box it has not).
-QString ValueBoxName(const TCoefficientInfo& c);
-QString RowBoxName(const TCoefficientInfo& c);
-QString PrevBoxName(const TCoefficientInfo& c);

@@ -3,21 +3,15 @@
 #include "common/NumberFormat.h"
 #include "common/TextHelpers.h"
 #include "valuation/CoefficientRules.h"
+#include "valuation/LandCategory.h"
 
 #include <cmath>
 
 QStringList CategoryList() {
-    return {
-        QStringLiteral("100-землі сільськогосподарського призначення"),
-        QStringLiteral("200-землі житлової та громадської забудови"),
-        QStringLiteral("300-землі природно-заповідного та іншого природоохоронного призначення"),
-        QStringLiteral("400-землі оздоровчого призначення"),
-        QStringLiteral("500-землі рекреаційного призначення"),
-        QStringLiteral("600-землі історико-культурного призначення"),
-        QStringLiteral("700-землі лісового фонду"),
-        QStringLiteral("800-землі водного фонду"),
-        QStringLiteral("900-землі промисловості, транспорту, електронних комунікацій, енергетики, оборони "
-                       "та іншого призначення")};
+    QStringList list;
+    for (const TLandCategoryInfo& c : LandCategories())
+        list << c.ListEntry();
+    return list;
 }
 
 bool IsKnownCategoryCode(const QString& code) {
@@ -152,11 +146,11 @@ QString ValidateGeneralData(const TGeneralDataInput& input, TGeneralData* data, 
             return fail("year", MissingOrWrong(QStringLiteral("Рік оцінки")));
         if (d.YearOfValuation < 2020 || d.YearOfValuation > 2040)
             return fail("year", QStringLiteral("Невідповідний параметр \"Рік оцінки\""));
-        if (d.CategoryCode == QLatin1String("100") && d.AgriLandType.isEmpty())
+        if (IsLandCategory(d.CategoryCode, TLandCategory::Agricultural) && d.AgriLandType.isEmpty())
             return fail("land-type", Missing(QStringLiteral("Вид угідь для с/г")));
-        if (d.CategoryCode == QLatin1String("800") && d.WaterObjectType.isEmpty())
+        if (IsLandCategory(d.CategoryCode, TLandCategory::Water) && d.WaterObjectType.isEmpty())
             return fail("water-type", Missing(QStringLiteral("Вид водного об'єкту")));
-        if (d.CategoryCode == QLatin1String("700") && d.ForestType.isEmpty())
+        if (IsLandCategory(d.CategoryCode, TLandCategory::Forest) && d.ForestType.isEmpty())
             return fail("forest-type", Missing(QStringLiteral("Вид лісового об'єкту")));
         if (data) *data = d;
         return {};

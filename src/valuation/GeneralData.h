@@ -29,7 +29,7 @@ using TGeneralDataMember = QString TGeneralDataInput::*;
 // The applied general data.
 struct TGeneralData {
     QString AreaText;     // hectares, "," replaced by "." and spaces removed
-    QString CategoryCode; // "200"
+    QString CategoryCode; // the code of valuation/LandCategory.h, 200
     QString PurposeCode;  // "02.01"
     QString RegionName;
     QString DistrictName; // this and the next three with ` and ' replaced by ’
@@ -53,7 +53,7 @@ inline const QString kNationalWater = QStringLiteral("загальнодержа
 
 // The fixed lists of the general-data combo rows.
 QStringList CategoryList(); // the nine "100-..." to "900-..." entries
-// Whether the code is the code of one of CategoryList's entries ("100" ... "900", nothing else).
+// Whether the code is the code of one of CategoryList's entries (LandCategories(), nothing else).
 bool IsKnownCategoryCode(const QString& code);
 
 // The warning when the area of the file (hectares, as the row "Площа" holds it) and the area the plot's
@@ -68,7 +68,7 @@ QStringList ForestTypeList();
 
 // Every grave accent and straight apostrophe becomes the right single quotation mark ’.
 QString NormaliseApostrophes(const QString& text);
-// The part before the first "-", trimmed ("200-землі ..." -> "200"); the whole text when there is none.
+// The part before the first "-", trimmed ("200-землі ..." -> 200); the whole text when there is none.
 QString CodeBeforeDash(const QString& text);
 // "," becomes "." and every space is removed.
 QString NormaliseNumberText(const QString& text);

@@ -2,6 +2,7 @@
 
 #include "exchange/ExchangeDocument.h"
 #include "exchange/ExchangePaths.h"
+#include "valuation/LandCategory.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ QString TImportResult::Row(TGeneralDataMember row) const {
     return QString();
 }
 
-QString TImportResult::Field(const QString& name) const {
+QString TImportResult::Field(TSummaryMember name) const {
     for (const auto& [field, value] : Fields)
         if (field == name) return value;
     return QString();
@@ -114,7 +115,8 @@ TImportResult ImportGeneralData(const ExchangeDocument& document, const TImportO
     const bool compare = options.Mode == QLatin1String("compare");
     CompleteFromStoredPlot(plot, options.SourceFile, options.Stored);
     r.LandTypeWarning = LandTypeProblemText(plot.LandType);
-    if (CodeBeforeDash(plot.Input.Category) != QLatin1String("100")) r.LandTypeWarning.clear();
+    if (!IsLandCategory(CodeBeforeDash(plot.Input.Category), TLandCategory::Agricultural))
+        r.LandTypeWarning.clear();
     QStringList note;
     for (const QString& line : {plot.PrefillNote, plot.LandTypeNote})
         if (!line.isEmpty()) note << line;
@@ -127,9 +129,7 @@ TImportResult ImportGeneralData(const ExchangeDocument& document, const TImportO
             }
     const TGeneralDataInput& in = plot.Input;
     auto row = [&r](TGeneralDataMember member, const QString& value) { r.Rows.append({member, value}); };
-    auto field = [&r](const char* name, const QString& value) {
-        r.Fields.append({QLatin1String(name), value});
-    };
+    auto field = [&r](TSummaryMember member, const QString& value) { r.Fields.append({member, value}); };
 
     row(&TGeneralDataInput::Koatuu, in.Koatuu);
     row(&TGeneralDataInput::Area, in.Area);
@@ -155,14 +155,14 @@ TImportResult ImportGeneralData(const ExchangeDocument& document, const TImportO
     if (landFile) r.Notice = SeveralParcelsNotice(plot);
     if (!plot.CategoryNote.isEmpty())
         r.Notice = r.Notice.isEmpty() ? plot.CategoryNote : r.Notice + QLatin1Char('\r') + plot.CategoryNote;
-    field("EFileTerrID", plot.TerrID);
-    field("EFileTerrCode", plot.TerrCode);
-    field("EFileCadnum", landFile ? plot.Cadnum : QString());
+    field(&TSummary::FileTerrID, plot.TerrID);
+    field(&TSummary::FileTerrCode, plot.TerrCode);
+    field(&TSummary::FileCadnum, landFile ? plot.Cadnum : QString());
     // The approval of the documentation only for a new valuation.
     if (options.Mode.isEmpty() && plot.ApprovalFound) {
-        field("EFileApproveBy", plot.ApproveBy);
-        field("EFileApproveDt", plot.ApproveDt);
-        field("EFileApproveNo", plot.ApproveNo);
+        field(&TSummary::ApproveBy, plot.ApproveBy);
+        field(&TSummary::ApproveDt, plot.ApproveDt);
+        field(&TSummary::ApproveNo, plot.ApproveNo);
     }
     if (compare) {
         r.HasPrevious = true;

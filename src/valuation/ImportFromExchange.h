@@ -6,6 +6,7 @@
 #include "valuation/Coefficients.h"
 #include "valuation/GeneralData.h"
 #include "valuation/PlotImport.h"
+#include "valuation/Summary.h"
 
 #include <QList>
 #include <QMap>
@@ -23,9 +24,11 @@ struct TPreviousValues {
     // Клк) of every district joined by ",".
     QMap<TCoefficient, QString> Values;
     QString Value(TCoefficient c) const { return Values.value(c); }
-    // Rows of NextGridPSRPrev (each shown checked): column 0 empty (the check box), 1 to 12 as NextGridPSR.
+    // Rows of the previous district table (each shown checked): column 0 empty (the check box), 1 to 12 as
+    // the district table.
     QList<QStringList> PsrRows;
-    // Rows of NextGridAgroPrev: column 0 the district's count from 1, then code, area and four scores.
+    // Rows of the previous agro-group table: column 0 the district's count from 1, then code, area and four
+    // scores.
     QList<QStringList> AgroRows;
     QString TerritorialZoneId;
     QString TerritorialZoneCode;
@@ -37,8 +40,8 @@ struct TImportResult {
     // General-data rows and the texts they receive, in the order they are set. Rows the import does not
     // touch are not listed (they keep what the engineer typed).
     QList<QPair<TGeneralDataMember, QString>> Rows;
-    // End-page fields (EFileCadnum, EFileTerrID, EFileTerrCode, EFileApproveBy, ...) and their texts.
-    QList<QPair<QString, QString>> Fields;
+    // Texts of "Завершення" (cadastral number, zone ID and code, the approval) the file gives.
+    QList<QPair<TSummaryMember, QString>> Fields;
     bool HasPrevious = false;
     TPreviousValues Previous;
     // For the engineer after a successful import (several parcels in the file); empty when nothing to say.
@@ -52,7 +55,7 @@ struct TImportResult {
     QString StartNote;
 
     QString Row(TGeneralDataMember row) const; // the text given to a row, "" when not listed
-    QString Field(const QString& name) const;  // the same for end-page fields
+    QString Field(TSummaryMember field) const; // the same for the texts of "Завершення"
     bool HasRow(TGeneralDataMember row) const;
 };
 

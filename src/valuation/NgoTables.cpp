@@ -90,39 +90,39 @@ QStringList AgroCaptions() {
 }
 
 TNgoTables::TNgoTables()
-    : Nrd(QStringLiteral("NextGridNrd"), TTableKind::CheckBox,
+    : Nrd(TTableId::Nrd, TTableKind::CheckBox,
           {QStringLiteral("Чисельність населення у населеному пункті, що є адміністративним центром "
                           "територіальної громади, або населеному пункті з найбільшою чисельністю \n"
                           "населення тер.громади"),
            QStringLiteral("Норматив капіталізованого рентного доходу, гривень за кв. метр")}),
-      Nrd2(QStringLiteral("NextGridNrd2"), TTableKind::CheckBox,
+      Nrd2(TTableId::Nrd2, TTableKind::CheckBox,
            {QStringLiteral("Категорія земель"),
             QStringLiteral("Норматив капіталізованого рентного доходу, гривень за гектар")}),
-      Km1(QStringLiteral("NextGridKm1"), TTableKind::CheckBox,
+      Km1(TTableId::Km1, TTableKind::CheckBox,
           {QStringLiteral("Місто, що формує зону впливу"),
            QStringLiteral("Об'єднані територіальні громади, що входять до зони впливу"),
            QStringLiteral("Коефіцієнт, який характери-\nзує розташування території територіальної громади в "
                           "межах зони впливу великих міст (Км1)")}),
-      Km2(QStringLiteral("NextGridKm2"), TTableKind::CheckBox,
+      Km2(TTableId::Km2, TTableKind::CheckBox,
           {QStringLiteral("Населені пункти, що мають курортно-рекреаційне значення"),
            QStringLiteral(
                "Коефіцієнт, який враховує курортно-рекреаційне значення населених пунктів (Км2)")}),
-      Km3(QStringLiteral("NextGridKm3"), TTableKind::CheckBox,
+      Km3(TTableId::Km3, TTableKind::CheckBox,
           {QStringLiteral("Найменування зони радіоактивного забруднення"),
            QStringLiteral("Коефіцієнт, який враховує розташування населеного пункту в межах зон радіаційного "
                           "забруднення (Км3)")}),
-      Kcp(QStringLiteral("NextGridKcp"), TTableKind::CheckBox,
+      Kcp(TTableId::Kcp, TTableKind::CheckBox,
           {QStringLiteral("Код згідно з КВЦПЗ"), QStringLiteral("Цільове призначення земельної ділянки"),
            QStringLiteral("Коефіцієнт, який враховує цільове призначення земельної ділянки (Кцп)")}),
-      Psr(QStringLiteral("NextGridPSR"), TTableKind::CheckBox, PsrCaptions()),
-      Kmc1(QStringLiteral("NextGridKmc1"), TTableKind::Cell, QStringList{kUnitCaption} + Kmc1BandCaptions()),
-      KmcI(QStringLiteral("NextGridKmcI"), TTableKind::CheckBox, {kUnitCaption, kKmcCaption}),
-      KmcH(QStringLiteral("NextGridKmcH"), TTableKind::CheckBox, {kUnitCaption, kKmcCaption}),
-      KmcN(QStringLiteral("NextGridKmcN"), TTableKind::CheckBox, {kUnitCaption, kKmcCaption}),
-      Kls(QStringLiteral("NextGridKls"), TTableKind::CheckBox,
+      Psr(TTableId::Psr, TTableKind::CheckBox, PsrCaptions()),
+      Kmc1(TTableId::Kmc1, TTableKind::Cell, QStringList{kUnitCaption} + Kmc1BandCaptions()),
+      KmcI(TTableId::KmcI, TTableKind::CheckBox, {kUnitCaption, kKmcCaption}),
+      KmcH(TTableId::KmcH, TTableKind::CheckBox, {kUnitCaption, kKmcCaption}),
+      KmcN(TTableId::KmcN, TTableKind::CheckBox, {kUnitCaption, kKmcCaption}),
+      Kls(TTableId::Kls, TTableKind::CheckBox,
           {QStringLiteral("Природно-сільськогосподарська зона (область)"),
            QStringLiteral("Коефіцієнт, який враховує фактичну лісистість території (Клс)")}),
-      Klk(QStringLiteral("NextGridKlk"), TTableKind::Cell,
+      Klk(TTableId::Klk, TTableKind::Cell,
           {kUnitCaption,
            QStringLiteral("Клк,\nліси природоохоронного, наукового, історико- культурного призначення; "
                           "рекреаційно- оздоровчі ліси; захисні ліси"),
@@ -132,9 +132,9 @@ QList<TCoefficientTable*> TNgoTables::All() {
     return {&Nrd, &Nrd2, &Km1, &Km2, &Km3, &Kcp, &Psr, &Kmc1, &KmcI, &KmcH, &KmcN, &Kls, &Klk};
 }
 
-TCoefficientTable* TNgoTables::ByName(const QString& objectName) {
+TCoefficientTable* TNgoTables::ById(TTableId id) {
     for (TCoefficientTable* t : All())
-        if (t->objectName() == objectName) return t;
+        if (t->Id() == id) return t;
     return nullptr;
 }
 

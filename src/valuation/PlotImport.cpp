@@ -9,6 +9,7 @@
 #include "exchange/ExchangeDocument.h"
 #include "exchange/ExchangePaths.h"
 #include "exchange/WriterTexts.h"
+#include "valuation/LandCategory.h"
 #include "valuation/ReferenceStores.h"
 
 #include <QDate>
@@ -193,7 +194,7 @@ QString ImportPlot(const ExchangeDocument& document, TSourceKind kind, const QSt
 }
 
 void ApplyLandCover(TPlotImport& import, TGeneralDataInput& input) {
-    if (CodeBeforeDash(input.Category) != QLatin1String("100")) return;
+    if (!IsLandCategory(CodeBeforeDash(input.Category), TLandCategory::Agricultural)) return;
     switch (import.LandType.Source) {
     case TLandTypeSource::File:
         input.AgriLandType = import.LandType.LandType;
@@ -243,7 +244,7 @@ QString CadnumOfValuationFile(const QString& file, const TStoredPlotLookup& look
 
 namespace {
 
-// The entry of a combo list that begins with the code and "-" ("100" -> "100-землі ..."); the code itself
+// The entry of a combo list that begins with the code and "-" (100 -> "100-землі ..."); the code itself
 // when none does.
 QString EntryOfCode(const QStringList& list, const QString& code) {
     for (const QString& entry : list)
@@ -259,7 +260,7 @@ void CompleteFromStoredPlot(TPlotImport& import, const QString& file, const TSto
     // The land type counts for agricultural land only (and may, while the category is not known yet).
     const QString category = CodeBeforeDash(in.Category);
     const bool landTypeWanted = import.LandType.Source == TLandTypeSource::NoData &&
-                                (category.isEmpty() || category == QLatin1String("100"));
+                                (category.isEmpty() || IsLandCategory(category, TLandCategory::Agricultural));
     if (!valuation && !landTypeWanted) return;
     const QString cadnum = valuation ? CadnumOfValuationFile(file, lookup) : import.Cadnum;
     import.Stored = lookup.ByCadnum && !cadnum.isEmpty() ? lookup.ByCadnum(cadnum) : TStoredPlotKinds();
@@ -295,7 +296,7 @@ void CompleteFromStoredPlot(TPlotImport& import, const QString& file, const TSto
                               QStringLiteral("\" взято з ") + plotName +
                               QStringLiteral(": у файлі немає відомостей про угіддя.");
     } else if (const QString now = CodeBeforeDash(in.Category);
-               now.isEmpty() || now == QLatin1String("100")) {
+               now.isEmpty() || IsLandCategory(now, TLandCategory::Agricultural)) {
         import.LandTypeNote =
             QStringLiteral("Вид с/г угідь - типовий \"") + in.AgriLandType.trimmed() +
             QStringLiteral("\": у файлі немає відомостей про угіддя, а в базі ділянок немає "

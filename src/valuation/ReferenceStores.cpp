@@ -5,6 +5,7 @@
 #include "valuation/CoefficientRules.h"
 #include "valuation/GeneralData.h"
 #include "valuation/Indexation.h"
+#include "valuation/LandCategory.h"
 #include "valuation/NgoTables.h"
 #include "valuation/RefFiles.h"
 
@@ -138,8 +139,9 @@ bool IsAgriculturalLandType(const QString& landType) {
 }
 
 QString IndexationFileName(const QString& categoryCode, const QString& landType) {
-    return categoryCode.trimmed() == QLatin1String("100") && IsAgriculturalLandType(landType) ? kYearsShFile
-                                                                                              : kYearsFile;
+    return IsLandCategory(categoryCode, TLandCategory::Agricultural) && IsAgriculturalLandType(landType)
+               ? kYearsShFile
+               : kYearsFile;
 }
 
 bool LoadIndexationList(const QString& path, QStringList* list) {
@@ -272,7 +274,7 @@ QStringList ReferenceFileFaults(const TRefFiles& files, int currentYear) {
         TNgoTables tables;
         ParseNgoTables(tables, ngo.Lines);
         TGeneralData forest;
-        forest.CategoryCode = QStringLiteral("700");
+        forest.CategoryCode = LandCategoryCode(TLandCategory::Forest);
         if (ChooseKls(tables.Kls, forest, saved).Value.isEmpty())
             faults << QStringLiteral("Збережений вибір Клс \"") + saved->trimmed() +
                           QStringLiteral(

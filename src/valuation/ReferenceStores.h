@@ -53,8 +53,8 @@ private:
 QStringList BuiltInIndexationList(const QString& fileName = kYearsFile);
 // One of the five agricultural land types of "Вид с/г угідь" (not "несільськогосподарські угіддя").
 bool IsAgriculturalLandType(const QString& landType);
-// The one choice of the indexation list: YEARS_SH.dat for category "100" with an agricultural land type,
-// YEARS.dat for every other plot (category "100" with "несільськогосподарські угіддя" included). The
+// The one choice of the indexation list: YEARS_SH.dat for agricultural land with an agricultural land
+// type, YEARS.dat for every other plot (agricultural land with "несільськогосподарські угіддя" included). The
 // wizard's Apply and "Зберегти", the batch, the plot window and the recalculation all ask here.
 QString IndexationFileName(const QString& categoryCode, const QString& landType);
 // When the file exists and can be read, its lines replace *list; otherwise *list stays as it is.

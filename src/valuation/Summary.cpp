@@ -6,6 +6,7 @@
 #include "common/NumberFormat.h"
 #include "valuation/CoefficientRules.h"
 #include "valuation/Coefficients.h"
+#include "valuation/LandCategory.h"
 
 #include <QDate>
 #include <QHash>
@@ -13,35 +14,23 @@
 const QList<TSummaryField>& SummaryFields() {
     static const QList<TSummaryField> fields = [] {
         QList<TSummaryField> f{
-            {QStringLiteral("EFileSq"), QStringLiteral("Площа оціненої ділянки"), TSummaryNeed::Always,
-             &TSummary::FileSq},
-            {QStringLiteral("EFileObl"), QStringLiteral("Область"), TSummaryNeed::Always, &TSummary::FileObl},
-            {QStringLiteral("EFileRaion"), QStringLiteral("Район"), TSummaryNeed::Always,
-             &TSummary::FileRaion},
-            {QStringLiteral("EFileRada"), QStringLiteral("Рада, ОТГ"), TSummaryNeed::Always,
-             &TSummary::FileRada},
-            {QStringLiteral("EFileTerrCode"), QStringLiteral("Код зони"), TSummaryNeed::Always,
-             &TSummary::FileTerrCode},
-            {QStringLiteral("EFileTerrID"), QStringLiteral("ID зони"), TSummaryNeed::Always,
-             &TSummary::FileTerrID},
-            {QStringLiteral("EFileKoatuu"), QStringLiteral("Коатуу"), TSummaryNeed::Always,
-             &TSummary::FileKoatuu},
-            {QStringLiteral("EFileYear"), QStringLiteral("Рік оц."), TSummaryNeed::Always,
-             &TSummary::FileYear},
-            {QStringLiteral("EFilePopul"), QStringLiteral("Кіл.нас."), TSummaryNeed::Always,
-             &TSummary::FilePopul},
+            {QStringLiteral("Площа оціненої ділянки"), TSummaryNeed::Always, &TSummary::FileSq},
+            {QStringLiteral("Область"), TSummaryNeed::Always, &TSummary::FileObl},
+            {QStringLiteral("Район"), TSummaryNeed::Always, &TSummary::FileRaion},
+            {QStringLiteral("Рада, ОТГ"), TSummaryNeed::Always, &TSummary::FileRada},
+            {QStringLiteral("Код зони"), TSummaryNeed::Always, &TSummary::FileTerrCode},
+            {QStringLiteral("ID зони"), TSummaryNeed::Always, &TSummary::FileTerrID},
+            {QStringLiteral("Коатуу"), TSummaryNeed::Always, &TSummary::FileKoatuu},
+            {QStringLiteral("Рік оц."), TSummaryNeed::Always, &TSummary::FileYear},
+            {QStringLiteral("Кіл.нас."), TSummaryNeed::Always, &TSummary::FilePopul},
         };
         // The coefficients of the valuation block, then those of its valuation district.
         for (const TCoefficientInfo& c : Coefficients())
-            if (!c.SummaryField.isEmpty())
-                f.append({c.SummaryField, c.SummaryHint, c.SummaryNeed, nullptr, c.Id});
+            if (c.Summarised()) f.append({c.SummaryHint, c.SummaryNeed, nullptr, c.Id});
         f += QList<TSummaryField>{
-            {QStringLiteral("EFilePsgNo"), QStringLiteral("№ ПСГ района"), TSummaryNeed::ForNewFile,
-             &TSummary::FilePsgNo},
-            {QStringLiteral("EFilePsgName"), QStringLiteral("Назва ПСГ района"), TSummaryNeed::ForNewFile,
-             &TSummary::FilePsgName},
-            {QStringLiteral("EFileAgroCod"), QStringLiteral("Код агрогрупи"), TSummaryNeed::ForNewFile,
-             &TSummary::FileAgroCod},
+            {QStringLiteral("№ ПСГ района"), TSummaryNeed::ForNewFile, &TSummary::FilePsgNo},
+            {QStringLiteral("Назва ПСГ района"), TSummaryNeed::ForNewFile, &TSummary::FilePsgName},
+            {QStringLiteral("Код агрогрупи"), TSummaryNeed::ForNewFile, &TSummary::FileAgroCod},
         };
         return f;
     }();
@@ -81,10 +70,10 @@ void FillSummary(TSummary& s, const TGeneralData& d, const TValuationBoxes& b,
     s.FileKoatuu = d.KoatuuCode;
     s.FileYear = QString::number(d.YearOfValuation);
     s.FilePopul = d.PopulationCount > 0 ? QString::number(d.PopulationCount) : QString();
-    s.KlsNeeded = d.CategoryCode == QLatin1String("700");
+    s.KlsNeeded = IsLandCategory(d.CategoryCode, TLandCategory::Forest);
     s.PopulNeeded = PopulationNeeded(d.CategoryCode, d.LocationKind);
     for (const TCoefficientInfo& c : Coefficients()) {
-        if (c.SummaryField.isEmpty()) continue;
+        if (!c.Summarised()) continue;
         const QString& value = b[c.Id].Value;
         s.Files[c.Id] = c.SummaryPattern.isEmpty() ? value : NormaliseSummaryNumber(value, c.SummaryPattern);
     }
@@ -121,30 +110,30 @@ const TSummaryField* FirstMissingSummaryField(const TSummary& summary, TSummaryN
     return nullptr;
 }
 
-bool CheckCreateXml(const TSummary& s, QString* focus) {
+bool CheckCreateXml(const TSummary& s, TSummaryItem* focus) {
     if (const TSummaryField* f = FirstMissingSummaryField(s, TSummaryNeed::ForNewFile)) {
         ShowWarning(QStringLiteral("Не визначені необхідні дані.\rПоле: ") + f->Hint);
-        if (focus) *focus = f->ObjectName;
+        if (focus) *focus = f->Item();
         return false;
     }
     if (s.OrganFromDB && s.Organisation.trimmed().isEmpty()) {
         ShowWarning(QStringLiteral("Не обрано організацію."));
-        if (focus) *focus = QStringLiteral("EDefLicenziat");
+        if (focus) *focus = {&TSummary::Organisation};
         return false;
     }
     if (s.BlockCreateApprove && !s.ApproveDt.trimmed().isEmpty() &&
         !UaTextToDate(s.ApproveDt.trimmed()).isValid()) {
         ShowWarning(QStringLiteral("Вказана некоректна дата затв.док."));
-        if (focus) *focus = QStringLiteral("EFileApproveDt");
+        if (focus) *focus = {&TSummary::ApproveDt};
         return false;
     }
     return true;
 }
 
-bool CheckUpdateXml(const TSummary& s, QString* focus) {
+bool CheckUpdateXml(const TSummary& s, TSummaryItem* focus) {
     if (const TSummaryField* f = FirstMissingSummaryField(s, TSummaryNeed::Always)) {
         ShowWarning(QStringLiteral("Відсутні необхідні дані.\rПоле: ") + f->Hint);
-        if (focus) *focus = f->ObjectName;
+        if (focus) *focus = f->Item();
         return false;
     }
     return true;

@@ -35,13 +35,24 @@ enum class TSummaryNeed {
     Always,     // every output needs it
 };
 
-// One summary edit: its object name, its hint (named by the messages) and how much the outputs need it.
+// A text member of the summary.
+using TSummaryMember = QString TSummary::*;
+
+// One text of the summary: a member of TSummary, or a coefficient's value (TSummary::Files). The window
+// maps each to its edit.
+struct TSummaryItem {
+    QString TSummary::*Member = nullptr;            // nullptr: a coefficient's value
+    TCoefficient Coefficient = TCoefficient::Count; // that coefficient
+    bool operator==(const TSummaryItem&) const = default;
+};
+
+// One required summary text: its hint (named by the messages) and how much the outputs need it.
 struct TSummaryField {
-    QString ObjectName;
     QString Hint;
     TSummaryNeed Need;
     QString TSummary::*Member;                      // nullptr: a coefficient's value
     TCoefficient Coefficient = TCoefficient::Count; // that coefficient
+    TSummaryItem Item() const { return {Member, Coefficient}; }
 };
 // The text of a summary edit.
 const QString& SummaryText(const TSummary& summary, const TSummaryField& field);
@@ -61,14 +72,13 @@ void FillSummary(TSummary& summary, const TGeneralData& data, const TValuationBo
 // "-" in the agro-group edit: the agro grid's "nothing chosen yet", never an agro group. A new file and a
 // stored plot need one chosen.
 bool AgroGroupLeftOpen(const TSummary& summary);
-// The agro-group edit's field (its hint names it in the warnings).
+// The agro group's field (its hint names it in the warnings).
 const TSummaryField& AgroGroupField();
 
 // The first empty edit needed at least as much as `least`; nullptr if none.
 const TSummaryField* FirstMissingSummaryField(const TSummary& summary, TSummaryNeed least);
 
-// "Створити XML": warns and returns false at the first failure; *focus gets the object name of the edit to
-// focus when given.
-bool CheckCreateXml(const TSummary& summary, QString* focus = nullptr);
-// "Оновити XML (адреса+коеф.)": only the edits every output needs.
-bool CheckUpdateXml(const TSummary& summary, QString* focus = nullptr);
+// "Створити XML": warns and returns false at the first failure; *focus gets the text to correct when given.
+bool CheckCreateXml(const TSummary& summary, TSummaryItem* focus = nullptr);
+// "Оновити XML (адреса+коеф.)": only the texts every output needs.
+bool CheckUpdateXml(const TSummary& summary, TSummaryItem* focus = nullptr);

@@ -25,7 +25,7 @@ QString BuildValuationRecord(const TValuationSession& session, TValuationRecord*
 
     for (const TCoefficientInfo& c : Coefficients()) {
         TRecordedCoefficient& recorded = r[c.Id];
-        if (!c.SummaryField.isEmpty()) recorded.Value = s.Files[c.Id];
+        if (c.Summarised()) recorded.Value = s.Files[c.Id];
         if (c.HasRowBox) recorded.Row = b[c.Id].Row;
     }
     r[TCoefficient::Kcp].Value = kcp;

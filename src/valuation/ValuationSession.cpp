@@ -7,13 +7,14 @@
 #include "valuation/Calculation.h"
 #include "valuation/CoefficientPages.h"
 #include "valuation/Coefficients.h"
+#include "valuation/LandCategory.h"
 
 #include <cmath>
 
 TValuationSession::TValuationSession()
-    : PsrPrev(QStringLiteral("NextGridPSRPrev"), TTableKind::CheckBox, PsrCaptions()),
-      Agro(QStringLiteral("NextGridAgro"), TTableKind::Cell, AgroCaptions()),
-      AgroPrev(QStringLiteral("NextGridAgroPrev"), TTableKind::Cell, AgroCaptions()) {
+    : PsrPrev(TTableId::PsrPrev, TTableKind::CheckBox, PsrCaptions()),
+      Agro(TTableId::Agro, TTableKind::Cell, AgroCaptions()),
+      AgroPrev(TTableId::AgroPrev, TTableKind::Cell, AgroCaptions()) {
     Agro.SetEditable(true);
 }
 
@@ -147,7 +148,7 @@ QString TValuationSession::CalculationText() const {
             break;
         }
     // Forest land: the zone whose Клс entered Кмц.
-    if (Data.CategoryCode == QLatin1String("700")) {
+    if (IsLandCategory(Data.CategoryCode, TLandCategory::Forest)) {
         const QString row = Boxes[TCoefficient::Kls].Row.trimmed();
         const int r = IsIntegerText(row) ? static_cast<int>(TextToIntOrZero(row)) - 1 : -1;
         if (r >= 0 && r < Tables.Kls.RowCount())

@@ -56,9 +56,9 @@ public:
     // Likewise the default Клс row of NGO.dat (the outer optional: read once; the inner: the file's value).
     std::optional<std::optional<QString>> KnownKlsDefault;
     TNgoTables Tables;
-    TCoefficientTable PsrPrev;  // NextGridPSRPrev
-    TCoefficientTable Agro;     // NextGridAgro
-    TCoefficientTable AgroPrev; // NextGridAgroPrev
+    TCoefficientTable PsrPrev;  // the district of the earlier valuation
+    TCoefficientTable Agro;     // the agro group
+    TCoefficientTable AgroPrev; // the agro group of the earlier valuation
     TAddressHistory History;
     bool KmcAlways = true;                                // CheckBoxKmcAlways
     QStringList IndexationList = BuiltInIndexationList(); // ListYearsKni
@@ -139,7 +139,7 @@ public:
     // --- Hand choices on the pages (results go into the boxes)
     // After the check box of a row of a check-box table changed.
     void OnRowCheckChanged(TCoefficientTable& table, int row);
-    // After a click on a cell of NextGridKmc1 or NextGridKlk.
+    // After a click on a cell of a cell table (Кмц1, Клк).
     void OnCellClicked(TCoefficientTable& table, int row, int column);
 
     // --- Back to the automatic choice (the wizard keeps no undo)

@@ -2,29 +2,7 @@
 
 #include "valuation/CoefficientRules.h"
 #include "valuation/Coefficients.h"
-
-const QList<TNgoPageInfo>& NgoPages() {
-    static const QList<TNgoPageInfo> pages = [] {
-        QList<TNgoPageInfo> p(kNgoPageCount);
-        p[static_cast<int>(TNgoPage::Start)] = {QStringLiteral("NxTabSheet01Start"), QStringLiteral("Старт")};
-        p[static_cast<int>(TNgoPage::Agro)] = {QStringLiteral("NxTabSheet16Agro"),
-                                               QStringLiteral("Агро гр.")};
-        p[static_cast<int>(TNgoPage::Kni)] = {QStringLiteral("NxTabSheet18Kni"),
-                                              QStringLiteral("Кні+Оцінка")};
-        p[static_cast<int>(TNgoPage::Map)] = {QStringLiteral("NxTabSheet19Map"), QStringLiteral("Карта")};
-        p[static_cast<int>(TNgoPage::End)] = {QStringLiteral("NxTabSheet20End"),
-                                              QStringLiteral("Завершення")};
-        // The pages that choose coefficients, from the catalogue.
-        for (const TCoefficientInfo& c : Coefficients())
-            if (!c.PageName.isEmpty()) p[static_cast<int>(c.Page)] = {c.PageName, c.PageCaption};
-        return p;
-    }();
-    return pages;
-}
-
-const TNgoPageInfo& NgoPageInfo(TNgoPage page) {
-    return NgoPages()[static_cast<int>(page)];
-}
+#include "valuation/LandCategory.h"
 
 QStringList NgoFormulaLines() {
     return {
@@ -58,30 +36,18 @@ TApplyButton ApplyButtonOfMode(const QString& mode) {
     return TApplyButton::Apply;
 }
 
-QString ApplyButtonName(TApplyButton button) {
-    switch (button) {
-    case TApplyButton::Compare:
-        return QStringLiteral("BCompareZagalni");
-    case TApplyButton::Again:
-        return QStringLiteral("BAgainZagalni");
-    case TApplyButton::Apply:
-        break;
-    }
-    return QStringLiteral("BApplyZagalni");
+QList<TCoefficient> PageCoefficients(TNgoPage page) {
+    QList<TCoefficient> list;
+    for (const TCoefficientInfo* c : CoefficientsOnPage(page))
+        list << c->Id;
+    return list;
 }
 
-QStringList PageValueBoxes(TNgoPage page) {
-    QStringList boxes;
+QList<TCoefficient> PageCoefficients(TNgoPage page, const QString& categoryCode) {
+    QList<TCoefficient> list;
     for (const TCoefficientInfo* c : CoefficientsOnPage(page))
-        boxes << ValueBoxName(*c);
-    return boxes;
-}
-
-QStringList PageValueBoxes(TNgoPage page, const QString& categoryCode) {
-    QStringList boxes;
-    for (const TCoefficientInfo* c : CoefficientsOnPage(page))
-        if (c->Id != TCoefficient::Kls || categoryCode == QLatin1String("700")) boxes << ValueBoxName(*c);
-    return boxes;
+        if (c->Id != TCoefficient::Kls || IsLandCategory(categoryCode, TLandCategory::Forest)) list << c->Id;
+    return list;
 }
 
 bool PageCaptionRed(const QStringList& values) {

@@ -1,7 +1,7 @@
 #pragma once
-// The flow of the valuation wizard without its widgets: the seventeen pages in order, which of them are
-// shown in each state and mode, whether Apply may run, and which value boxes decide that a page's caption
-// is drawn red.
+// The flow of the valuation wizard without its widgets: which of the seventeen pages are shown in each
+// state and mode, whether Apply may run, and which coefficients decide that a page's caption is drawn red.
+// The pages' widgets and captions are valuation/ui/CoefficientViews.h's.
 #include "valuation/NgoPage.h"
 #include "valuation/ValuationSession.h"
 
@@ -10,26 +10,16 @@
 #include <QStringList>
 #include <QVector>
 
-struct TNgoPageInfo {
-    QString Name;    // object name of the page (NxTabSheet01Start ...)
-    QString Caption; // tab caption
-};
-// In the order of the tabs.
-const QList<TNgoPageInfo>& NgoPages();
-const TNgoPageInfo& NgoPageInfo(TNgoPage page);
-
 // The eleven lines of the formula memo on "Старт".
 QStringList NgoFormulaLines();
 
 // Which of the three apply buttons stands on "Старт" in the mode ("", kModeCompare, kModeAgain).
 TApplyButton ApplyButtonOfMode(const QString& mode);
-// Object name of the button: BApplyZagalni, BCompareZagalni, BAgainZagalni.
-QString ApplyButtonName(TApplyButton button);
 
-// The value boxes whose texts colour the page's caption (object names); empty for pages that are never red.
-// With a category, only the boxes the category needs: Клс counts for forest land (700) alone.
-QStringList PageValueBoxes(TNgoPage page);
-QStringList PageValueBoxes(TNgoPage page, const QString& categoryCode);
+// The coefficients whose values colour the page's caption; empty for pages that are never red. With a
+// category, only those the category needs: Клс counts for forest land alone.
+QList<TCoefficient> PageCoefficients(TNgoPage page);
+QList<TCoefficient> PageCoefficients(TNgoPage page, const QString& categoryCode);
 // Red while any of the page's value texts is empty or "декілька".
 bool PageCaptionRed(const QStringList& values);
 

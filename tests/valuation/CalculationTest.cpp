@@ -257,7 +257,7 @@ TEST(Calculation, CategoryRulesInTheText) {
 
 TEST(Calculation, PreviousValuesBlockInCompareAndAgainModes) {
     TNgoTables t;
-    TCoefficientTable prev(QStringLiteral("NextGridPSRPrev"), TTableKind::CheckBox, PsrCaptions());
+    TCoefficientTable prev(TTableId::PsrPrev, TTableKind::CheckBox, PsrCaptions());
     prev.AppendFields({QStringLiteral("Київська область"), QStringLiteral("1"), QStringLiteral("Броварський"),
                        QStringLiteral("1.25")});
     TValuationBoxes b = OnesBoxes();
@@ -328,7 +328,7 @@ TEST(Summary, FilledFromThePagesAndCheckedByTheOutputButtons) {
     b[TCoefficient::Psr].Value = QStringLiteral("Броварський (П-1)");
     b[TCoefficient::Psr].Row = QStringLiteral("1");
     b.PsrNumber = QStringLiteral("4");
-    TCoefficientTable agro(QStringLiteral("NextGridAgro"), TTableKind::Cell, AgroCaptions());
+    TCoefficientTable agro(TTableId::Agro, TTableKind::Cell, AgroCaptions());
     agro.AppendRow({QStringLiteral("1"), QStringLiteral("-"), QStringLiteral("2")});
     TSummary s;
     s.FileTerrID = QStringLiteral("UA32060050000030591");
@@ -354,10 +354,10 @@ TEST(Summary, FilledFromThePagesAndCheckedByTheOutputButtons) {
     FillSummary(s, d, b, agro);
     EXPECT_EQ(s.Files[TCoefficient::Km1], QString());
     EXPECT_EQ(s.FilePsgName, QString());
-    QString focus;
+    TSummaryItem focus;
     EXPECT_FALSE(CheckCreateXml(s, &focus));
     EXPECT_EQ(sink.LastText(), QStringLiteral("Не визначені необхідні дані.\rПоле: Км1"));
-    EXPECT_EQ(focus, QStringLiteral("EFileKm1"));
+    EXPECT_TRUE((focus == TSummaryItem{nullptr, TCoefficient::Km1}));
     EXPECT_FALSE(CheckUpdateXml(s));
     EXPECT_EQ(sink.LastText(), QStringLiteral("Відсутні необхідні дані.\rПоле: Км1"));
 
@@ -373,7 +373,7 @@ TEST(Summary, FilledFromThePagesAndCheckedByTheOutputButtons) {
     s.OrganFromDB = true;
     EXPECT_FALSE(CheckCreateXml(s, &focus));
     EXPECT_EQ(sink.LastText(), QStringLiteral("Не обрано організацію."));
-    EXPECT_EQ(focus, QStringLiteral("EDefLicenziat"));
+    EXPECT_TRUE(focus == TSummaryItem{&TSummary::Organisation});
     s.Organisation = QStringLiteral("ТОВ Земля");
     s.ApproveDt = QStringLiteral("31.02.2025");
     EXPECT_FALSE(CheckCreateXml(s));

@@ -22,27 +22,8 @@ TEST(CoefficientPages, AgroGroupListKeepsItsOrderAndGivesBackTheCode) {
     EXPECT_EQ(AgroCodeFromChoice(entries[0]), "-");
 }
 
-TEST(CoefficientPages, EveryPageWithTablesNamesTablesOfTheSession) {
-    TNgoTables tables;
-    ASSERT_EQ(PageLayouts().size(), 13);
-    for (const TPageLayout& l : PageLayouts()) {
-        ASSERT_FALSE(l.Grids.isEmpty());
-        for (const TPageGrid& g : l.Grids)
-            EXPECT_TRUE(tables.ByName(g.TableName) || g.TableName == "NextGridAgro")
-                << g.TableName.toStdString();
-        // A page's filter works on a column of its first table.
-        if (!l.FilterLabel.isEmpty()) {
-            ASSERT_NE(tables.ByName(l.Grids[0].TableName), nullptr);
-            EXPECT_GE(FilterColumn(*tables.ByName(l.Grids[0].TableName)), 0) << l.Stem.toStdString();
-        }
-    }
-    EXPECT_EQ(PageLayoutOf(TNgoPage::Kcp)->FilterLabel, "Введіть код");
-    EXPECT_EQ(PageLayoutOf(TNgoPage::Nrd)->Grids[1].MemoLines.value(0), "Додаток 2 до Методики НОРМАТИВИ ");
-    EXPECT_EQ(PageLayoutOf(TNgoPage::Kni), nullptr);
-}
-
 TEST(CoefficientTable, OnlyAChangeThroughTheGridReportsAToggledCheckBox) {
-    TCoefficientTable t("NextGridKm2", TTableKind::CheckBox, {"a", "b"});
+    TCoefficientTable t(TTableId::Km2, TTableKind::CheckBox, {"a", "b"});
     t.AppendFields({"x", "1"});
     t.AppendFields({"y", "2"});
     QList<int> toggled;

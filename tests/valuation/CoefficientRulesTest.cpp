@@ -112,7 +112,7 @@ TEST(RuleTexts, PopulationBands) {
         EXPECT_DOUBLE_EQ(lo, c.lower) << c.text;
         EXPECT_DOUBLE_EQ(up, c.upper) << c.text;
     }
-    // Every standard caption of NextGridKmc1 is understood.
+    // Every standard caption of the Кмц1 table is understood.
     for (const QString& caption : Kmc1BandCaptions()) {
         double lo = 0, up = 0;
         EXPECT_TRUE(ParseBandCaption(caption, &lo, &up)) << caption.toStdString();
@@ -404,7 +404,7 @@ TEST_F(Rules, HandChoiceOfRowsAndCells) {
 }
 
 TEST_F(Rules, AgroRowFollowsTheHandChosenDistrict) {
-    TCoefficientTable agro(QStringLiteral("NextGridAgro"), TTableKind::Cell, AgroCaptions());
+    TCoefficientTable agro(TTableId::Agro, TTableKind::Cell, AgroCaptions());
     agro.AppendRow(AgroRowFor(QStringLiteral("2"), t.Psr, -1));
     UpdateAgroFromPsr(agro, t.Psr, 1);
     EXPECT_EQ(agro.RowCells(0).mid(3), (QStringList{QStringLiteral("30"), QStringLiteral("31"),

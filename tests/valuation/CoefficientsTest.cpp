@@ -10,7 +10,6 @@
 #include "valuation/HandOver.h"
 #include "valuation/ImportFromExchange.h"
 #include "valuation/NgoCommandLine.h"
-#include "valuation/WizardFlow.h"
 
 #include <QSet>
 
@@ -18,11 +17,10 @@
 
 TEST(Coefficients, EveryDescriptorIsCompleteAndUnique) {
     TNgoTables tables;
-    QSet<QString> names, stems, summaryFields, columns, elements;
+    QSet<QString> names, columns, elements;
     QSet<int> commandPlaces;
     QSet<QPair<int, int>> pagePlaces;
     QSet<int> plotPlaces;
-    QSet<QString> kmcCategories;
     int index = 0;
     for (const TCoefficientInfo& c : Coefficients()) {
         SCOPED_TRACE(c.Name.toStdString());
@@ -32,69 +30,46 @@ TEST(Coefficients, EveryDescriptorIsCompleteAndUnique) {
         EXPECT_FALSE(names.contains(c.Name.toLower())) << "names are told apart without case";
         names.insert(c.Name.toLower());
         EXPECT_EQ(CoefficientByName(c.Name.toUpper()), &c);
-        EXPECT_FALSE(c.BoxStem.isEmpty());
-        EXPECT_FALSE(stems.contains(c.BoxStem));
-        stems.insert(c.BoxStem);
-        EXPECT_FALSE(c.Label.isEmpty());
         EXPECT_TRUE(c.Choose != nullptr);
         EXPECT_FALSE(commandPlaces.contains(c.CommandPlace));
         commandPlaces.insert(c.CommandPlace);
         EXPECT_FALSE(pagePlaces.contains({static_cast<int>(c.Page), c.PagePlace}));
         pagePlaces.insert({static_cast<int>(c.Page), c.PagePlace});
-        EXPECT_NE(NgoPageInfo(c.Page).Name.indexOf(QStringLiteral("NxTabSheet")), -1);
-        EXPECT_EQ(c.PageName.isEmpty(), c.PagePlace != 0) << "the first coefficient of a page names it";
+        EXPECT_NE(c.Page, TNgoPage::Start);
         // The plot window's rows: one place each, 10 is the calculated Кмц's.
         EXPECT_NE(c.PlotPlace, 10);
         EXPECT_FALSE(plotPlaces.contains(c.PlotPlace));
         plotPlaces.insert(c.PlotPlace);
         EXPECT_FALSE(c.PlotCaption.isEmpty());
-        // No category and location takes its Кмц from two coefficients.
-        for (const TKmcUse& use : c.KmcFor) {
-            for (const QString& where : {kInsideSettlement, kOutsideSettlement})
-                if (use.Location.isEmpty() || use.Location == where) {
-                    EXPECT_FALSE(kmcCategories.contains(use.Category + where)) << use.Category.toStdString();
-                    kmcCategories.insert(use.Category + where);
-                    EXPECT_EQ(KmcCoefficient(use.Category, where), &c);
-                }
-            EXPECT_FALSE(use.Note.isEmpty());
-        }
-        EXPECT_EQ(c.KmcPartFile.isEmpty(), c.KmcPartBasis.isEmpty());
-        if (!c.KmcPartFile.isEmpty()) {
-            EXPECT_FALSE(c.KmcFor.isEmpty());
-            EXPECT_TRUE(c.Table && !c.CellTable) << "the part shows one row of a table";
-        }
         EXPECT_FALSE(c.PlotColumn.isEmpty());
         EXPECT_FALSE(columns.contains(c.PlotColumn));
         columns.insert(c.PlotColumn);
 
-        // Bound to its table: the grid's name, its kind and columns that the table has.
+        // Bound to its table: the table knows it back, its kind and columns that the table has.
         if (c.Table) {
             const TCoefficientTable& t = tables.*c.Table;
-            EXPECT_EQ(t.objectName(), c.TableName);
-            EXPECT_EQ(CoefficientOfTable(c.TableName), &c);
+            EXPECT_EQ(CoefficientOfTable(t.Id()), &c);
+            if (c.SecondTable) {
+                EXPECT_EQ(CoefficientOfTable((tables.*c.SecondTable).Id()), &c);
+            }
             EXPECT_EQ(t.IsCheckBoxTable(), !c.CellTable);
             EXPECT_GT(c.ValueColumn, 0);
             EXPECT_LT(c.ValueColumn, t.ColumnCount());
             EXPECT_LT(c.FilterColumn, t.ColumnCount());
             EXPECT_TRUE(c.HasRowBox) << "a row of a table is shown";
         } else {
-            EXPECT_TRUE(c.TableName.isEmpty());
+            EXPECT_EQ(c.SecondTable, nullptr);
             EXPECT_FALSE(c.HasRowBox);
         }
 
         // On "Завершення" exactly when the file holds it.
-        EXPECT_EQ(c.SummaryField.isEmpty(), c.Element.isEmpty());
-        EXPECT_EQ(c.SummaryHint.isEmpty(), c.SummaryField.isEmpty());
-        if (!c.SummaryField.isEmpty()) {
-            EXPECT_FALSE(summaryFields.contains(c.SummaryField));
-            summaryFields.insert(c.SummaryField);
-            EXPECT_FALSE(c.SummaryCaption.isEmpty());
-            EXPECT_FALSE(c.SummaryHint.isEmpty());
+        EXPECT_EQ(c.SummaryHint.isEmpty(), !c.Summarised());
+        if (c.Summarised()) {
             EXPECT_NE(c.SummaryNeed, TSummaryNeed::Optional);
             bool listed = false;
             for (const TSummaryField& f : SummaryFields())
-                if (f.ObjectName == c.SummaryField)
-                    listed = f.Coefficient == c.Id && f.Hint == c.SummaryHint && f.Need == c.SummaryNeed;
+                if (!f.Member && f.Coefficient == c.Id)
+                    listed = f.Hint == c.SummaryHint && f.Need == c.SummaryNeed;
             EXPECT_TRUE(listed) << "the summary's required fields name it as the catalogue does";
         }
         if (!c.Element.isEmpty() && !c.InDistrict) elements.insert(c.Element);
@@ -108,7 +83,8 @@ TEST(Coefficients, EveryDescriptorIsCompleteAndUnique) {
         written.insert(e.Name);
     EXPECT_EQ(elements, written);
     EXPECT_EQ(CoefficientByName(QStringLiteral("Kmc")), nullptr);
-    EXPECT_EQ(CoefficientOfTable(QStringLiteral("NextGridPSRPrev")), nullptr);
+    for (TTableId own : {TTableId::PsrPrev, TTableId::Agro, TTableId::AgroPrev})
+        EXPECT_EQ(CoefficientOfTable(own), nullptr);
 }
 
 // From the wizard's value boxes through the summary and the hand-over into a new valuation file, and back
@@ -133,9 +109,9 @@ TEST(Coefficients, EveryValueOfTheFileComesBackFromAWrittenValuationFile) {
     TGeneralData data;
     data.AreaText = QStringLiteral("0.1");
     TSummary summary;
-    TCoefficientTable agro(QStringLiteral("NextGridAgro"), TTableKind::Cell, AgroCaptions());
+    TCoefficientTable agro(TTableId::Agro, TTableKind::Cell, AgroCaptions());
     FillSummary(summary, data, boxes, agro);
-    TCoefficientTable psr(QStringLiteral("NextGridPSR"), TTableKind::CheckBox, PsrCaptions());
+    TCoefficientTable psr(TTableId::Psr, TTableKind::CheckBox, PsrCaptions());
     const TValuationHandOver handOver = HandOverFromSummary(summary, psr, QString(), agro, false);
 
     TOpenExchangeFile file;

@@ -53,12 +53,12 @@ TEST(ImportFromExchange, LandManagementFileFillsTheGeneralDataAndEndPage) {
         EXPECT_EQ(r.Row(row), value) << value.toStdString();
     }
     EXPECT_EQ(r.Rows.size(), rows.size());
-    EXPECT_EQ(r.Field("EFileCadnum"), "3224980400:05:017:0008");
-    EXPECT_EQ(r.Field("EFileTerrCode"), "021");
-    EXPECT_EQ(r.Field("EFileTerrID"), "");
-    EXPECT_EQ(r.Field("EFileApproveBy"), "Борівська сільська рада");
-    EXPECT_EQ(r.Field("EFileApproveDt"), "20.05.2025");
-    EXPECT_EQ(r.Field("EFileApproveNo"), "838-55-VIII");
+    EXPECT_EQ(r.Field(&TSummary::FileCadnum), "3224980400:05:017:0008");
+    EXPECT_EQ(r.Field(&TSummary::FileTerrCode), "021");
+    EXPECT_EQ(r.Field(&TSummary::FileTerrID), "");
+    EXPECT_EQ(r.Field(&TSummary::ApproveBy), "Борівська сільська рада");
+    EXPECT_EQ(r.Field(&TSummary::ApproveDt), "20.05.2025");
+    EXPECT_EQ(r.Field(&TSummary::ApproveNo), "838-55-VIII");
     EXPECT_FALSE(r.HasPrevious);
 }
 
@@ -76,7 +76,7 @@ TEST(ImportFromExchange, RuralWindows1251FileAndACouncilNotRemembered) {
     EXPECT_EQ(r.Row(&TGeneralDataInput::Centre), " ");
     EXPECT_EQ(r.Row(&TGeneralDataInput::Category), "100");
     EXPECT_EQ(r.Row(&TGeneralDataInput::Area), "5.0906");
-    EXPECT_EQ(r.Field("EFileCadnum"), "4624280900:01:020:0017");
+    EXPECT_EQ(r.Field(&TSummary::FileCadnum), "4624280900:01:020:0017");
 }
 
 TEST(ImportFromExchange, RealSampleWithoutApprovalOrBracketedSettlement) {
@@ -87,8 +87,8 @@ TEST(ImportFromExchange, RealSampleWithoutApprovalOrBracketedSettlement) {
     EXPECT_EQ(r.Row(&TGeneralDataInput::Council), "с. Воля-Блажівська");
     EXPECT_EQ(r.Row(&TGeneralDataInput::Settlement), " ");
     EXPECT_EQ(r.Row(&TGeneralDataInput::Area), "0.2500");
-    EXPECT_EQ(r.Field("EFileCadnum"), "4624280900:02:007:0000");
-    EXPECT_EQ(r.Field("EFileApproveBy"), "");
+    EXPECT_EQ(r.Field(&TSummary::FileCadnum), "4624280900:02:007:0000");
+    EXPECT_EQ(r.Field(&TSummary::ApproveBy), "");
 }
 
 TEST(ImportFromExchange, MissingBlocksStopInOrder) {
@@ -174,8 +174,8 @@ TEST(ImportFromExchange, ValuationFileInCompareModeReadsThePreviousValues) {
     EXPECT_FALSE(r.HasRow(&TGeneralDataInput::Centre));
     EXPECT_EQ(r.Row(&TGeneralDataInput::Category), " ");
     EXPECT_EQ(r.Row(&TGeneralDataInput::Year), "2024");
-    EXPECT_EQ(r.Field("EFileCadnum"), "");
-    EXPECT_EQ(r.Field("EFileApproveBy"), ""); // approval fields only for a new valuation
+    EXPECT_EQ(r.Field(&TSummary::FileCadnum), "");
+    EXPECT_EQ(r.Field(&TSummary::ApproveBy), ""); // approval fields only for a new valuation
     ASSERT_TRUE(r.HasPrevious);
     const TPreviousValues& p = r.Previous;
     EXPECT_EQ(p.Value(TCoefficient::Nrd), "27500");
@@ -199,8 +199,8 @@ TEST(ImportFromExchange, ValuationFileInCompareModeReadsThePreviousValues) {
     const TImportResult n = ImportText(plain, o);
     EXPECT_EQ(n.Row(&TGeneralDataInput::Year), QString::number(QDate::currentDate().year()));
     EXPECT_EQ(n.Row(&TGeneralDataInput::Location), "За межами");
-    EXPECT_EQ(n.Field("EFileApproveBy"), "Рада");
-    EXPECT_EQ(n.Field("EFileApproveDt"), "02.01.2024");
+    EXPECT_EQ(n.Field(&TSummary::ApproveBy), "Рада");
+    EXPECT_EQ(n.Field(&TSummary::ApproveDt), "02.01.2024");
     EXPECT_FALSE(n.HasPrevious);
 }
 
@@ -215,7 +215,7 @@ TEST(ImportFromExchange, LongKoatuuIsCutToTenCharacters) {
     ASSERT_TRUE(r.Ok);
     EXPECT_EQ(r.Row(&TGeneralDataInput::Koatuu), "3224980400");
     EXPECT_EQ(r.Row(&TGeneralDataInput::Location), " ");
-    EXPECT_EQ(r.Field("EFileCadnum"), "0000000000:00:000:0000");
+    EXPECT_EQ(r.Field(&TSummary::FileCadnum), "0000000000:00:000:0000");
 }
 
 } // namespace

@@ -93,7 +93,7 @@ TEST_F(ReferenceFiles, MissingNgoFileLeavesEverythingEmptyWithDefaults) {
     TNgoTables t;
     EXPECT_TRUE(LoadNgoTables(t, Path(kNgoFile)));
     for (TCoefficientTable* table : t.All())
-        EXPECT_EQ(table->RowCount(), 0) << table->objectName().toStdString();
+        EXPECT_EQ(table->RowCount(), 0) << static_cast<int>(table->Id());
     EXPECT_TRUE(t.Purposes.isEmpty());
     EXPECT_EQ(ReadBaseYear(Path(kNgoFile)), 2020);
     EXPECT_FALSE(ReadKlsDefault(Path(kNgoFile)).has_value());
@@ -303,7 +303,7 @@ TEST_F(ReferenceFiles, ShippedFilesFillEveryTable) {
     TNgoTables t;
     ASSERT_TRUE(LoadNgoTables(t, Path(kNgoFile)));
     for (TCoefficientTable* table : t.All())
-        EXPECT_GT(table->RowCount(), 0) << table->objectName().toStdString();
+        EXPECT_GT(table->RowCount(), 0) << static_cast<int>(table->Id());
     EXPECT_EQ(t.Purposes.size(), 148);
     EXPECT_TRUE(
         t.Purposes.contains(QStringLiteral("02.01-Для будівництва і обслуговування житлового будинку, "

@@ -24,16 +24,17 @@ TEST(WizardFlow, StartsWithOnlyTheStartPageAndApplyDisabled) {
 TEST(WizardFlow, ApplyShowsThePagesOfTheMode) {
     struct Case {
         QString mode;
-        QString button;
+        TApplyButton button;
         bool mapShown;
     };
-    for (const Case& c : {Case{"", "BApplyZagalni", true}, Case{kModeCompare, "BCompareZagalni", false},
-                          Case{kModeAgain, "BAgainZagalni", false}}) {
+    for (const Case& c :
+         {Case{"", TApplyButton::Apply, true}, Case{kModeCompare, TApplyButton::Compare, false},
+          Case{kModeAgain, TApplyButton::Again, false}}) {
         SCOPED_TRACE(c.mode.toStdString());
         TWizardFlow flow;
         flow.Initialize();
         flow.Applied(ApplyButtonOfMode(c.mode));
-        EXPECT_EQ(ApplyButtonName(ApplyButtonOfMode(c.mode)), c.button);
+        EXPECT_EQ(ApplyButtonOfMode(c.mode), c.button);
         EXPECT_EQ(flow.PageVisible(TNgoPage::Map), c.mapShown);
         EXPECT_EQ(Shown(flow).size(), c.mapShown ? kNgoPageCount : kNgoPageCount - 1);
         // "Далі" on "Кні+Оцінка" goes to "Карта" or, when it is hidden, straight to "Завершення".
@@ -67,9 +68,13 @@ TEST(WizardFlow, PageCaptionIsRedWhileAValueIsMissingOrSeveral) {
         SCOPED_TRACE(c.values.join('|').toStdString());
         EXPECT_EQ(PageCaptionRed(c.values), c.red);
     }
-    EXPECT_EQ(PageValueBoxes(TNgoPage::OcRa), (QStringList{"EKlkValue", "EKm4Value", "EOcRaNoValue"}));
-    EXPECT_TRUE(PageValueBoxes(TNgoPage::Start).isEmpty());
-    EXPECT_TRUE(PageValueBoxes(TNgoPage::End).isEmpty());
+    EXPECT_EQ(PageCoefficients(TNgoPage::OcRa),
+              (QList<TCoefficient>{TCoefficient::Klk, TCoefficient::Km4, TCoefficient::District}));
+    EXPECT_TRUE(PageCoefficients(TNgoPage::Start).isEmpty());
+    EXPECT_TRUE(PageCoefficients(TNgoPage::End).isEmpty());
+    // Клс colours its page for forest land only.
+    EXPECT_EQ(PageCoefficients(TNgoPage::Kls, QStringLiteral("700")), QList<TCoefficient>{TCoefficient::Kls});
+    EXPECT_TRUE(PageCoefficients(TNgoPage::Kls, QStringLiteral("200")).isEmpty());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "exchange/OpenExchangeFile.h"
 #include "mapexchange/ObjectBlocks.h"
 #include "valuation/Coefficients.h"
+#include "valuation/ui/CoefficientViews.h"
 #include "valuation/ui/NewValuationFile.h"
 #include "valuation/ui/TFormNGOMain.h"
 #include "valuation/ui/TFormSelectKatottg.h"
@@ -172,8 +173,9 @@ void RegisterNgoCommands(TMainWindowPort& main) {
         t.Rada = text("EFileRada");
         t.Popul = text("EFilePopul");
         t.Year = text("EFileYear");
-        t.Coefficients = BlockCoefficientTexts(
-            [&wizard](const TCoefficientInfo& c) { return wizard.Edit(c.SummaryField)->text(); });
+        t.Coefficients = BlockCoefficientTexts([&wizard](const TCoefficientInfo& c) {
+            return wizard.Edit(CoefficientView(c.Id).SummaryEdit)->text();
+        });
         return UpdateFromWizard(main.OpenFile(), t,
                                 [&main](const ExchangeDocument& doc) { main.RebuildNavigator(doc); });
     });

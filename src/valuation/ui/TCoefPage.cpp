@@ -41,9 +41,9 @@ void SetUpGridLook(QTableView* view) {
 
 } // namespace
 
-TCoefficientTable* SessionTable(TValuationSession& session, const QString& gridName) {
-    if (gridName == session.Agro.objectName()) return &session.Agro;
-    return session.Tables.ByName(gridName);
+TCoefficientTable* SessionTable(TValuationSession& session, TTableId table) {
+    if (table == TTableId::Agro) return &session.Agro;
+    return session.Tables.ById(table);
 }
 
 TCoefPage::TCoefPage(const TPageLayout& layout, TValuationSession& session, QWidget* parent,
@@ -83,7 +83,7 @@ TCoefPage::TCoefPage(const TPageLayout& layout, TValuationSession& session, QWid
             holderLay->addLayout(row);
             connect(filterButton_, &QPushButton::toggled, this, &TCoefPage::SetFilterPressed);
         }
-        TCoefficientTable* table = SessionTable(session_, g.TableName);
+        TCoefficientTable* table = SessionTable(session_, g.Table);
         const bool agro = table == &session_.Agro;
         holderLay->addWidget(AddGrid(holder, table, g), agro ? 0 : 1);
         if (agro) holderLay->addStretch(1); // one agro group: the grid is no taller than its rows

@@ -6,6 +6,7 @@
 // copies the session's boxes back when BoxesChanged is sent.
 #include "valuation/CoefficientPages.h"
 #include "valuation/ValuationSession.h"
+#include "valuation/ui/CoefficientViews.h"
 
 #include <QList>
 #include <QStyledItemDelegate>
@@ -94,8 +95,8 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 };
 
-// The session table a grid of that name shows (the methodology tables, NextGridAgro).
-TCoefficientTable* SessionTable(TValuationSession& session, const QString& gridName);
+// The session table a page's grid shows (the methodology tables, the agro group).
+TCoefficientTable* SessionTable(TValuationSession& session, TTableId table);
 
 class TFormNGOMain;
 // Fills the body widget "<page name>Body" of every page of PageLayouts() in the wizard with its page; the

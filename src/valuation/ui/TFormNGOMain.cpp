@@ -14,6 +14,7 @@
 #include "mapexchange/MapObjectsFromExchange.h"
 #include "valuation/Coefficients.h"
 #include "valuation/TerritoryId.h"
+#include "valuation/ui/CoefficientViews.h"
 #include "valuation/ui/GeneralDataRows.h"
 #include "valuation/ui/NgoCommands.h"
 #include "valuation/ui/TCoefPage.h"
@@ -62,7 +63,8 @@ struct TResultBox {
 QList<TResultBox> ResultBoxes(TNgoPage page) {
     QList<TResultBox> boxes;
     for (const TCoefficientInfo* c : CoefficientsOnPage(page))
-        boxes << TResultBox{c->Label, ValueBoxName(*c), RowBoxName(*c), PrevBoxName(*c), c->After};
+        boxes << TResultBox{CoefficientView(c->Id).Label, ValueBoxName(*c), RowBoxName(*c), PrevBoxName(*c),
+                            CoefficientView(c->Id).After};
     // The natural-agricultural district also shows its number.
     if (page == TNgoPage::Psr)
         boxes << TResultBox{QStringLiteral("№="), QStringLiteral("EPSRValue2"), {}, {}, {}};
@@ -593,7 +595,7 @@ QString* TFormNGOMain::SessionText(const QString& name) {
     TValuationBoxes& b = Session.Boxes;
     for (const TCoefficientInfo& c : Coefficients()) {
         TCoefficientBox& box = b[c.Id];
-        const QString stem = QStringLiteral("E") + c.BoxStem;
+        const QString stem = QStringLiteral("E") + CoefficientView(c.Id).BoxStem;
         if (name == stem + QStringLiteral("Value")) return &box.Value;
         if (name == stem + QStringLiteral("Ndx")) return &box.Row;
         if (name == stem + QStringLiteral("ValuePrev")) return &box.Prev;
@@ -609,7 +611,8 @@ bool TFormNGOMain::PreviousVisible(const QString& prevBoxName) const {
     const QString stem = prevBoxName.chopped(QStringLiteral("ValuePrev").size());
     const TValuationBoxes& b = Session.Boxes;
     for (const TCoefficientInfo& c : Coefficients())
-        if (c.HasPrevBox && QStringLiteral("E") + c.BoxStem == stem) return b[c.Id].PrevVisible;
+        if (c.HasPrevBox && QStringLiteral("E") + CoefficientView(c.Id).BoxStem == stem)
+            return b[c.Id].PrevVisible;
     return false;
 }
 
@@ -732,7 +735,7 @@ void TFormNGOMain::ShowImportResult(const TImportResult& r) {
     for (const auto& [field, value] : r.Rows)
         SetRowValue(GeneralDataRowName(field), value);
     for (const auto& [field, value] : r.Fields)
-        if (QLineEdit* e = FindEdit(field)) e->setText(value);
+        if (QLineEdit* e = FindEdit(SummaryEditName(TSummaryItem{field}))) e->setText(value);
     TSummary& s = Session.Summary;
     s.FileCadnum = Edit(QStringLiteral("EFileCadnum"))->text();
     Session.NoteZoneId(Edit(QStringLiteral("EFileTerrID"))->text(), ReadGeneralDataInput());

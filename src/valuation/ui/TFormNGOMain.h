@@ -10,6 +10,7 @@
 #include "valuation/ValuationRecord.h"
 #include "valuation/ValuationSession.h"
 #include "valuation/WizardFlow.h"
+#include "valuation/ui/CoefficientViews.h"
 
 #include <QDialog>
 #include <QHash>

@@ -8,6 +8,7 @@
 #include "valuation/Calculation.h"
 #include "valuation/Coefficients.h"
 #include "valuation/HandOver.h"
+#include "valuation/ui/CoefficientViews.h"
 #include "valuation/ui/NgoCommands.h"
 
 #include <QApplication>
@@ -42,7 +43,7 @@ struct TSummaryEdit {
 void MarkSummaryNeed(QLineEdit* edit) {
     TSummaryNeed need = TSummaryNeed::Optional;
     for (const TSummaryField& f : SummaryFields())
-        if (f.ObjectName == edit->objectName()) need = f.Need;
+        if (SummaryEditName(f) == edit->objectName()) need = f.Need;
     edit->setProperty("SummaryNeed", static_cast<int>(need));
 }
 
@@ -85,9 +86,10 @@ QList<TSummaryPanel> SummaryPanels() {
     // catalogue.
     constexpr int kCoefficientPanel = 1, kDistrictPanel = 2;
     for (const TCoefficientInfo& c : Coefficients()) {
-        if (c.SummaryField.isEmpty()) continue;
+        if (!c.Summarised()) continue;
         panels[c.InDistrict ? kDistrictPanel : kCoefficientPanel].Edits
-            << TSummaryEdit{c.SummaryField, c.SummaryCaption, c.Element, c.SummaryHint, false};
+            << TSummaryEdit{CoefficientView(c.Id).SummaryEdit, CoefficientView(c.Id).SummaryCaption,
+                            c.Element, c.SummaryHint, false};
     }
     return panels;
 }
@@ -309,7 +311,7 @@ void TFormNGOMain::ReadSummaryEdits() {
 void TFormNGOMain::ShowSummaryEdits() {
     const TSummary& s = Session.Summary;
     for (const TSummaryField& f : SummaryFields())
-        Edit(f.ObjectName)->setText(SummaryText(s, f));
+        Edit(SummaryEditName(f))->setText(SummaryText(s, f));
     Edit(QStringLiteral("EFileCadnum"))->setText(s.FileCadnum);
 }
 
@@ -329,7 +331,7 @@ namespace {
 
 QString AgroCodeHint() {
     for (const TSummaryField& f : SummaryFields())
-        if (f.ObjectName == QLatin1String("EFileAgroCod")) return f.Hint;
+        if (f.Member == &TSummary::FileAgroCod) return f.Hint;
     return {};
 }
 
@@ -338,12 +340,12 @@ QString AgroCodeHint() {
 bool TFormNGOMain::CreateFileCommand() {
     if (!FlowAllows(TNgoPage::End)) return false;
     ShowSummary();
-    QString focus;
+    TSummaryItem focus;
     if (!CheckCreateXml(Session.Summary, &focus)) {
-        if (focus == QLatin1String("EDefLicenziat"))
+        if (focus.Member == &TSummary::Organisation)
             EDefLicenziat->setFocus();
-        else if (!focus.isEmpty())
-            Edit(focus)->setFocus();
+        else if (const QString edit = SummaryEditName(focus); !edit.isEmpty())
+            Edit(edit)->setFocus();
         return false;
     }
     // A valuation from bad reference data or with an amount that is no valuation makes no file.
@@ -366,9 +368,9 @@ bool TFormNGOMain::CreateFileCommand() {
 bool TFormNGOMain::UpdateFileCommand() {
     if (!FlowAllows(TNgoPage::End)) return false;
     ShowSummary();
-    QString focus;
+    TSummaryItem focus;
     if (!CheckUpdateXml(Session.Summary, &focus)) {
-        if (!focus.isEmpty()) Edit(focus)->setFocus();
+        if (const QString edit = SummaryEditName(focus); !edit.isEmpty()) Edit(edit)->setFocus();
         return false;
     }
     // Coefficients whose amount is no valuation are not written into the open file either.

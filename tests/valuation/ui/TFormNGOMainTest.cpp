@@ -177,9 +177,9 @@ TEST(NgoWizardWindow, EveryWidgetTheCodeFindsByNameExists) {
                          "EFileKoatuu",    "EFileObl",          "EFilePopul",     "EFileRada",
                          "EFileRaion",     "EFileYear"};
     for (const TSummaryField& f : SummaryFields())
-        edits << f.ObjectName;
+        edits << SummaryEditName(f);
     for (const TCoefficientInfo& c : Coefficients())
-        if (!c.SummaryField.isEmpty()) edits << c.SummaryField;
+        if (c.Summarised()) edits << CoefficientView(c.Id).SummaryEdit;
     for (const QString& name : edits) {
         EXPECT_NE(w.FindEdit(name), nullptr) << name.toStdString();
         EXPECT_NO_THROW(w.Edit(name)) << name.toStdString();
