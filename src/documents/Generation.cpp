@@ -99,7 +99,7 @@ TGenerationResult GenerateDocuments(TOdfDocument& main, const TGenerationJob& jo
             break;
         }
         // The plot plan and the coordinate catalogue, where the section has their markers.
-        const QString planProblem = FillPlanSection(section, job.Plot);
+        const QString planProblem = FillPlanSection(section, job.Plot, job.PlanStyles);
         if (!planProblem.isEmpty() && !result.PlanProblems.contains(planProblem))
             result.PlanProblems << planProblem;
 

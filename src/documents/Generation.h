@@ -5,6 +5,7 @@
 // (or any TWaitProgress) and writes nothing until the document is complete.
 #include "common/WaitJob.h"
 #include "documents/CalculationParts.h"
+#include "mapexchange/ExchangeLayers.h"
 
 #include <QStringList>
 
@@ -40,6 +41,8 @@ struct TGenerationJob {
     QString JobParameter; // kExplanatoryFlag when the explanatory note is among the sections
     // Why the recalculation gave the plot no amount (RecalcPlot); a job with a reason is refused.
     QString ValuationFault;
+    // The styles the plan's layers are drawn in: the map's, read from the settings file in the program.
+    TXmlStyles PlanStyles = BuiltInXmlStyles();
 };
 
 struct TGenerationResult {

@@ -42,7 +42,7 @@ QString Mm(double mm) {
 
 } // namespace
 
-bool DrawPlanForPlot(const TPlotRecord& plot, TPlanImages* images, QString* error) {
+bool DrawPlanForPlot(const TPlotRecord& plot, TPlanImages* images, QString* error, const TXmlStyles& styles) {
     const QString file = plot.File.trimmed();
     if (file.isEmpty()) {
         *error = QStringLiteral("у даних ділянки не вказано файл обміну з її координатами.");
@@ -228,7 +228,7 @@ TStatus CataloguePart(const TPlanImages& images, TOdfDocument* part) {
     return part->LoadBytes(xml.toUtf8());
 }
 
-QString FillPlanSection(TOdfDocument& section, const TPlotRecord& plot) {
+QString FillPlanSection(TOdfDocument& section, const TPlotRecord& plot, const TXmlStyles& styles) {
     // The generator has set the section's own markers apart from its values (GuardedMarker).
     const QString planMarker = GuardedMarker(kPlanMarker);
     const QString catalogueMarker = GuardedMarker(kCatalogueMarker);
@@ -238,7 +238,7 @@ QString FillPlanSection(TOdfDocument& section, const TPlotRecord& plot) {
     if (!wantsPlan && !wantsCatalogue) return {};
     TPlanImages images;
     QString why;
-    bool ok = DrawPlanForPlot(plot, &images, &why);
+    bool ok = DrawPlanForPlot(plot, &images, &why, styles);
     TOdfDocument plan, catalogue;
     if (ok && wantsPlan) {
         if (const TStatus made = PlanPart(images, &plan); !made) {

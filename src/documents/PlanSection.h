@@ -27,7 +27,8 @@ extern const QString kPlanPngEntry; // "Pictures/plan.png"
 
 // The plan of the plot's exchange file (the parcel with the plot's cadastral number, else the first one;
 // the plot of a valuation file), drawn for the page. False with the reason (Ukrainian).
-bool DrawPlanForPlot(const TPlotRecord& plot, TPlanImages* images, QString* error);
+bool DrawPlanForPlot(const TPlotRecord& plot, TPlanImages* images, QString* error,
+                     const TXmlStyles& styles = BuiltInXmlStyles());
 
 // One table row of the catalogue as the document prints it (decimal comma, 2 decimals).
 struct TCatalogueLine {
@@ -47,4 +48,5 @@ TStatus CataloguePart(const TPlanImages& images, TOdfDocument* part);
 // Puts the plan and the catalogue into a section that holds their markers, as GuardMarkers left them
 // (nothing is drawn for a section without them). Returns the reason when they could not be made; the markers
 // then hold that sentence.
-QString FillPlanSection(TOdfDocument& section, const TPlotRecord& plot);
+QString FillPlanSection(TOdfDocument& section, const TPlotRecord& plot,
+                        const TXmlStyles& styles = BuiltInXmlStyles());

@@ -1275,11 +1275,11 @@ int PlanParcelIndex(const pugi::xml_node& root, const QString& cadastralNumber) 
 }
 
 bool DrawPlotPlanImages(const pugi::xml_node& root, int parcelIndex, const TPlanSheet& sheetIn, int scale,
-                        TPlanImages* out, QString* error) {
+                        TPlanImages* out, QString* error, const TXmlStyles& styles) {
     TMap map;
     TPlotPlanData data;
     TPlanSheet sheet = sheetIn;
-    if (!PreparePlan(root, parcelIndex, scale, map, data, sheet, error)) return false;
+    if (!PreparePlan(root, parcelIndex, scale, map, data, sheet, error, styles)) return false;
     QByteArray svg, png;
     for (auto [format, bytes] : {std::pair{TPlanFormat::Svg, &svg}, std::pair{TPlanFormat::Png, &png}}) {
         QBuffer buffer(bytes);

@@ -140,4 +140,4 @@ struct TPlanImages {
 // Draws the parcel's plan on the sheet (its page and frame; the scale 0: the fitted one). False with the
 // Ukrainian reason as WritePlotPlan gives it.
 bool DrawPlotPlanImages(const pugi::xml_node& root, int parcelIndex, const TPlanSheet& sheet, int scale,
-                        TPlanImages* out, QString* error);
+                        TPlanImages* out, QString* error, const TXmlStyles& styles = BuiltInXmlStyles());

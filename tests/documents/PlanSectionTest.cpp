@@ -46,9 +46,11 @@ QString PlanSectionPath() {
 }
 
 // The documentation of the plot with only the plan section, written to a file of the folder.
-TGenerationResult BuildPlanDocument(const TPlotRecord& plot, const QString& out) {
+TGenerationResult BuildPlanDocument(const TPlotRecord& plot, const QString& out,
+                                   const TXmlStyles& styles = BuiltInXmlStyles()) {
     TGenerationJob job;
     job.Plot = plot;
+    job.PlanStyles = styles;
     job.Lists = DefaultDocumentLists();
     job.TemplatesDir = kTemplates;
     job.Sections = {PlanSectionPath()};
@@ -418,6 +420,26 @@ TEST(PlanSection, AMarkerSpelledByTheExchangeFileIsPrintedNotFilled) {
     EXPECT_EQ(text.count(S("Система координат: місцева ({КАТАЛОГ_КООРДИНАТ} {ПЛАН_ДІЛЯНКИ})")), 1)
         << text.toStdString();
     EXPECT_EQ(text.count(S("Довжина лінії, м")), 1);
+}
+
+// The program draws the documentation's plan in the map's styles of its settings file, as its map and the
+// plan it exports from the map.
+TEST(PlanSection, ThePlanIsDrawnInTheStylesOfTheJob) {
+    QTemporaryDir dir;
+    const TPlotRecord plot{{&TPlotRecord::File, TestDataPath(S("exchange/parcel-6-vertices.xml"))}};
+    TXmlStyles styles = BuiltInXmlStyles();
+    styles.StyleOcDilanka.RegionBorderColor = MapRgb(1, 2, 3);
+    for (const bool own : {false, true}) {
+        SCOPED_TRACE(own ? "styles of the settings" : "built-in styles");
+        const QString out = dir.filePath(own ? S("own.odt") : S("built-in.odt"));
+        const TGenerationResult r = own ? BuildPlanDocument(plot, out, styles) : BuildPlanDocument(plot, out);
+        ASSERT_EQ(r.kind, TGenerationResult::Done) << r.Message.toStdString();
+        TOdfDocument doc;
+        ASSERT_TRUE(doc.Load(out));
+        const QByteArray svg = doc.EntryBytes(S("Pictures/plan.svg"));
+        ASSERT_FALSE(svg.isEmpty());
+        EXPECT_EQ(svg.contains("#010203"), own);
+    }
 }
 
 TEST(PlanSection, CatalogueRowsNameTheRingsAndCloseEachRing) {

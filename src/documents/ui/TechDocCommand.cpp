@@ -89,6 +89,7 @@ QString PrepareTechnicalDocumentation(QWidget* parent, const TPlotRecord& plotRe
         return {};
     }
     job.TemplatesDir = GlobalVar().Settings.TemplatesDir;
+    job.PlanStyles = ReadXmlStyles(GlobalVar().Settings.IniFile);
     const QString folder = DocumentationFolder();
     if (!QDir().mkpath(folder)) {
         ShowError(QStringLiteral("Не вдалося створити папку документації \"%1\".")
