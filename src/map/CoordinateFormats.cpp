@@ -1270,11 +1270,11 @@ bool ReadIn4Text(const QString& text, std::vector<TImportedObject>* objects, QSt
     r.FinishSection();
     if (note && !skippedLines.isEmpty()) {
         const qsizetype shown = 10;
-        QString lines = skippedLines.mid(0, shown).join(QStringLiteral(", "));
-        if (skippedLines.size() > shown) lines += QStringLiteral(", ...");
+        QString shownLines = skippedLines.mid(0, shown).join(QStringLiteral(", "));
+        if (skippedLines.size() > shown) shownLines += QStringLiteral(", ...");
         *note = QStringLiteral("Пропущено вузлів, координати яких не прочитано: %1 (рядки %2).")
                     .arg(skippedLines.size())
-                    .arg(lines);
+                    .arg(shownLines);
     }
     return true;
 }

@@ -192,8 +192,8 @@ bool TMapLayersSnapshot::Restore(TMap& map, TFeatureKeyAliases& aliases) const {
         layer->DeleteAllFeatures();
         for (size_t i = 0; i < c.Features.size(); ++i) {
             try {
-                const TFeatureKey now = layer->AddFeature(c.Features[i].Feature, c.Features[i].Row);
-                aliases.PutBack(c.Name, c.Keys[i], aliases.Resolve(c.Name, c.Keys[i]), now);
+                const TFeatureKey added = layer->AddFeature(c.Features[i].Feature, c.Features[i].Row);
+                aliases.PutBack(c.Name, c.Keys[i], aliases.Resolve(c.Name, c.Keys[i]), added);
             } catch (const TMapError&) {
                 ok = false;
             }

@@ -1116,8 +1116,8 @@ bool RenderTo(QIODevice* device, TPlanFormat format, TMap& map, const TPlotPlanD
             }
             // The box's own definitions (gradients, patterns) go with it, their names made its own.
             const QByteArray prefix = "plan-box-" + QByteArray::number(qulonglong(i + 1)) + '-';
-            auto own = [&](QByteArray part) {
-                return part.replace("id=\"", "id=\"" + prefix)
+            auto own = [&](QByteArray piece) {
+                return piece.replace("id=\"", "id=\"" + prefix)
                     .replace("url(#", "url(#" + prefix)
                     .replace("href=\"#", "href=\"#" + prefix);
             };

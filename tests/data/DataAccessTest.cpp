@@ -418,6 +418,6 @@ TEST_P(DataAccessTest, OpenDatabasesRunsTheStartupSteps) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, DataAccessTest,
                          ::testing::Values(TEngine::Sqlite, TEngine::Postgres, TEngine::PostgresOwnSchema),
-                         [](const auto& info) { return EngineName(info.param); });
+                         [](const auto& p) { return EngineName(p.param); });
 
 } // namespace

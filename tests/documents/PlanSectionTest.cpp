@@ -247,10 +247,10 @@ TEST(PlanSection, DocumentsOfGeneratedPlotsCarryThePlanAndACatalogueThatAgreesWi
         SCOPED_TRACE(c.name);
         const TPlotRecord plot{{&TPlotRecord::File, c.file}, {&TPlotRecord::Cadnum, S(c.cadnum)}};
         const QString out = dir.filePath(S("ТД.odt"));
-        const TGenerationResult r = BuildPlanDocument(plot, out);
-        ASSERT_EQ(r.kind, TGenerationResult::Done) << r.Message.toStdString();
-        EXPECT_EQ(r.Message, S("Завершено підготовку."));
-        EXPECT_TRUE(r.PlanProblems.isEmpty());
+        const TGenerationResult built = BuildPlanDocument(plot, out);
+        ASSERT_EQ(built.kind, TGenerationResult::Done) << built.Message.toStdString();
+        EXPECT_EQ(built.Message, S("Завершено підготовку."));
+        EXPECT_TRUE(built.PlanProblems.isEmpty());
 
         TOdfDocument doc;
         const TStatus loaded = doc.Load(out);

@@ -447,7 +447,7 @@ TEST_P(PlotDatabaseTest, ListReadsRowsAsTheyAreShown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PlotDatabaseTest, ::testing::Values(TEngine::Sqlite, TEngine::Postgres),
-                         [](const auto& info) { return EngineName(info.param); });
+                         [](const auto& p) { return EngineName(p.param); });
 
 TEST(PlotLists, RememberedListsAreMergedIntoAddrDat) {
     TTestProgramDir dir;

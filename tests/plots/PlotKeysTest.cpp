@@ -341,4 +341,4 @@ TEST_P(StoredDefaultKeys, StoredDefaultsOfEarlierVersionsReadIntoTheSameFields) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, StoredDefaultKeys, ::testing::Values(TEngine::Sqlite, TEngine::Postgres),
-                         [](const auto& info) { return EngineName(info.param); });
+                         [](const auto& p) { return EngineName(p.param); });

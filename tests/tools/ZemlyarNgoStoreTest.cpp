@@ -181,4 +181,4 @@ TEST_P(ZemlyarNgoStore, ACopyKilledInTheMiddleOfAWriteLeavesNoRow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ZemlyarNgoStore, ::testing::Values(TEngine::Sqlite, TEngine::Postgres),
-                         [](const auto& info) { return EngineName(info.param); });
+                         [](const auto& p) { return EngineName(p.param); });

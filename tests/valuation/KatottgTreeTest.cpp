@@ -170,6 +170,6 @@ TEST_P(KatottgTreeTest, QueryFailuresAreShown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, KatottgTreeTest, ::testing::Values(TEngine::Sqlite, TEngine::Postgres),
-                         [](const auto& info) { return EngineName(info.param); });
+                         [](const auto& p) { return EngineName(p.param); });
 
 } // namespace

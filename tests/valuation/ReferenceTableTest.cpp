@@ -184,7 +184,7 @@ TEST_P(ReferenceTableTest, MemoCellsShowOnOneLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ReferenceTableTest, ::testing::Values(TEngine::Sqlite, TEngine::Postgres),
-                         [](const auto& info) { return EngineName(info.param); });
+                         [](const auto& p) { return EngineName(p.param); });
 
 TEST(ReferenceTableColumns, DeclaredTypes) {
     struct Case {

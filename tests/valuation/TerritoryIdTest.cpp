@@ -148,6 +148,6 @@ TEST_P(TerritoryIdEngines, OnTheSmallCodifier) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TerritoryIdEngines, ::testing::Values(TEngine::Sqlite, TEngine::Postgres),
-                         [](const auto& info) { return EngineName(info.param); });
+                         [](const auto& p) { return EngineName(p.param); });
 
 } // namespace

@@ -269,8 +269,8 @@ int main(int argc, char** argv) {
         // Parts the note has no place for are named, as the window's final message names them.
         for (const auto& [file, marker] : std::as_const(r.Unplaced))
             Print(stderr, QStringLiteral("Ділянка %1: ").arg(id) + PartWithoutMarkerText(file, marker));
-        for (const QString& problem : std::as_const(r.PlanProblems))
-            Print(stderr, QStringLiteral("Ділянка %1: ").arg(id) + problem);
+        for (const QString& planProblem : std::as_const(r.PlanProblems))
+            Print(stderr, QStringLiteral("Ділянка %1: ").arg(id) + planProblem);
         if (options.Pdf) toPdf << out;
     }
     // The PDFs of the batch come from one start of LibreOffice, after the documents; each document is

@@ -126,8 +126,8 @@ QString PrepareTechnicalDocumentation(QWidget* parent, const TPlotRecord& plotRe
                                                  {TMsgButton::Yes, TMsgButton::No});
     if (answer == TMsgButton::Yes) {
         // The general hand-over text says nothing of folders: this one names the folder instead.
-        const QString folder = QFileInfo(out).absolutePath();
-        if (!OpenWithShellQuietly(folder)) ShowWarning(FolderNotOpenedText(folder));
+        const QString outFolder = QFileInfo(out).absolutePath();
+        if (!OpenWithShellQuietly(outFolder)) ShowWarning(FolderNotOpenedText(outFolder));
     }
     return out;
 }

@@ -314,9 +314,9 @@ void TFormRegionStyle::Rebuild() {
 TFormTextStyle::TFormTextStyle(const TMapStyle& style, QWidget* parent) : QDialog(parent), Style(style) {
     setObjectName(QStringLiteral("TFormTextStyle"));
     setWindowTitle(QStringLiteral("Стиль тексту"));
-    PickFont = [](QWidget* parent, const QFont& start) -> std::optional<QFont> {
+    PickFont = [](QWidget* owner, const QFont& start) -> std::optional<QFont> {
         bool ok = false;
-        const QFont f = QFontDialog::getFont(&ok, start, parent, QStringLiteral("Шрифт"));
+        const QFont f = QFontDialog::getFont(&ok, start, owner, QStringLiteral("Шрифт"));
         if (!ok) return std::nullopt;
         return f;
     };

@@ -71,9 +71,9 @@ TFormCK63::TFormCK63(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(BCancel);
     top->addLayout(buttons);
 
-    AskProfileName = [](QWidget* parent, const QString& proposed, QString* name) {
+    AskProfileName = [](QWidget* owner, const QString& proposed, QString* name) {
         bool ok = false;
-        *name = QInputDialog::getText(parent, QStringLiteral("Зберегти профіль"),
+        *name = QInputDialog::getText(owner, QStringLiteral("Зберегти профіль"),
                                       QStringLiteral("Введіть назву"), QLineEdit::Normal, proposed, &ok);
         return ok;
     };

@@ -95,17 +95,17 @@ TFormNGOMain::TFormNGOMain(QWidget* parent) : QDialog(parent) {
     for (QPushButton* b : {BApplyZagalni, BCompareZagalni, BAgainZagalni})
         connect(b, &QPushButton::clicked, this, &TFormNGOMain::ApplyGeneralData);
     Session.TerritorialZoneId = [](const TGeneralData& d) {
-        TFormMain* data = DataModule();
-        if (!data) return QString();
-        return TerritoryIdFromAddress(data->ADOQueryRef2, {d.RegionName, d.DistrictName, d.CouncilName,
-                                                           d.SettlementName, d.LocationKind});
+        TFormMain* dm = DataModule();
+        if (!dm) return QString();
+        return TerritoryIdFromAddress(dm->ADOQueryRef2, {d.RegionName, d.DistrictName, d.CouncilName,
+                                                         d.SettlementName, d.LocationKind});
     };
     connect(Button(QStringLiteral("BKatottgAuto")), &QPushButton::clicked, this, [this] {
         const TGeneralData& d = Session.Data;
         TTerritoryIdLookup found;
-        if (TFormMain* data = DataModule())
-            found = LookUpTerritoryId(data->ADOQueryRef2, {d.RegionName, d.DistrictName, d.CouncilName,
-                                                           d.SettlementName, d.LocationKind});
+        if (TFormMain* dm = DataModule())
+            found = LookUpTerritoryId(dm->ADOQueryRef2, {d.RegionName, d.DistrictName, d.CouncilName,
+                                                         d.SettlementName, d.LocationKind});
         else
             found.Failure = QStringLiteral("база довідників не відкрита");
         // Without an ID the field keeps what it had, and the engineer learns why.
@@ -163,9 +163,9 @@ void TFormNGOMain::FillAddressHistoryLists() {
 }
 
 void TFormNGOMain::FillOrganisationList() {
-    TFormMain* data = DataModule();
-    if (!data) return;
-    TDataQuery& q = data->ADOQueryRefGets;
+    TFormMain* dm = DataModule();
+    if (!dm) return;
+    TDataQuery& q = dm->ADOQueryRefGets;
     QStringList names;
     if (RunSql(q, QStringLiteral("SELECT * FROM ліцензіати ORDER BY id"), true, false))
         for (bool row = !q.Eof(); row; row = q.Next())

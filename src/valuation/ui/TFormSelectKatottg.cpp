@@ -76,7 +76,7 @@ void TFormSelectKatottg::SetQuery(TDataQuery* query) {
 
 void TFormSelectKatottg::EnsureQuery() {
     if (hasQuery_) return;
-    if (TFormMain* data = DataModule()) SetQuery(&data->ADOQueryRef2);
+    if (TFormMain* dm = DataModule()) SetQuery(&dm->ADOQueryRef2);
 }
 
 bool TFormSelectKatottg::FillTree() {
