@@ -81,11 +81,11 @@ TEST(MapGisExport, WritesWhatTheMapShowsWithTheDrawnObjects) {
     } counts[] = {{"Оціночна ділянка", 1},  {"Оціночний район", 3},    {"Природний-c-г район", 1},
                   {"Агрогрупа грунтів", 1}, {"Територіальна зона", 1}, {"Тимчасовий", 1},
                   {"Суміжники", 3}};
-    for (const auto& c : counts) {
-        SCOPED_TRACE(c.layer);
-        const TOgrLayer* l = FindOgrLayer(layers, QString::fromUtf8(c.layer));
+    for (const auto& want : counts) {
+        SCOPED_TRACE(want.layer);
+        const TOgrLayer* l = FindOgrLayer(layers, QString::fromUtf8(want.layer));
         ASSERT_NE(l, nullptr);
-        EXPECT_EQ(l->Features.size(), c.count);
+        EXPECT_EQ(l->Features.size(), want.count);
     }
     const TOgrFeature& drawn = FindOgrLayer(layers, kLayerTemporary)->Features[0];
     EXPECT_EQ(drawn.Fields["PARAM1"], "сарай");
