@@ -47,7 +47,7 @@ QString PlanSectionPath() {
 
 // The documentation of the plot with only the plan section, written to a file of the folder.
 TGenerationResult BuildPlanDocument(const TPlotRecord& plot, const QString& out,
-                                   const TXmlStyles& styles = BuiltInXmlStyles()) {
+                                    const TXmlStyles& styles = BuiltInXmlStyles()) {
     TGenerationJob job;
     job.Plot = plot;
     job.PlanStyles = styles;
