@@ -68,7 +68,7 @@ bool DrawPlanForPlot(const TPlotRecord& plot, TPlanImages* images, QString* erro
     }
     QString why;
     if (!DrawPlotPlanImages(root, parcel, PlanSheetForPage(QSizeF(kPlanPictureWidthMm, kPlanPictureHeightMm)),
-                            0, images, &why)) {
+                            0, images, &why, styles)) {
         *error = QStringLiteral("%1 (файл \"%2\")").arg(why, QDir::toNativeSeparators(file));
         return false;
     }
