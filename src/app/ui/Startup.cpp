@@ -120,8 +120,7 @@ bool RunStartup(QApplication& app, const QString& executablePath, TAppWindows& w
         return false;
     }
     // Map styles of exchange-file objects.
-    if (auto* fileView = qobject_cast<TFormMapFileView*>(w.FormMapView))
-        fileView->LayerStyles = ReadXmlStyles(GlobalVar().Settings.IniFile);
+    fileView->LayerStyles = ReadXmlStyles(GlobalVar().Settings.IniFile);
     // The codifier's first level (a failure has been shown; the picker stays empty).
     w.FormSelectKatottg->FillTree();
 
