@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -22,8 +23,9 @@ constexpr qint64 kUnansweredModalMs = 90000;
 
 void WatchUnansweredModals(QApplication& app) {
     auto* timer = new QTimer(&app);
-    auto* since = new QElapsedTimer;
-    auto* seen = new QPointer<QWidget>;
+    // The watch's state lives as long as the timer's connection that owns it.
+    auto since = std::make_shared<QElapsedTimer>();
+    auto seen = std::make_shared<QPointer<QWidget>>();
     QObject::connect(timer, &QTimer::timeout, &app, [since, seen] {
         QWidget* top = QApplication::activeModalWidget();
         if (top != seen->data()) {
