@@ -18,6 +18,11 @@
 #include <QToolBar>
 #include <QUndoStack>
 
+TFormMapFileView::~TFormMapFileView() {
+    // The base class deletes the edit history after this object's members are gone.
+    disconnect(UndoStack(), nullptr, this, nullptr);
+}
+
 TFormMapFileView::TFormMapFileView(QWidget* parent) : TFormMapView(parent) {
     // The layers' parts are known before a file is opened (the commands name the drawing layer).
     Map().Roles = ExchangeLayerRoles();

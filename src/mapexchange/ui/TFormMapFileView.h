@@ -11,6 +11,7 @@ class TFormMapFileView : public TFormMapView {
     Q_OBJECT
 public:
     explicit TFormMapFileView(QWidget* parent = nullptr);
+    ~TFormMapFileView() override;
 
     // Removes every layer and creates the standard layers for the file in LayerStyles, at the precision
     // class of PrecisionClass (the settings' choice when it is empty).

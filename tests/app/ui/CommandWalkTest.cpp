@@ -23,10 +23,12 @@
 
 namespace {
 
-// QObject::receivers is protected; the walk only counts.
+// QObject::receivers is protected: reached through a member pointer taken in a derived class, which calls it
+// on the object as it is (no cast to a type the object does not have).
 struct TReceiverCount : QObject {
     static int Of(const QObject* o, const char* signal) {
-        return static_cast<const TReceiverCount*>(o)->receivers(signal);
+        int (QObject::*receiversOf)(const char*) const = &TReceiverCount::receivers;
+        return (o->*receiversOf)(signal);
     }
 };
 
