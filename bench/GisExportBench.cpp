@@ -41,7 +41,7 @@ struct TBenchPlots {
             return;
         query = std::make_unique<TDataQuery>(connection);
         if (!RunSql(*query, CreatePlotTableStatement(connection.Dialect()), false, false)) return;
-        ok = RunInTransaction(*query, [this] {
+        const TStatus filled = RunInTransaction(*query, [this] {
             const QString sql = QStringLiteral(
                 "INSERT INTO dilanky (назва, файл, діл_площа, діл_категорія, діл_цільове_код, оцінка_рік, "
                 "оцінка_км1, оцінка_км2, оцінка_значення, uid) VALUES (?, ?, '0.25', '200', '03.07', '2026', "
@@ -51,10 +51,11 @@ struct TBenchPlots {
                             {QStringLiteral("Ділянка %1").arg(i),
                              dir.path() + QStringLiteral("/%1.xml").arg(i % kFiles)},
                             false, false))
-                    return false;
-            return true;
+                    return Failed(query->Error());
+            return TStatus();
         });
-        if (!ok) std::fprintf(stderr, "filling failed: %s\n", qPrintable(LastErrorText));
+        ok = filled.Ok();
+        if (!ok) std::fprintf(stderr, "filling failed: %s\n", qPrintable(filled.Error()));
     }
     QTemporaryDir dir;
     TDataConnection connection;

@@ -145,9 +145,10 @@ void BM_OpenMapTable(benchmark::State& state, const std::string& kind) {
         QElapsedTimer t;
         t.start();
         TMap map;
-        TMapLayer* layer = OpenMapTable(map, TablePath(kind), true);
+        QString error;
+        TMapLayer* layer = OpenMapTable(map, TablePath(kind), true, QString(), &error);
         if (!layer) {
-            state.SkipWithError(qPrintable(LastErrorText));
+            state.SkipWithError(qPrintable(error));
             break;
         }
         features = layer->FeatureCount();
@@ -169,8 +170,8 @@ void BM_Redraw(benchmark::State& state, const std::string& kind, bool close) {
     if (!map) {
         map = std::make_unique<TMap>();
         map->SetScreenSize(kWidth, kHeight);
-        if (!OpenMapTable(*map, TablePath(kind), true)) {
-            state.SkipWithError(qPrintable(LastErrorText));
+        if (QString error; !OpenMapTable(*map, TablePath(kind), true, QString(), &error)) {
+            state.SkipWithError(qPrintable(error));
             map.reset();
             return;
         }

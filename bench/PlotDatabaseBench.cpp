@@ -35,7 +35,7 @@ struct TBenchDatabase {
         }
         query = std::make_unique<TDataQuery>(connection);
         if (!RunSql(*query, CreatePlotTableStatement(connection.Dialect()), false, false)) return;
-        ok = RunInTransaction(*query, [this] {
+        const TStatus filled = RunInTransaction(*query, [this] {
             const QString sql = QStringLiteral(
                 "INSERT INTO dilanky (назва, файл, діл_каднум, діл_площа, діл_категорія, діл_цільове_код, "
                 "діл_адреса_обл, діл_адреса_район, діл_адреса_рада, діл_адреса_нп_вул, діл_адреса_вмежах, "
@@ -53,10 +53,11 @@ struct TBenchDatabase {
                             {QStringLiteral("Ділянка %1").arg(i), QStringLiteral("/плани/%1.xml").arg(i),
                              QStringLiteral("вул. Дев'ята, %1").arg(i), QStringLiteral("Замовник %1").arg(i)},
                             false, false))
-                    return false;
-            return true;
+                    return Failed(query->Error());
+            return TStatus();
         });
-        if (!ok) std::fprintf(stderr, "filling failed: %s\n", qPrintable(LastErrorText));
+        ok = filled.Ok();
+        if (!ok) std::fprintf(stderr, "filling failed: %s\n", qPrintable(filled.Error()));
     }
     QTemporaryDir dir;
     TDataConnection connection;

@@ -26,7 +26,7 @@ struct TBenchData {
             return;
         }
         module = std::make_unique<TFormMain>();
-        ok = module->OpenReferenceDatabase();
+        ok = module->OpenReferenceDatabase().Ok();
     }
     QTemporaryDir dir;
     std::unique_ptr<TFormMain> module;

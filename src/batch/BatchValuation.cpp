@@ -532,19 +532,19 @@ bool TBatchValuation::CheckStore(TPlotOutcome& out, const TPlotImport& import, T
 bool TBatchValuation::StorePlot(TPlotOutcome& out, const TValuationRecord& record) {
     TFormMain* data = data_;
     QStringList messages;
-    qint64 id = 0;
+    TResult<qint64> id = Failed(QString());
     {
         TCollectingSink sink(&messages);
         id = StoreValuedPlot(WizardPlotOf(session_, record), data->ADOQueryMain,
                              data->ADOConnectionRef.IsOpen() ? &data->ADOQueryRef : nullptr, session_.Files,
                              session_.Tables);
     }
-    if (id <= 0) {
+    if (!id) {
         out.Status = NgoFileError;
-        out.Error = OneLine(messages.isEmpty() ? LastErrorText : messages.join(QStringLiteral("; ")));
+        out.Error = OneLine(messages.isEmpty() ? id.Error() : messages.join(QStringLiteral("; ")));
         return false;
     }
-    out.StoredId = id;
+    out.StoredId = *id;
     return true;
 }
 

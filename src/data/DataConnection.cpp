@@ -56,7 +56,7 @@ void TDataConnection::Close() {
     QSqlDatabase::removeDatabase(name_);
 }
 
-bool TDataConnection::Open(const QString& connectionString, bool mustExist) {
+TStatus TDataConnection::Open(const QString& connectionString, bool mustExist) {
     Close();
     connectionString_ = connectionString;
     filePath_.clear();
@@ -64,17 +64,14 @@ bool TDataConnection::Open(const QString& connectionString, bool mustExist) {
     provider_ = params.Provider();
     dialect_ = DialectOfProvider(provider_);
     if (provider_.isEmpty()) {
-        LastErrorText = QStringLiteral("У рядку підключення не задано провайдера (Provider=...).");
-        return false;
+        return Failed(QStringLiteral("У рядку підключення не задано провайдера (Provider=...)."));
     }
     const QString driver = DriverOf(provider_);
     if (driver.isEmpty()) {
-        LastErrorText = QStringLiteral("Провайдер бази даних не підтримується: ") + provider_;
-        return false;
+        return Failed(QStringLiteral("Провайдер бази даних не підтримується: ") + provider_);
     }
     if (!QSqlDatabase::isDriverAvailable(driver)) {
-        LastErrorText = QStringLiteral("Драйвер бази даних недоступний: ") + driver;
-        return false;
+        return Failed(QStringLiteral("Драйвер бази даних недоступний: ") + driver);
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(driver, name_);
     if (driver == QLatin1String("QSQLITE")) {
@@ -82,9 +79,7 @@ bool TDataConnection::Open(const QString& connectionString, bool mustExist) {
         if (file.isEmpty()) {
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name_);
-            LastErrorText =
-                QStringLiteral("У рядку підключення не задано файл бази даних (Data Source=...).");
-            return false;
+            return Failed(QStringLiteral("У рядку підключення не задано файл бази даних (Data Source=...)."));
         }
         file = QDir::fromNativeSeparators(file);
         if (QFileInfo(file).isRelative()) file = ProgramFile(file);
@@ -92,9 +87,8 @@ bool TDataConnection::Open(const QString& connectionString, bool mustExist) {
         if (mustExist && !QFileInfo(filePath_).isFile()) {
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name_);
-            LastErrorText =
-                QStringLiteral("Файл бази даних не знайдено: ") + QDir::toNativeSeparators(filePath_);
-            return false;
+            return Failed(QStringLiteral("Файл бази даних не знайдено: ") +
+                          QDir::toNativeSeparators(filePath_));
         }
         db.setDatabaseName(filePath_);
         // Other programs may use the same file; wait for their locks as long as a command may take.
@@ -108,23 +102,23 @@ bool TDataConnection::Open(const QString& connectionString, bool mustExist) {
         db.setPassword(params.Value({"Password", "PWD"}));
     }
     if (!db.open()) {
-        LastErrorText = EngineText(db.lastError());
+        const QString reason = EngineText(db.lastError());
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name_);
-        return false;
+        return Failed(reason);
     }
     if (driver == QLatin1String("QSQLITE")) {
         // SQLite opens any file lazily; reading its catalogue shows at once whether it is a database.
         QSqlQuery probe(db);
         if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-            LastErrorText =
+            const QString reason =
                 EngineText(probe.lastError()) + QStringLiteral("\r") + QDir::toNativeSeparators(filePath_);
             probe = QSqlQuery();
             db.close();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name_);
-            return false;
+            return Failed(reason);
         }
     }
-    return true;
+    return {};
 }

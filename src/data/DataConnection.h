@@ -1,5 +1,6 @@
 #pragma once
 // One database connection, opened from an ADO-like connection string through a Qt SQL driver.
+#include "common/Result.h"
 #include "data/SqlDialect.h"
 
 #include <QSqlDatabase>
@@ -15,9 +16,9 @@ public:
 
     // Opens the database the string names ("Provider=QSQLITE;Data Source=FILE" with FILE relative to
     // ProgramDir, or "Provider=QPSQL;Host=...;Port=...;Database=...;User ID=...;Password=..."). With
-    // mustExist an SQLite file that is not there is a failure, never a new empty database. On failure
-    // LastErrorText holds the reason and the connection stays closed.
-    bool Open(const QString& connectionString, bool mustExist);
+    // mustExist an SQLite file that is not there is a failure, never a new empty database. On failure the
+    // connection stays closed.
+    TStatus Open(const QString& connectionString, bool mustExist);
     void Close();
     bool IsOpen() const;
 

@@ -56,7 +56,7 @@ QString OlderDuplicatesText(int count) {
            QStringLiteral(". Вони залишені як були; для файлу береться найновіший запис.");
 }
 
-bool PlotFileIndexExists(TDataQuery& query) {
+TResult<bool> PlotFileIndexExists(TDataQuery& query) {
     const TSqlDialect dialect = query.Connection().Dialect();
     QString sql;
     if (dialect == TSqlDialect::Sqlite)
@@ -67,32 +67,38 @@ bool PlotFileIndexExists(TDataQuery& query) {
               QStringLiteral("' AND schemaname = ANY (current_schemas(false))");
     else
         return false;
-    const bool found = RunSql(query, sql, true, true);
+    const TStatus found = RunSql(query, sql, true, true);
     query.Close();
-    if (!found && LastErrorText == kNoRecordsText) LastErrorText.clear();
-    return found;
+    if (!found && found.Error() != kNoRecordsText) return found;
+    return found.Ok();
 }
 
-bool EnsurePlotFileIndex(TDataQuery& query, int* duplicates) {
+TStatus EnsurePlotFileIndex(TDataQuery& query, int* duplicates) {
     if (duplicates) *duplicates = 0;
     const TSqlDialect dialect = query.Connection().Dialect();
     // The engines this build opens; the others have no partial indexes in this form.
-    if (dialect != TSqlDialect::Sqlite && dialect != TSqlDialect::OpenServer) return true;
-    if (PlotFileIndexExists(query)) return true;
-    if (!LastErrorText.isEmpty()) return false;
+    if (dialect != TSqlDialect::Sqlite && dialect != TSqlDialect::OpenServer) return {};
+    const TResult<bool> exists = PlotFileIndexExists(query);
+    if (!exists) return exists.Status();
+    if (*exists) return {};
     int older = 0;
-    const bool ok = RunInTransaction(query, [&] {
+    const TStatus ok = RunInTransaction(query, [&]() -> TStatus {
         // Two copies starting at once: the second waits here and then finds the index built.
-        if (dialect == TSqlDialect::OpenServer &&
-            !RunSql(query, QStringLiteral("LOCK TABLE dilanky IN SHARE ROW EXCLUSIVE MODE"), false, false))
-            return false;
-        if (PlotFileIndexExists(query)) return true;
-        if (!LastErrorText.isEmpty()) return false;
-        if (!RunSql(query,
-                    QStringLiteral(
-                        "SELECT id, файл FROM dilanky WHERE файл IS NOT NULL AND файл<>'' ORDER BY id"),
-                    true, false))
-            return false;
+        if (dialect == TSqlDialect::OpenServer)
+            if (TStatus s = RunSql(query, QStringLiteral("LOCK TABLE dilanky IN SHARE ROW EXCLUSIVE MODE"),
+                                   false, false);
+                !s)
+                return s;
+        const TResult<bool> built = PlotFileIndexExists(query);
+        if (!built) return built.Status();
+        if (*built) return {};
+        if (TStatus s =
+                RunSql(query,
+                       QStringLiteral(
+                           "SELECT id, файл FROM dilanky WHERE файл IS NOT NULL AND файл<>'' ORDER BY id"),
+                       true, false);
+            !s)
+            return s;
         QList<QPair<qint64, QString>> rows;
         for (bool row = !query.Eof(); row; row = query.Next())
             rows.append({query.FieldText(0).toLongLong(), query.FieldText(1)});
@@ -105,10 +111,12 @@ bool EnsurePlotFileIndex(TDataQuery& query, int* duplicates) {
                 key = PlotFileKey(stored);
             else if (info.isAbsolute())
                 key = QDir::cleanPath(stored);
-            if (key != stored &&
-                !RunSql(query, QStringLiteral("UPDATE dilanky SET файл=? WHERE id=") + QString::number(id),
-                        QVariantList{key}, false, false))
-                return false;
+            if (key != stored)
+                if (TStatus s = RunSql(
+                        query, QStringLiteral("UPDATE dilanky SET файл=? WHERE id=") + QString::number(id),
+                        QVariantList{key}, false, false);
+                    !s)
+                    return s;
             byFile[key].append(id);
         }
         // Rows up to the newest one that shares its file stay outside the index; every row stored from now on

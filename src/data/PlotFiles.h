@@ -2,6 +2,8 @@
 // The exchange file of a plot row. One file is one row: a path is stored in one form only (its key), a path
 // inside the program's own temporary folders is never stored, and a unique index on the stored path makes
 // "find the row of this file, else insert it" safe when two program copies store the same file at once.
+#include "common/Result.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -22,15 +24,15 @@ QString TemporaryPlotFileText(const QString& path);
 extern const QString kPlotFileIndex; // "dilanky_file_unique"
 
 // Whether the plot database already has the unique index on the file column.
-bool PlotFileIndexExists(TDataQuery& query);
+TResult<bool> PlotFileIndexExists(TDataQuery& query);
 
 // The one-time upkeep of a plot database that has no such index yet, in one transaction: every stored path
 // whose file exists is rewritten to its canonical path (an absolute path of a missing file to its cleaned
 // form; other paths stay as they are; no row is deleted), then a unique index is built on the file column of
 // every row stored from now on. Older rows that already share a file with another row stay as they are,
 // outside the index; the lookup then takes the newest row of a file. *duplicates receives the number of those
-// older rows. False with LastErrorText when it failed (the database is left as it was).
-bool EnsurePlotFileIndex(TDataQuery& query, int* duplicates = nullptr);
+// older rows. A failure leaves the database as it was.
+TStatus EnsurePlotFileIndex(TDataQuery& query, int* duplicates = nullptr);
 
 // The action-log line about older rows that share their file with a newer row.
 QString OlderDuplicatesText(int count);

@@ -17,8 +17,12 @@ const QString kPlotDeleteFailed = QStringLiteral("Помилка видален�
 
 namespace {
 
-void ShowFailure(const QString& first) {
-    ShowError(first + QStringLiteral("\r") + LastErrorText);
+void ShowFailure(const QString& first, const QString& reason) {
+    ShowError(first + QStringLiteral("\r") + reason);
+}
+
+QString BadColumnText(const QString& column) {
+    return QStringLiteral("Недопустима назва поля: ") + column;
 }
 
 } // namespace
@@ -35,7 +39,7 @@ bool IsPlainIdentifier(const QString& name) {
     return true;
 }
 
-bool ReadPlotRow(TDataQuery& query, qint64 id) {
+TStatus ReadPlotRow(TDataQuery& query, qint64 id) {
     return RunSql(query, QStringLiteral("SELECT * FROM dilanky WHERE id=") + QString::number(id), true, true);
 }
 
@@ -49,11 +53,15 @@ TFieldValues CurrentRowValues(const TDataQuery& query) {
 
 qint64 RegisterPlotRow(TDataQuery& query) {
     const QString token = RandomDigits(10);
-    if (!RunSql(query, QStringLiteral("INSERT INTO dilanky (uid) VALUES ('") + token + QStringLiteral("')"),
-                false, false) ||
-        !RunSql(query, QStringLiteral("SELECT id FROM dilanky WHERE uid='") + token + QStringLiteral("'"),
-                true, true)) {
-        ShowFailure(kPlotRegisterFailed);
+    TStatus status =
+        RunSql(query, QStringLiteral("INSERT INTO dilanky (uid) VALUES ('") + token + QStringLiteral("')"),
+               false, false);
+    if (status)
+        status =
+            RunSql(query, QStringLiteral("SELECT id FROM dilanky WHERE uid='") + token + QStringLiteral("'"),
+                   true, true);
+    if (!status) {
+        ShowFailure(kPlotRegisterFailed, status.Error());
         return 0;
     }
     const qint64 id = query.FieldText(0).toLongLong();
@@ -66,18 +74,27 @@ namespace {
 // The steps of an insert, inside the caller's transaction; nothing is shown.
 QString FileOf(const TFieldValues& values);
 
-bool InsertInTransaction(TDataQuery& query, const TFieldValues& values, qint64* id) {
+TStatus InsertInTransaction(TDataQuery& query, const TFieldValues& values, qint64* id) {
     // Looked up again inside the transaction: on an engine that serialises writers this alone keeps two
     // copies apart; on the others the unique index does.
     const QString file = FileOf(values);
-    if (!file.isEmpty() && FindPlotByFile(query, file) > 0) return false;
-    if (!LastErrorText.isEmpty() && LastErrorText != kNoRecordsText) return false;
+    if (!file.isEmpty()) {
+        QString error;
+        const qint64 other = FindPlotByFile(query, file, &error);
+        if (other > 0) return Failed(FileTakenText(file, other));
+        if (!error.isEmpty()) return Failed(error);
+    }
     const QString token = RandomDigits(10);
-    if (!RunSql(query, QStringLiteral("INSERT INTO dilanky (uid) VALUES ('") + token + QStringLiteral("')"),
-                false, false) ||
-        !RunSql(query, QStringLiteral("SELECT id FROM dilanky WHERE uid='") + token + QStringLiteral("'"),
-                true, true))
-        return false;
+    if (TStatus s = RunSql(
+            query, QStringLiteral("INSERT INTO dilanky (uid) VALUES ('") + token + QStringLiteral("')"),
+            false, false);
+        !s)
+        return s;
+    if (TStatus s =
+            RunSql(query, QStringLiteral("SELECT id FROM dilanky WHERE uid='") + token + QStringLiteral("'"),
+                   true, true);
+        !s)
+        return s;
     *id = query.FieldText(0).toLongLong();
     query.Close();
     QString sql = QStringLiteral("UPDATE dilanky SET uid=''");
@@ -102,51 +119,52 @@ QString FileTakenText(const QString& file, qint64 id) {
            QString::number(id) + QStringLiteral("): ") + file;
 }
 
-TPlotInsert InsertPlotRow(TDataQuery& query, const TFieldValues& values, qint64* id, qint64* takenBy) {
+TPlotInsert InsertPlotRow(TDataQuery& query, const TFieldValues& values, qint64* id, qint64* takenBy,
+                          QString* error) {
     *id = 0;
     if (takenBy) *takenBy = 0;
-    LastErrorText.clear();
+    if (error) error->clear();
     for (const auto& [column, value] : values) {
         if (!IsPlainIdentifier(column)) {
-            LastErrorText = QStringLiteral("Недопустима назва поля: ") + column;
+            if (error) *error = BadColumnText(column);
             return TPlotInsert::Failed;
         }
     }
     // One transaction: a program killed half-way leaves no row behind, and of two copies storing the same
     // file only one gets it (the unique index on the file path refuses the other).
     qint64 newId = 0;
-    if (RunInTransaction(query, [&] { return InsertInTransaction(query, values, &newId); })) {
+    const TStatus inserted =
+        RunInTransaction(query, [&] { return InsertInTransaction(query, values, &newId); });
+    if (inserted) {
         *id = newId;
         return TPlotInsert::Inserted;
     }
-    const QString reason = LastErrorText;
     const QString file = FileOf(values);
     if (!file.isEmpty()) {
         const qint64 other = FindPlotByFile(query, file);
         if (other > 0) {
             if (takenBy) *takenBy = other;
-            LastErrorText = FileTakenText(file, other);
+            if (error) *error = FileTakenText(file, other);
             return TPlotInsert::FileTaken;
         }
     }
-    LastErrorText = reason;
+    if (error) *error = inserted.Error();
     return TPlotInsert::Failed;
 }
 
 bool WritePlotRow(TDataQuery& query, qint64& id, const TFieldValues& values) {
-    LastErrorText.clear();
     for (const auto& [column, value] : values) {
         if (!IsPlainIdentifier(column)) {
-            LastErrorText = QStringLiteral("Недопустима назва поля: ") + column;
-            ShowFailure(kPlotSaveFailed);
+            ShowFailure(kPlotSaveFailed, BadColumnText(column));
             return false;
         }
     }
     if (id <= 0) {
         id = 0;
         qint64 newId = 0;
-        if (InsertPlotRow(query, values, &newId) != TPlotInsert::Inserted) {
-            ShowFailure(kPlotSaveFailed);
+        QString error;
+        if (InsertPlotRow(query, values, &newId, nullptr, &error) != TPlotInsert::Inserted) {
+            ShowFailure(kPlotSaveFailed, error);
             return false;
         }
         id = newId;
@@ -156,37 +174,42 @@ bool WritePlotRow(TDataQuery& query, qint64& id, const TFieldValues& values) {
     for (const auto& [column, value] : values)
         sql += QStringLiteral(", ") + column + QStringLiteral("='") + SqlQuote(value) + QStringLiteral("'");
     sql += QStringLiteral(" WHERE id=") + QString::number(id);
-    if (!RunSql(query, sql, false, false)) {
-        ShowFailure(kPlotSaveFailed);
+    if (const TStatus s = RunSql(query, sql, false, false); !s) {
+        ShowFailure(kPlotSaveFailed, s.Error());
         return false;
     }
     if (query.RowsAffected() == 0) {
         // The row went away meanwhile: nothing was written.
-        LastErrorText = QStringLiteral("Запису більше немає в базі ділянок.");
-        ShowFailure(kPlotSaveFailed);
+        ShowFailure(kPlotSaveFailed, QStringLiteral("Запису більше немає в базі ділянок."));
         return false;
     }
     return true;
 }
 
 bool DeletePlotRow(TDataQuery& query, qint64 id) {
-    if (!RunSql(query, QStringLiteral("DELETE FROM dilanky WHERE id=") + QString::number(id), false, false)) {
-        ShowFailure(kPlotDeleteFailed);
+    if (const TStatus s = RunSql(query, QStringLiteral("DELETE FROM dilanky WHERE id=") + QString::number(id),
+                                 false, false);
+        !s) {
+        ShowFailure(kPlotDeleteFailed, s.Error());
         return false;
     }
     return true;
 }
 
-qint64 FindPlotByFile(TDataQuery& query, const QString& file) {
+qint64 FindPlotByFile(TDataQuery& query, const QString& file, QString* error) {
+    if (error) error->clear();
     const QString key = PlotFileKey(file);
     if (key.isEmpty()) return 0;
     // The stored form, or the text as a statement with the value spliced in would have stored it. Older
     // databases may hold several rows of one file: the newest one is the file's row.
-    if (!RunSql(query,
-                QStringLiteral("SELECT id FROM dilanky WHERE (файл=? OR файл=?) AND uid='' ORDER BY id DESC"),
-                QVariantList{key, SqlQuote(file).replace(QStringLiteral("''"), QStringLiteral("'"))}, true,
-                true))
+    if (const TStatus s = RunSql(
+            query,
+            QStringLiteral("SELECT id FROM dilanky WHERE (файл=? OR файл=?) AND uid='' ORDER BY id DESC"),
+            QVariantList{key, SqlQuote(file).replace(QStringLiteral("''"), QStringLiteral("'"))}, true, true);
+        !s) {
+        if (error && s.Error() != kNoRecordsText) *error = s.Error();
         return 0;
+    }
     const qint64 id = query.FieldText(0).toLongLong();
     query.Close();
     return id;
@@ -224,13 +247,14 @@ QString FindStoredCadnumOfFile(TDataQuery& query, const QString& file) {
     return cadnum;
 }
 
-TPlotUpdate UpdatePlotRow(TDataQuery& query, qint64 id, const TFieldValues& values,
-                          const TFieldValues& expected) {
-    LastErrorText.clear();
+namespace {
+
+TPlotUpdate UpdatePlotRowOnce(TDataQuery& query, qint64 id, const TFieldValues& values,
+                              const TFieldValues& expected, QString* error) {
     for (const TFieldValues* list : {&values, &expected})
         for (const auto& [column, value] : *list)
             if (!IsPlainIdentifier(column)) {
-                LastErrorText = QStringLiteral("Недопустима назва поля: ") + column;
+                *error = BadColumnText(column);
                 return TPlotUpdate::Failed;
             }
     QString sql = QStringLiteral("UPDATE dilanky SET uid=''");
@@ -246,16 +270,32 @@ TPlotUpdate UpdatePlotRow(TDataQuery& query, qint64 id, const TFieldValues& valu
         sql += QStringLiteral(" AND COALESCE(") + column + QStringLiteral(",'')=?");
         bound << (value.isNull() ? QStringLiteral("") : value);
     }
-    const bool ran =
+    const TStatus ran =
         bound.isEmpty() ? RunSql(query, sql, false, false) : RunSql(query, sql, bound, false, false);
-    if (!ran) return TPlotUpdate::Failed;
+    if (!ran) {
+        *error = ran.Error();
+        return TPlotUpdate::Failed;
+    }
     const int affected = query.RowsAffected();
     if (affected > 0) return TPlotUpdate::Written;
-    const bool exists =
+    const TStatus exists =
         RunSql(query, QStringLiteral("SELECT id FROM dilanky WHERE id=") + QString::number(id), true, true);
     query.Close();
-    if (!exists && LastErrorText != kNoRecordsText) return TPlotUpdate::Failed;
-    LastErrorText = exists ? QStringLiteral("Запис змінено в базі після того, як його відкрили.")
-                           : QStringLiteral("Запису більше немає в базі ділянок.");
+    if (!exists && exists.Error() != kNoRecordsText) {
+        *error = exists.Error();
+        return TPlotUpdate::Failed;
+    }
+    *error = exists ? QStringLiteral("Запис змінено в базі після того, як його відкрили.")
+                    : QStringLiteral("Запису більше немає в базі ділянок.");
     return exists ? TPlotUpdate::Changed : TPlotUpdate::Missing;
+}
+
+} // namespace
+
+TPlotUpdate UpdatePlotRow(TDataQuery& query, qint64 id, const TFieldValues& values,
+                          const TFieldValues& expected, QString* error) {
+    QString reason;
+    const TPlotUpdate outcome = UpdatePlotRowOnce(query, id, values, expected, &reason);
+    if (error) *error = reason;
+    return outcome;
 }

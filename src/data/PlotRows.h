@@ -1,7 +1,9 @@
 #pragma once
 // Reading and writing rows of the plot table. Values are passed as they are: every statement quotes them
-// exactly once. Register, write and delete show their failure themselves (their first line, "\r" and
-// LastErrorText) and return false.
+// exactly once. Register, write and delete show their failure themselves (their first line, "\r" and the
+// reason) and return false.
+#include "common/Result.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -18,7 +20,7 @@ extern const QString kPlotDeleteFailed;   // "Помилка видалення.
 QString ListPlotsStatement();
 
 // "SELECT * FROM dilanky WHERE id=" id with rows required; the query then stands on the row.
-bool ReadPlotRow(TDataQuery& query, qint64 id);
+TStatus ReadPlotRow(TDataQuery& query, qint64 id);
 // Every field of the current row of the query, in result order, as text.
 TFieldValues CurrentRowValues(const TDataQuery& query);
 
@@ -31,9 +33,9 @@ qint64 RegisterPlotRow(TDataQuery& query);
 enum class TPlotInsert { Inserted, FileTaken, Failed };
 // A new row with these values, registered and written in one transaction: a program stopped half-way leaves
 // no row. FileTaken: another row holds the same file (another program copy stored it first); *takenBy gets
-// its id and nothing was written. Nothing is shown; the reason is in LastErrorText.
+// its id and nothing was written. Nothing is shown; *error receives the reason.
 TPlotInsert InsertPlotRow(TDataQuery& query, const TFieldValues& values, qint64* id,
-                          qint64* takenBy = nullptr);
+                          qint64* takenBy = nullptr, QString* error = nullptr);
 // Why a row with that file cannot be written: another row (that id) already points at it.
 QString FileTakenText(const QString& file, qint64 id);
 
@@ -45,12 +47,12 @@ enum class TPlotUpdate { Written, Failed, Missing, Changed };
 // One UPDATE of the row (also emptying uid) that only applies while the row still holds `expected` (its
 // columns as read when the plot was opened; id and uid are not compared); with `expected` empty it applies
 // to the row whatever it holds. An update that finds no row is Missing (the row was deleted meanwhile) or
-// Changed (another program changed it); nothing is shown, a failure leaves its reason in LastErrorText.
+// Changed (another program changed it); nothing is shown, *error receives the reason of anything but Written.
 TPlotUpdate UpdatePlotRow(TDataQuery& query, qint64 id, const TFieldValues& values,
-                          const TFieldValues& expected = {});
+                          const TFieldValues& expected = {}, QString* error = nullptr);
 // The id of the row of that exchange file (the path compared in its stored form, PlotFileKey; of several
-// older rows of one file, the newest); 0 when none.
-qint64 FindPlotByFile(TDataQuery& query, const QString& file);
+// older rows of one file, the newest); 0 when none, or 0 with the reason in *error when the look-up failed.
+qint64 FindPlotByFile(TDataQuery& query, const QString& file, QString* error = nullptr);
 
 // What a stored plot says of its kinds of land (category and purpose codes, land type, water and forest
 // kinds), for a new valuation of the same plot.

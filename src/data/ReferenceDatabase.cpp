@@ -213,10 +213,11 @@ bool BuildReferenceDatabase(TDataQuery& query, const QString& sourcesDir, QStrin
 
     const TSqlDialect dialect = query.Connection().Dialect();
     QString reason;
-    const bool ok = RunInTransaction(query, [&] {
+    const TStatus ok = RunInTransaction(query, [&] {
+        const auto fail = [&reason] { return Failed(reason); };
         QSqlQuery q(query.Connection().Database());
         if (!CreateAndFill(q, dialect, kCodifierTable, CodifierColumns(), codifierCells, &reason))
-            return false;
+            return fail();
         const QStringList indexes = {
             QStringLiteral("(cat, title)"), QStringLiteral("(code1, cat)"), QStringLiteral("(code2, cat)"),
             QStringLiteral("(code3, cat)"), QStringLiteral("(code4, cat)"), QStringLiteral("(code3, title)"),
@@ -225,23 +226,23 @@ bool BuildReferenceDatabase(TDataQuery& query, const QString& sourcesDir, QStrin
             if (!q.exec(QStringLiteral("CREATE INDEX кодифікатор_%1 ON ").arg(i + 1) + kCodifierTable + ' ' +
                         indexes[i])) {
                 reason = kCodifierTable + QStringLiteral(": ") + EngineText(q.lastError());
-                return false;
+                return fail();
             }
         }
         for (const auto& [table, rows] : lists)
-            if (!CreateAndFill(q, dialect, table, CodeListColumns(), rows, &reason)) return false;
+            if (!CreateAndFill(q, dialect, table, CodeListColumns(), rows, &reason)) return fail();
         if (!CreateAndFill(q, dialect, QStringLiteral("ради"), CouncilColumns(), councils, &reason))
-            return false;
+            return fail();
         if (!CreateAndFill(q, dialect, QStringLiteral("райони_обл"), CodeListColumns(), districts, &reason))
-            return false;
+            return fail();
         if (!CreateAndFill(q, dialect, QStringLiteral("ліцензіати"), LicenseeColumns(), {}, &reason))
-            return false;
+            return fail();
         if (!CreateAndFill(q, dialect, QStringLiteral("умолчания"), CodeListColumns(), {}, &reason))
-            return false;
-        return true;
+            return fail();
+        return TStatus();
     });
-    if (!ok && error) *error = reason.isEmpty() ? LastErrorText : reason;
-    return ok;
+    if (!ok && error) *error = ok.Error();
+    return ok.Ok();
 }
 
 bool BuildReferenceDatabaseFile(const QString& sourcesDir, const QString& outFile, QString* error) {
@@ -251,8 +252,10 @@ bool BuildReferenceDatabaseFile(const QString& sourcesDir, const QString& outFil
     bool ok;
     {
         TDataConnection connection(QStringLiteral("build"));
-        if (!connection.Open(QStringLiteral("Provider=QSQLITE;Data Source=") + temp, false)) {
-            if (error) *error = LastErrorText;
+        if (const TStatus opened =
+                connection.Open(QStringLiteral("Provider=QSQLITE;Data Source=") + temp, false);
+            !opened) {
+            if (error) *error = opened.Error();
             return false;
         }
         TDataQuery query(connection);

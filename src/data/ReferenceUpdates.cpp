@@ -53,15 +53,15 @@ bool ApplyReferenceUpdate(TDataQuery& query, const QString& path, const QString&
     const QList<QPair<QString, QString>> rows = ParseUpdateList(FromCp1251(bytes));
     const QString insert =
         QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (code,title) VALUES (?,?)");
-    const bool ok = RunInTransaction(query, [&] {
-        if (!RunSql(query, QStringLiteral("DELETE FROM ") + table, false, false)) return false;
+    const TStatus ok = RunInTransaction(query, [&] {
+        if (TStatus s = RunSql(query, QStringLiteral("DELETE FROM ") + table, false, false); !s) return s;
         for (const auto& [code, title] : rows)
-            if (!RunSql(query, insert, {code, title}, false, false)) return false;
-        return true;
+            if (TStatus s = RunSql(query, insert, {code, title}, false, false); !s) return s;
+        return TStatus();
     });
     if (!ok) {
         note(QStringLiteral("Оновлення довідника ") + table +
-             QStringLiteral(" не виконано, записи не змінено: ") + QString(LastErrorText).replace('\r', ' '));
+             QStringLiteral(" не виконано, записи не змінено: ") + QString(ok.Error()).replace('\r', ' '));
         return false;
     }
     if (!QFile::remove(path)) {

@@ -1,6 +1,5 @@
 #include "data/SqlHelpers.h"
 
-#include "common/Messages.h"
 #include "data/DataConnection.h"
 #include "data/DataQuery.h"
 
@@ -17,15 +16,13 @@ QString EngineText(const QSqlError& e) {
     return db.isEmpty() ? e.text().trimmed() : db;
 }
 
-bool RunSqlImpl(TDataQuery& query, const QString& statement, const QVariantList* values, bool open,
-                bool needRows) {
-    LastErrorText.clear();
+TStatus RunSqlImpl(TDataQuery& query, const QString& statement, const QVariantList* values, bool open,
+                   bool needRows) {
     if (!query.Connection().IsOpen()) {
         query.Close();
-        LastErrorText = kNoConnectionText;
-        return false;
+        return Failed(kNoConnectionText);
     }
-    if (statement.isEmpty()) return false;
+    if (statement.isEmpty()) return Failed(QString());
     const QString text = AdaptStatement(query.Connection().Dialect(), statement);
     QSqlQuery& q = query.StartStatement(text);
     bool ok;
@@ -40,46 +37,43 @@ bool RunSqlImpl(TDataQuery& query, const QString& statement, const QVariantList*
         ok = q.exec(text);
     }
     if (!ok) {
-        LastErrorText = EngineText(q.lastError()) + QStringLiteral("\r") + QStringLiteral("Запит: ") + text;
         // Kept until the next statement: inside a failed transaction the engine frees it only after the
         // rollback.
         query.SetActive(false);
-        return false;
+        return Failed(EngineText(q.lastError()) + QStringLiteral("\r") + QStringLiteral("Запит: ") + text);
     }
     if (!open) {
         query.SetRowsAffected(q.numRowsAffected());
         q.finish();
-        return true;
+        return {};
     }
     if (!q.isActive() || !q.isSelect()) {
-        LastErrorText = QStringLiteral("Запит не повернув набору записів.") + QStringLiteral("\r") +
-                        QStringLiteral("Запит: ") + text;
         query.Close();
-        return false;
+        return Failed(QStringLiteral("Запит не повернув набору записів.") + QStringLiteral("\r") +
+                      QStringLiteral("Запит: ") + text);
     }
     query.SetActive(true);
     const bool hasRow = q.first();
     if (needRows && !hasRow) {
         query.Close();
-        LastErrorText = kNoRecordsText;
-        return false;
+        return Failed(kNoRecordsText);
     }
-    return true;
+    return {};
 }
 
 } // namespace
 
-bool RunSql(TDataQuery& query, const QString& statement, bool open, bool needRows) {
-    const bool ok = RunSqlImpl(query, statement, nullptr, open, needRows);
-    query.SetError(LastErrorText);
-    return ok;
+TStatus RunSql(TDataQuery& query, const QString& statement, bool open, bool needRows) {
+    TStatus status = RunSqlImpl(query, statement, nullptr, open, needRows);
+    query.SetError(status.Error());
+    return status;
 }
 
-bool RunSql(TDataQuery& query, const QString& statement, const QVariantList& values, bool open,
-            bool needRows) {
-    const bool ok = RunSqlImpl(query, statement, &values, open, needRows);
-    query.SetError(LastErrorText);
-    return ok;
+TStatus RunSql(TDataQuery& query, const QString& statement, const QVariantList& values, bool open,
+               bool needRows) {
+    TStatus status = RunSqlImpl(query, statement, &values, open, needRows);
+    query.SetError(status.Error());
+    return status;
 }
 
 QString SqlQuote(const QString& text) {
@@ -117,7 +111,6 @@ QStringList TableNames(const TDataConnection& connection) {
 }
 
 bool TableExists(const TDataConnection& connection, const QString& table) {
-    LastErrorText.clear();
     const QStringList names = TableNames(connection);
     for (const QString& n : names)
         if (n.compare(table, Qt::CaseInsensitive) == 0) return true;
@@ -125,40 +118,30 @@ bool TableExists(const TDataConnection& connection, const QString& table) {
 }
 
 bool QueryHasField(TDataQuery& query, const QString& statement, const QString& field) {
-    return RunSql(query, statement, true, false) && query.HasField(field);
+    return RunSql(query, statement, true, false).Ok() && query.HasField(field);
 }
 
-bool RunInTransaction(TDataQuery& query, const std::function<bool()>& body) {
-    LastErrorText.clear();
-    if (!query.Connection().IsOpen()) {
-        LastErrorText = kNoConnectionText;
-        return false;
-    }
+TStatus RunInTransaction(TDataQuery& query, const std::function<TStatus()>& body) {
+    if (!query.Connection().IsOpen()) return Failed(kNoConnectionText);
     QSqlDatabase db = query.Connection().Database();
     if (query.Connection().Dialect() == TSqlDialect::Sqlite) {
         // The write lock is taken at the start: a transaction that first reads and then writes would
         // otherwise fail at once, without waiting, when another program copy wrote in between.
         QSqlQuery begin(db);
-        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-            LastErrorText = EngineText(begin.lastError());
-            return false;
-        }
+        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) return Failed(EngineText(begin.lastError()));
     } else if (!db.transaction()) {
-        LastErrorText = EngineText(db.lastError());
-        return false;
+        return Failed(EngineText(db.lastError()));
     }
-    if (!body()) {
-        const QString reason = LastErrorText;
+    if (TStatus status = body(); !status) {
         db.rollback();
         query.Close();
-        LastErrorText = reason;
-        return false;
+        return status;
     }
     query.Close();
     if (!db.commit()) {
-        LastErrorText = EngineText(db.lastError());
+        const QString reason = EngineText(db.lastError());
         db.rollback();
-        return false;
+        return Failed(reason);
     }
-    return true;
+    return {};
 }

@@ -1,6 +1,8 @@
 #pragma once
-// The SQL operations every part of the program uses. Each clears LastErrorText first and leaves the reason
-// of a failure there; RunSql also leaves it in the query (TDataQuery::Error).
+// The SQL operations every part of the program uses. They return the reason of a failure; RunSql also leaves
+// it in the query (TDataQuery::Error).
+#include "common/Result.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -17,10 +19,10 @@ class TDataQuery;
 // Not open: executes it. open: opens it as a result set (standing on its first row); with needRows an empty
 // result closes the query and fails with "Відсутні записи.". No connection: "Відсутнє з'єднання"; an empty
 // statement fails silently; an engine error gives its message, "\r", "Запит: " and the statement.
-bool RunSql(TDataQuery& query, const QString& statement, bool open, bool needRows);
+TStatus RunSql(TDataQuery& query, const QString& statement, bool open, bool needRows);
 // The same with values bound to the "?" placeholders of the statement, in order.
-bool RunSql(TDataQuery& query, const QString& statement, const QVariantList& values, bool open,
-            bool needRows);
+TStatus RunSql(TDataQuery& query, const QString& statement, const QVariantList& values, bool open,
+               bool needRows);
 
 // Doubles every "'" so that the text can stand between single quotes; a final "\" becomes "/".
 QString SqlQuote(const QString& text);
@@ -37,6 +39,6 @@ QStringList TableNames(const TDataConnection& connection);
 // Opens the statement (rows not required) and tells whether its result set has the field.
 bool QueryHasField(TDataQuery& query, const QString& statement, const QString& field);
 
-// Runs a group of statements as one transaction on the query's connection: commits when body returns true,
-// rolls back otherwise (LastErrorText keeps the first reason).
-bool RunInTransaction(TDataQuery& query, const std::function<bool()>& body);
+// Runs a group of statements as one transaction on the query's connection: commits when body succeeds, rolls
+// back otherwise and returns the body's failure.
+TStatus RunInTransaction(TDataQuery& query, const std::function<TStatus()>& body);

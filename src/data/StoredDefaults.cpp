@@ -1,18 +1,17 @@
 #include "data/StoredDefaults.h"
 
-#include "common/Messages.h"
 #include "data/DataQuery.h"
 #include "data/PlotKeys.h"
 #include "data/SqlHelpers.h"
 
 const QString kDefaultExecutorCode = QStringLiteral("InfoLandWork-Executor");
 
-bool WriteStoredDefault(TDataQuery& query, const QString& code, const QString& text) {
+TStatus WriteStoredDefault(TDataQuery& query, const QString& code, const QString& text) {
     const QString c = SqlQuote(code);
-    const bool exists = RunSql(
+    const TStatus exists = RunSql(
         query, QStringLiteral("SELECT id FROM умолчания WHERE code='") + c + QStringLiteral("'"), true, true);
     query.Close();
-    if (!exists && LastErrorText != kNoRecordsText) return false;
+    if (!exists && exists.Error() != kNoRecordsText) return exists;
     if (exists)
         return RunSql(query,
                       QStringLiteral("UPDATE умолчания SET title='") + SqlQuote(text) +
@@ -25,9 +24,11 @@ bool WriteStoredDefault(TDataQuery& query, const QString& code, const QString& t
 }
 
 QString ReadStoredDefault(TDataQuery& query, const QString& code, bool* found) {
-    const bool ok = RunSql(
-        query, QStringLiteral("SELECT * FROM умолчания WHERE code='") + SqlQuote(code) + QStringLiteral("'"),
-        true, true);
+    const bool ok =
+        RunSql(query,
+               QStringLiteral("SELECT * FROM умолчания WHERE code='") + SqlQuote(code) + QStringLiteral("'"),
+               true, true)
+            .Ok();
     if (found) *found = ok;
     const QString title = ok ? query.FieldText(QStringLiteral("title")) : QString();
     query.Close();

@@ -51,24 +51,21 @@ QString TFormMain::ColumnDef(const QString& name, TFieldKind kind, int size, boo
     return ::ColumnDef(ADOConnectionMain.Dialect(), name, kind, size, noDefault);
 }
 
-bool TFormMain::OpenReferenceDatabase(QString* caption) {
+TStatus TFormMain::OpenReferenceDatabase(QString* caption) {
     if (caption) *caption = kCaptionRefConnection;
-    LastErrorText.clear();
-    if (ADOConnectionRef.IsOpen()) return true;
+    if (ADOConnectionRef.IsOpen()) return {};
     // The shipped reference database must be there: an empty one made on the fly would hide the fault.
     return ADOConnectionRef.Open(ConnectionStringOf(kConnectionFileRef, kDefaultConnectionRef), true);
 }
 
-bool TFormMain::OpenPlotDatabase(QString* caption) {
+TStatus TFormMain::OpenPlotDatabase(QString* caption) {
     if (caption) *caption = kCaptionMainConnection;
-    LastErrorText.clear();
-    if (ADOConnectionMain.IsOpen()) return true;
+    if (ADOConnectionMain.IsOpen()) return {};
     return ADOConnectionMain.Open(ConnectionStringOf(kConnectionFileMain, kDefaultConnectionMain), false);
 }
 
-bool TFormMain::OpenExistingPlotDatabase() {
-    LastErrorText.clear();
-    if (ADOConnectionMain.IsOpen()) return true;
+TStatus TFormMain::OpenExistingPlotDatabase() {
+    if (ADOConnectionMain.IsOpen()) return {};
     return ADOConnectionMain.Open(ConnectionStringOf(kConnectionFileMain, kDefaultConnectionMain), true);
 }
 
@@ -98,31 +95,26 @@ void TFormMain::FillReferenceCache() {
                                          QStringLiteral(" ORDER BY id"), QStringLiteral("title"));
     }
     ADOQueryRef.Close();
-    LastErrorText.clear();
 }
 
-bool TFormMain::CreatePlotTableIfMissing() {
-    if (!TableExists(ADOConnectionMain, kPlotTable) &&
-        !RunSql(ADOQueryMain, CreatePlotTableStatement(ADOConnectionMain.Dialect()), false, false)) {
+TStatus TFormMain::CreatePlotTableIfMissing() {
+    if (!TableExists(ADOConnectionMain, kPlotTable)) {
+        const TStatus created =
+            RunSql(ADOQueryMain, CreatePlotTableStatement(ADOConnectionMain.Dialect()), false, false);
         // Another program copy starting at the same moment may have created it first.
-        const QString reason = LastErrorText;
-        if (!TableExists(ADOConnectionMain, kPlotTable)) {
-            LastErrorText = reason;
-            return false;
-        }
+        if (!created && !TableExists(ADOConnectionMain, kPlotTable)) return created;
     }
     PreparePlotFileIndex();
-    return true;
+    return {};
 }
 
 void TFormMain::PreparePlotFileIndex() {
     int duplicates = 0;
-    if (!EnsurePlotFileIndex(ADOQueryMain, &duplicates)) {
+    if (const TStatus indexed = EnsurePlotFileIndex(ADOQueryMain, &duplicates); !indexed) {
         // The table still works; only two program copies storing one file at the same moment are not kept
         // apart.
         StartupLog << QStringLiteral("База ділянок: не вдалося створити унікальний індекс шляхів файлів: ") +
-                          QString(LastErrorText).replace(QLatin1Char('\r'), QLatin1Char(' '));
-        LastErrorText.clear();
+                          QString(indexed.Error()).replace(QLatin1Char('\r'), QLatin1Char(' '));
         return;
     }
     if (duplicates > 0) StartupLog << OlderDuplicatesText(duplicates);
@@ -130,13 +122,15 @@ void TFormMain::PreparePlotFileIndex() {
 
 bool TFormMain::OpenDatabases() {
     QString caption;
-    if (!OpenReferenceDatabase(&caption) || !OpenPlotDatabase(&caption)) {
-        const QString reason = LastErrorText;
-        MessageSink()->ShowMessage(TMsgKind::Error, caption, reason);
+    TStatus opened = OpenReferenceDatabase(&caption);
+    if (opened) opened = OpenPlotDatabase(&caption);
+    if (!opened) {
+        MessageSink()->ShowMessage(TMsgKind::Error, caption, opened.Error());
         return false;
     }
     ApplyUpdateLists();
     FillReferenceCache();
-    CreatePlotTableIfMissing();
+    // A plot table that cannot be made shows its fault at the first statement on it.
+    (void)CreatePlotTableIfMissing();
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The data-access module: a hidden object created at start-up that owns both database connections, their
 // queries and the reference cache for the whole run.
+#include "common/Result.h"
 #include "data/DataConnection.h"
 #include "data/DataQuery.h"
 #include "data/ReferenceCache.h"
@@ -38,17 +39,17 @@ public:
     // missing. A connection failure shows the always-on-top error box and returns false: the program ends.
     bool OpenDatabases();
 
-    // The steps of OpenDatabases. The connection steps leave the reason in LastErrorText and the caption of
-    // the box in *caption.
-    bool OpenReferenceDatabase(QString* caption = nullptr);
-    bool OpenPlotDatabase(QString* caption = nullptr);
+    // The steps of OpenDatabases. The connection steps return the reason of a failure and leave the caption
+    // of its box in *caption.
+    TStatus OpenReferenceDatabase(QString* caption = nullptr);
+    TStatus OpenPlotDatabase(QString* caption = nullptr);
     // The plot database for reading only where it already is (a database file that does not exist is not
     // created); false when there is none.
-    bool OpenExistingPlotDatabase();
+    TStatus OpenExistingPlotDatabase();
     void ApplyUpdateLists();
     void FillReferenceCache();
     // Creates dilanky when missing (an existing table is never altered), then PreparePlotFileIndex.
-    bool CreatePlotTableIfMissing();
+    TStatus CreatePlotTableIfMissing();
     // The one-time upkeep that gives every exchange file one row (PlotFiles.h); what the action log should
     // say about it goes into StartupLog.
     void PreparePlotFileIndex();

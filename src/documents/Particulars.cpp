@@ -84,18 +84,21 @@ bool TakeExecutorFromExchangeFile(const QString& exchangeFile, TDataQuery& refer
         reference.Close();
     }
     if (!known) {
-        const QList<TRefColumn> columns = ReadTableColumns(reference.Connection(), kLicenseeTable);
-        if (columns.isEmpty()) {
-            *message = QStringLiteral("Таблицю організацій не прочитано: ") + LastErrorText;
+        const TResult<QList<TRefColumn>> read = ReadTableColumns(reference.Connection(), kLicenseeTable);
+        if (!read) {
+            *message = QStringLiteral("Таблицю організацій не прочитано: ") + read.Error();
             return false;
         }
+        const QList<TRefColumn>& columns = *read;
         QStringList row;
         for (int i = 1; i < columns.size(); ++i)
             row << values.value(columns.at(i).Name);
         qint64 key = 0;
-        if (!InsertWithFreeKey(reference, kLicenseeTable, columns,
-                               SelectMax(reference, kLicenseeTable, columns.at(0).Name) + 1, row, &key)) {
-            *message = QStringLiteral("Виконавця не додано до таблиці організацій: ") + LastErrorText;
+        if (const TStatus added =
+                InsertWithFreeKey(reference, kLicenseeTable, columns,
+                                  SelectMax(reference, kLicenseeTable, columns.at(0).Name) + 1, row, &key);
+            !added) {
+            *message = QStringLiteral("Виконавця не додано до таблиці організацій: ") + added.Error();
             return false;
         }
     }

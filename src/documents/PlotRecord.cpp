@@ -13,10 +13,10 @@ TPlotRecord PlotRecordFromFields(const TFieldValues& fields) {
     return plot;
 }
 
-bool ReadPlotRecord(TDataQuery& query, qint64 id, TPlotRecord* plot) {
-    if (!ReadPlotRow(query, id)) return false;
+TStatus ReadPlotRecord(TDataQuery& query, qint64 id, TPlotRecord* plot) {
+    if (TStatus read = ReadPlotRow(query, id); !read) return read;
     *plot = PlotRecordFromFields(CurrentRowValues(query));
-    return true;
+    return {};
 }
 
 QStringList ExecutorLines(TDataQuery& refQuery) {

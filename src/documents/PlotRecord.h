@@ -8,8 +8,8 @@ class TDataQuery;
 
 // The record of a stored plot from the fields of its row, as stored (columns of no field are left out).
 TPlotRecord PlotRecordFromFields(const TFieldValues& fields);
-// The record of the plot with that id; false with the reason in LastErrorText.
-bool ReadPlotRecord(TDataQuery& query, qint64 id, TPlotRecord* plot);
+// The record of the plot with that id.
+TStatus ReadPlotRecord(TDataQuery& query, qint64 id, TPlotRecord* plot);
 // The executor line of every organisation of the reference database: surname, name, patronymic,
 // "/ сертифікат №", number, " від ", date and "р.". Empty when the table cannot be read.
 QStringList ExecutorLines(TDataQuery& refQuery);

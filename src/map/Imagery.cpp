@@ -119,31 +119,23 @@ QString ImagerySourceFault(const TImagerySource& s) {
     return QString();
 }
 
-bool WriteImagerySource(const QString& iniFile, const TImagerySource& s) {
+TStatus WriteImagerySource(const QString& iniFile, const TImagerySource& s) {
     const QString fault = ImagerySourceFault(s);
-    if (!fault.isEmpty()) {
-        LastErrorText = fault;
-        return false;
-    }
+    if (!fault.isEmpty()) return Failed(fault);
     TIniDocument doc;
     const QString path = IniResolvePath(iniFile);
-    if (!doc.Load(path)) {
-        LastErrorText =
-            QStringLiteral("Неможливо прочитати файл налаштувань ") + QDir::toNativeSeparators(path);
-        return false;
-    }
+    if (!doc.Load(path))
+        return Failed(QStringLiteral("Неможливо прочитати файл налаштувань ") +
+                      QDir::toNativeSeparators(path));
     doc.WriteString(kImagerySection, QStringLiteral("Name"), s.Name.trimmed());
     doc.WriteString(kImagerySection, QStringLiteral("Url"), s.Url.trimmed());
     doc.WriteString(kImagerySection, QStringLiteral("HybridUrl"), s.HybridUrl.trimmed());
     doc.WriteString(kImagerySection, QStringLiteral("MaxZoom"), QString::number(s.MaxZoom));
     doc.WriteString(kImagerySection, QStringLiteral("Zone"), s.ZoneRule);
-    if (!doc.Save(path)) {
-        if (LastErrorText.isEmpty())
-            LastErrorText =
-                QStringLiteral("Неможливо записати файл налаштувань ") + QDir::toNativeSeparators(path);
-        return false;
-    }
-    return true;
+    if (!doc.Save(path))
+        return Failed(QStringLiteral("Неможливо записати файл налаштувань ") +
+                      QDir::toNativeSeparators(path));
+    return {};
 }
 
 QString ImageryNotConfiguredText(const QString& iniFile, bool hybrid) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Result.h"
 #include "map/CoordTransform.h"
 #include "map/MapTypes.h"
 
@@ -44,8 +45,8 @@ TImagerySource ReadImagerySource(const QString& iniFile);
 // service).
 QString ImagerySourceFault(const TImagerySource& source);
 // Writes Name, Url, HybridUrl, MaxZoom and Zone in one save of the settings file (the other keys of the
-// section, Source among them, stay); false with the reason in LastErrorText.
-bool WriteImagerySource(const QString& iniFile, const TImagerySource& source);
+// section, Source among them, stay).
+TStatus WriteImagerySource(const QString& iniFile, const TImagerySource& source);
 // What the imagery menu says while the chosen kind has no service: how to set one up.
 QString ImageryNotConfiguredText(const QString& iniFile, bool hybrid);
 // The module's help text ("Інформація про модуль").

@@ -402,28 +402,30 @@ QImage ReadImageThroughGdal(const QString& path) {
     return image;
 }
 
+// Null, with the reason in *error (when asked for).
+TMapLayer* OpenFailure(QString* error, const QString& reason) {
+    if (error) *error = reason;
+    return nullptr;
+}
+
 // A raster table as a layer of the raster kind: its image placed by the control points,
 // which are turned onto the plane of the open file when the table names an earth system.
-TMapLayer* OpenRasterTable(TMap& map, const QString& path, bool visible, const QString& planeProj) {
-    QString error;
-    const auto table = ReadRasterTable(path, &error);
-    if (!table) {
-        LastErrorText = error;
-        return nullptr;
-    }
+TMapLayer* OpenRasterTable(TMap& map, const QString& path, bool visible, const QString& planeProj,
+                           QString* error) {
+    QString unread;
+    const auto table = ReadRasterTable(path, &unread);
+    if (!table) return OpenFailure(error, unread);
     const QFileInfo info(path);
     const QString imagePath = QFileInfo(table->ImageFile).isAbsolute()
                                   ? table->ImageFile
                                   : info.absoluteDir().filePath(table->ImageFile);
     if (!QFileInfo::exists(imagePath)) {
-        LastErrorText = QStringLiteral("Відсутній файл растру ") + imagePath;
-        return nullptr;
+        return OpenFailure(error, QStringLiteral("Відсутній файл растру ") + imagePath);
     }
     QImage image(imagePath);
     if (image.isNull()) image = ReadImageThroughGdal(imagePath);
     if (image.isNull()) {
-        LastErrorText = QStringLiteral("Неможливо прочитати растр ") + imagePath;
-        return nullptr;
+        return OpenFailure(error, QStringLiteral("Неможливо прочитати растр ") + imagePath);
     }
     std::vector<TRasterControlPoint> points = table->ControlPoints;
     QString tableCoordSys;
@@ -436,15 +438,14 @@ TMapLayer* OpenRasterTable(TMap& map, const QString& path, bool visible, const Q
         CPLPopErrorHandler();
         tableCoordSys = ParamTextFromCoordSysClause(table->CoordSysClause);
         if (!known) {
-            LastErrorText = QStringLiteral("Невідома система координат растру: ") + table->CoordSysClause;
-            return nullptr;
+            return OpenFailure(error,
+                               QStringLiteral("Невідома система координат растру: ") + table->CoordSysClause);
         }
         if (planeProj.isEmpty()) {
-            LastErrorText =
-                QStringLiteral("Растр в системі координат \"%1\", а система координат карти невідома: "
-                               "перерахунок неможливий.")
-                    .arg(SrsName(srs.get()));
-            return nullptr;
+            return OpenFailure(
+                error, QStringLiteral("Растр в системі координат \"%1\", а система координат карти невідома: "
+                                      "перерахунок неможливий.")
+                           .arg(SrsName(srs.get())));
         }
         SrsPtr plane(OSRNewSpatialReference(nullptr));
         OSRSetAxisMappingStrategy(plane.get(), OAMS_TRADITIONAL_GIS_ORDER);
@@ -455,18 +456,17 @@ TMapLayer* OpenRasterTable(TMap& map, const QString& path, bool visible, const Q
             transform.reset(OCTNewCoordinateTransformation(srs.get(), plane.get()));
         CPLPopErrorHandler();
         if (!transform) {
-            LastErrorText = QStringLiteral("Немає перерахунку з системи координат \"%1\" растру у систему "
-                                           "координат карти.")
-                                .arg(SrsName(srs.get()));
-            return nullptr;
+            return OpenFailure(error,
+                               QStringLiteral("Немає перерахунку з системи координат \"%1\" растру у систему "
+                                              "координат карти.")
+                                   .arg(SrsName(srs.get())));
         }
         for (TRasterControlPoint& p : points)
             if (!OCTTransform(transform.get(), 1, &p.Map.x, &p.Map.y, nullptr)) {
-                LastErrorText =
-                    QStringLiteral("Точки прив'язки растру не перераховуються у систему координат "
-                                   "карти: ") +
-                    path;
-                return nullptr;
+                return OpenFailure(
+                    error, QStringLiteral("Точки прив'язки растру не перераховуються у систему координат "
+                                          "карти: ") +
+                               path);
             }
     } else if (!table->CoordSysClause.isEmpty()) {
         tableCoordSys = ParamTextFromCoordSysClause(table->CoordSysClause);
@@ -489,8 +489,7 @@ TMapLayer* OpenRasterTable(TMap& map, const QString& path, bool visible, const Q
         layer->TableCoordSys = tableCoordSys;
         return layer;
     } catch (const TMapError& e) {
-        LastErrorText = e.Text();
-        return nullptr;
+        return OpenFailure(error, e.Text());
     }
 }
 
@@ -573,32 +572,30 @@ std::optional<TMapRect> ReadNonEarthTableBounds(const QString& tabPath) {
     return TMapRect(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
 }
 
-TMapLayer* OpenMapTable(TMap& map, const QString& path, bool visible, const QString& planeProj) {
-    LastErrorText.clear();
+TMapLayer* OpenMapTable(TMap& map, const QString& path, bool visible, const QString& planeProj,
+                        QString* error) {
+    if (error) error->clear();
     for (int i = 0; i < map.LayerCount(); ++i)
         if (map.LayerAt(i)->FileName == path) return map.LayerAt(i);
     const QFileInfo info(path);
     const QString ext = info.suffix().toLower();
     if (ext != QLatin1String("tab") && ext != QLatin1String("shp") && ext != QLatin1String("mif") &&
         ext != QLatin1String("geojson") && ext != QLatin1String("json")) {
-        LastErrorText = QStringLiteral("Невідомий формат карти: ") + path;
-        return nullptr;
+        return OpenFailure(error, QStringLiteral("Невідомий формат карти: ") + path);
     }
     if (ext == QLatin1String("tab") && IsRasterTable(path))
-        return OpenRasterTable(map, path, visible, planeProj);
+        return OpenRasterTable(map, path, visible, planeProj, error);
     RegisterGdal();
     CPLErrorReset();
     std::unique_ptr<void, DatasetCloser> ds(
         GDALOpenEx(path.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
     if (!ds) {
         const QString why = FromUtf8(CPLGetLastErrorMsg());
-        LastErrorText = why.isEmpty() ? QStringLiteral("Неможливо відкрити файл ") + path : why;
-        return nullptr;
+        return OpenFailure(error, why.isEmpty() ? QStringLiteral("Неможливо відкрити файл ") + path : why);
     }
     OGRLayerH source = GDALDatasetGetLayerCount(ds.get()) > 0 ? GDALDatasetGetLayer(ds.get(), 0) : nullptr;
     if (!source) {
-        LastErrorText = QStringLiteral("Файл не містить шару карти: ") + path;
-        return nullptr;
+        return OpenFailure(error, QStringLiteral("Файл не містить шару карти: ") + path);
     }
 
     // The table's own coordinate system, turned onto the plane of the open file when
@@ -631,18 +628,16 @@ TMapLayer* OpenMapTable(TMap& map, const QString& path, bool visible, const QStr
             // plane coordinates under a geographic label: as they are
         } else if (planeProj.isEmpty()) {
             if (geographic) {
-                LastErrorText =
-                    QStringLiteral("Таблиця в системі координат \"%1\", а система координат карти "
-                                   "невідома: перерахунок неможливий.")
-                        .arg(SrsName(srs));
-                return nullptr;
+                return OpenFailure(
+                    error, QStringLiteral("Таблиця в системі координат \"%1\", а система координат карти "
+                                          "невідома: перерахунок неможливий.")
+                               .arg(SrsName(srs)));
             }
         } else {
             SrsPtr plane(OSRNewSpatialReference(nullptr));
             OSRSetAxisMappingStrategy(plane.get(), OAMS_TRADITIONAL_GIS_ORDER);
             if (OSRSetFromUserInput(plane.get(), planeProj.toUtf8().constData()) != OGRERR_NONE) {
-                LastErrorText = QStringLiteral("Невірна система координат карти: ") + planeProj;
-                return nullptr;
+                return OpenFailure(error, QStringLiteral("Невірна система координат карти: ") + planeProj);
             }
             SrsPtr from(OSRClone(srs));
             OSRSetAxisMappingStrategy(from.get(), OAMS_TRADITIONAL_GIS_ORDER);
@@ -651,10 +646,10 @@ TMapLayer* OpenMapTable(TMap& map, const QString& path, bool visible, const QStr
                 transform.reset(OCTNewCoordinateTransformation(from.get(), plane.get()));
                 CPLPopErrorHandler();
                 if (!transform) {
-                    LastErrorText = QStringLiteral("Немає перерахунку з системи координат \"%1\" таблиці у "
-                                                   "систему координат карти.")
-                                        .arg(SrsName(srs));
-                    return nullptr;
+                    return OpenFailure(
+                        error, QStringLiteral("Немає перерахунку з системи координат \"%1\" таблиці у "
+                                              "систему координат карти.")
+                                   .arg(SrsName(srs)));
                 }
             }
         }
@@ -748,9 +743,9 @@ TMapLayer* OpenMapTable(TMap& map, const QString& path, bool visible, const QStr
         OGR_F_Destroy(of);
     }
     if (failedPoints > 0 && features.empty()) {
-        LastErrorText =
-            QStringLiteral("Координати таблиці не перераховуються у систему координат карти: ") + path;
-        return nullptr;
+        return OpenFailure(
+            error,
+            QStringLiteral("Координати таблиці не перераховуються у систему координат карти: ") + path);
     }
     try {
         // A table may use a name that the map already has.
@@ -771,8 +766,7 @@ TMapLayer* OpenMapTable(TMap& map, const QString& path, bool visible, const QStr
         }
         return layer;
     } catch (const TMapError& e) {
-        LastErrorText = e.Text();
-        return nullptr;
+        return OpenFailure(error, e.Text());
     }
 }
 
@@ -895,22 +889,20 @@ QString TabFieldType(const TMapField& f) {
 
 } // namespace
 
-bool DeleteTableFiles(const QString& tabPath, bool stopAtFirstFailure) {
-    LastErrorText.clear();
+TStatus DeleteTableFiles(const QString& tabPath, bool stopAtFirstFailure) {
     const QFileInfo info(tabPath);
     const QDir dir = info.absoluteDir();
     for (const QString& name : TableFamilyFiles(dir, info.completeBaseName())) {
         if (!QFile::remove(dir.filePath(name))) {
-            LastErrorText = QStringLiteral("Помилка видалення файлу: \"%1\"")
-                                .arg(QDir::toNativeSeparators(dir.filePath(name)));
+            const QString reason = QStringLiteral("Помилка видалення файлу: \"%1\"")
+                                       .arg(QDir::toNativeSeparators(dir.filePath(name)));
             if (stopAtFirstFailure) {
-                ShowError(kCaptionError,
-                          QStringLiteral("Операція: Видалення таблиці\rПомилка: ") + LastErrorText);
-                return false;
+                ShowError(kCaptionError, QStringLiteral("Операція: Видалення таблиці\rПомилка: ") + reason);
+                return Failed(reason);
             }
         }
     }
-    return true;
+    return {};
 }
 
 QString ResolvedTablePath(const QString& path) {

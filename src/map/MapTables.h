@@ -1,4 +1,5 @@
 #pragma once
+#include "common/Result.h"
 #include "map/CoordTransform.h"
 #include "map/MapControl.h"
 
@@ -21,8 +22,9 @@
 
 // The layer of an opened table: an existing layer with that file, or a new one added at
 // the bottom of the map (named after the file without folder and extension). Null when
-// the file cannot be read; the reason is then in LastErrorText.
-TMapLayer* OpenMapTable(TMap& map, const QString& path, bool visible, const QString& planeProj = QString());
+// the file cannot be read; the reason is then in *error.
+TMapLayer* OpenMapTable(TMap& map, const QString& path, bool visible, const QString& planeProj = QString(),
+                        QString* error = nullptr);
 // The style of the features of an opened table.
 TMapStyle MapTableStyle();
 // The plane bounds of a native MapInfo table in a non-earth system, from the header of its ".map" file
@@ -52,10 +54,9 @@ TMapTableStyle MapTableStyleFromOgr(const QString& styleString, const TMapStyle&
 
 // Deletes the files of the table family (.tab .dat .map .id .ind .geo .aaa .lockvelta
 // .lockdoren, letter case aside) that share the table's folder and name (that name exactly);
-// other files of that name stay. A failure sets LastErrorText; with stopAtFirstFailure the deletion stops
-// there, the error box "Операція: Видалення таблиці" says why and the result is false; otherwise failures
-// are passed over.
-bool DeleteTableFiles(const QString& tabPath, bool stopAtFirstFailure);
+// other files of that name stay. With stopAtFirstFailure the deletion stops at the first failure, the error
+// box "Операція: Видалення таблиці" says why and the failure is returned; otherwise failures are passed over.
+TStatus DeleteTableFiles(const QString& tabPath, bool stopAtFirstFailure);
 // The path a table path stands for on disk: an existing file through every link, else the canonical
 // folder and the name. Letter case counts, as on the file system.
 QString ResolvedTablePath(const QString& path);

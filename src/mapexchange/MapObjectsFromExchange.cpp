@@ -1,6 +1,5 @@
 #include "mapexchange/MapObjectsFromExchange.h"
 
-#include "common/Messages.h"
 #include "common/NumberFormat.h"
 #include "exchange/ExchangePaths.h"
 #include "mapexchange/ExchangeLayers.h"
@@ -21,11 +20,11 @@ QString Text(const pugi::xml_node& n) {
     return ElementText(n);
 }
 
-// The element at a "\"-separated path below start; on failure the last-error text says
-// which path could not be read.
-pugi::xml_node FindNode(const pugi::xml_node& start, const QString& path) {
-    LastErrorText.clear();
-    return FindNodeAtPathText(start, path, &LastErrorText);
+// The element at a "\"-separated path below start; on failure *error says which path could not be read
+// (else it is emptied).
+pugi::xml_node FindNode(const pugi::xml_node& start, const QString& path, QString* error) {
+    error->clear();
+    return FindNodeAtPathText(start, path, error);
 }
 
 // The number of an element as ParseNumber(Text(n).trimmed(), ok, true) reads it; the usual single text of
@@ -97,7 +96,7 @@ private:
     void Log(const QString& line) {
         if (!line.isEmpty() && log_) log_(line);
     }
-    void LogLastError() { Log(LastErrorText); }
+    void LogLastError() { Log(error_); }
 
     bool ReadPoints(const pugi::xml_node& root);
     bool ReadLines(const pugi::xml_node& root);
@@ -129,6 +128,9 @@ private:
     // contour): the ring and the failure text.
     std::unordered_map<std::string, std::pair<TMapPoints, QString>> resolved_;
 
+    // What the last step could not do (empty when it did it), for the log.
+    QString error_;
+
     TMapLayer* target_ = nullptr;
     TMapStyle targetStyle_;
     TFeatureKey current_ = kNoFeature;
@@ -136,11 +138,11 @@ private:
 };
 
 bool TBuilder::ReadPoints(const pugi::xml_node& root) {
-    LastErrorText.clear();
+    error_.clear();
     resolved_.clear();
     points_.clear();
     pointsByUidp_.clear();
-    const pugi::xml_node info = FindNode(root, QStringLiteral("InfoPart\\MetricInfo\\PointInfo"));
+    const pugi::xml_node info = FindNode(root, QStringLiteral("InfoPart\\MetricInfo\\PointInfo"), &error_);
     if (!info) return true;
     int position = 0;
     for (pugi::xml_node child : info.children()) {
@@ -156,7 +158,7 @@ bool TBuilder::ReadPoints(const pugi::xml_node& root) {
             p.Y = ElementNumber(y, &okY);
         }
         if (!okX || !okY) {
-            LastErrorText = kMsgReadPoint + QString::number(position);
+            error_ = kMsgReadPoint + QString::number(position);
             points_.clear();
             pointsByUidp_.clear();
             return false;
@@ -168,11 +170,11 @@ bool TBuilder::ReadPoints(const pugi::xml_node& root) {
 }
 
 bool TBuilder::ReadLines(const pugi::xml_node& root) {
-    LastErrorText.clear();
+    error_.clear();
     resolved_.clear();
     lines_.clear();
     lineByUlid_.clear();
-    const pugi::xml_node info = FindNode(root, QStringLiteral("InfoPart\\MetricInfo\\Polyline"));
+    const pugi::xml_node info = FindNode(root, QStringLiteral("InfoPart\\MetricInfo\\Polyline"), &error_);
     if (!info) return true;
     int position = 0;
     for (pugi::xml_node child : info.children()) {
@@ -181,7 +183,7 @@ bool TBuilder::ReadLines(const pugi::xml_node& root) {
         if (!ElementNamed(child, "PL")) continue;
         const pugi::xml_node ulid = child.child("ULID"), pts = child.child("Points");
         if (!ulid || !pts) {
-            LastErrorText = kMsgReadLine + QString::number(position);
+            error_ = kMsgReadLine + QString::number(position);
             lines_.clear();
             lineByUlid_.clear();
             return false;
@@ -202,20 +204,20 @@ bool TBuilder::ReadLines(const pugi::xml_node& root) {
 }
 
 void TBuilder::SelectTargetLayer(const QString& name) {
-    LastErrorText.clear();
+    error_.clear();
     target_ = map_.FindLayer(name);
     current_ = kNoFeature;
     currentIsPlaceholder_ = false;
     if (!target_ || !map_.FindDataset(name)) {
         target_ = nullptr;
-        LastErrorText = QStringLiteral("Шар \"%1\" відсутній на карті").arg(name);
+        error_ = QStringLiteral("Шар \"%1\" відсутній на карті").arg(name);
         return;
     }
     targetStyle_ = target_->Style;
 }
 
 void TBuilder::NewMapObject() {
-    LastErrorText.clear();
+    error_.clear();
     current_ = kNoFeature;
     currentIsPlaceholder_ = false;
     if (!target_) return;
@@ -223,12 +225,12 @@ void TBuilder::NewMapObject() {
         current_ = target_->AddFeature(TMapFeature::MakePoint(TMapPoint(0, 0), map_.PlaceholderStyle));
         currentIsPlaceholder_ = true;
     } catch (const TMapError& e) {
-        LastErrorText = kMsgCreateObject + e.Text();
+        error_ = kMsgCreateObject + e.Text();
     }
 }
 
 void TBuilder::SetObjectAttribute(const QString& value, const QString& field) {
-    LastErrorText.clear();
+    error_.clear();
     if (!target_ || current_ == kNoFeature) return;
     try {
         TMapDataset& ds = target_->Dataset();
@@ -238,7 +240,7 @@ void TBuilder::SetObjectAttribute(const QString& value, const QString& field) {
             break;
         }
     } catch (const TMapError& e) {
-        LastErrorText = kMsgUpdateObject + e.Text();
+        error_ = kMsgUpdateObject + e.Text();
     }
 }
 
@@ -276,19 +278,19 @@ void TBuilder::ResolveBoundaryLines(const pugi::xml_node& lines) {
         const auto known = resolved_.find(key);
         if (known != resolved_.end()) {
             ring_ = known->second.first;
-            LastErrorText = known->second.second;
+            error_ = known->second.second;
             return;
         }
     }
     ResolveBoundaryLinesOnce(lines);
-    if (keyed) resolved_.emplace(std::move(key), std::make_pair(ring_, LastErrorText));
+    if (keyed) resolved_.emplace(std::move(key), std::make_pair(ring_, error_));
 }
 
 void TBuilder::ResolveBoundaryLinesOnce(const pugi::xml_node& lines) {
-    LastErrorText.clear();
+    error_.clear();
     ring_.clear();
     auto fail = [this](const QString& text) {
-        LastErrorText = text;
+        error_ = text;
         ring_.clear();
     };
     auto same = [](const TPointEntry& a, const TPointEntry& b) {
@@ -364,7 +366,7 @@ void TBuilder::ResetNodes(TMapFeature& feature, int part) {
 }
 
 void TBuilder::AttachRing(bool closed) {
-    LastErrorText.clear();
+    error_.clear();
     const TMapCoordSys saved = map_.NumericCoordSys;
     try {
         if (ring_.empty()) return;
@@ -393,7 +395,7 @@ void TBuilder::AttachRing(bool closed) {
         target_->UpdateFeature(current_, feature);
         currentIsPlaceholder_ = false;
     } catch (const TMapError& e) {
-        LastErrorText = kMsgBuildObject + e.Text();
+        error_ = kMsgBuildObject + e.Text();
     }
     map_.NumericCoordSys = saved;
 }
@@ -401,8 +403,8 @@ void TBuilder::AttachRing(bool closed) {
 void TBuilder::RingsOf(const pugi::xml_node& boundaries, const QString& failure) {
     for (pugi::xml_node boundary : boundaries.children()) {
         if (!ElementNamed(boundary, "Boundary")) continue;
-        LastErrorText.clear();
-        const pugi::xml_node lines = FindNode(boundary, QStringLiteral("Lines"));
+        error_.clear();
+        const pugi::xml_node lines = FindNode(boundary, QStringLiteral("Lines"), &error_);
         if (!lines) {
             LogLastError();
             return;
@@ -412,7 +414,7 @@ void TBuilder::RingsOf(const pugi::xml_node& boundaries, const QString& failure)
             AttachRing(true);
             LogLastError();
         } else {
-            Log(failure + LastErrorText);
+            Log(failure + error_);
         }
     }
 }
@@ -428,9 +430,9 @@ TMapObjectsResult TBuilder::Run(const pugi::xml_node& root, TMetricTables* metri
     TMapObjectsResult result;
     ring_.clear();
     if (!root) return result;
-    LastErrorText.clear();
-    const pugi::xml_node plot =
-        FindNode(root, QStringLiteral("InfoPart\\TerritorialZoneInfo\\Objects\\Lands\\NormativValuation"));
+    error_.clear();
+    const pugi::xml_node plot = FindNode(
+        root, QStringLiteral("InfoPart\\TerritorialZoneInfo\\Objects\\Lands\\NormativValuation"), &error_);
     if (!plot) return result;
 
     if (metric && metric->Read) {
@@ -442,13 +444,20 @@ TMapObjectsResult TBuilder::Run(const pugi::xml_node& root, TMetricTables* metri
         lineByUlid_ = std::move(read.LineByUlid);
         resolved_.clear();
         if (!read.PointsRead || !read.LinesRead) result.CoordinatesLoaded = false;
+        result.CoordinatesError = !read.PointsRead ? read.PointsError : read.LinesError;
         Log(read.PointsError);
         Log(read.LinesError);
         metric->Read.reset();
     } else {
-        if (!ReadPoints(root)) result.CoordinatesLoaded = false;
+        if (!ReadPoints(root)) {
+            result.CoordinatesLoaded = false;
+            result.CoordinatesError = error_;
+        }
         LogLastError();
-        if (!ReadLines(root)) result.CoordinatesLoaded = false;
+        if (!ReadLines(root) && result.CoordinatesLoaded) {
+            result.CoordinatesLoaded = false;
+            result.CoordinatesError = error_;
+        }
         LogLastError();
     }
 
@@ -565,15 +574,15 @@ QString TBuilder::WalkPlotRings(const pugi::xml_node& externals, const TPlotCont
         if (!parent) return true;
         for (pugi::xml_node boundary : parent.children()) {
             if (!ElementNamed(boundary, "Boundary")) continue;
-            LastErrorText.clear();
-            const pugi::xml_node lines = FindNode(boundary, QStringLiteral("Lines"));
+            error_.clear();
+            const pugi::xml_node lines = FindNode(boundary, QStringLiteral("Lines"), &error_);
             if (!lines) {
-                failure = texts.NoLines + QLatin1Char('\r') + LastErrorText;
+                failure = texts.NoLines + QLatin1Char('\r') + error_;
                 return false;
             }
             ResolveBoundaryLines(lines);
             if (ring_.empty()) {
-                failure = emptyRing + QLatin1Char('\r') + LastErrorText;
+                failure = emptyRing + QLatin1Char('\r') + error_;
                 return false;
             }
             if (const QString flat = FlatRingReason(ring_); !flat.isEmpty()) {
@@ -625,7 +634,7 @@ TPlotContourResult TBuilder::RunPlot(TMapLayer& layer, const pugi::xml_node& roo
         map_.NumericCoordSys = saved;
     });
     result.Built = current_ != kNoFeature && layer.HasFeature(current_);
-    LastErrorText.clear();
+    error_.clear();
     return result;
 }
 
@@ -634,9 +643,9 @@ TPlotContourResult TBuilder::RunPlot(TMapLayer& layer, const pugi::xml_node& roo
 QString TBuilder::CheckPlot(const pugi::xml_node& root, const pugi::xml_node& externals,
                             const TPlotContourTexts& texts, TMetricTables* read) {
     const bool pointsRead = ReadPoints(root);
-    const QString pointsError = LastErrorText;
+    const QString pointsError = error_;
     const bool linesRead = ReadLines(root);
-    const QString linesError = LastErrorText;
+    const QString linesError = error_;
     // Handed on as read, once the walk below is done with them.
     auto handOn = [&] {
         if (!read) return;
@@ -657,7 +666,7 @@ QString TBuilder::CheckPlot(const pugi::xml_node& root, const pugi::xml_node& ex
     QString failure = WalkPlotRings(externals, texts, [&] {
         if (ring_.size() > 2) ++rings;
     });
-    LastErrorText.clear();
+    error_.clear();
     ring_.clear();
     if (failure.isEmpty() && rings == 0) failure = kMsgPlotNotBuilt;
     if (failure.isEmpty()) handOn();
@@ -688,7 +697,7 @@ double TBuilder::PlotArea(const pugi::xml_node& root, const pugi::xml_node& exte
         });
         if (why.isEmpty() && rings == 0) why = kMsgPlotNotBuilt;
     }
-    LastErrorText.clear();
+    error_.clear();
     ring_.clear();
     if (failure) *failure = why;
     return why.isEmpty() ? area : -1;

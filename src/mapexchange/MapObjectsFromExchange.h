@@ -22,6 +22,8 @@ struct TMapObjectsResult {
     // False when a point or a line of the metric block could not be read: the
     // boundaries then stay placeholders and the geometry must not be saved back.
     bool CoordinatesLoaded = true;
+    // Why they could not be read (also a line of the log).
+    QString CoordinatesError;
     // Number of natural-agricultural districts found.
     int NaturalDistrictCount = 0;
 };

@@ -110,8 +110,8 @@ void TPlotEditor::NewPlot() {
 }
 
 bool TPlotEditor::Load(TDataQuery& query, qint64 id) {
-    if (!ReadPlotRow(query, id)) {
-        ShowError(kPlotLoadFailed + QStringLiteral("\r") + LastErrorText);
+    if (const TStatus read = ReadPlotRow(query, id); !read) {
+        ShowError(kPlotLoadFailed + QStringLiteral("\r") + read.Error());
         return false;
     }
     const TFieldValues row = CurrentRowValues(query);
@@ -141,7 +141,14 @@ TFieldValues TPlotEditor::ValuesForSave() const {
     return out;
 }
 
-TPlotSaveResult TPlotEditor::Save(TDataQuery& query, TPlotSaveMode mode) {
+TPlotSaveResult TPlotEditor::Save(TDataQuery& query, TPlotSaveMode mode, QString* error) {
+    QString reason;
+    const TPlotSaveResult result = SaveRow(query, mode, &reason);
+    if (error) *error = reason;
+    return result;
+}
+
+TPlotSaveResult TPlotEditor::SaveRow(TDataQuery& query, TPlotSaveMode mode, QString* error) {
     TFieldValues values = ValuesForSave();
     qint64 id = mode == TPlotSaveMode::Copy ? 0 : Id;
     QString file;
@@ -177,40 +184,40 @@ TPlotSaveResult TPlotEditor::Save(TDataQuery& query, TPlotSaveMode mode) {
     // Another row holding the same file (stored meanwhile by another program copy): nothing is written.
     auto fileTaken = [&]() {
         if (file.isEmpty()) return false;
-        const QString reason = LastErrorText;
         const qint64 other = FindPlotByFile(query, file);
         if (other > 0 && other != id) {
             TakenBy = other;
-            LastErrorText = FileTakenText(file, other);
+            *error = FileTakenText(file, other);
             return true;
         }
-        LastErrorText = reason;
         return false;
     };
     TakenBy = 0;
     if (id <= 0) {
         qint64 newId = 0;
-        switch (InsertPlotRow(query, values, &newId, &TakenBy)) {
+        switch (InsertPlotRow(query, values, &newId, &TakenBy, error)) {
         case TPlotInsert::Inserted:
             id = newId;
             break;
         case TPlotInsert::FileTaken:
             return TPlotSaveResult::FileTaken;
         case TPlotInsert::Failed:
-            ShowError(kPlotSaveFailed + QStringLiteral("\r") + LastErrorText);
+            ShowError(kPlotSaveFailed + QStringLiteral("\r") + *error);
             return TPlotSaveResult::Failed;
         }
     } else {
         const TPlotUpdate r =
-            UpdatePlotRow(query, id, values, mode == TPlotSaveMode::Update ? Read : TFieldValues());
+            UpdatePlotRow(query, id, values, mode == TPlotSaveMode::Update ? Read : TFieldValues(), error);
         if (r == TPlotUpdate::Missing) return TPlotSaveResult::Missing;
         if (r == TPlotUpdate::Changed) return TPlotSaveResult::Changed;
         if (r == TPlotUpdate::Failed) {
+            const QString reason = *error;
             if (fileTaken()) return TPlotSaveResult::FileTaken;
-            ShowError(kPlotSaveFailed + QStringLiteral("\r") + LastErrorText);
+            ShowError(kPlotSaveFailed + QStringLiteral("\r") + reason);
             return TPlotSaveResult::Failed;
         }
     }
+    error->clear();
     Id = id;
     if (!file.isEmpty()) Values.File = file;
     if (ReadPlotRow(query, id)) Read = CurrentRowValues(query);
@@ -305,7 +312,8 @@ void TPlotEditor::StoreDefaults(TDataQuery& reference) {
     for (TPlotMember field : StoredDefaultRows()) {
         const QString value = TrimChars(Values.*field, kSaveTrim);
         SetDefault(field, value);
-        WriteStoredDefault(reference, PlotKeyOf(field), value);
+        // A default that cannot be stored is only not offered next time; the plot itself is saved.
+        (void)WriteStoredDefault(reference, PlotKeyOf(field), value);
     }
 }
 

@@ -27,8 +27,7 @@ enum class TPlotSaveResult {
     Failed,  // shown already
     Missing, // the open row is no longer in the database; nothing was written
     Changed, // another program changed the row since it was read; nothing was written
-    // another row already points at the plot's exchange file (TakenBy; LastErrorText says so); nothing was
-    // written
+    // another row already points at the plot's exchange file (TakenBy); nothing was written
     FileTaken,
 };
 
@@ -74,7 +73,8 @@ public:
     TFieldValues ValuesForSave() const;
     // Writes the plot. Saved: Id holds the row's id, the row is read again and Modified is cleared. The file
     // is stored in its one form (PlotFileKey); a new path inside the program's temporary folders is refused.
-    TPlotSaveResult Save(TDataQuery& query, TPlotSaveMode mode);
+    // Missing, Changed and FileTaken leave the reason, unshown, in *error.
+    TPlotSaveResult Save(TDataQuery& query, TPlotSaveMode mode, QString* error = nullptr);
     // Deletes the row of that id ("Помилка видалення." shown on failure).
     static bool Delete(TDataQuery& query, qint64 id);
 
@@ -98,6 +98,8 @@ public:
     void Recalculate(const TRefFiles& files, const TNgoTables& tables, bool normaliseArea = false);
 
 private:
+    TPlotSaveResult SaveRow(TDataQuery& query, TPlotSaveMode mode, QString* error);
+
     // By the field's index in PlotFieldSpecs.
     QMap<int, QStringList> choices_;
     QMap<int, QString> defaults_;

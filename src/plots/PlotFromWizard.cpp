@@ -173,8 +173,8 @@ bool UpdateValuationFromWizard(TPlotEditor& e, const TWizardPlot& p) {
     return changed;
 }
 
-qint64 StoreValuedPlot(const TWizardPlot& plot, TDataQuery& plots, TDataQuery* reference,
-                       const TRefFiles& files, const TNgoTables& tables) {
+TResult<qint64> StoreValuedPlot(const TWizardPlot& plot, TDataQuery& plots, TDataQuery* reference,
+                                const TRefFiles& files, const TNgoTables& tables) {
     // Another program copy may store the same file, or change its row, between this copy's look-up and its
     // write: the write is then refused and the plot is looked up again, so that it lands in the row the other
     // copy made.
@@ -186,31 +186,26 @@ qint64 StoreValuedPlot(const TWizardPlot& plot, TDataQuery& plots, TDataQuery* r
             editor.LoadOrganisationLines(*reference);
             editor.LoadStoredDefaults(*reference);
         }
-        if (!StorePlotFromWizard(editor, plots, plot)) return 0;
+        // Shown already.
+        if (!StorePlotFromWizard(editor, plots, plot)) return Failed(QString());
         editor.Recalculate(files, tables);
         // No row is stored without its amount, nor with another amount than the one printed.
-        if (!editor.ValuationFault.isEmpty()) {
-            LastErrorText = editor.ValuationFault;
-            return 0;
-        }
-        if (const QString mismatch = StoredAmountMismatch(editor, plot); !mismatch.isEmpty()) {
-            LastErrorText = kPlotNotStoredText + QLatin1Char(' ') + mismatch;
-            return 0;
-        }
+        if (!editor.ValuationFault.isEmpty()) return Failed(editor.ValuationFault);
+        if (const QString mismatch = StoredAmountMismatch(editor, plot); !mismatch.isEmpty())
+            return Failed(kPlotNotStoredText + QLatin1Char(' ') + mismatch);
         // Saved like the window saves: a row another program copy changed since it was loaded is not
         // overwritten.
-        switch (editor.Save(plots, TPlotSaveMode::Update)) {
+        switch (editor.Save(plots, TPlotSaveMode::Update, &reason)) {
         case TPlotSaveResult::Saved:
             return editor.Id;
         case TPlotSaveResult::Failed:
-            return 0;
+            return Failed(QString());
         case TPlotSaveResult::Missing:
         case TPlotSaveResult::Changed:
         case TPlotSaveResult::FileTaken:
-            reason = LastErrorText;
             break;
         }
     }
     ShowError(kPlotSaveFailed + QStringLiteral("\r") + reason);
-    return 0;
+    return Failed(QString());
 }

@@ -2,6 +2,7 @@
 // A valued plot arriving from the valuation wizard (or from zemlyar-ngo --store, which values it the same
 // way): storing it as a new plot or over the plot of the same exchange file, and updating the valuation of
 // the open plot after a re-valuation. Both fill the editor's record; neither saves.
+#include "common/Result.h"
 #include "valuation/GeneralData.h"
 #include "valuation/ValuationRecord.h"
 
@@ -56,10 +57,10 @@ QString StoredAmountMismatch(const TPlotEditor& editor, const TWizardPlot& plot)
 // organisation lines and stored defaults of the reference database (when given), storing, the
 // recalculation (a plot whose amount is not the one the wizard computed is refused) and the save. A save
 // refused because another program copy stored the same file or changed its row meanwhile is done again
-// from the look-up. The id of the row written, or 0 after a failure (its message has been shown, or is in
-// LastErrorText).
-qint64 StoreValuedPlot(const TWizardPlot& plot, TDataQuery& plots, TDataQuery* reference,
-                       const TRefFiles& files, const TNgoTables& tables);
+// from the look-up. The id of the row written, or the failure: its reason, or an empty text where its message
+// has been shown.
+TResult<qint64> StoreValuedPlot(const TWizardPlot& plot, TDataQuery& plots, TDataQuery* reference,
+                                const TRefFiles& files, const TNgoTables& tables);
 
 // Before anything of the plot is written (zemlyar-ngo writes its valuation file first): the first value of
 // the plot as a new row would hold (stored defaults of the reference database when given, the rows from the

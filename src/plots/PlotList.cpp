@@ -85,19 +85,19 @@ void TPlotListModel::SetColumns(const QList<TListColumn>& columns) {
     endResetModel();
 }
 
-bool TPlotListModel::Reload() {
+TStatus TPlotListModel::Reload() {
     beginResetModel();
     rows_.clear();
     fields_.clear();
     lastId_ = 0;
     atEnd_ = false;
-    const bool ok = FetchBatch(kBatch, 0, &rows_);
+    TStatus ok = FetchBatch(kBatch, 0, &rows_);
     endResetModel();
     return ok;
 }
 
-bool TPlotListModel::FetchBatch(int limit, qint64 untilId, QVector<QStringList>* out) {
-    if (atEnd_) return true;
+TStatus TPlotListModel::FetchBatch(int limit, qint64 untilId, QVector<QStringList>* out) {
+    if (atEnd_) return {};
     const TSqlDialect dialect = connection_.Dialect();
     const bool top = dialect == TSqlDialect::Embedded || dialect == TSqlDialect::Server;
     QString sql = QStringLiteral("SELECT ");
@@ -107,9 +107,9 @@ bool TPlotListModel::FetchBatch(int limit, qint64 untilId, QVector<QStringList>*
     sql += QStringLiteral(" ORDER BY id");
     if (!top && untilId <= 0) sql += QStringLiteral(" LIMIT ") + QString::number(limit);
     TDataQuery& q = *query_;
-    if (!RunSql(q, sql, true, false)) {
+    if (TStatus s = RunSql(q, sql, true, false); !s) {
         atEnd_ = true;
-        return false;
+        return s;
     }
     if (fields_.isEmpty())
         for (int i = 0; i < q.FieldCount(); ++i)
@@ -128,7 +128,7 @@ bool TPlotListModel::FetchBatch(int limit, qint64 untilId, QVector<QStringList>*
     }
     q.Close();
     if (untilId <= 0 && read < limit) atEnd_ = true;
-    return true;
+    return {};
 }
 
 int TPlotListModel::FieldIndex(const QString& field) const {

@@ -2,6 +2,8 @@
 // The list of plots of the plot database window: a table model that reads the completed rows of dilanky in
 // id order a batch at a time, as the view scrolls to them (a large shared database is never read whole),
 // and the column layout kept in "columns_dilanky.dat".
+#include "common/Result.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QString>
@@ -45,8 +47,8 @@ public:
     // Titles of category and purpose codes (may be null).
     void SetReferenceCache(const TReferenceCache* cache) { cache_ = cache; }
 
-    // Starts the listing again from the first row; false with LastErrorText when the first batch failed.
-    bool Reload();
+    // Starts the listing again from the first row; the failure of the first batch.
+    TStatus Reload();
     // The row of that id, reading on until it is reached; -1 when there is none.
     int RowOfId(qint64 id);
     qint64 IdAt(int row) const;
@@ -63,7 +65,7 @@ public:
 
 private:
     // Reads up to `limit` rows after the last one read (all up to `untilId` when it is > 0).
-    bool FetchBatch(int limit, qint64 untilId, QVector<QStringList>* out);
+    TStatus FetchBatch(int limit, qint64 untilId, QVector<QStringList>* out);
     void Insert(const QVector<QStringList>& fresh);
     int FieldIndex(const QString& field) const;
 

@@ -47,23 +47,23 @@ bool ChildQuery(const QString& cat, const QString& code, QString* statement, QSt
     return true;
 }
 
-bool ReadRows(TDataQuery& query, const QString& statement, const QString& codeColumn,
-              QList<TChildRow>* rows) {
-    if (!RunSql(query, statement, true, false)) return false;
+TStatus ReadRows(TDataQuery& query, const QString& statement, const QString& codeColumn,
+                 QList<TChildRow>* rows) {
+    if (TStatus s = RunSql(query, statement, true, false); !s) return s;
     for (bool row = !query.Eof(); row; row = query.Next())
         rows->append({query.FieldText(QStringLiteral("cat")), query.FieldText(codeColumn),
                       query.FieldText(QStringLiteral("title"))});
     query.Close();
-    return true;
+    return {};
 }
 
-// Whether a node of that cat and code has children (one query); ok is cleared when the query fails.
-bool HasChildRows(TDataQuery& query, const QString& cat, const QString& code, bool* ok = nullptr) {
+// Whether a node of that cat and code has children (one query); *status receives the query's failure.
+bool HasChildRows(TDataQuery& query, const QString& cat, const QString& code, TStatus* status = nullptr) {
     QString statement, column;
     if (!ChildQuery(cat, code, &statement, &column)) return false;
-    const bool ran = RunSql(query, statement, true, false);
-    if (ok) *ok = ran;
+    TStatus ran = RunSql(query, statement, true, false);
     const bool has = ran && !query.Eof();
+    if (status) *status = std::move(ran);
     query.Close();
     return has;
 }
@@ -102,10 +102,11 @@ bool TKatottgTreeModel::Fill() {
     beginResetModel();
     root_.Children.clear();
     QList<TChildRow> rows;
-    const bool ok =
-        query_ &&
-        ReadRows(*query_, QStringLiteral("SELECT * FROM кодифікатор WHERE cat='O' or cat='K' ORDER BY id"),
-                 QStringLiteral("code1"), &rows);
+    const TStatus ok =
+        query_ ? ReadRows(*query_,
+                          QStringLiteral("SELECT * FROM кодифікатор WHERE cat='O' or cat='K' ORDER BY id"),
+                          QStringLiteral("code1"), &rows)
+               : Failed(kNoConnectionText);
     if (ok) {
         for (const TChildRow& r : rows) {
             auto n = std::make_unique<TNode>();
@@ -119,11 +120,8 @@ bool TKatottgTreeModel::Fill() {
         }
     }
     endResetModel();
-    if (!ok) {
-        if (!query_) LastErrorText = kNoConnectionText;
-        ShowError(CommandFailureText(QStringLiteral("Операція: Запит кодів"), LastErrorText));
-    }
-    return ok;
+    if (!ok) ShowError(CommandFailureText(QStringLiteral("Операція: Запит кодів"), ok.Error()));
+    return ok.Ok();
 }
 
 bool TKatottgTreeModel::HasPlaceholder(const QModelIndex& index) const {
@@ -138,8 +136,10 @@ bool TKatottgTreeModel::ExpandNode(const QModelIndex& index) {
     QList<TChildRow> rows;
     // Read every child before asking which M children have children of their own: the same query serves
     // both.
-    bool ok = query_ && ChildQuery(node->Cat, node->Code, &statement, &childColumn) &&
-              ReadRows(*query_, statement, childColumn, &rows);
+    TStatus ok = !query_ ? Failed(kNoConnectionText)
+                 : !ChildQuery(node->Cat, node->Code, &statement, &childColumn)
+                     ? Failed(QString())
+                     : ReadRows(*query_, statement, childColumn, &rows);
     QList<bool> expandable;
     for (int i = 0; ok && i < rows.size(); ++i) {
         const QString& cat = rows[i].Cat;
@@ -150,8 +150,7 @@ bool TKatottgTreeModel::ExpandNode(const QModelIndex& index) {
         expandable << has;
     }
     if (!ok) {
-        if (!query_) LastErrorText = kNoConnectionText;
-        ShowError(CommandFailureText(QStringLiteral("Операція: Запит кодів коатуу"), LastErrorText));
+        ShowError(CommandFailureText(QStringLiteral("Операція: Запит кодів коатуу"), ok.Error()));
         return false;
     }
     beginRemoveRows(index, 0, 0);
@@ -216,11 +215,11 @@ QModelIndex TKatottgTreeModel::FindById(const QString& searchText) {
         QStringLiteral("') or (code2 like '%") + like + QStringLiteral("') or (code3 like '%") + like +
         QStringLiteral("') or (code4 like '%") + like + QStringLiteral("') or (code5 like '%") + like +
         QStringLiteral("') order by id");
-    if (!RunSql(*query_, statement, true, true)) {
-        if (LastErrorText == kNoRecordsText)
+    if (const TStatus found = RunSql(*query_, statement, true, true); !found) {
+        if (found.Error() == kNoRecordsText)
             ShowWarning(QStringLiteral("ID \"") + id + QStringLiteral("\" не знайдено."));
         else
-            ShowError(CommandFailureText(QStringLiteral("Операція: Запит кодів коатуу"), LastErrorText));
+            ShowError(CommandFailureText(QStringLiteral("Операція: Запит кодів коатуу"), found.Error()));
         return {};
     }
     QString codes[5];

@@ -1,7 +1,6 @@
 #include "valuation/ReferenceTable.h"
 
 #include "common/Files.h"
-#include "common/Messages.h"
 #include "data/DataConnection.h"
 #include "data/DataQuery.h"
 #include "data/SqlHelpers.h"
@@ -23,8 +22,8 @@ QString EngineText(const QSqlError& e) {
     return db.isEmpty() ? e.text().trimmed() : db;
 }
 
-void SetStatementFailure(const QSqlError& e, const QString& statement) {
-    LastErrorText = EngineText(e) + QStringLiteral("\rЗапит: ") + statement;
+TStatus StatementFailure(const QSqlError& e, const QString& statement) {
+    return Failed(EngineText(e) + QStringLiteral("\rЗапит: ") + statement);
 }
 
 // Lower case as QString::toLower gives it, with quick paths for Latin and Cyrillic letters (the reference
@@ -88,23 +87,16 @@ TRefColumn ColumnFromDeclaredType(const QString& name, const QString& declared) 
     return c;
 }
 
-QList<TRefColumn> ReadTableColumns(TDataConnection& connection, const QString& table) {
-    LastErrorText.clear();
+TResult<QList<TRefColumn>> ReadTableColumns(TDataConnection& connection, const QString& table) {
     QList<TRefColumn> columns;
-    if (!connection.IsOpen()) {
-        LastErrorText = kNoConnectionText;
-        return columns;
-    }
+    if (!connection.IsOpen()) return Failed(kNoConnectionText);
     QSqlQuery q(connection.Database());
     q.setForwardOnly(true);
     switch (connection.Dialect()) {
     case TSqlDialect::Sqlite: {
         const QString sql =
             QStringLiteral("PRAGMA table_info(") + QuoteIdentifier(TSqlDialect::Sqlite, table) + ')';
-        if (!q.exec(sql)) {
-            SetStatementFailure(q.lastError(), sql);
-            return {};
-        }
+        if (!q.exec(sql)) return StatementFailure(q.lastError(), sql);
         while (q.next())
             columns << ColumnFromDeclaredType(q.value(1).toString(), q.value(2).toString());
         break;
@@ -115,10 +107,7 @@ QList<TRefColumn> ReadTableColumns(TDataConnection& connection, const QString& t
             "WHERE table_name = ? AND table_schema = current_schema() ORDER BY ordinal_position");
         q.prepare(sql);
         q.addBindValue(table);
-        if (!q.exec()) {
-            SetStatementFailure(q.lastError(), sql);
-            return {};
-        }
+        if (!q.exec()) return StatementFailure(q.lastError(), sql);
         while (q.next()) {
             TRefColumn c = ColumnFromDeclaredType(q.value(0).toString(), q.value(1).toString());
             if (c.Kind == TRefColumnKind::Text) c.Size = q.value(2).isNull() ? 0 : q.value(2).toInt();
@@ -155,9 +144,8 @@ QList<TRefColumn> ReadTableColumns(TDataConnection& connection, const QString& t
         break;
     }
     }
-    if (columns.isEmpty() && LastErrorText.isEmpty())
-        LastErrorText =
-            QStringLiteral("Таблиця ") + table + QStringLiteral(" не знайдена в базі довідників.");
+    if (columns.isEmpty())
+        return Failed(QStringLiteral("Таблиця ") + table + QStringLiteral(" не знайдена в базі довідників."));
     return columns;
 }
 
@@ -207,8 +195,8 @@ TRefStatement BuildDeleteStatement(TSqlDialect dialect, const QString& table, co
             {key}};
 }
 
-bool InsertWithFreeKey(TDataQuery& query, const QString& table, const QList<TRefColumn>& columns,
-                       qint64 firstKey, const QStringList& values, qint64* usedKey) {
+TStatus InsertWithFreeKey(TDataQuery& query, const QString& table, const QList<TRefColumn>& columns,
+                          qint64 firstKey, const QStringList& values, qint64* usedKey) {
     const TSqlDialect dialect = query.Connection().Dialect();
     const QString keyName = columns.isEmpty() ? QStringLiteral("id") : columns[0].Name;
     const QString probe = QStringLiteral("SELECT ") + QuoteIdentifier(dialect, keyName) +
@@ -223,52 +211,48 @@ bool InsertWithFreeKey(TDataQuery& query, const QString& table, const QList<TRef
                                    QStringLiteral(" IN SHARE ROW EXCLUSIVE MODE")
                              : QString();
     const auto keyTaken = [&](qint64 key) {
-        const bool taken = RunSql(query, probe, {key}, true, true);
+        const bool taken = RunSql(query, probe, {key}, true, true).Ok();
         query.Close();
         return taken;
     };
     qint64 key = qMax<qint64>(firstKey, 1);
     // Each other copy adding at the same moment takes one key; a long run of taken keys means something else.
+    TStatus inserted;
     for (int attempt = 0; attempt < 1000; ++attempt, ++key) {
         bool taken = false;
-        const bool inserted = RunInTransaction(query, [&] {
-            if (!lock.isEmpty() && !RunSql(query, lock, false, false)) return false;
+        inserted = RunInTransaction(query, [&]() -> TStatus {
+            if (!lock.isEmpty())
+                if (TStatus locked = RunSql(query, lock, false, false); !locked) return locked;
             if (keyTaken(key)) {
                 taken = true;
-                return false;
+                return Failed(QString());
             }
             const TRefStatement st = BuildInsertStatement(dialect, table, columns, key, values);
             return RunSql(query, st.Sql, st.Values, false, false);
         });
         if (inserted) {
             if (usedKey) *usedKey = key;
-            LastErrorText.clear();
-            return true;
+            return inserted;
         }
         if (taken) continue;
         // The engine refused the row: a unique key taken between the check and the insert is retried.
-        const QString failure = LastErrorText;
-        const bool takenMeanwhile = keyTaken(key);
-        LastErrorText = failure;
-        if (!takenMeanwhile) return false;
+        if (!keyTaken(key)) return inserted;
     }
-    return false;
+    return inserted;
 }
 
 TReferenceTable::TReferenceTable(QObject* parent) : QAbstractTableModel(parent) {}
 
-bool TReferenceTable::Load(TDataConnection& connection, const QString& table, const QString& keyColumn) {
-    const QList<TRefColumn> columns = ReadTableColumns(connection, table);
-    if (columns.isEmpty()) return false;
+TStatus TReferenceTable::Load(TDataConnection& connection, const QString& table, const QString& keyColumn) {
+    const TResult<QList<TRefColumn>> read = ReadTableColumns(connection, table);
+    if (!read) return read.Status();
+    const QList<TRefColumn>& columns = *read;
     const TSqlDialect dialect = connection.Dialect();
     const QString sql = QStringLiteral("SELECT * FROM ") + QuoteIdentifier(dialect, table) +
                         QStringLiteral(" ORDER BY ") + QuoteIdentifier(dialect, keyColumn);
     QSqlQuery q(connection.Database());
     q.setForwardOnly(true);
-    if (!q.exec(sql)) {
-        SetStatementFailure(q.lastError(), sql);
-        return false;
-    }
+    if (!q.exec(sql)) return StatementFailure(q.lastError(), sql);
     // The result's own column order decides; the catalogue gives kinds and sizes.
     const QSqlRecord record = q.record();
     QList<TRefColumn> ordered;
@@ -282,11 +266,9 @@ bool TReferenceTable::Load(TDataConnection& connection, const QString& table, co
     int keyIndex = -1;
     for (int i = 0; i < ordered.size(); ++i)
         if (ordered[i].Name.compare(keyColumn, Qt::CaseInsensitive) == 0) keyIndex = i;
-    if (keyIndex < 0) {
-        LastErrorText = QStringLiteral("У таблиці ") + table + QStringLiteral(" немає ключового стовпця ") +
-                        keyColumn + '.';
-        return false;
-    }
+    if (keyIndex < 0)
+        return Failed(QStringLiteral("У таблиці ") + table + QStringLiteral(" немає ключового стовпця ") +
+                      keyColumn + '.');
 
     QStringList texts;
     QList<qint64> keys;
@@ -304,10 +286,7 @@ bool TReferenceTable::Load(TDataConnection& connection, const QString& table, co
         if (keys.size() < texts.size() + 1) keys.append(0);
         texts.append(joined);
     }
-    if (q.lastError().isValid()) {
-        SetStatementFailure(q.lastError(), sql);
-        return false;
-    }
+    if (q.lastError().isValid()) return StatementFailure(q.lastError(), sql);
 
     beginResetModel();
     table_ = table;
@@ -331,7 +310,7 @@ bool TReferenceTable::Load(TDataConnection& connection, const QString& table, co
     endResetModel();
     // A filter stays on across reloads (an edit may make the row drop out of it).
     if (!filter.isEmpty() && !ApplyFilter(filter)) filter_.clear();
-    return true;
+    return {};
 }
 
 QStringView TReferenceTable::CellView(int loadedRow, int column) const {

@@ -2,6 +2,7 @@
 // One reference table held in memory for its editor: the columns with their kinds and sizes from the
 // database's own catalogue, the rows in key order, search and filter, and the statements that add, change
 // and delete rows. Every value goes into a statement as a bound value.
+#include "common/Result.h"
 #include "data/SqlDialect.h"
 
 #include <QAbstractTableModel>
@@ -26,8 +27,8 @@ struct TRefColumn {
 
 // The columns of a table in their order, from the connection's catalogue. On SQLite the kind and size
 // come from the declared type ("character varying (150)", "text", "INTEGER", ...), since the driver reports
-// no length. Empty (LastErrorText set) when the table has no columns or cannot be read.
-QList<TRefColumn> ReadTableColumns(TDataConnection& connection, const QString& table);
+// no length. A failure when the table has no columns or cannot be read.
+TResult<QList<TRefColumn>> ReadTableColumns(TDataConnection& connection, const QString& table);
 // The kind and size a declared column type stands for.
 TRefColumn ColumnFromDeclaredType(const QString& name, const QString& declared);
 
@@ -48,10 +49,10 @@ TRefStatement BuildDeleteStatement(TSqlDialect dialect, const QString& table, co
                                    qint64 key);
 
 // Inserts a row under the first free key from firstKey on: when the insert fails because another program
-// copy took the key meanwhile, the next key is tried. Any other failure stops with LastErrorText set.
-// *usedKey receives the key of the new row.
-bool InsertWithFreeKey(TDataQuery& query, const QString& table, const QList<TRefColumn>& columns,
-                       qint64 firstKey, const QStringList& values, qint64* usedKey);
+// copy took the key meanwhile, the next key is tried. Any other failure stops and is returned. *usedKey
+// receives the key of the new row.
+TStatus InsertWithFreeKey(TDataQuery& query, const QString& table, const QList<TRefColumn>& columns,
+                          qint64 firstKey, const QStringList& values, qint64* usedKey);
 
 // The rows of a table in key order, with the rows the filter lets through.
 class TReferenceTable : public QAbstractTableModel {
@@ -59,8 +60,8 @@ class TReferenceTable : public QAbstractTableModel {
 public:
     explicit TReferenceTable(QObject* parent = nullptr);
 
-    // "SELECT * FROM table ORDER BY key". On failure (LastErrorText set) the previous rows stay.
-    bool Load(TDataConnection& connection, const QString& table, const QString& keyColumn);
+    // "SELECT * FROM table ORDER BY key". On failure the previous rows stay.
+    TStatus Load(TDataConnection& connection, const QString& table, const QString& keyColumn);
 
     const QString& Table() const { return table_; }
     const QString& KeyColumn() const { return keyColumn_; }

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/StatusAssert.h"
 #include <memory>
 
 namespace {
@@ -34,12 +35,11 @@ protected:
     void SetUp() override { OpenDatabases(true); }
 
     // Runs a statement that must succeed.
-    void Exec(TDataQuery& q, const QString& sql) {
-        ASSERT_TRUE(RunSql(q, sql, false, false)) << LastErrorText.toStdString();
-    }
+    void Exec(TDataQuery& q, const QString& sql) { ASSERT_TRUE(Succeeded(RunSql(q, sql, false, false))); }
     QStringList Column(TDataQuery& q, const QString& sql, const QString& field) {
         QStringList out;
-        if (!RunSql(q, sql, true, false)) return {QStringLiteral("<failed: ") + LastErrorText + '>'};
+        if (const TStatus s = RunSql(q, sql, true, false); !s)
+            return {QStringLiteral("<failed: ") + s.Error() + '>'};
         for (bool row = !q.Eof(); row; row = q.Next())
             out << q.FieldText(field);
         q.Close();
@@ -70,17 +70,18 @@ TEST_P(DataAccessTest, RunSqlFlagsAndFailures) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.statement);
-        LastErrorText = QStringLiteral("old");
-        EXPECT_EQ(RunSql(q, U(c.statement), c.open, c.needRows), c.ok);
+        const TStatus ran = RunSql(q, U(c.statement), c.open, c.needRows);
+        EXPECT_EQ(ran.Ok(), c.ok);
         EXPECT_EQ(q.Active(), c.active);
+        EXPECT_EQ(q.Error(), ran.Error()) << "the query keeps the reason";
         const QString error = U(c.error);
         if (error == QLatin1String("*")) {
             // Engine message, a line break and the statement.
-            EXPECT_TRUE(LastErrorText.endsWith(QStringLiteral("\rЗапит: ") + U(c.statement)))
-                << LastErrorText.toStdString();
-            EXPECT_GT(LastErrorText.indexOf('\r'), 0);
+            EXPECT_TRUE(ran.Error().endsWith(QStringLiteral("\rЗапит: ") + U(c.statement)))
+                << ran.Error().toStdString();
+            EXPECT_GT(ran.Error().indexOf('\r'), 0);
         } else {
-            EXPECT_EQ(LastErrorText, error);
+            EXPECT_EQ(ran.Error(), error);
         }
     }
     // An opened result set stands on its first row.
@@ -88,8 +89,8 @@ TEST_P(DataAccessTest, RunSqlFlagsAndFailures) {
     EXPECT_EQ(q.FieldText(QStringLiteral("name")), QStringLiteral("b"));
 
     module_->ADOConnectionMain.Close();
-    EXPECT_FALSE(RunSql(q, QStringLiteral("SELECT 1"), true, false));
-    EXPECT_EQ(LastErrorText, QStringLiteral("Відсутнє з'єднання"));
+    EXPECT_EQ(RunSql(q, QStringLiteral("SELECT 1"), true, false).Error(),
+              QStringLiteral("Відсутнє з'єднання"));
 }
 
 TEST_P(DataAccessTest, StatementsAreAdaptedToTheDialect) {
@@ -97,8 +98,8 @@ TEST_P(DataAccessTest, StatementsAreAdaptedToTheDialect) {
     Exec(q, QStringLiteral("CREATE TABLE t (id int, name varchar(20))"));
     Exec(q, QStringLiteral("INSERT INTO t (id, name) VALUES (1, 'abcdef')"));
     Exec(q, QStringLiteral("INSERT INTO t (id, name) VALUES (2, 'ghijkl')"));
-    ASSERT_TRUE(RunSql(q, QStringLiteral("SELECT Mid$(name, 2, 3) AS s FROM t WHERE id=1"), true, true))
-        << LastErrorText.toStdString();
+    ASSERT_TRUE(
+        Succeeded(RunSql(q, QStringLiteral("SELECT Mid$(name, 2, 3) AS s FROM t WHERE id=1"), true, true)));
     EXPECT_EQ(q.FieldText(QStringLiteral("s")), QStringLiteral("bcd"));
     // Both engines take the first row with LIMIT, so "%JET_LIMIT%" vanishes and "%PG_LIMIT%" limits.
     EXPECT_EQ(Column(q, QStringLiteral("SELECT %JET_LIMIT% name FROM t ORDER BY id %PG_LIMIT%"),
@@ -108,7 +109,7 @@ TEST_P(DataAccessTest, StatementsAreAdaptedToTheDialect) {
 
 TEST_P(DataAccessTest, ValuesThatLookLikeDialectWordsReachTheDatabaseAsTheyAre) {
     TRecordingSink sink;
-    ASSERT_TRUE(module_->CreatePlotTableIfMissing()) << LastErrorText.toStdString();
+    ASSERT_TRUE(Succeeded(module_->CreatePlotTableIfMissing()));
     TDataQuery& q = module_->ADOQueryMain;
     const QString values[] = {
         U("Mid$ ділянка"),    U("%PG_LIMIT%"), U("%JET_LIMIT% перша"), U("it's Mid$(x, 1, 2) %PG_LIMIT%"),
@@ -124,16 +125,16 @@ TEST_P(DataAccessTest, ValuesThatLookLikeDialectWordsReachTheDatabaseAsTheyAre) 
         EXPECT_EQ(q.FieldText(U("назва")), value);
         EXPECT_EQ(q.FieldText(U("діл_власник")), value);
         // ... as a literal beside statement words that are adapted ...
-        ASSERT_TRUE(RunSql(q,
-                           U("SELECT %JET_LIMIT% Mid$(назва, 1, 3) AS head, '") + SqlQuote(value) +
-                               U("' AS v FROM dilanky WHERE id=") + QString::number(id) + U(" %PG_LIMIT%"),
-                           true, true))
-            << LastErrorText.toStdString();
+        ASSERT_TRUE(
+            Succeeded(RunSql(q,
+                             U("SELECT %JET_LIMIT% Mid$(назва, 1, 3) AS head, '") + SqlQuote(value) +
+                                 U("' AS v FROM dilanky WHERE id=") + QString::number(id) + U(" %PG_LIMIT%"),
+                             true, true)));
         EXPECT_EQ(q.FieldText(U("v")), value);
         EXPECT_EQ(q.FieldText(U("head")), value.left(3));
         // ... and bound to a placeholder.
-        ASSERT_TRUE(RunSql(q, U("UPDATE dilanky SET назва=? WHERE id=?"), {value + value, id}, false, false))
-            << LastErrorText.toStdString();
+        ASSERT_TRUE(Succeeded(
+            RunSql(q, U("UPDATE dilanky SET назва=? WHERE id=?"), {value + value, id}, false, false)));
         ASSERT_TRUE(ReadPlotRow(q, id));
         EXPECT_EQ(q.FieldText(U("назва")), value + value);
     }
@@ -165,7 +166,7 @@ TEST_P(DataAccessTest, SelectMaxTableExistsAndQueryHasField) {
 }
 
 TEST_P(DataAccessTest, PlotTableIsCreatedWithEveryColumnInOrder) {
-    ASSERT_TRUE(module_->CreatePlotTableIfMissing()) << LastErrorText.toStdString();
+    ASSERT_TRUE(Succeeded(module_->CreatePlotTableIfMissing()));
     EXPECT_TRUE(TableExists(module_->ADOConnectionMain, QStringLiteral("dilanky")));
     TDataQuery& q = module_->ADOQueryMain;
     ASSERT_TRUE(RunSql(q, QStringLiteral("SELECT * FROM dilanky WHERE id=0"), true, false));
@@ -236,8 +237,9 @@ TEST_P(DataAccessTest, PlotRowsAreWrittenReadAndDeletedWithValuesQuotedOnce) {
     EXPECT_FALSE(WritePlotRow(q, id, {{QStringLiteral("x' = '1"), QStringLiteral("x")}}));
 
     ASSERT_TRUE(DeletePlotRow(q, id));
-    EXPECT_FALSE(ReadPlotRow(q, id));
-    EXPECT_EQ(LastErrorText, QStringLiteral("Відсутні записи."));
+    const TStatus gone = ReadPlotRow(q, id);
+    EXPECT_FALSE(gone);
+    EXPECT_EQ(gone.Error(), QStringLiteral("Відсутні записи."));
 
     sink.Clear();
     module_->ADOConnectionMain.Close();
@@ -250,8 +252,7 @@ TEST_P(DataAccessTest, PlotRowsAreWrittenReadAndDeletedWithValuesQuotedOnce) {
 TEST_P(DataAccessTest, StoredDefaultsKeepApostrophes) {
     BuildSmallReference();
     TDataQuery& q = module_->ADOQueryRef;
-    ASSERT_TRUE(WriteStoredDefault(q, QStringLiteral("NxItemPravo"), QStringLiteral("дев'ять")))
-        << LastErrorText.toStdString();
+    ASSERT_TRUE(Succeeded(WriteStoredDefault(q, QStringLiteral("NxItemPravo"), QStringLiteral("дев'ять"))));
     ASSERT_TRUE(WriteStoredDefault(q, QStringLiteral("NxItemPravo"), QStringLiteral("оренда'")));
     ASSERT_TRUE(WriteStoredDefault(q, kDefaultExecutorCode, QStringLiteral("ТОВ \"Земля\"")));
     ASSERT_TRUE(WriteStoredDefault(q, QStringLiteral("NxItemOrg'an"), QStringLiteral("x")));

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/StatusAssert.h"
 #include <memory>
 
 class TEngineFixture : public ::testing::TestWithParam<TEngine> {
@@ -18,9 +19,9 @@ protected:
         ZEMLYAR_REQUIRE_ENGINE(*db_);
         db_->WriteConnectionFiles();
         module_ = std::make_unique<TFormMain>();
-        ASSERT_TRUE(module_->OpenReferenceDatabase()) << LastErrorText.toStdString();
+        ASSERT_TRUE(Succeeded(module_->OpenReferenceDatabase()));
         if (plotDatabase) {
-            ASSERT_TRUE(module_->OpenPlotDatabase()) << LastErrorText.toStdString();
+            ASSERT_TRUE(Succeeded(module_->OpenPlotDatabase()));
         }
     }
     // The reference database filled from the small reference sources of the tests.

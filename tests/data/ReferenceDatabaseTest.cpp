@@ -10,6 +10,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 
+#include "support/StatusAssert.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -19,7 +20,8 @@ QString U(const char* s) {
 }
 
 QString Scalar(TDataQuery& q, const QString& sql) {
-    if (!RunSql(q, sql, true, true)) return QStringLiteral("<failed: ") + LastErrorText + '>';
+    if (const TStatus s = RunSql(q, sql, true, true); !s)
+        return QStringLiteral("<failed: ") + s.Error() + '>';
     const QString v = q.FieldText(0);
     q.Close();
     return v;
@@ -29,7 +31,7 @@ TEST(ShippedReferenceDatabase, HoldsTheCodifierAndTheLists) {
     TTestProgramDir dir;
     ASSERT_TRUE(dir.CopyFromProgram(QStringLiteral("ref.db")));
     TFormMain module;
-    ASSERT_TRUE(module.OpenReferenceDatabase()) << LastErrorText.toStdString();
+    ASSERT_TRUE(Succeeded(module.OpenReferenceDatabase()));
     TDataQuery& q = module.ADOQueryRef;
     EXPECT_EQ(Scalar(q, QStringLiteral("SELECT count(*) FROM кодифікатор")), QStringLiteral("31748"));
     // Apostrophes are the typographic one, names carry no stray spaces.

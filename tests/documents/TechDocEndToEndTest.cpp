@@ -26,6 +26,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include "support/StatusAssert.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -165,7 +166,7 @@ TEST(TechnicalDocumentation, PlotsValuedFromExchangeFilesOpenInLibreOfficeWithTh
         qint64 id = 0;
         {
             TFormMain module;
-            ASSERT_TRUE(module.OpenPlotDatabase()) << LastErrorText.toStdString();
+            ASSERT_TRUE(Succeeded(module.OpenPlotDatabase()));
             ASSERT_TRUE(module.CreatePlotTableIfMissing());
             ASSERT_TRUE(WritePlotRow(module.ADOQueryMain, id, plot.Fields)) << sink.LastText().toStdString();
         }
@@ -276,7 +277,7 @@ TEST(TechnicalDocumentation, EveryPlotGetsADocumentOfItsOwnThatLibreOfficeConver
     QStringList ids;
     {
         TFormMain module;
-        ASSERT_TRUE(module.OpenPlotDatabase()) << LastErrorText.toStdString();
+        ASSERT_TRUE(Succeeded(module.OpenPlotDatabase()));
         ASSERT_TRUE(module.CreatePlotTableIfMissing());
         for (const TFieldValues& fields : plots) {
             qint64 id = 0;

@@ -6,6 +6,7 @@
 #include "data/TFormMain.h"
 #include "data/TestEngines.h"
 
+#include "support/StatusAssert.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -15,14 +16,13 @@ TEST(OrganisationLookup, ReadsTheNamedLicenseeFromTheReferenceDatabase) {
     ZEMLYAR_REQUIRE_ENGINE(db);
     db.WriteConnectionFiles();
     TFormMain module;
-    ASSERT_TRUE(module.OpenReferenceDatabase()) << LastErrorText.toStdString();
+    ASSERT_TRUE(Succeeded(module.OpenReferenceDatabase()));
     QString error;
     ASSERT_TRUE(BuildReferenceDatabase(module.ADOQueryRef, SmallReferenceSources(), &error))
         << error.toStdString();
-    ASSERT_TRUE(RunSql(module.ADOQueryRef,
-                       "INSERT INTO ліцензіати (назва, повна_назва, едрпо) VALUES (?, ?, ?)",
-                       {"Бюро О'Коннор", "ТОВ \"Бюро О'Коннор\"", "12345678"}, false, false))
-        << LastErrorText.toStdString();
+    ASSERT_TRUE(Succeeded(RunSql(module.ADOQueryRef,
+                                 "INSERT INTO ліцензіати (назва, повна_назва, едрпо) VALUES (?, ?, ?)",
+                                 {"Бюро О'Коннор", "ТОВ \"Бюро О'Коннор\"", "12345678"}, false, false)));
 
     QMap<QString, QString> row;
     const TStatus found = FindLicensee(&module, "Бюро О'Коннор", &row);

@@ -19,6 +19,7 @@
 #include <limits>
 #include <memory>
 
+#include "support/StatusAssert.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -133,8 +134,9 @@ TEST(Imagery, RasterTableReadWriteShift) {
     EXPECT_FALSE(ReadRasterTable(dir.File(QStringLiteral("two.tab")), &error));
     EXPECT_TRUE(error.contains(QStringLiteral("замало точок"))) << error.toStdString();
     TMap map;
-    EXPECT_EQ(OpenMapTable(map, dir.File(QStringLiteral("two.tab")), true), nullptr);
-    EXPECT_EQ(LastErrorText, error);
+    QString openError;
+    EXPECT_EQ(OpenMapTable(map, dir.File(QStringLiteral("two.tab")), true, QString(), &openError), nullptr);
+    EXPECT_EQ(openError, error);
 }
 
 // A raster table opens as a raster layer at the bottom, and its image is drawn where its control
@@ -157,8 +159,9 @@ TEST(Imagery, RasterLayerOpensAndDrawsInPlace) {
     TMapLayerInfo li;
     li.Name = QStringLiteral("vector");
     map.AddLayer(li, 1);
-    TMapLayer* raster = OpenMapTable(map, dir.File(QStringLiteral("pic.tab")), true);
-    ASSERT_NE(raster, nullptr) << LastErrorText.toStdString();
+    QString rasterError;
+    TMapLayer* raster = OpenMapTable(map, dir.File(QStringLiteral("pic.tab")), true, QString(), &rasterError);
+    ASSERT_NE(raster, nullptr) << rasterError.toStdString();
     EXPECT_EQ(raster->Kind, TLayerKind::Raster);
     EXPECT_EQ(raster->Name, QStringLiteral("pic"));
     EXPECT_EQ(map.LayerIndex(raster), 1) << "added at the bottom";
@@ -353,7 +356,7 @@ TEST(Imagery, SourceRulesAndZoneRules) {
     s.Name = QStringLiteral("Знімки області");
     s.MaxZoom = 17;
     s.ZoneRule = kImageryZoneProfile;
-    ASSERT_TRUE(WriteImagerySource(ini, s)) << LastErrorText.toStdString();
+    ASSERT_TRUE(Succeeded(WriteImagerySource(ini, s)));
     const TImagerySource back = ReadImagerySource(ini);
     EXPECT_EQ(back.Name, s.Name);
     EXPECT_EQ(back.Url, s.Url);

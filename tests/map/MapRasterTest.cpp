@@ -68,8 +68,9 @@ TEST(MapRaster, ARasterTableOpensDrawsAndIsSavedWithItsImage) {
     EXPECT_TRUE(IsRasterTable(tab));
     TMap map;
     map.SetScreenSize(200, 100);
-    TMapLayer* layer = OpenMapTable(map, tab, true);
-    ASSERT_NE(layer, nullptr) << LastErrorText.toStdString();
+    QString layerError;
+    TMapLayer* layer = OpenMapTable(map, tab, true, QString(), &layerError);
+    ASSERT_NE(layer, nullptr) << layerError.toStdString();
     EXPECT_EQ(layer->Kind, TLayerKind::Raster);
     EXPECT_EQ(layer->Name, "знімок");
     EXPECT_EQ(RasterExtent(*layer), TMapRect(1000, 1980, 1040, 2000));
@@ -94,8 +95,9 @@ TEST(MapRaster, ARasterTableOpensDrawsAndIsSavedWithItsImage) {
     ASSERT_TRUE(CopyLayerTable(*layer, dir.File("out/копія.tab"), &error)) << error.toStdString();
     EXPECT_TRUE(QFileInfo::exists(dir.File("out/знімок.png")));
     TMap other;
-    TMapLayer* copy = OpenMapTable(other, dir.File("out/копія.tab"), true);
-    ASSERT_NE(copy, nullptr) << LastErrorText.toStdString();
+    QString copyError;
+    TMapLayer* copy = OpenMapTable(other, dir.File("out/копія.tab"), true, QString(), &copyError);
+    ASSERT_NE(copy, nullptr) << copyError.toStdString();
     EXPECT_EQ(RasterExtent(*copy), RasterExtent(*layer));
 }
 
@@ -140,8 +142,9 @@ TEST(MapRaster, AnEarthRasterIsTurnedOntoThePlane) {
     const QString tab = dir.File("g.tab");
     WriteBytes(tab, RasterTab("FILE \"g.png\"", points, "CoordSys Earth Projection 1, 104"));
     TMap map;
-    TMapLayer* layer = OpenMapTable(map, tab, true, Sk63PlaneProj(plane));
-    ASSERT_NE(layer, nullptr) << LastErrorText.toStdString();
+    QString layerError;
+    TMapLayer* layer = OpenMapTable(map, tab, true, Sk63PlaneProj(plane), &layerError);
+    ASSERT_NE(layer, nullptr) << layerError.toStdString();
     const TMapRect extent = RasterExtent(*layer);
     EXPECT_NEAR(extent.x1, e, 1.0);
     EXPECT_NEAR(extent.y1, n, 1.0);
@@ -149,8 +152,9 @@ TEST(MapRaster, AnEarthRasterIsTurnedOntoThePlane) {
     EXPECT_NEAR(extent.y2, n + 20, 1.0);
     // Without a plane it is refused, not drawn somewhere far away.
     TMap bare;
-    EXPECT_EQ(OpenMapTable(bare, tab, true), nullptr);
-    EXPECT_TRUE(LastErrorText.contains("перерахунок неможливий")) << LastErrorText.toStdString();
+    QString openError;
+    EXPECT_EQ(OpenMapTable(bare, tab, true, QString(), &openError), nullptr);
+    EXPECT_TRUE(openError.contains("перерахунок неможливий")) << openError.toStdString();
 }
 
 TEST(MapRaster, RasterTablesThatCannotBePlacedAreRefused) {
@@ -176,8 +180,9 @@ TEST(MapRaster, RasterTablesThatCannotBePlacedAreRefused) {
         const QString tab = dir.File(QString::fromLatin1(c.name) + ".tab");
         WriteBytes(tab, c.text);
         TMap map;
-        EXPECT_EQ(OpenMapTable(map, tab, true), nullptr);
-        EXPECT_TRUE(LastErrorText.contains(QString::fromUtf8(c.reason))) << LastErrorText.toStdString();
+        QString openError;
+        EXPECT_EQ(OpenMapTable(map, tab, true, QString(), &openError), nullptr);
+        EXPECT_TRUE(openError.contains(QString::fromUtf8(c.reason))) << openError.toStdString();
         EXPECT_EQ(map.LayerCount(), 0);
     }
 }

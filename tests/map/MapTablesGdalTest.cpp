@@ -97,8 +97,9 @@ TEST(MapTablesGdal, EarthTablesAreReprojectedOntoThePlane) {
         const QString path = dir.File(QString::fromLatin1(c.file));
         ASSERT_TRUE(WriteTable(path, c.driver, "EPSG:4326", {{wkt, {}}}));
         TMap map;
-        TMapLayer* layer = OpenMapTable(map, path, true, Sk63PlaneProj(kPlane));
-        ASSERT_NE(layer, nullptr) << LastErrorText.toStdString();
+        QString layerError;
+        TMapLayer* layer = OpenMapTable(map, path, true, Sk63PlaneProj(kPlane), &layerError);
+        ASSERT_NE(layer, nullptr) << layerError.toStdString();
         ASSERT_EQ(layer->FeatureCount(), 1);
         const TMapPoint p = layer->Feature(layer->KeyAt(0)).Parts[0][0];
         EXPECT_NEAR(p.x, e, 1.0);
@@ -106,8 +107,9 @@ TEST(MapTablesGdal, EarthTablesAreReprojectedOntoThePlane) {
         EXPECT_EQ(layer->Dataset().Text(layer->KeyAt(0), QStringLiteral("NAZVA")), QStringLiteral("Ділянка"));
 
         TMap noPlane;
-        EXPECT_EQ(OpenMapTable(noPlane, path, true), nullptr);
-        EXPECT_TRUE(LastErrorText.contains(QStringLiteral("невідома"))) << LastErrorText.toStdString();
+        QString openError;
+        EXPECT_EQ(OpenMapTable(noPlane, path, true, QString(), &openError), nullptr);
+        EXPECT_TRUE(openError.contains(QStringLiteral("невідома"))) << openError.toStdString();
         EXPECT_EQ(noPlane.LayerCount(), 0);
     }
     // A projected table (UCS-2000 zone 4 plane metres) without a plane is taken as it is.
@@ -115,8 +117,9 @@ TEST(MapTablesGdal, EarthTablesAreReprojectedOntoThePlane) {
     ASSERT_TRUE(
         WriteTable(ucs, "MapInfo File", "EPSG:5562", {{QStringLiteral("POINT (4366654 5495935)"), {}}}));
     TMap map;
-    TMapLayer* layer = OpenMapTable(map, ucs, true);
-    ASSERT_NE(layer, nullptr) << LastErrorText.toStdString();
+    QString layerError;
+    TMapLayer* layer = OpenMapTable(map, ucs, true, QString(), &layerError);
+    ASSERT_NE(layer, nullptr) << layerError.toStdString();
     // (MapInfo keeps coordinates on a grid of its bounds: centimetres here)
     EXPECT_NEAR(layer->Feature(layer->KeyAt(0)).Parts[0][0].x, 4366654, 0.05);
 }
@@ -142,8 +145,9 @@ TEST(MapTablesGdal, Windows1251TablesKeepCyrillicValues) {
         const QString out = dir.File(QString::fromLatin1(c.out));
         ASSERT_EQ(QProcess::execute(ogr2ogr, c.args + QStringList{"-a_srs", "EPSG:5562", out, src}), 0);
         TMap map;
-        TMapLayer* layer = OpenMapTable(map, out, true);
-        ASSERT_NE(layer, nullptr) << LastErrorText.toStdString();
+        QString layerError;
+        TMapLayer* layer = OpenMapTable(map, out, true, QString(), &layerError);
+        ASSERT_NE(layer, nullptr) << layerError.toStdString();
         EXPECT_EQ(layer->Dataset().Text(layer->KeyAt(0), QStringLiteral("NAZVA")),
                   QStringLiteral("Сад «Вишня»"));
     }
@@ -160,8 +164,9 @@ TEST(MapTablesGdal, StylesTextsAndEveryPart) {
                             {QStringLiteral("POINT (50 50)"),
                              QStringLiteral("LABEL(t:\"Хутір\",a:30,s:12pt,c:#0000ff,f:\"Arial\")")}}));
     TMap map;
-    TMapLayer* layer = OpenMapTable(map, path, true);
-    ASSERT_NE(layer, nullptr) << LastErrorText.toStdString();
+    QString layerError;
+    TMapLayer* layer = OpenMapTable(map, path, true, QString(), &layerError);
+    ASSERT_NE(layer, nullptr) << layerError.toStdString();
     ASSERT_EQ(layer->FeatureCount(), 2);
     const TMapFeature& region = layer->Feature(layer->KeyAt(0));
     EXPECT_EQ(region.Type, TFeatureType::Region);
@@ -188,8 +193,9 @@ TEST(MapTablesGdal, StylesTextsAndEveryPart) {
                          "LINESTRING (4000000 5000000,4000005 5000005),"
                          "POLYGON ((4000000 5000000,4000009 5000000,4000009 5000009,4000000 5000000)))"),
           {}}}));
-    TMapLayer* m = OpenMapTable(map, multi, true);
-    ASSERT_NE(m, nullptr) << LastErrorText.toStdString();
+    QString mError;
+    TMapLayer* m = OpenMapTable(map, multi, true, QString(), &mError);
+    ASSERT_NE(m, nullptr) << mError.toStdString();
     ASSERT_EQ(m->FeatureCount(), 5);
     const std::pair<TFeatureType, int> expected[] = {{TFeatureType::Multipoint, 3},
                                                      {TFeatureType::Line, 2},
@@ -235,8 +241,7 @@ TEST(MapTablesGdal, DeleteTableFilesStopsAtAFileThatStays) {
     const QString reason = QStringLiteral("Помилка видалення файлу: \"") +
                            QFileInfo(locked).absoluteFilePath() + QStringLiteral("\"");
     TRecordingSink sink;
-    EXPECT_FALSE(DeleteTableFiles(tab, true));
-    EXPECT_EQ(LastErrorText, reason);
+    EXPECT_EQ(DeleteTableFiles(tab, true).Error(), reason);
     ASSERT_EQ(sink.messages.size(), 1);
     EXPECT_EQ(sink.messages[0].caption, QStringLiteral("Помилка"));
     EXPECT_EQ(sink.messages[0].text, QStringLiteral("Операція: Видалення таблиці\rПомилка: ") + reason);
@@ -314,13 +319,16 @@ TEST(MapTablesGdal, CopyLayerTable) {
          {QStringLiteral("POLYGON ((4366200 5495000,4366300 5495000,4366300 5495100,4366200 5495000))"),
           {}}}));
     TMap shapes;
-    TMapLayer* shape = OpenMapTable(shapes, shp, true);
-    ASSERT_NE(shape, nullptr) << LastErrorText.toStdString();
+    QString shapeError;
+    TMapLayer* shape = OpenMapTable(shapes, shp, true, QString(), &shapeError);
+    ASSERT_NE(shape, nullptr) << shapeError.toStdString();
     ASSERT_TRUE(CopyLayerTable(*shape, dir.File(QStringLiteral("out/ділянки.tab")), &error))
         << error.toStdString();
     TMap again;
-    TMapLayer* written = OpenMapTable(again, dir.File(QStringLiteral("out/ділянки.tab")), true);
-    ASSERT_NE(written, nullptr) << LastErrorText.toStdString();
+    QString writtenError;
+    TMapLayer* written =
+        OpenMapTable(again, dir.File(QStringLiteral("out/ділянки.tab")), true, QString(), &writtenError);
+    ASSERT_NE(written, nullptr) << writtenError.toStdString();
     ASSERT_EQ(written->FeatureCount(), 2);
     EXPECT_EQ(written->Dataset().Text(written->KeyAt(0), QStringLiteral("NAZVA")), QStringLiteral("Ділянка"));
     EXPECT_EQ(written->Feature(written->KeyAt(0)).Bounds(), shape->Feature(shape->KeyAt(0)).Bounds());
@@ -491,8 +499,9 @@ TEST(MapTablesGdal, ShippedCatalogueNamesTablesWrittenByGdal) {
             ASSERT_TRUE(WriteTable(path, "MapInfo File",
                                    clause.join(QStringLiteral(", ")).toUtf8().constData(), {{point, {}}}));
             TMap map;
-            TMapLayer* layer = OpenMapTable(map, path, true, Sk63PlaneProj(kPlane));
-            ASSERT_NE(layer, nullptr) << LastErrorText.toStdString();
+            QString layerError;
+            TMapLayer* layer = OpenMapTable(map, path, true, Sk63PlaneProj(kPlane), &layerError);
+            ASSERT_NE(layer, nullptr) << layerError.toStdString();
             // GDAL writes a non-earth table with bounds of its own (the clause's do not pass through its
             // spatial reference), and the name carries the bounds the table holds.
             const QString expected =
@@ -599,8 +608,9 @@ TEST(MapTablesGdal, TheZoneOfTheMapsOwnObjects) {
     ASSERT_TRUE(WriteTable(
         path, "GeoJSON", "EPSG:4326",
         {{QStringLiteral("POINT (%1 %2)").arg(g.Longitude, 0, 'f', 10).arg(g.Latitude, 0, 'f', 10), {}}}));
-    TMapLayer* layer = OpenMapTable(map, path, true, CurrentSk63PlaneProj(Sk63ZoneOfMap(map)));
-    ASSERT_NE(layer, nullptr) << LastErrorText.toStdString();
+    QString layerError;
+    TMapLayer* layer = OpenMapTable(map, path, true, CurrentSk63PlaneProj(Sk63ZoneOfMap(map)), &layerError);
+    ASSERT_NE(layer, nullptr) << layerError.toStdString();
     const TMapPoint p = layer->Feature(layer->KeyAt(0)).Parts[0][0];
     EXPECT_NEAR(p.x, 2393010, 1.0);
     EXPECT_NEAR(p.y, 5508200, 1.0);

@@ -15,8 +15,9 @@ TEST(MapTables, GeoJsonOpensAsALayerWithItsFields) {
     TMap map;
     AddMemLayer(map, kLayerOcDilanka);
     const QString path = TestDataPath(QStringLiteral("map/canvas/buildings.geojson"));
-    TMapLayer* layer = OpenMapTable(map, path, true);
-    ASSERT_NE(layer, nullptr) << LastErrorText.toStdString();
+    QString layerError;
+    TMapLayer* layer = OpenMapTable(map, path, true, QString(), &layerError);
+    ASSERT_NE(layer, nullptr) << layerError.toStdString();
     EXPECT_EQ(layer->Name, QStringLiteral("buildings"));
     EXPECT_EQ(layer->FileName, path);
     EXPECT_EQ(map.LayerIndex(layer), 1); // at the bottom
@@ -60,8 +61,9 @@ TEST(MapTables, ShapeFileAndFailures) {
         GDALClose(ds);
     }
     TMap map;
-    TMapLayer* layer = OpenMapTable(map, shp, false);
-    ASSERT_NE(layer, nullptr) << LastErrorText.toStdString();
+    QString layerError;
+    TMapLayer* layer = OpenMapTable(map, shp, false, QString(), &layerError);
+    ASSERT_NE(layer, nullptr) << layerError.toStdString();
     EXPECT_EQ(layer->Name, QStringLiteral("Межі"));
     EXPECT_FALSE(layer->Visible);
     ASSERT_EQ(layer->FeatureCount(), 1);
@@ -73,8 +75,9 @@ TEST(MapTables, ShapeFileAndFailures) {
     for (const QString& path :
          {dir.File(QStringLiteral("a.dxf")), dir.File(QStringLiteral("none.tab")), broken}) {
         const int before = map.LayerCount();
-        EXPECT_EQ(OpenMapTable(map, path, true), nullptr) << path.toStdString();
-        EXPECT_FALSE(LastErrorText.isEmpty()) << path.toStdString();
+        QString openError;
+        EXPECT_EQ(OpenMapTable(map, path, true, QString(), &openError), nullptr) << path.toStdString();
+        EXPECT_FALSE(openError.isEmpty()) << path.toStdString();
         EXPECT_EQ(map.LayerCount(), before);
     }
 }

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "support/StatusAssert.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -84,7 +85,7 @@ protected:
         OpenDatabases(true);
         if (IsSkipped() || HasFatalFailure()) return;
         BuildSmallReference();
-        ASSERT_TRUE(module_->CreatePlotTableIfMissing()) << LastErrorText.toStdString();
+        ASSERT_TRUE(Succeeded(module_->CreatePlotTableIfMissing()));
     }
     TDataQuery& Main() { return module_->ADOQueryMain; }
     QString Column(qint64 id, const QString& column) {
@@ -218,7 +219,7 @@ TEST_P(PlotDatabaseTest, StoreFromWizardFillsANewPlotOrReplacesOnlyTheValuation)
     EXPECT_EQ(again.Value(&TPlotRecord::Amount), QString());
 
     // The same through the one call zemlyar-ngo --store makes.
-    EXPECT_EQ(StoreValuedPlot(p, Main(), &module_->ADOQueryRef, TRefFiles(), tables), id);
+    EXPECT_EQ(StoreValuedPlot(p, Main(), &module_->ADOQueryRef, TRefFiles(), tables).ValueOr(0), id);
     EXPECT_EQ(Count(), 1);
     EXPECT_EQ(Column(id, QStringLiteral("оцінка_км2")), QStringLiteral("1.8, рядок в табл. № 6"));
     EXPECT_EQ(Column(id, QStringLiteral("замовник_назва")), QStringLiteral("Дев'ятко Марія"));
@@ -244,7 +245,7 @@ TEST_P(PlotDatabaseTest, ChangeByAnotherCopyIsNeverOverwrittenSilently) {
     const qint64 id = first.Id;
 
     TDataConnection other(QStringLiteral("other-copy"));
-    ASSERT_TRUE(other.Open(db_->MainConnectionString(), true)) << LastErrorText.toStdString();
+    ASSERT_TRUE(Succeeded(other.Open(db_->MainConnectionString(), true)));
     TDataQuery otherQuery(other);
     TPlotEditor second;
     ASSERT_TRUE(second.Load(otherQuery, id));
@@ -291,7 +292,7 @@ TEST_P(PlotDatabaseTest, OneFileIsOneRowWhateverItsPathAndNeverAWorkingCopy) {
          {QStringLiteral("p.xml"), QStringLiteral("./p.xml"), QStringLiteral("../in/p.xml"),
           base + QStringLiteral("/in//p.xml"), base + QStringLiteral("/link/p.xml")}) {
         SCOPED_TRACE(name.toStdString());
-        const qint64 stored = StoreValuedPlot(SamplePlot(name), Main(), nullptr, TRefFiles(), psr);
+        const qint64 stored = StoreValuedPlot(SamplePlot(name), Main(), nullptr, TRefFiles(), psr).ValueOr(0);
         ASSERT_GT(stored, 0) << sink_.LastText().toStdString();
         if (id == 0) id = stored;
         EXPECT_EQ(stored, id);
@@ -299,10 +300,12 @@ TEST_P(PlotDatabaseTest, OneFileIsOneRowWhateverItsPathAndNeverAWorkingCopy) {
     EXPECT_EQ(Count(), 1);
     EXPECT_EQ(Column(id, QStringLiteral("файл")), base + QStringLiteral("/in/p.xml"));
     // A missing file is compared by its cleaned absolute path.
-    const qint64 missing = StoreValuedPlot(SamplePlot(QStringLiteral("/нема/./тут/../q.xml")), Main(),
-                                           nullptr, TRefFiles(), psr);
+    const qint64 missing =
+        StoreValuedPlot(SamplePlot(QStringLiteral("/нема/./тут/../q.xml")), Main(), nullptr, TRefFiles(), psr)
+            .ValueOr(0);
     ASSERT_GT(missing, 0);
-    EXPECT_EQ(StoreValuedPlot(SamplePlot(QStringLiteral("/нема//q.xml")), Main(), nullptr, TRefFiles(), psr),
+    EXPECT_EQ(StoreValuedPlot(SamplePlot(QStringLiteral("/нема//q.xml")), Main(), nullptr, TRefFiles(), psr)
+                  .ValueOr(0),
               missing);
     EXPECT_EQ(Column(missing, QStringLiteral("файл")), QStringLiteral("/нема/q.xml"));
     EXPECT_EQ(Count(), 2);
@@ -313,7 +316,7 @@ TEST_P(PlotDatabaseTest, OneFileIsOneRowWhateverItsPathAndNeverAWorkingCopy) {
     ASSERT_TRUE(QDir().mkpath(QFileInfo(working).absolutePath()));
     WriteBytes(working, "<x/>");
     sink_.Clear();
-    EXPECT_EQ(StoreValuedPlot(SamplePlot(working), Main(), nullptr, TRefFiles(), psr), 0);
+    EXPECT_EQ(StoreValuedPlot(SamplePlot(working), Main(), nullptr, TRefFiles(), psr).ValueOr(0), 0);
     EXPECT_EQ(sink_.LastText(), kPlotNotStoredText + QStringLiteral("\r") + TemporaryPlotFileText(working));
     TPlotEditor e;
     ASSERT_TRUE(e.Load(Main(), id));
@@ -328,7 +331,7 @@ TEST_P(PlotDatabaseTest, OneFileIsOneRowWhateverItsPathAndNeverAWorkingCopy) {
 // store through zemlyar-ngo's call lands in the row the first copy made.
 TEST_P(PlotDatabaseTest, TwoCopiesStoringOneNewFileMakeOneRow) {
     TDataConnection other(QStringLiteral("other-copy"));
-    ASSERT_TRUE(other.Open(db_->MainConnectionString(), true)) << LastErrorText.toStdString();
+    ASSERT_TRUE(Succeeded(other.Open(db_->MainConnectionString(), true)));
     TDataQuery otherQuery(other);
     const TWizardPlot plot = SamplePlot(QStringLiteral("/плани/спільна.xml"));
 
@@ -338,14 +341,15 @@ TEST_P(PlotDatabaseTest, TwoCopiesStoringOneNewFileMakeOneRow) {
     ASSERT_EQ(first.Id, 0);
     ASSERT_EQ(second.Id, 0);
     ASSERT_EQ(first.Save(Main(), TPlotSaveMode::Update), TPlotSaveResult::Saved);
-    EXPECT_EQ(second.Save(otherQuery, TPlotSaveMode::Update), TPlotSaveResult::FileTaken);
+    QString reason;
+    EXPECT_EQ(second.Save(otherQuery, TPlotSaveMode::Update, &reason), TPlotSaveResult::FileTaken);
     EXPECT_EQ(second.TakenBy, first.Id);
-    EXPECT_EQ(LastErrorText, FileTakenText(QStringLiteral("/плани/спільна.xml"), first.Id));
+    EXPECT_EQ(reason, FileTakenText(QStringLiteral("/плани/спільна.xml"), first.Id));
     EXPECT_EQ(Count(), 1);
     // Not even hidden: no registration is left behind.
     EXPECT_EQ(Count(QStringLiteral("uid<>''")), 0);
     const TNgoTables psr;
-    EXPECT_EQ(StoreValuedPlot(plot, otherQuery, nullptr, TRefFiles(), psr), first.Id);
+    EXPECT_EQ(StoreValuedPlot(plot, otherQuery, nullptr, TRefFiles(), psr).ValueOr(0), first.Id);
     EXPECT_EQ(Count(), 1);
     // A copy saved with the file of another row keeps its own row and loses the path.
     ASSERT_EQ(second.Save(otherQuery, TPlotSaveMode::Copy), TPlotSaveResult::Saved);
@@ -360,8 +364,7 @@ TEST_P(PlotDatabaseTest, EarlierDuplicatesAreKeptAndNewRowsAreUnique) {
     ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("/in")));
     WriteBytes(base + QStringLiteral("/in/p.xml"), "<x/>");
     WriteBytes(base + QStringLiteral("/in/r.xml"), "<x/>");
-    ASSERT_TRUE(RunSql(Main(), QStringLiteral("DROP INDEX ") + kPlotFileIndex, false, false))
-        << LastErrorText.toStdString();
+    ASSERT_TRUE(Succeeded(RunSql(Main(), QStringLiteral("DROP INDEX ") + kPlotFileIndex, false, false)));
     const QStringList stored = {base + QStringLiteral("/in/./p.xml"),
                                 base + QStringLiteral("/in/p.xml"),
                                 base + QStringLiteral("/in/../in/p.xml"),
@@ -370,9 +373,8 @@ TEST_P(PlotDatabaseTest, EarlierDuplicatesAreKeptAndNewRowsAreUnique) {
                                 base + QStringLiteral("/in/r.xml"),
                                 QStringLiteral("/gone/q.xml")};
     for (const QString& file : stored)
-        ASSERT_TRUE(RunSql(Main(), QStringLiteral("INSERT INTO dilanky (файл, uid) VALUES (?, '')"), {file},
-                           false, false))
-            << LastErrorText.toStdString();
+        ASSERT_TRUE(Succeeded(RunSql(Main(), QStringLiteral("INSERT INTO dilanky (файл, uid) VALUES (?, '')"),
+                                     {file}, false, false)));
     module_->StartupLog.clear();
     ASSERT_TRUE(module_->CreatePlotTableIfMissing());
     // Rows 1 and 2 are older than row 3 of the same file; row 4 is older than row 7.
@@ -407,21 +409,23 @@ TEST_P(PlotDatabaseTest, EarlierDuplicatesAreKeptAndNewRowsAreUnique) {
 }
 
 TEST_P(PlotDatabaseTest, ListReadsRowsAsTheyAreShown) {
-    ASSERT_TRUE(RunInTransaction(Main(), [this] {
+    ASSERT_TRUE(Succeeded(RunInTransaction(Main(), [this] {
         for (int i = 1; i <= 250; ++i)
-            if (!RunSql(Main(),
-                        QStringLiteral("INSERT INTO dilanky (назва, діл_категорія, діл_функціональне, uid) "
-                                       "VALUES (?, '100', ?, ?)"),
-                        {QStringLiteral("Ділянка дев'ять %1").arg(i), QStringLiteral("рядок\\nдругий"),
-                         i == 7 ? QStringLiteral("1234567890") : QStringLiteral("")},
-                        false, false))
-                return false;
-        return true;
-    })) << LastErrorText.toStdString();
+            if (TStatus s = RunSql(
+                    Main(),
+                    QStringLiteral("INSERT INTO dilanky (назва, діл_категорія, діл_функціональне, uid) "
+                                   "VALUES (?, '100', ?, ?)"),
+                    {QStringLiteral("Ділянка дев'ять %1").arg(i), QStringLiteral("рядок\\nдругий"),
+                     i == 7 ? QStringLiteral("1234567890") : QStringLiteral("")},
+                    false, false);
+                !s)
+                return s;
+        return TStatus();
+    })));
     module_->FillReferenceCache();
     TPlotListModel model(module_->ADOConnectionMain);
     model.SetReferenceCache(&module_->ReferenceCache);
-    ASSERT_TRUE(model.Reload()) << LastErrorText.toStdString();
+    ASSERT_TRUE(Succeeded(model.Reload()));
     EXPECT_EQ(model.rowCount(), TPlotListModel::kBatch);
     EXPECT_TRUE(model.canFetchMore());
     EXPECT_EQ(model.FieldAt(6, QStringLiteral("назва")),

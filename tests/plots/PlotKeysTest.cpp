@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/StatusAssert.h"
 #include <algorithm>
 #include <iterator>
 
@@ -178,20 +179,20 @@ TEST(PlotKeys, PlotDatabaseOfEarlierVersionsReadsIntoTheSameFields) {
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     db.WriteConnectionFiles();
     TFormMain module;
-    ASSERT_TRUE(module.OpenReferenceDatabase()) << LastErrorText.toStdString();
-    ASSERT_TRUE(module.OpenPlotDatabase()) << LastErrorText.toStdString();
-    ASSERT_TRUE(module.CreatePlotTableIfMissing()) << LastErrorText.toStdString();
+    ASSERT_TRUE(Succeeded(module.OpenReferenceDatabase()));
+    ASSERT_TRUE(Succeeded(module.OpenPlotDatabase()));
+    ASSERT_TRUE(Succeeded(module.CreatePlotTableIfMissing()));
     TDataQuery& q = module.ADOQueryMain;
 
     // The table this version creates is the one earlier versions created: names, order, kinds and sizes.
-    ASSERT_TRUE(RunSql(q, QStringLiteral("SELECT sql FROM sqlite_master WHERE name='dilanky'"), true, true))
-        << LastErrorText.toStdString();
+    ASSERT_TRUE(Succeeded(
+        RunSql(q, QStringLiteral("SELECT sql FROM sqlite_master WHERE name='dilanky'"), true, true)));
     EXPECT_EQ(q.FieldText(0), CreatePlotTableStatement(TSqlDialect::Sqlite));
     q.Close();
 
     // Every column is read into its field.
     const QMap<QString, QString> before = RowOf(q, 1);
-    ASSERT_FALSE(before.isEmpty()) << LastErrorText.toStdString();
+    ASSERT_FALSE(before.isEmpty()) << q.Error().toStdString();
     TPlotEditor e;
     ASSERT_TRUE(e.Load(q, 1));
     for (const TFieldValue& f : kFieldColumns)
@@ -204,11 +205,12 @@ TEST(PlotKeys, PlotDatabaseOfEarlierVersionsReadsIntoTheSameFields) {
 
     // Saved unchanged, the row stays as it was; every field written anew goes into its own column, and the
     // columns of no field keep what they held.
-    ASSERT_EQ(e.Save(q, TPlotSaveMode::Update), TPlotSaveResult::Saved) << LastErrorText.toStdString();
+    QString reason;
+    ASSERT_EQ(e.Save(q, TPlotSaveMode::Update, &reason), TPlotSaveResult::Saved) << reason.toStdString();
     EXPECT_EQ(RowOf(q, 1), before);
     for (const TFieldValue& f : kFieldColumns)
         if (OldRowValue(f) == S(f.Value)) e.Values.*f.Field = S("новий ") + S(f.Value);
-    ASSERT_EQ(e.Save(q, TPlotSaveMode::Update), TPlotSaveResult::Saved) << LastErrorText.toStdString();
+    ASSERT_EQ(e.Save(q, TPlotSaveMode::Update, &reason), TPlotSaveResult::Saved) << reason.toStdString();
     QMap<QString, QString> expected = before;
     for (const TFieldValue& f : kFieldColumns)
         if (OldRowValue(f) == S(f.Value)) expected[S(f.Value)] = S("новий ") + S(f.Value);
@@ -297,8 +299,7 @@ TEST_P(StoredDefaultKeys, StoredDefaultsOfEarlierVersionsReadIntoTheSameFields) 
     for (const QString& line :
          QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QString code = line.section(QLatin1Char('\t'), 0, 0);
-        ASSERT_TRUE(WriteStoredDefault(q, code, line.section(QLatin1Char('\t'), 1)))
-            << LastErrorText.toStdString();
+        ASSERT_TRUE(Succeeded(WriteStoredDefault(q, code, line.section(QLatin1Char('\t'), 1))));
         codes.insert(code);
     }
 

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/StatusAssert.h"
 #include <cmath>
 
 namespace {
@@ -371,8 +372,8 @@ TEST(ZemlyarDbTool, ExportPlotsWritesEveryPlotWithItsBoundary) {
     const TManifestParcel hole = ReadManifest("exchange/parcel-with-hole-cp1251.json");
     const TManifestParcel second = ReadManifest("exchange/three-neighbours.json", 1);
     TFormMain data;
-    ASSERT_TRUE(data.OpenPlotDatabase()) << LastErrorText.toStdString();
-    ASSERT_TRUE(data.CreatePlotTableIfMissing()) << LastErrorText.toStdString();
+    ASSERT_TRUE(Succeeded(data.OpenPlotDatabase()));
+    ASSERT_TRUE(Succeeded(data.CreatePlotTableIfMissing()));
     auto store = [&](const QString& title, const QString& file, const QString& cadnum,
                      const QString& amount) {
         TPlotEditor e;

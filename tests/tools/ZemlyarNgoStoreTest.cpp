@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/StatusAssert.h"
 #include <memory>
 
 namespace {
@@ -75,11 +76,11 @@ protected:
     TRows Rows() {
         TRows r;
         if (!db_->IsOpen()) {
-            EXPECT_TRUE(db_->Open(main_, true)) << LastErrorText.toStdString();
+            EXPECT_TRUE(Succeeded(db_->Open(main_, true)));
         }
         TDataQuery q(*db_);
-        EXPECT_TRUE(RunSql(q, QStringLiteral("SELECT файл, uid, оцінка_значення FROM dilanky"), true, false))
-            << LastErrorText.toStdString();
+        EXPECT_TRUE(Succeeded(
+            RunSql(q, QStringLiteral("SELECT файл, uid, оцінка_значення FROM dilanky"), true, false)));
         for (bool row = q.Active() && !q.Eof(); row; row = q.Next()) {
             ++r.Total;
             ++r.PerFile[q.FieldText(0)];
@@ -109,8 +110,7 @@ TEST_P(ZemlyarNgoStore, TwoBatchesAtOnceMakeOneRowPerFile) {
         SCOPED_TRACE(round);
         if (round % 2 == 1 && db_->IsOpen()) {
             TDataQuery q(*db_);
-            ASSERT_TRUE(RunSql(q, QStringLiteral("DELETE FROM dilanky"), false, false))
-                << LastErrorText.toStdString();
+            ASSERT_TRUE(Succeeded(RunSql(q, QStringLiteral("DELETE FROM dilanky"), false, false)));
         }
         std::unique_ptr<QProcess> a(Start(files_)), b(Start(files_));
         for (QProcess* p : {a.get(), b.get()}) {
@@ -139,32 +139,30 @@ TEST_P(ZemlyarNgoStore, ACopyKilledInTheMiddleOfAWriteLeavesNoRow) {
         GTEST_SKIP() << "SQLite lets one writer in at a time: nothing to wait in";
     {
         TFormMain module;
-        ASSERT_TRUE(module.OpenPlotDatabase()) << LastErrorText.toStdString();
-        ASSERT_TRUE(module.CreatePlotTableIfMissing()) << LastErrorText.toStdString();
+        ASSERT_TRUE(Succeeded(module.OpenPlotDatabase()));
+        ASSERT_TRUE(Succeeded(module.CreatePlotTableIfMissing()));
     }
     // The other copy: its row of the file is written but not yet committed.
     bool waited = false;
     {
         TDataConnection blocker(QStringLiteral("blocker"));
-        ASSERT_TRUE(blocker.Open(main_, true)) << LastErrorText.toStdString();
+        ASSERT_TRUE(Succeeded(blocker.Open(main_, true)));
         TDataQuery held(blocker);
         ASSERT_TRUE(blocker.Database().transaction());
-        ASSERT_TRUE(RunSql(held, QStringLiteral("INSERT INTO dilanky (файл, uid) VALUES (?, '')"),
-                           {PlotFileKey(files_.first())}, false, false))
-            << LastErrorText.toStdString();
+        ASSERT_TRUE(Succeeded(RunSql(held, QStringLiteral("INSERT INTO dilanky (файл, uid) VALUES (?, '')"),
+                                     {PlotFileKey(files_.first())}, false, false)));
         std::unique_ptr<QProcess> copy(Start({files_.first()}));
         ASSERT_TRUE(copy->waitForStarted());
-        ASSERT_TRUE(db_->Open(main_, true)) << LastErrorText.toStdString();
+        ASSERT_TRUE(Succeeded(db_->Open(main_, true)));
         TDataQuery q(*db_);
         QElapsedTimer t;
         t.start();
         while (!waited && t.elapsed() < 60000 && copy->state() != QProcess::NotRunning) {
-            ASSERT_TRUE(
+            ASSERT_TRUE(Succeeded(
                 RunSql(q,
                        QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type='Lock' "
                                       "AND datname=current_database()"),
-                       true, true))
-                << LastErrorText.toStdString();
+                       true, true)));
             waited = q.FieldText(0).toInt() > 0;
             q.Close();
             if (!waited) QThread::msleep(20);

@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include "support/StatusAssert.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -60,7 +61,7 @@ protected:
     TDataQuery& Query() {
         if (!db_) {
             db_ = std::make_unique<TDataConnection>(QStringLiteral("check"));
-            EXPECT_TRUE(db_->Open(kDefaultConnectionMain, true)) << LastErrorText.toStdString();
+            EXPECT_TRUE(Succeeded(db_->Open(kDefaultConnectionMain, true)));
             query_ = std::make_unique<TDataQuery>(*db_);
         }
         return *query_;
@@ -148,8 +149,9 @@ TEST_F(StoredAmount, TheRowHoldsWhatWasPrintedAndWrittenNewOrOverOtherInputs) {
         e.SetValue(&TPlotRecord::Area, QStringLiteral("2.5"));
         e.SetValue(&TPlotRecord::Population, QStringLiteral("5000"));
         e.SetValue(&TPlotRecord::ValuationYear, QStringLiteral("2024"));
-        ASSERT_EQ(e.Save(Query(), TPlotSaveMode::Update), TPlotSaveResult::Saved)
-            << LastErrorText.toStdString();
+        QString reason;
+        ASSERT_EQ(e.Save(Query(), TPlotSaveMode::Update, &reason), TPlotSaveResult::Saved)
+            << reason.toStdString();
     }
 
     // Valued again with another population: the inputs of the amount are the run's, the rest stays.
@@ -248,5 +250,22 @@ TEST_F(StoredAmount, AValueTooLongForTheRowRefusesThePlotBeforeItsFile) {
     const TRun again = Run({"--population", "900", "--centre", centre});
     EXPECT_EQ(again.Status, 1) << again.Out.toStdString();
     EXPECT_EQ(ReadBytes(Written()), before);
+    EXPECT_EQ(Row().Value(&TPlotRecord::Population), QStringLiteral("800"));
+}
+
+TEST_F(StoredAmount, ARowTheEngineRefusesStaysAndTheToolSaysWhy) {
+    const TRun stored = Run({"--population", "800"});
+    ASSERT_EQ(stored.Status, 0) << stored.Out.toStdString();
+    ASSERT_TRUE(Succeeded(RunSql(Query(),
+                                 QStringLiteral("CREATE TRIGGER locked BEFORE UPDATE ON dilanky "
+                                                "BEGIN SELECT RAISE(ABORT, 'рядок заблоковано'); END"),
+                                 false, false)));
+
+    const TRun refused = Run({"--population", "900"});
+    EXPECT_NE(refused.Status, 0) << refused.Out.toStdString();
+    EXPECT_TRUE(refused.Out.contains(QStringLiteral("Помилка збереження запису.")) &&
+                refused.Out.contains(QStringLiteral("рядок заблоковано")))
+        << refused.Out.toStdString();
+    EXPECT_EQ(RowCount(), 1);
     EXPECT_EQ(Row().Value(&TPlotRecord::Population), QStringLiteral("800"));
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/StatusAssert.h"
 #include <memory>
 
 namespace {
@@ -157,8 +158,7 @@ TEST_P(KatottgTreeTest, FindByIdWalksDownTheCodes) {
 TEST_P(KatottgTreeTest, QueryFailuresAreShown) {
     TDataQuery& q = module_->ADOQueryRef;
     ASSERT_TRUE(model_->Fill());
-    ASSERT_TRUE(RunSql(q, QStringLiteral("DROP TABLE кодифікатор"), false, false))
-        << LastErrorText.toStdString();
+    ASSERT_TRUE(Succeeded(RunSql(q, QStringLiteral("DROP TABLE кодифікатор"), false, false)));
     EXPECT_FALSE(model_->ExpandNode(model_->index(0, 0)));
     EXPECT_TRUE(sink_.LastText().startsWith(U("Операція: Запит кодів коатуу\rПомилка: ")))
         << sink_.LastText().toStdString();

@@ -4,6 +4,7 @@
 #include "data/SqlHelpers.h"
 #include "valuation/LicenseeImport.h"
 
+#include "support/StatusAssert.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -16,10 +17,9 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         BuildSmallReference();
         for (const char* name : {"Геосервіс", "Кадастр-Плюс", "ТОВ Земля"})
-            ASSERT_TRUE(RunSql(module_->ADOQueryRef,
-                               "INSERT INTO ліцензіати (назва, повна_назва) VALUES (?, ?)",
-                               {QString::fromUtf8(name), QString::fromUtf8(name) + " повна"}, false, false))
-                << LastErrorText.toStdString();
+            ASSERT_TRUE(Succeeded(
+                RunSql(module_->ADOQueryRef, "INSERT INTO ліцензіати (назва, повна_назва) VALUES (?, ?)",
+                       {QString::fromUtf8(name), QString::fromUtf8(name) + " повна"}, false, false)));
     }
     TDataConnection& Ref() { return module_->ADOConnectionRef; }
     TDataQuery& Query() { return module_->ADOQueryRef; }
@@ -28,7 +28,7 @@ protected:
 TEST_P(ReferenceTableTest, ColumnsComeFromTheCatalogue) {
     Prepare();
     if (IsSkipped() || HasFatalFailure()) return;
-    const QList<TRefColumn> licensees = ReadTableColumns(Ref(), kLicenseeTable);
+    const QList<TRefColumn> licensees = ReadTableColumns(Ref(), kLicenseeTable).ValueOr({});
     ASSERT_EQ(licensees.size(), 29);
     EXPECT_EQ(licensees[0].Name, "id");
     EXPECT_EQ(licensees[0].Kind, TRefColumnKind::Integer);
@@ -41,31 +41,32 @@ TEST_P(ReferenceTableTest, ColumnsComeFromTheCatalogue) {
         names << licensees[i].Name;
     EXPECT_EQ(names, LicenseeColumnNames());
 
-    const QList<TRefColumn> codes = ReadTableColumns(Ref(), "категорія_земель");
+    const QList<TRefColumn> codes = ReadTableColumns(Ref(), "категорія_земель").ValueOr({});
     ASSERT_EQ(codes.size(), 3);
     EXPECT_EQ(codes[2].Kind, TRefColumnKind::Memo);
     EXPECT_EQ(codes[2].Size, 0) << "no limit";
 
-    EXPECT_TRUE(ReadTableColumns(Ref(), "немає_такої").isEmpty());
-    EXPECT_FALSE(LastErrorText.isEmpty());
+    const TResult<QList<TRefColumn>> missing = ReadTableColumns(Ref(), "немає_такої");
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(missing.Error(), QStringLiteral("Таблиця немає_такої не знайдена в базі довідників."));
 }
 
 TEST_P(ReferenceTableTest, ApostrophesRoundTripThroughAddEditAndDelete) {
     Prepare();
     if (IsSkipped() || HasFatalFailure()) return;
-    const QList<TRefColumn> columns = ReadTableColumns(Ref(), kLicenseeTable);
+    const QList<TRefColumn> columns = ReadTableColumns(Ref(), kLicenseeTable).ValueOr({});
     const QString town = QStringLiteral("Кам'янець-Подільський");
     const QString crafted = QStringLiteral("x', назва='зламано"); // would rewrite every column if spliced in
     const QString backslash = QStringLiteral("C:\\шлях\\");
 
     qint64 key = 0;
-    ASSERT_TRUE(InsertWithFreeKey(Query(), kLicenseeTable, columns,
-                                  SelectMax(Query(), kLicenseeTable, "id") + 1, {town, crafted}, &key))
-        << LastErrorText.toStdString();
+    ASSERT_TRUE(
+        Succeeded(InsertWithFreeKey(Query(), kLicenseeTable, columns,
+                                    SelectMax(Query(), kLicenseeTable, "id") + 1, {town, crafted}, &key)));
     EXPECT_EQ(key, 4);
 
     TReferenceTable table;
-    ASSERT_TRUE(table.Load(Ref(), kLicenseeTable, "id")) << LastErrorText.toStdString();
+    ASSERT_TRUE(Succeeded(table.Load(Ref(), kLicenseeTable, "id")));
     int row = table.RowOfKey(key);
     ASSERT_GE(row, 0);
     EXPECT_EQ(table.CellText(row, "назва"), town);
@@ -75,7 +76,7 @@ TEST_P(ReferenceTableTest, ApostrophesRoundTripThroughAddEditAndDelete) {
     const TRefStatement update =
         BuildUpdateStatement(Ref().Dialect(), kLicenseeTable, columns,
                              {{"назва", crafted}, {"адреса_наспункт", town}, {"емайл", backslash}}, key);
-    ASSERT_TRUE(RunSql(Query(), update.Sql, update.Values, false, false)) << LastErrorText.toStdString();
+    ASSERT_TRUE(Succeeded(RunSql(Query(), update.Sql, update.Values, false, false)));
     ASSERT_TRUE(table.Load(Ref(), kLicenseeTable, "id"));
     row = table.RowOfKey(key);
     EXPECT_EQ(table.CellText(row, "назва"), crafted);
@@ -84,7 +85,7 @@ TEST_P(ReferenceTableTest, ApostrophesRoundTripThroughAddEditAndDelete) {
     EXPECT_EQ(table.CellText(table.RowOfKey(1), "назва"), "Геосервіс") << "other rows untouched";
 
     const TRefStatement remove = BuildDeleteStatement(Ref().Dialect(), kLicenseeTable, "id", key);
-    ASSERT_TRUE(RunSql(Query(), remove.Sql, remove.Values, false, false)) << LastErrorText.toStdString();
+    ASSERT_TRUE(Succeeded(RunSql(Query(), remove.Sql, remove.Values, false, false)));
     ASSERT_TRUE(table.Load(Ref(), kLicenseeTable, "id"));
     EXPECT_EQ(table.RowOfKey(key), -1);
     EXPECT_EQ(table.RowCountShown(), 3);
@@ -93,11 +94,11 @@ TEST_P(ReferenceTableTest, ApostrophesRoundTripThroughAddEditAndDelete) {
 TEST_P(ReferenceTableTest, AKeyTakenMeanwhileMovesToTheNextFreeOne) {
     Prepare();
     if (IsSkipped() || HasFatalFailure()) return;
-    const QList<TRefColumn> columns = ReadTableColumns(Ref(), kLicenseeTable);
+    const QList<TRefColumn> columns = ReadTableColumns(Ref(), kLicenseeTable).ValueOr({});
     // Another copy of the program added keys 2 and 3 after this one read the largest key as 1.
     qint64 key = 0;
-    ASSERT_TRUE(InsertWithFreeKey(Query(), kLicenseeTable, columns, 2, {QStringLiteral("Нова")}, &key))
-        << LastErrorText.toStdString();
+    ASSERT_TRUE(
+        Succeeded(InsertWithFreeKey(Query(), kLicenseeTable, columns, 2, {QStringLiteral("Нова")}, &key)));
     EXPECT_EQ(key, 4);
     TReferenceTable table;
     ASSERT_TRUE(table.Load(Ref(), kLicenseeTable, "id"));
@@ -108,8 +109,9 @@ TEST_P(ReferenceTableTest, AKeyTakenMeanwhileMovesToTheNextFreeOne) {
     QList<TRefColumn> bad = columns;
     bad.append({"немає_стовпця", TRefColumnKind::Text, 0});
     QStringList values(bad.size() - 1, QStringLiteral("x"));
-    EXPECT_FALSE(InsertWithFreeKey(Query(), kLicenseeTable, bad, 10, values, &key));
-    EXPECT_TRUE(LastErrorText.contains("немає_стовпця")) << LastErrorText.toStdString();
+    const TStatus refused = InsertWithFreeKey(Query(), kLicenseeTable, bad, 10, values, &key);
+    EXPECT_FALSE(refused);
+    EXPECT_TRUE(refused.Error().contains("немає_стовпця")) << refused.Error().toStdString();
     ASSERT_TRUE(table.Load(Ref(), kLicenseeTable, "id"));
     EXPECT_EQ(table.RowCountShown(), 4);
 }
@@ -118,7 +120,7 @@ TEST_P(ReferenceTableTest, SearchAndFilterOverTheCodifier) {
     Prepare();
     if (IsSkipped() || HasFatalFailure()) return;
     TReferenceTable table;
-    ASSERT_TRUE(table.Load(Ref(), kCodifierTable, "id")) << LastErrorText.toStdString();
+    ASSERT_TRUE(Succeeded(table.Load(Ref(), kCodifierTable, "id")));
     ASSERT_GT(table.RowCountShown(), 5);
     const int all = table.RowCountShown();
     const int simferopol = table.Search(QStringLiteral("сімферопольський"), 0);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/StatusAssert.h"
 #include <memory>
 
 namespace {
@@ -91,7 +92,7 @@ TEST(TerritoryIdFromAddress, SaysWhyNoIdWasFound) {
     TTestProgramDir dir;
     ASSERT_TRUE(dir.CopyFromProgram(QStringLiteral("ref.db")));
     TFormMain module;
-    ASSERT_TRUE(module.OpenReferenceDatabase()) << LastErrorText.toStdString();
+    ASSERT_TRUE(Succeeded(module.OpenReferenceDatabase()));
     const struct {
         const char* name;
         TAddressForId address;
@@ -129,7 +130,7 @@ TEST(TerritoryIdFromAddress, OnTheShippedCodifier) {
     TTestProgramDir dir;
     ASSERT_TRUE(dir.CopyFromProgram(QStringLiteral("ref.db")));
     TFormMain module;
-    ASSERT_TRUE(module.OpenReferenceDatabase()) << LastErrorText.toStdString();
+    ASSERT_TRUE(Succeeded(module.OpenReferenceDatabase()));
     CheckAddresses(module.ADOQueryRef);
 }
 
@@ -140,7 +141,7 @@ TEST_P(TerritoryIdEngines, OnTheSmallCodifier) {
     ZEMLYAR_REQUIRE_ENGINE(db);
     db.WriteConnectionFiles();
     TFormMain module;
-    ASSERT_TRUE(module.OpenReferenceDatabase()) << LastErrorText.toStdString();
+    ASSERT_TRUE(Succeeded(module.OpenReferenceDatabase()));
     QString error;
     ASSERT_TRUE(BuildReferenceDatabase(module.ADOQueryRef, SmallReferenceSources(), &error))
         << error.toStdString();

@@ -72,7 +72,8 @@ int ExportPlots(const QStringList& args) {
         !profile.isEmpty())
         return Fail(QStringLiteral("Профіль \"%1\" відсутній у файлі \"%2\".").arg(profile, file));
     TFormMain data;
-    if (!data.OpenPlotDatabase()) return Fail(QStringLiteral("Базу ділянок не відкрито: ") + LastErrorText);
+    if (const TStatus opened = data.OpenPlotDatabase(); !opened)
+        return Fail(QStringLiteral("Базу ділянок не відкрито: ") + opened.Error());
     TPlotGisResult result;
     QString why;
     if (!WritePlotDatabaseGis(data.ADOQueryMain, out, format, crs, &result, &why)) return Fail(why);

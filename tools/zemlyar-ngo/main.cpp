@@ -304,17 +304,21 @@ int main(int argc, char** argv) {
 
     // The reference database gives the territorial zone IDs and the organisations.
     TFormMain dataModule;
-    if (!dataModule.OpenReferenceDatabase())
-        Print(stderr, (QStringLiteral("Базу довідників не відкрито: ") + LastErrorText).toUtf8() + '\n');
+    if (const TStatus opened = dataModule.OpenReferenceDatabase(); !opened)
+        Print(stderr, (QStringLiteral("Базу довідників не відкрито: ") + opened.Error()).toUtf8() + '\n');
 
     // --store writes into the plot database of the program folder, as the program's window does.
-    if (options.Store && (!dataModule.OpenPlotDatabase() || !dataModule.CreatePlotTableIfMissing())) {
-        Print(stderr, (QStringLiteral("Базу ділянок не відкрито: ") + LastErrorText).toUtf8() + '\n');
-        return NgoFileError;
+    if (options.Store) {
+        TStatus opened = dataModule.OpenPlotDatabase();
+        if (opened) opened = dataModule.CreatePlotTableIfMissing();
+        if (!opened) {
+            Print(stderr, (QStringLiteral("Базу ділянок не відкрито: ") + opened.Error()).toUtf8() + '\n');
+            return NgoFileError;
+        }
     }
     // Without --store the plot database, where there is one, only completes files that lack the kinds of
     // land (the stored plot of the same cadastral number); none is no error.
-    if (!options.Store && !dataModule.OpenExistingPlotDatabase()) LastErrorText.clear();
+    if (!options.Store) (void)dataModule.OpenExistingPlotDatabase();
     // What the upkeep of the plot database has to say (once, in the run that did it).
     for (const QString& line : dataModule.StartupLog)
         Print(stderr, line.toUtf8() + '\n');

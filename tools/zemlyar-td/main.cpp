@@ -205,8 +205,8 @@ int main(int argc, char** argv) {
     const TSettings& settings = GlobalVar().Settings;
 
     TFormMain dataModule;
-    if (!dataModule.OpenPlotDatabase()) {
-        Print(stderr, QStringLiteral("Базу ділянок не відкрито: ") + LastErrorText);
+    if (const TStatus opened = dataModule.OpenPlotDatabase(); !opened) {
+        Print(stderr, QStringLiteral("Базу ділянок не відкрито: ") + opened.Error());
         return kFileProblem;
     }
     TDocumentLists lists = DefaultDocumentLists();
@@ -228,8 +228,8 @@ int main(int argc, char** argv) {
     QStringList toPdf; // the documents written, in order, when PDFs are asked for
     for (qint64 id : options.Plots) {
         TGenerationJob job;
-        if (!ReadPlotRecord(dataModule.ADOQueryMain, id, &job.Plot)) {
-            Print(stderr, QStringLiteral("Ділянку %1 не знайдено в базі: %2").arg(id).arg(LastErrorText));
+        if (const TStatus read = ReadPlotRecord(dataModule.ADOQueryMain, id, &job.Plot); !read) {
+            Print(stderr, QStringLiteral("Ділянку %1 не знайдено в базі: %2").arg(id).arg(read.Error()));
             status = std::max<int>(status, kPlotProblem);
             continue;
         }

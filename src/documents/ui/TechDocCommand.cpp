@@ -139,8 +139,8 @@ QString PrepareTechnicalDocumentationForPlot(QWidget* parent, qint64 id, TFormWa
         return {};
     }
     TPlotRecord plot;
-    if (!ReadPlotRecord(data->ADOQueryMain, id, &plot)) {
-        ShowError(QStringLiteral("Помилка отримання даних.\r") + LastErrorText);
+    if (const TStatus read = ReadPlotRecord(data->ADOQueryMain, id, &plot); !read) {
+        ShowError(QStringLiteral("Помилка отримання даних.\r") + read.Error());
         return {};
     }
     const TNgoTables* tables = ValuationTables();

@@ -90,8 +90,8 @@ bool TFormImagerySettings::SaveCommand() {
         ShowWarning(fault);
         return false;
     }
-    if (!WriteImagerySource(iniFile_, s)) {
-        ShowError(QStringLiteral("Операція: Збереження джерела знімків\rПомилка: ") + LastErrorText);
+    if (const TStatus written = WriteImagerySource(iniFile_, s); !written) {
+        ShowError(QStringLiteral("Операція: Збереження джерела знімків\rПомилка: ") + written.Error());
         return false;
     }
     accept();

@@ -853,10 +853,12 @@ void TFormMapView::AfterGeometryEdit() {
 int TFormMapView::OpenTableFiles(const QStringList& paths) {
     int opened = 0;
     for (const QString& path : paths) {
-        TMapLayer* layer = OpenMapTable(Map(), path, true, CurrentSk63PlaneProj(Sk63ZoneOfMap(Map())));
+        QString error;
+        TMapLayer* layer =
+            OpenMapTable(Map(), path, true, CurrentSk63PlaneProj(Sk63ZoneOfMap(Map())), &error);
         if (!layer) {
             ShowError(QStringLiteral("Відкривання карти \"") + QFileInfo(path).fileName() +
-                      QStringLiteral("\"\rПомилка: ") + LastErrorText);
+                      QStringLiteral("\"\rПомилка: ") + error);
             break;
         }
         ++opened;
@@ -900,14 +902,15 @@ void TFormMapView::RebuildRecentMenu() {
 void TFormMapView::OpenRecent(int index) {
     if (index < 0 || index >= recent_.Paths().size()) return;
     const QString path = recent_.Paths()[index];
-    if (OpenMapTable(Map(), path, true, CurrentSk63PlaneProj(Sk63ZoneOfMap(Map())))) {
+    QString error;
+    if (OpenMapTable(Map(), path, true, CurrentSk63PlaneProj(Sk63ZoneOfMap(Map())), &error)) {
         RefreshLayerList();
         Map1->Refresh();
         return;
     }
     const TMsgButton answer = AskConfirm(QStringLiteral("Відкривання карти \"") + QFileInfo(path).fileName() +
-                                         QStringLiteral("\"\rПомилка: ") + LastErrorText +
-                                         QStringLiteral("\r") + QStringLiteral("\rВидалити файл зі списку?"));
+                                         QStringLiteral("\"\rПомилка: ") + error + QStringLiteral("\r") +
+                                         QStringLiteral("\rВидалити файл зі списку?"));
     if (answer == TMsgButton::Yes) {
         recent_.Remove(index);
         recent_.Save(iniFile_);

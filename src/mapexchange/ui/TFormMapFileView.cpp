@@ -138,5 +138,7 @@ bool TFormMapFileView::BuildMapObjects(ExchangeDocument& document) {
         BuildLabelLayers(true);
     }
     RefreshMap();
+    // The main window shows why the coordinates were not read.
+    if (!r.CoordinatesLoaded) LastErrorText = r.CoordinatesError;
     return r.CoordinatesLoaded;
 }

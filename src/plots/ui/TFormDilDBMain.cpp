@@ -442,7 +442,7 @@ bool TFormDilDBMain::ListPlots(qint64 id) {
     if (!model_) return false;
     const qint64 wanted = id > 0 ? id : CurrentId();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = model_->Reload();
+    const TStatus ok = model_->Reload();
     if (ok && model_->rowCount() > 0) {
         // Like a table's cursor, the list always stands on a row while it has any: the remembered one or the
         // first.
@@ -457,8 +457,8 @@ bool TFormDilDBMain::ListPlots(qint64 id) {
     UpdateListButtons();
     if (!ok)
         ShowError(QStringLiteral("Завантаження бази ділянок"),
-                  QStringLiteral("Операція: Виконання запиту всіх ділянок\rПомилка: ") + LastErrorText);
-    return ok;
+                  QStringLiteral("Операція: Виконання запиту всіх ділянок\rПомилка: ") + ok.Error());
+    return ok.Ok();
 }
 
 bool TFormDilDBMain::OpenCurrentPlot() {
@@ -512,7 +512,8 @@ bool TFormDilDBMain::Save(TPlotSaveMode mode) {
     if (!d || !EditorOpen()) return false;
     CommitEdit();
     for (;;) {
-        const TPlotSaveResult r = editor_.Save(d->ADOQueryMain, mode);
+        QString reason;
+        const TPlotSaveResult r = editor_.Save(d->ADOQueryMain, mode, &reason);
         switch (r) {
         case TPlotSaveResult::Saved:
             AfterSave();
@@ -521,7 +522,7 @@ bool TFormDilDBMain::Save(TPlotSaveMode mode) {
             return false;
         case TPlotSaveResult::FileTaken:
             // Another program copy stored this file meanwhile: the editor stays as it is.
-            ShowError(kPlotSaveFailed + QStringLiteral("\r") + LastErrorText);
+            ShowError(kPlotSaveFailed + QStringLiteral("\r") + reason);
             return false;
         case TPlotSaveResult::Missing:
             if (AskConfirm(kRowMissing, {TMsgButton::Yes, TMsgButton::Cancel}) != TMsgButton::Yes)

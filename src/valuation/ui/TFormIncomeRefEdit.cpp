@@ -164,8 +164,8 @@ bool TFormIncomeRefEdit::OpenTable(const QString& table, const QString& keyColum
         ShowError(kCaptionLoad, kNoConnectionText);
         return false;
     }
-    if (!table_.Load(*connection_, table, keyColumn)) {
-        ShowError(kCaptionLoad, LastErrorText);
+    if (const TStatus done = table_.Load(*connection_, table, keyColumn); !done) {
+        ShowError(kCaptionLoad, done.Error());
         return false;
     }
     ApplyColumnLayout();
@@ -236,8 +236,8 @@ TFormDialog* TFormIncomeRefEdit::EntryDialog() {
 }
 
 bool TFormIncomeRefEdit::Reload(qint64 key, int fallbackRow) {
-    if (!table_.Load(*connection_, table_.Table(), table_.KeyColumn())) {
-        ShowError(kCaptionLoad, LastErrorText);
+    if (const TStatus done = table_.Load(*connection_, table_.Table(), table_.KeyColumn()); !done) {
+        ShowError(kCaptionLoad, done.Error());
         return false;
     }
     const int row = table_.RowOfKey(key);
@@ -268,8 +268,9 @@ void TFormIncomeRefEdit::AddRecord() {
         values << (i < asked ? dialog.FieldText(QStringLiteral("B") + QString::number(i)) : QString());
     qint64 key = 0;
     const qint64 first = SelectMax(*query_, table_.Table(), table_.KeyColumn()) + 1;
-    if (!InsertWithFreeKey(*query_, table_.Table(), columns, first, values, &key)) {
-        ShowError(kCaptionAdd, LastErrorText);
+    if (const TStatus done = InsertWithFreeKey(*query_, table_.Table(), columns, first, values, &key);
+        !done) {
+        ShowError(kCaptionAdd, done.Error());
         return;
     }
     NotifyTableChanged(table_.Table());
@@ -285,8 +286,10 @@ void TFormIncomeRefEdit::AddCopy() {
     const QStringList values = ValuesAfterKey(row);
     qint64 key = 0;
     const qint64 first = SelectMax(*query_, table_.Table(), table_.KeyColumn()) + 1;
-    if (!InsertWithFreeKey(*query_, table_.Table(), KeyFirstColumns(), first, values, &key)) {
-        ShowError(kCaptionAdd, LastErrorText);
+    if (const TStatus done =
+            InsertWithFreeKey(*query_, table_.Table(), KeyFirstColumns(), first, values, &key);
+        !done) {
+        ShowError(kCaptionAdd, done.Error());
         return;
     }
     NotifyTableChanged(table_.Table());
@@ -333,8 +336,8 @@ void TFormIncomeRefEdit::EditRecord() {
     if (assignments.isEmpty()) return;
     const TRefStatement st =
         BuildUpdateStatement(connection_->Dialect(), table_.Table(), columns, assignments, key);
-    if (!RunSql(*query_, st.Sql, st.Values, false, false)) {
-        ShowError(kCaptionEdit, LastErrorText);
+    if (const TStatus done = RunSql(*query_, st.Sql, st.Values, false, false); !done) {
+        ShowError(kCaptionEdit, done.Error());
         return;
     }
     NotifyTableChanged(table_.Table());
@@ -352,8 +355,8 @@ void TFormIncomeRefEdit::DeleteRecord() {
         return;
     const TRefStatement st =
         BuildDeleteStatement(connection_->Dialect(), table_.Table(), table_.KeyColumn(), table_.KeyAt(row));
-    if (!RunSql(*query_, st.Sql, st.Values, false, false)) {
-        ShowError(kCaptionDelete, LastErrorText);
+    if (const TStatus done = RunSql(*query_, st.Sql, st.Values, false, false); !done) {
+        ShowError(kCaptionDelete, done.Error());
         return;
     }
     NotifyTableChanged(table_.Table());

@@ -192,7 +192,11 @@ void TFormNGOMain::MapViewCommand(const std::function<void()>& command) {
 TMapLayer* TFormNGOMain::OpenMapLayer(const QString& path, bool visible) {
     LastErrorText.clear();
     if (TMapLayer* same = MapNgo.FindLayer(QFileInfo(path).completeBaseName())) return same;
-    return OpenMapTable(MapNgo, path, visible, CurrentSk63PlaneProj(Sk63ZoneOfMap(MapNgo)));
+    QString error;
+    TMapLayer* layer =
+        OpenMapTable(MapNgo, path, visible, CurrentSk63PlaneProj(Sk63ZoneOfMap(MapNgo)), &error);
+    if (!layer) LastErrorText = error;
+    return layer;
 }
 
 void TFormNGOMain::OpenAutoLoadLayers() {

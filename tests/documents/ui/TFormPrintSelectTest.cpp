@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/StatusAssert.h"
 #include <sys/stat.h>
 
 namespace {
@@ -220,8 +221,7 @@ TEST(TFormPrintSelect, BlankParticularsAreOfferedFromTheExchangeFile) {
     TRecordingSink sink;
     TFormMain data;
     ASSERT_TRUE(data.OpenDatabases()) << sink.LastText().toStdString();
-    ASSERT_TRUE(RunSql(data.ADOQueryRef, S("DELETE FROM ліцензіати"), false, false))
-        << LastErrorText.toStdString();
+    ASSERT_TRUE(Succeeded(RunSql(data.ADOQueryRef, S("DELETE FROM ліцензіати"), false, false)));
     QStringList opened;
     SetDocumentOpener([&opened](const QString& path) {
         opened << path;

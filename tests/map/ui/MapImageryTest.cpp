@@ -173,8 +173,9 @@ TEST_F(MapImageryTest, LoadShiftAndSaveTheImage) {
     EXPECT_EQ(ReadBytes(dir.File(QStringLiteral("saved/google.bmp"))),
               ReadBytes(cache + QStringLiteral("/google.bmp")));
     TMap other;
-    TMapLayer* reopened = OpenMapTable(other, target, true);
-    ASSERT_NE(reopened, nullptr) << LastErrorText.toStdString();
+    QString reopenedError;
+    TMapLayer* reopened = OpenMapTable(other, target, true, QString(), &reopenedError);
+    ASSERT_NE(reopened, nullptr) << reopenedError.toStdString();
     EXPECT_EQ(reopened->RasterControlPoints[0].Map, table->ControlPoints[0].Map);
 
     sink.Clear();

@@ -862,8 +862,10 @@ TEST_F(MapViewTest, TablesAreSavedUnderAnotherNameAndTheirSystemsNamed) {
     EXPECT_EQ(proposed, QStringList{QStringLiteral("сусіди.tab")});
     EXPECT_EQ(sink.Texts(), QStringList{QStringLiteral("Завершено збереження файлу.")});
     TMap copy;
-    TMapLayer* copied = OpenMapTable(copy, target, true, CurrentSk63PlaneProj(Sk63ZoneOfMap(view->Map())));
-    ASSERT_NE(copied, nullptr) << LastErrorText.toStdString();
+    QString copiedError;
+    TMapLayer* copied =
+        OpenMapTable(copy, target, true, CurrentSk63PlaneProj(Sk63ZoneOfMap(view->Map())), &copiedError);
+    ASSERT_NE(copied, nullptr) << copiedError.toStdString();
     EXPECT_EQ(copied->FeatureCount(), 4);
     // The layer's own table under another spelling of its path is refused and left whole.
     const QByteArray own = ReadBytes(tab);

@@ -35,6 +35,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include "support/StatusAssert.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -300,13 +301,13 @@ TEST_F(PlotWindowTest, TheStoredPlotHoldsTheAmountTheWizardShowed) {
     EXPECT_EQ(Column(id, "оцінка_значення"), first);
 
     // The row as an earlier valuation with other inputs left it, with the customer and contract filled.
-    ASSERT_TRUE(RunSql(data_->ADOQueryMain,
-                       "UPDATE dilanky SET діл_категорія='100', діл_цільове_код='01.01', "
-                       "діл_тип_угіддя='рілля, перелоги', діл_площа='2.5', оцінка_населення='5000', "
-                       "замовник_назва='Дев''ятко Марія', договір_номер='17/2026' WHERE id=" +
-                           QString::number(id),
-                       false, false))
-        << LastErrorText.toStdString();
+    ASSERT_TRUE(
+        Succeeded(RunSql(data_->ADOQueryMain,
+                         "UPDATE dilanky SET діл_категорія='100', діл_цільове_код='01.01', "
+                         "діл_тип_угіддя='рілля, перелоги', діл_площа='2.5', оцінка_населення='5000', "
+                         "замовник_назва='Дев''ятко Марія', договір_номер='17/2026' WHERE id=" +
+                             QString::number(id),
+                         false, false)));
 
     const QString again = valueAndStore();
     EXPECT_EQ(window_->CurrentId(), id);
@@ -407,14 +408,13 @@ TEST_F(PlotWindowTest, AStoredKlsRowTheTableDoesNotHaveIsNoChoice) {
     } cases[] = {{"1,2, рядок в табл. № 57", false}, {"1,4, рядок в табл. № 2", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kls);
-        ASSERT_TRUE(
+        ASSERT_TRUE(Succeeded(
             RunSql(data_->ADOQueryMain,
                    QStringLiteral("UPDATE dilanky SET діл_категорія='700', діл_цільове_код='09.01', "
                                   "оцінка_клк='1.5, рядок в табл. № 1x2', оцінка_клс='%1' WHERE id=%2")
                        .arg(QString::fromUtf8(c.kls))
                        .arg(id),
-                   false, false))
-            << LastErrorText.toStdString();
+                   false, false)));
         ASSERT_TRUE(window_->OpenPlot(id));
         const QString report = window_->CalculationMemo()->toPlainText();
         if (c.amount) {
@@ -459,7 +459,7 @@ TEST_F(PlotWindowTest, UnsavedEditsAndOtherCopiesAreAskedAbout) {
 
     // Another program copy changes the plot: the save says so; "Ні" loads the stored plot.
     TDataConnection other("other-copy");
-    ASSERT_TRUE(other.Open(data_->ADOConnectionMain.ConnectionString(), true)) << LastErrorText.toStdString();
+    ASSERT_TRUE(Succeeded(other.Open(data_->ADOConnectionMain.ConnectionString(), true)));
     TDataQuery q(other);
     ASSERT_TRUE(RunSql(q, "UPDATE dilanky SET замовник_назва='Інша копія' WHERE id=" + QString::number(id),
                        false, false));
@@ -585,11 +585,11 @@ TEST_F(PlotWindowTest, OpenAndDeleteNeedARow) {
 // An organisation added in the reference editor is offered in the organisation rows without reopening.
 TEST_F(PlotWindowTest, OrganisationRowsFollowTheOrganisationTable) {
     TDataQuery& ref = data_->ADOQueryRef;
-    ASSERT_TRUE(RunSql(ref,
-                       "INSERT INTO ліцензіати (повна_назва, виконавець_прізвище, виконавець_імя) VALUES "
-                       "('ТОВ \"Кам''янець-Геодезія\"', 'Дев''ятко', 'Іван')",
-                       false, false))
-        << LastErrorText.toStdString();
+    ASSERT_TRUE(
+        Succeeded(RunSql(ref,
+                         "INSERT INTO ліцензіати (повна_назва, виконавець_прізвище, виконавець_імя) VALUES "
+                         "('ТОВ \"Кам''янець-Геодезія\"', 'Дев''ятко', 'Іван')",
+                         false, false)));
     const auto items = [this](const char* row) { return window_->Fields()->Row(row)->Items(); };
     EXPECT_FALSE(items("NxItemOrganNazva").contains("ТОВ \"Кам'янець-Геодезія\""));
     NotifyTableChanged("ліцензіати");

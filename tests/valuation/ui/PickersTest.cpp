@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/StatusAssert.h"
 #include <memory>
 
 namespace {
@@ -28,7 +29,7 @@ protected:
         ASSERT_TRUE(dir_.CopyFromProgram("ref.db"));
         ASSERT_TRUE(dir_.CopyFromProgram("NGO.dat"));
         module_ = std::make_unique<TFormMain>();
-        ASSERT_TRUE(module_->OpenReferenceDatabase()) << LastErrorText.toStdString();
+        ASSERT_TRUE(Succeeded(module_->OpenReferenceDatabase()));
     }
     // Types into the search box and presses "Знайти по ID".
     void Search(TFormSelectKatottg& picker, const QString& text) {

@@ -29,6 +29,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include "support/StatusAssert.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -37,7 +38,7 @@ class RefEditorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.CopyFromProgram("ref.db"));
-        ASSERT_TRUE(data_.OpenReferenceDatabase()) << LastErrorText.toStdString();
+        ASSERT_TRUE(Succeeded(data_.OpenReferenceDatabase()));
     }
     void TearDown() override { SetReferenceTableEditor({}); }
     // A cell of ліцензіати by name.

@@ -24,6 +24,7 @@
 #include <QTableView>
 #include <QTimer>
 
+#include "support/StatusAssert.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -610,18 +611,17 @@ TEST_F(NgoWizardImport, LandCoverOfTheParcelGivesTheLandTypeOrAsksForIt) {
 // plot of the file itself; without one the start page names the rows to fill.
 TEST_F(NgoWizardImport, CheckOfAValuationFileTakesTheKindsOfLandFromTheStoredPlot) {
     TFormMain data;
-    ASSERT_TRUE(data.OpenPlotDatabase()) << LastErrorText.toStdString();
-    ASSERT_TRUE(data.CreatePlotTableIfMissing()) << LastErrorText.toStdString();
+    ASSERT_TRUE(Succeeded(data.OpenPlotDatabase()));
+    ASSERT_TRUE(Succeeded(data.CreatePlotTableIfMissing()));
     const QString valuation = dir_.File("ділянка нго.xml");
     WriteBytes(valuation, LoadedValuationXml().toUtf8());
     auto store = [&data](const QString& file, const QString& cadnum, const QString& category,
                          const QString& purpose, const QString& landType, const QString& forest) {
-        ASSERT_TRUE(
+        ASSERT_TRUE(Succeeded(
             RunSql(data.ADOQueryMain,
                    "INSERT INTO dilanky (uid, файл, діл_каднум, діл_категорія, діл_цільове_код, "
                    "діл_тип_угіддя, діл_тип_водного, діл_тип_лісного) VALUES ('', ?, ?, ?, ?, ?, '', ?)",
-                   QVariantList{file, cadnum, category, purpose, landType, forest}, false, false))
-            << LastErrorText.toStdString();
+                   QVariantList{file, cadnum, category, purpose, landType, forest}, false, false)));
     };
 
     // No stored plot: the rows to fill are named, and Apply asks for the category as before.

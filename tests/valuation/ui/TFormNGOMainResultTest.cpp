@@ -33,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/StatusAssert.h"
 #include <functional>
 
 namespace {
@@ -365,7 +366,7 @@ TEST_F(NgoWizardResult, UpdateXmlChecksOnlyTheCommonFieldsAndSaysTheUpdateIsNotA
 TEST_F(NgoWizardResult, OrganisationButtonOpensTheEditorAndRefillsTheList) {
     ASSERT_TRUE(dir_.CopyFromProgram("ref.db"));
     TFormMain data;
-    ASSERT_TRUE(data.OpenReferenceDatabase()) << LastErrorText.toStdString();
+    ASSERT_TRUE(Succeeded(data.OpenReferenceDatabase()));
     TFormNGOMain w;
     w.InitializeWizard();
     auto* list = w.findChild<QComboBox*>("EDefLicenziat");
@@ -380,10 +381,9 @@ TEST_F(NgoWizardResult, OrganisationButtonOpensTheEditorAndRefillsTheList) {
     SetReferenceTableEditor(
         [&](const QString& table, const QString& key, const QString& result, const QString& current) {
             asked << table << key << result << current;
-            EXPECT_TRUE(RunSql(data.ADOQueryRefGets,
-                               "INSERT INTO ліцензіати (id, назва) VALUES (9001, 'ТОВ \"Земля-Сервіс\"')",
-                               false, false))
-                << LastErrorText.toStdString();
+            EXPECT_TRUE(Succeeded(RunSql(
+                data.ADOQueryRefGets,
+                "INSERT INTO ліцензіати (id, назва) VALUES (9001, 'ТОВ \"Земля-Сервіс\"')", false, false)));
             return QStringLiteral("ТОВ \"Земля-Сервіс\"");
         });
     w.Button("BLicenziatEdit")->click();
