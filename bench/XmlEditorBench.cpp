@@ -115,10 +115,10 @@ void SetFolders(const QString& work) {
 // The main window's opening without its widgets: the same core steps and hooks.
 int ProgramChild(const QString& file, const QString& work) {
     SetFolders(work);
-    TOpenExchangeFile opened;
+    TOpenExchangeFile opened(GlobalVar().Settings.TempDir);
     TMap map;
     if (!PrepareMapForFile(map, file, 4)) return 2;
-    const QString copy = NewWorkingCopyPath(file);
+    const QString copy = NewWorkingCopyPath(opened.TempDir, file);
     TOpenHooks hooks;
     hooks.BuildMapObjects = [&](ExchangeDocument& doc) {
         return BuildMapObjectsFromExchangeFile(map, doc, [](const QString&) {}).CoordinatesLoaded;

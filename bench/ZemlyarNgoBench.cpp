@@ -127,7 +127,7 @@ void BM_BatchValuationWrite1000(benchmark::State& state) {
         state.PauseTiming();
         DeleteFolderTree(out);
         QDir().mkpath(out);
-        TBatchValuation batch(options, nullptr);
+        TBatchValuation batch(options, nullptr, GlobalVar().Settings);
         state.ResumeTiming();
         for (const QString& f : files)
             if (batch.ValueFile(f).Status != NgoValued) state.SkipWithError("a plot was not valued");

@@ -3,7 +3,6 @@
 // zemlyar-sign verify PUBLIC_FILE FILE SIG [NAME]
 // NAME defaults to FILE's own name.
 #include "common/Files.h"
-#include "common/Messages.h"
 #include "update/UpdateSignature.h"
 
 #include <QCoreApplication>
@@ -46,17 +45,18 @@ int main(int argc, char** argv) {
         const QByteArray secret = ReadHexKey(a[1], kUpdateSecretKeyBytes);
         if (secret.isEmpty()) return Fail(QStringLiteral("not a secret key file: ") + a[1]);
         const QString name = a.size() == 4 ? a[3] : QFileInfo(a[2]).fileName();
-        const QByteArray sig = SignUpdateFile(secret, a[2], name);
-        if (sig.isEmpty()) return Fail(LastErrorText);
+        const TResult<QByteArray> sig = SignUpdateFile(secret, a[2], name);
+        if (!sig) return Fail(sig.Error());
         QString error;
-        if (!WriteFileAtomic(a[2] + QStringLiteral(".sig"), sig, &error)) return Fail(error);
+        if (!WriteFileAtomic(a[2] + QStringLiteral(".sig"), *sig, &error)) return Fail(error);
         return 0;
     }
     if (command == QLatin1String("verify") && (a.size() == 4 || a.size() == 5)) {
         const QByteArray pub = ReadHexKey(a[1], kUpdatePublicKeyBytes);
         if (pub.isEmpty()) return Fail(QStringLiteral("not a public key file: ") + a[1]);
         const QString name = a.size() == 5 ? a[4] : QFileInfo(a[2]).fileName();
-        if (!VerifyUpdateFile(pub, a[2], name, ReadFileBytes(a[3]))) return Fail(LastErrorText);
+        if (const TStatus verified = VerifyUpdateFile(pub, a[2], name, ReadFileBytes(a[3])); !verified)
+            return Fail(verified.Error());
         return 0;
     }
     std::fprintf(stderr, "usage: zemlyar-sign keygen SECRET PUBLIC | sign SECRET FILE [NAME] | "

@@ -4,11 +4,13 @@
 #include "common/GlobalVar.h"
 #include "common/Messages.h"
 #include "common/NumberFormat.h"
+#include "common/ProgramFiles.h"
 #include "common/Settings.h"
 #include "data/TFormMain.h"
 #include "exchange/ExchangeDocument.h"
 #include "exchange/ExchangePaths.h"
 #include "exchange/OpenExchangeFile.h"
+#include "exchange/OrganisationLookup.h"
 #include "exchange/WriterTexts.h"
 #include "map/MapControl.h"
 #include "mapexchange/ExchangeLayers.h"
@@ -204,17 +206,20 @@ QString ZoneIdFromReferenceDatabase(TFormMain* data, const TGeneralData& d) {
         data->ADOQueryRef, {d.RegionName, d.DistrictName, d.CouncilName, d.SettlementName, d.LocationKind});
 }
 
-TBatchValuation::TBatchValuation(const TNgoCommandLine& options, TFormMain* data)
-    : options_(options), data_(data) {
+TBatchValuation::TBatchValuation(const TNgoCommandLine& options, TFormMain* data, const TSettings& settings)
+    : options_(options), data_(data), programDir_(settings.ProgramDir) {
+    session_.Files.Folder = WritableProgramDir(settings);
     session_.Initialize();
     baseYear_ = ReadBaseYear(session_.Files.Path(kNgoFile));
     session_.KnownBaseYear = baseYear_;
     session_.KnownKlsDefault = ReadKlsDefault(session_.Files.Path(kNgoFile));
-    kmcAlways_ = options_.KmcAlways.value_or(ReadKmcAlways());
+    const QString& ini = settings.IniFile;
+    kmcAlways_ = options_.KmcAlways.value_or(ReadKmcAlways(ini));
     // The main window's options, read once for the run.
-    const int precision = ReadCoordPrecision().toInt();
+    const int precision = ReadCoordPrecision(ini).toInt();
     precision_ = precision >= 2 && precision <= 4 ? precision : 4;
-    geometryOptions_ = {ReadBlockOption(IniKeys::kBlockAddFptp), ReadBlockOption(IniKeys::kBlockAddMxmy)};
+    geometryOptions_ = {ReadBlockOption(ini, IniKeys::kBlockAddFptp),
+                        ReadBlockOption(ini, IniKeys::kBlockAddMxmy)};
     populLines_ = ReadRefLines(session_.Files.Path(kPopulFile)).Lines;
     StoredPlots = PlotDatabaseLookup(data_);
 }
@@ -610,6 +615,10 @@ bool TBatchValuation::WriteValuation(TPlotOutcome& out, const TPlotImport& impor
                 .CoordinatesLoaded;
         };
         hooks.FindOrganisation = FindOrganisation;
+        if (!hooks.FindOrganisation)
+            hooks.FindOrganisation = [this](const QString& name, TOrganisationRow* row) {
+                return FindLicensee(data_, name, row);
+            };
         TSaveHooks saveHooks;
         saveHooks.LogLine = hooks.LogLine;
         saveHooks.SyncToDisk = false;
@@ -639,8 +648,8 @@ bool TBatchValuation::WriteValuation(TPlotOutcome& out, const TPlotImport& impor
             // What was written is checked as the structure check checks it: a file with findings stays
             // for the engineer to see, but the run says so and stores nothing.
             if (!schema_)
-                schema_ = std::make_unique<TStructureSchema>(
-                    QDir(GlobalVar().Settings.ProgramDir).filePath(kStructureSchemaName));
+                schema_ =
+                    std::make_unique<TStructureSchema>(QDir(programDir_).filePath(kStructureSchemaName));
             const TTesterResult checked = schema_->Validate(target);
             if (checked.Status != TesterValid) {
                 const QStringList findings = checked.Lines.isEmpty()

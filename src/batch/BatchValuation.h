@@ -21,6 +21,7 @@
 #include <memory>
 
 class TFormMain;
+struct TSettings;
 
 // Exit status of a plot and of the whole run (the worst of the plots, WorseNgoStatus).
 // NgoStructureFindings: the file was written but its structure check found faults (it is kept, not stored).
@@ -77,13 +78,14 @@ struct TPlotOutcome {
 class TBatchValuation {
 public:
     // `data`: the reference and plot databases (null: none, so no zone IDs from the codifier, no stored
-    // plots, and --store is refused).
-    TBatchValuation(const TNgoCommandLine& options, TFormMain* data);
+    // plots, and --store is refused). `settings`: the program's folders (the reference files, the structure
+    // schema) and its settings file (the main window's options the run follows).
+    TBatchValuation(const TNgoCommandLine& options, TFormMain* data, const TSettings& settings);
 
     // The territorial zone ID of an address (empty result: none found); empty hook:
     // ZoneIdFromReferenceDatabase.
     std::function<QString(const TGeneralData&)> TerritorialZoneId;
-    // The organisation look-up of --organisation; empty: the program's reference database.
+    // The organisation look-up of --organisation; empty: the reference database of `data`.
     std::function<TStatus(const QString&, QMap<QString, QString>*)> FindOrganisation;
     // The stored plots that complete a file without land cover or a valuation file; set by the constructor
     // over the open plot database.
@@ -114,6 +116,7 @@ private:
 
     TNgoCommandLine options_;
     TFormMain* data_;
+    QString programDir_;
     TValuationSession session_;
     int baseYear_ = 2020;
     bool kmcAlways_ = true;

@@ -1,6 +1,7 @@
 #include "common/GlobalVar.h"
 
 #include "common/ProgramFiles.h"
+#include "common/Settings.h"
 
 #include "common/Files.h"
 #include "common/TextHelpers.h"
@@ -23,6 +24,55 @@ TGlobalVar& GlobalVar() {
     return g;
 }
 
+QString ProgramFile(const QString& relativePath) {
+    return ProgramFile(GlobalVar().Settings, relativePath);
+}
+
+QString WritableProgramDir() {
+    return WritableProgramDir(GlobalVar().Settings);
+}
+
+// The settings of the running program, in its own settings file.
+namespace {
+const QString& Ini() {
+    return GlobalVar().Settings.IniFile;
+}
+} // namespace
+
+bool ReadBlockOption(const QString& key) {
+    return ReadBlockOption(Ini(), key);
+}
+bool WriteBlockOption(const QString& key, bool on) {
+    return WriteBlockOption(Ini(), key, on);
+}
+QString ReadCoordPrecision() {
+    return ReadCoordPrecision(Ini());
+}
+bool WriteCoordPrecision(const QString& value) {
+    return WriteCoordPrecision(Ini(), value);
+}
+bool ReadKmcAlways() {
+    return ReadKmcAlways(Ini());
+}
+bool WriteKmcAlways(bool on) {
+    return WriteKmcAlways(Ini(), on);
+}
+QString ReadDialogFolder(int tag) {
+    return ReadDialogFolder(Ini(), tag);
+}
+bool WriteDialogFolder(int tag, const QString& folder) {
+    return WriteDialogFolder(Ini(), tag, folder);
+}
+QStringList ReadRecentFiles() {
+    return ReadRecentFiles(Ini());
+}
+bool RememberRecentFile(const QString& path) {
+    return RememberRecentFile(Ini(), path);
+}
+bool ForgetRecentFile(const QString& path) {
+    return ForgetRecentFile(Ini(), path);
+}
+
 void InitGlobalVar(const QString& executablePath, bool createFolders) {
     TGlobalVar& g = GlobalVar();
     g.AppName = kAppName;
@@ -32,15 +82,17 @@ void InitGlobalVar(const QString& executablePath, bool createFolders) {
     s.ProgramDir = StripTrailingBackslashes(QDir::fromNativeSeparators(exe.absolutePath()));
     if (s.ProgramDir.isEmpty()) s.ProgramDir = QStringLiteral("/");
     s.UserDir = FolderIsWritable(s.ProgramDir) ? QString() : UserDataDir();
-    s.IniFile = ProgramFile(exe.fileName() + QStringLiteral(".ini"));
-    s.TempDir = ProgramFile(QStringLiteral("Temp"));
+    s.IniFile = ProgramFile(s, exe.fileName() + QStringLiteral(".ini"));
+    s.TempDir = ProgramFile(s, QStringLiteral("Temp"));
     // The generator is still in its initial state here, so the name is the same on every start.
     ResetRandomGenerator();
-    s.CacheDir = ProgramFile(QStringLiteral("Cashe")) + '/' + RandomDigits(10);
-    s.MapsDir = ProgramFile(QStringLiteral("Карти"));
-    s.TemplatesDir = ProgramFile(QStringLiteral("Templ"));
+    s.CacheDir = ProgramFile(s, QStringLiteral("Cashe")) + '/' + RandomDigits(10);
+    s.MapsDir = ProgramFile(s, QStringLiteral("Карти"));
+    s.TemplatesDir = ProgramFile(s, QStringLiteral("Templ"));
     if (createFolders) {
-        PrepareUserFolder();
+        // A user's folder that cannot be made is refused by the start-up, which checks that the writable
+        // folder can be written to.
+        static_cast<void>(PrepareUserFolder(s));
         QDir().mkpath(s.TempDir);
         QDir().mkpath(s.CacheDir);
     }

@@ -3,14 +3,13 @@
 
 #include "common/CodePage.h"
 #include "common/Files.h"
-#include "common/GlobalVar.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 QString IniResolvePath(const QString& file) {
     if (file.contains('/') || file.contains('\\')) return file;
-    return GlobalVar().Settings.ProgramDir.isEmpty() ? file : ProgramFile(file);
+    return ProgramFile(file);
 }
 
 void TIniDocument::SetBytes(const QByteArray& bytes) {

@@ -1,7 +1,6 @@
 #include "common/ProgramFiles.h"
 
 #include "common/GlobalVar.h"
-#include "common/Messages.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -66,13 +65,11 @@ QString UserDataDir() {
     return base + QStringLiteral("/zemlyar");
 }
 
-QString WritableProgramDir() {
-    const TSettings& s = GlobalVar().Settings;
+QString WritableProgramDir(const TSettings& s) {
     return s.UserDir.isEmpty() ? s.ProgramDir : s.UserDir;
 }
 
-QString ProgramFile(const QString& relativePath) {
-    const TSettings& s = GlobalVar().Settings;
+QString ProgramFile(const TSettings& s, const QString& relativePath) {
     const QString relative = QDir::fromNativeSeparators(relativePath);
     if (!s.UserDir.isEmpty() &&
         (relative.isEmpty() || relative == QLatin1String(".") || IsUserFile(relative)))
@@ -80,13 +77,10 @@ QString ProgramFile(const QString& relativePath) {
     return Join(s.ProgramDir, relative);
 }
 
-bool PrepareUserFolder() {
-    const TSettings& s = GlobalVar().Settings;
-    if (s.UserDir.isEmpty()) return true;
-    if (!QDir().mkpath(s.UserDir)) {
-        LastErrorText = QStringLiteral("Не вдалося створити папку користувача: ") + s.UserDir;
-        return false;
-    }
+TStatus PrepareUserFolder(const TSettings& s) {
+    if (s.UserDir.isEmpty()) return {};
+    if (!QDir().mkpath(s.UserDir))
+        return Failed(QStringLiteral("Не вдалося створити папку користувача: ") + s.UserDir);
     const QDir install(s.ProgramDir);
     QDirIterator it(s.ProgramDir, QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden,
                     QDirIterator::Subdirectories);
@@ -108,5 +102,5 @@ bool PrepareUserFolder() {
         }
         QFile(target).setPermissions(QFile(target).permissions() | QFileDevice::WriteOwner);
     }
-    return true;
+    return {};
 }

@@ -7,22 +7,31 @@
 // in the user's data folder, copied from the installed files the first time they are needed and never
 // overwritten afterwards; the shipped files the program only reads stay in the install folder.
 // ProgramFile() is the one place that decides; nothing else knows about the two cases.
+#include "common/Result.h"
+
 #include <QString>
 #include <QStringList>
+
+struct TSettings;
 
 // True for the files (relative to the program folder) that the program writes or the user may change.
 bool IsUserFile(const QString& relativePath);
 
-// Full path of a file of the program folder ("NGO.dat", "Templ/ТД.ott", "data.db").
-QString ProgramFile(const QString& relativePath);
+// Full path of a file of the program folder ("NGO.dat", "Templ/ТД.ott", "data.db"), between the folders of
+// `folders` (its ProgramDir and UserDir).
+QString ProgramFile(const TSettings& folders, const QString& relativePath);
 
 // The folder the program writes into: the program folder itself, or the user's data folder.
+QString WritableProgramDir(const TSettings& folders);
+
+// The same for the running program, over the folders fixed at start-up (InitGlobalVar).
+QString ProgramFile(const QString& relativePath);
 QString WritableProgramDir();
 
 // The user's data folder for an installed program: $XDG_DATA_HOME/zemlyar (~/.local/share/zemlyar).
 QString UserDataDir();
 
 // Copies every user file of the install folder that the user's folder does not have yet (on every start,
-// so that files a newer version adds arrive too); an existing copy is never touched. Returns false with
-// the reason in LastErrorText when the user's folder cannot be created.
-bool PrepareUserFolder();
+// so that files a newer version adds arrive too); an existing copy is never touched. Fails when the user's
+// folder cannot be created.
+TStatus PrepareUserFolder(const TSettings& folders);

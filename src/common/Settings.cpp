@@ -1,6 +1,5 @@
 #include "common/Settings.h"
 
-#include "common/GlobalVar.h"
 #include "common/Ini.h"
 #include "common/TextHelpers.h"
 
@@ -8,36 +7,30 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-namespace {
-QString Ini() {
-    return GlobalVar().Settings.IniFile;
-}
-} // namespace
-
-bool ReadBlockOption(const QString& key) {
-    const QString v = IniReadString(Ini(), IniKeys::kInterface, key, QStringLiteral("0"));
+bool ReadBlockOption(const QString& ini, const QString& key) {
+    const QString v = IniReadString(ini, IniKeys::kInterface, key, QStringLiteral("0"));
     return IsIntegerText(v) && TextToIntOrZero(v) == 1;
 }
 
-bool WriteBlockOption(const QString& key, bool on) {
-    return IniWriteString(Ini(), IniKeys::kInterface, key, on ? QStringLiteral("1") : QStringLiteral("0"));
+bool WriteBlockOption(const QString& ini, const QString& key, bool on) {
+    return IniWriteString(ini, IniKeys::kInterface, key, on ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-QString ReadCoordPrecision() {
-    return IniReadString(Ini(), IniKeys::kInterface, IniKeys::kCoordTo, QStringLiteral("4"));
+QString ReadCoordPrecision(const QString& ini) {
+    return IniReadString(ini, IniKeys::kInterface, IniKeys::kCoordTo, QStringLiteral("4"));
 }
 
-bool WriteCoordPrecision(const QString& value) {
-    return IniWriteString(Ini(), IniKeys::kInterface, IniKeys::kCoordTo, value);
+bool WriteCoordPrecision(const QString& ini, const QString& value) {
+    return IniWriteString(ini, IniKeys::kInterface, IniKeys::kCoordTo, value);
 }
 
-bool ReadKmcAlways() {
-    return IniReadString(Ini(), IniKeys::kInterface, IniKeys::kKmcAlways, QStringLiteral("1")) !=
+bool ReadKmcAlways(const QString& ini) {
+    return IniReadString(ini, IniKeys::kInterface, IniKeys::kKmcAlways, QStringLiteral("1")) !=
            QLatin1String("0");
 }
 
-bool WriteKmcAlways(bool on) {
-    return IniWriteString(Ini(), IniKeys::kInterface, IniKeys::kKmcAlways,
+bool WriteKmcAlways(const QString& ini, bool on) {
+    return IniWriteString(ini, IniKeys::kInterface, IniKeys::kKmcAlways,
                           on ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
@@ -47,27 +40,27 @@ QString DefaultDialogFolder() {
     return QDir::homePath();
 }
 
-QString ReadDialogFolder(int tag) {
+QString ReadDialogFolder(const QString& ini, int tag) {
     const QString remembered =
-        IniReadString(Ini(), IniKeys::kDlgs, QStringLiteral("Initial") + QString::number(tag), QString());
+        IniReadString(ini, IniKeys::kDlgs, QStringLiteral("Initial") + QString::number(tag), QString());
     // A dialog never starts in the program's own (hidden) data folder: without a remembered folder that
     // still exists it starts in the user's documents.
     if (!remembered.isEmpty() && QFileInfo(remembered).isDir()) return remembered;
-    const QString last = IniReadString(Ini(), IniKeys::kDlgs, QStringLiteral("Last"), QString());
+    const QString last = IniReadString(ini, IniKeys::kDlgs, QStringLiteral("Last"), QString());
     if (!last.isEmpty() && QFileInfo(last).isDir()) return last;
     return DefaultDialogFolder();
 }
 
-bool WriteDialogFolder(int tag, const QString& folder) {
-    return IniWriteString(Ini(), IniKeys::kDlgs, QStringLiteral("Initial") + QString::number(tag), folder) &&
-           IniWriteString(Ini(), IniKeys::kDlgs, QStringLiteral("Last"), folder);
+bool WriteDialogFolder(const QString& ini, int tag, const QString& folder) {
+    return IniWriteString(ini, IniKeys::kDlgs, QStringLiteral("Initial") + QString::number(tag), folder) &&
+           IniWriteString(ini, IniKeys::kDlgs, QStringLiteral("Last"), folder);
 }
 
 namespace {
-bool WriteRecentFiles(const QStringList& files) {
-    bool ok = IniEraseSection(Ini(), IniKeys::kRecentXml);
+bool WriteRecentFiles(const QString& ini, const QStringList& files) {
+    bool ok = IniEraseSection(ini, IniKeys::kRecentXml);
     for (int i = 0; i < files.size() && i < kRecentFileCount; ++i)
-        ok = IniWriteString(Ini(), IniKeys::kRecentXml, QStringLiteral("File") + QString::number(i + 1),
+        ok = IniWriteString(ini, IniKeys::kRecentXml, QStringLiteral("File") + QString::number(i + 1),
                             files[i]) &&
              ok;
     return ok;
@@ -78,28 +71,28 @@ QString SameFileKey(const QString& path) {
 }
 } // namespace
 
-QStringList ReadRecentFiles() {
+QStringList ReadRecentFiles(const QString& ini) {
     QStringList files;
     for (int i = 1; i <= kRecentFileCount; ++i) {
         const QString f =
-            IniReadString(Ini(), IniKeys::kRecentXml, QStringLiteral("File") + QString::number(i), QString());
+            IniReadString(ini, IniKeys::kRecentXml, QStringLiteral("File") + QString::number(i), QString());
         if (!f.isEmpty() && !files.contains(f)) files << f;
     }
     return files;
 }
 
-bool RememberRecentFile(const QString& path) {
+bool RememberRecentFile(const QString& ini, const QString& path) {
     if (path.isEmpty()) return false;
     const QString file = SameFileKey(path);
-    QStringList files = ReadRecentFiles();
+    QStringList files = ReadRecentFiles(ini);
     files.removeIf([&file](const QString& f) { return SameFileKey(f) == file; });
     files.prepend(file);
-    return WriteRecentFiles(files.mid(0, kRecentFileCount));
+    return WriteRecentFiles(ini, files.mid(0, kRecentFileCount));
 }
 
-bool ForgetRecentFile(const QString& path) {
+bool ForgetRecentFile(const QString& ini, const QString& path) {
     const QString file = SameFileKey(path);
-    QStringList files = ReadRecentFiles();
+    QStringList files = ReadRecentFiles(ini);
     files.removeIf([&file](const QString& f) { return SameFileKey(f) == file; });
-    return WriteRecentFiles(files);
+    return WriteRecentFiles(ini, files);
 }

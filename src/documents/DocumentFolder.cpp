@@ -1,6 +1,5 @@
 #include "documents/DocumentFolder.h"
 
-#include "common/GlobalVar.h"
 #include "common/Ini.h"
 #include "common/Settings.h"
 
@@ -16,19 +15,17 @@ QString DefaultDocumentationFolder() {
     return QDir(documents).filePath(kDocumentationFolderName);
 }
 
-QString DocumentationFolder() {
+QString DocumentationFolder(const QString& iniFile) {
     const QString kept =
-        IniReadString(GlobalVar().Settings.IniFile, IniKeys::kInterface, kDocumentationFolderKey, QString())
-            .trimmed();
+        IniReadString(iniFile, IniKeys::kInterface, kDocumentationFolderKey, QString()).trimmed();
     return kept.isEmpty() ? DefaultDocumentationFolder() : QDir::cleanPath(kept);
 }
 
-bool SetDocumentationFolder(const QString& folder) {
+bool SetDocumentationFolder(const QString& iniFile, const QString& folder) {
     const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
-    if (!IniWriteString(GlobalVar().Settings.IniFile, IniKeys::kInterface, kDocumentationFolderKey, clean))
-        return false;
+    if (!IniWriteString(iniFile, IniKeys::kInterface, kDocumentationFolderKey, clean)) return false;
     // The settings file keeps one code page: a name it cannot hold is not kept.
-    return DocumentationFolder() == clean;
+    return DocumentationFolder(iniFile) == clean;
 }
 
 QString DocumentBaseName(const QString& cadastralNumber, qint64 id) {

@@ -9,10 +9,10 @@ extern const QString kDocumentationFolderKey;  // "DocumentsFolder" in section "
 
 // The documents folder of the desktop (XDG_DOCUMENTS_DIR, else ~/Documents) + "/Zemlyar".
 QString DefaultDocumentationFolder();
-// The folder kept in the settings file, else the default.
-QString DocumentationFolder();
+// The folder kept in the settings file at iniFile, else the default.
+QString DocumentationFolder(const QString& iniFile);
 // Keeps the folder in the settings file; false when it cannot be written.
-bool SetDocumentationFolder(const QString& folder);
+bool SetDocumentationFolder(const QString& iniFile, const QString& folder);
 
 // "ТД " + the cadastral number with ":" turned into "-" + " (id N)"; "ТД (id N)" without a number; without
 // "(id N)" for a plot that has no id yet. Characters that Windows file systems refuse (< > : " / \ | ? *

@@ -2,7 +2,6 @@
 #include "common/ProgramFiles.h"
 
 #include "common/Files.h"
-#include "common/GlobalVar.h"
 #include "common/TextHelpers.h"
 #include "exchange/ExchangePaths.h"
 #include "exchange/NodeLibrary.h"
@@ -21,8 +20,7 @@ const QString kCopyFailed = QStringLiteral("Не вдалось скопіюва
 const QString kGeometryFailed = QStringLiteral("Помилка парсингу файлу: ");
 
 // Only folders directly under TempDir are working folders; nothing else is ever deleted.
-bool IsWorkingFolder(const QString& folder) {
-    const QString temp = GlobalVar().Settings.TempDir;
+bool IsWorkingFolder(const QString& folder, const QString& temp) {
     if (folder.isEmpty() || temp.isEmpty()) return false;
     return QDir::cleanPath(QFileInfo(folder).absolutePath()) ==
            QDir::cleanPath(QFileInfo(temp).absoluteFilePath());
@@ -46,7 +44,7 @@ void TOpenExchangeFile::EmptyDocuments() {
 
 void TOpenExchangeFile::CloseWorkingFolder() {
     const QString folder = WorkingFolder();
-    if (IsWorkingFolder(folder)) DeleteFolderTree(folder);
+    if (IsWorkingFolder(folder, TempDir)) DeleteFolderTree(folder);
     WorkingCopy.clear();
 }
 
@@ -58,8 +56,8 @@ QString NamesFilePath() {
     return ProgramFile(QStringLiteral("IN4XMLSchema.names"));
 }
 
-QString NewWorkingCopyPath(const QString& fileForName, QString* error) {
-    const QString folder = GlobalVar().Settings.TempDir + '/' + RandomDigits(10);
+QString NewWorkingCopyPath(const QString& tempDir, const QString& fileForName, QString* error) {
+    const QString folder = tempDir + '/' + RandomDigits(10);
     if (!QDir().mkpath(folder)) {
         if (error) *error = QStringLiteral("Не вдалося створити робочу папку \"%1\".").arg(folder);
         return QString();
@@ -72,7 +70,7 @@ QString PrepareWorkingCopy(TOpenExchangeFile& file, const QString& nameSource, Q
     file.CoordinatesLoaded = false;
     file.EmptyDocuments();
     file.CloseWorkingFolder();
-    const QString path = NewWorkingCopyPath(nameSource, error);
+    const QString path = NewWorkingCopyPath(file.TempDir, nameSource, error);
     if (path.isEmpty()) return QString();
     file.WorkingCopy = path;
     file.NamesFile = NamesFilePath();
@@ -103,7 +101,7 @@ bool OpenValuationFile(TOpenExchangeFile& file, const QString& chosenFile, const
     auto fail = [&](const QString& line) {
         Log(hooks, line);
         file.XMLDocument_XML.Clear();
-        if (IsWorkingFolder(folder)) DeleteFolderTree(folder);
+        if (IsWorkingFolder(folder, file.TempDir)) DeleteFolderTree(folder);
         if (file.WorkingCopy == workingCopy) file.WorkingCopy.clear();
         file.CoordinatesLoaded = false;
         return false;

@@ -8,8 +8,13 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 struct TOpenExchangeFile {
+    // tempDir: the folder the working folders are made in (the program's TempDir).
+    explicit TOpenExchangeFile(QString tempDir) : TempDir(std::move(tempDir)) {}
+
+    QString TempDir;
     QString OpenedFile;  // chosen in the open dialog or dropped onto the window
     QString SaveAsFile;  // offered by "Зберегти як"
     QString NamesFile;   // element descriptions for the block editor
@@ -26,7 +31,7 @@ struct TOpenExchangeFile {
     QString WorkingFolder() const;
     // Empties the XML, XSD and template documents.
     void EmptyDocuments();
-    // Deletes the working folder (when it lies under TempDir) and clears WorkingCopy.
+    // Deletes the working folder (when it lies directly under TempDir) and clears WorkingCopy.
     void CloseWorkingFolder();
 };
 
@@ -34,14 +39,15 @@ struct TOpenExchangeFile {
 QString TemplateFile();
 QString NamesFilePath();
 
-// Creates a fresh folder TempDir/<RandomDigits(10)> and returns the working-copy path in it:
+// Creates a fresh folder tempDir/<RandomDigits(10)> and returns the working-copy path in it:
 // the file's name without extension, lower-cased, + ".xml". Empty on failure, with the reason in `error`.
-QString NewWorkingCopyPath(const QString& fileForName, QString* error = nullptr);
+QString NewWorkingCopyPath(const QString& tempDir, const QString& fileForName, QString* error = nullptr);
 
 // What the open and create commands do before loading: clear NamesFile, WorkingCopy and CoordinatesLoaded,
 // empty the XML, XSD and template documents, delete the old working folder, then make a fresh one and set
-// WorkingCopy (named after nameSource) and NamesFile. Returns the new WorkingCopy; empty on failure (the
-// reason in `error`). When a later step refuses the file, CloseWorkingFolder() removes the new folder again.
+// WorkingCopy (named after nameSource, under file.TempDir) and NamesFile. Returns the new WorkingCopy; empty
+// on failure (the reason in `error`). When a later step refuses the file, CloseWorkingFolder() removes the
+// new folder again.
 QString PrepareWorkingCopy(TOpenExchangeFile& file, const QString& nameSource, QString* error = nullptr);
 
 // The textual check done before opening: some line of the file contains "<NormativValuation>".

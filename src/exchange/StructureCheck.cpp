@@ -1,7 +1,6 @@
 #include "exchange/StructureCheck.h"
 
 #include "common/CodePage.h"
-#include "common/GlobalVar.h"
 #include "common/Messages.h"
 #include "common/TextHelpers.h"
 #include "exchange/StructureTester.h"
@@ -47,9 +46,7 @@ TStructureCheck RunStructureCheck(const TStructureCheckRequest& request) {
         result.Message = kNotLoaded;
         return result;
     }
-    const QString programDir =
-        request.ProgramDir.isEmpty() ? GlobalVar().Settings.ProgramDir : request.ProgramDir;
-    const QString tester = TesterProgram(programDir);
+    const QString tester = TesterProgram(request.ProgramDir);
     if (!QFileInfo(tester).isFile()) {
         result.Outcome = TCheckOutcome::NoTester;
         result.Message = kNoTester;

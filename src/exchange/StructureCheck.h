@@ -23,7 +23,7 @@ struct TStructureCheck {
 
 struct TStructureCheckRequest {
     QString WorkingCopy;
-    QString ProgramDir; // empty: GlobalVar().Settings.ProgramDir
+    QString ProgramDir; // the folder the tester lies in
     // Set while the block editor holds unsaved changes: saves the editor's document to the given path.
     std::function<bool(const QString& path)> SaveEditorCopy;
     int TimeoutMs = 5 * 60 * 1000;

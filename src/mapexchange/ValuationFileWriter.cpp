@@ -5,7 +5,6 @@
 #include "common/GlobalVar.h"
 #include "common/Messages.h"
 #include "common/TextHelpers.h"
-#include "data/TFormMain.h"
 #include "exchange/ExchangePaths.h"
 #include "exchange/NodeLibrary.h"
 #include "exchange/OrganisationLookup.h"
@@ -231,8 +230,8 @@ bool FillValuationDocument(pugi::xml_node t, pugi::xml_node s, const TValuationH
     Write(t, QStringLiteral("AdditionalPart\\ServiceInfo\\FileID\\FileDate"), TodayIsoText());
     Write(t, QStringLiteral("AdditionalPart\\ServiceInfo\\FileID\\FileGUID"), NewGuidText());
     Write(t, QStringLiteral("AdditionalPart\\ServiceInfo\\FormatVersion"), QStringLiteral("0.12"));
-    Write(t, QStringLiteral("AdditionalPart\\ServiceInfo\\Software"), GlobalVar().AppName);
-    Write(t, QStringLiteral("AdditionalPart\\ServiceInfo\\SoftwareVersion"), GlobalVar().AppVersion);
+    Write(t, QStringLiteral("AdditionalPart\\ServiceInfo\\Software"), kAppName);
+    Write(t, QStringLiteral("AdditionalPart\\ServiceInfo\\SoftwareVersion"), kAppVersion);
     pugi::xml_node service = Find(t, QStringLiteral("AdditionalPart\\ServiceInfo"));
     RemoveNamed(service, "ReceiverName");
     RemoveNamed(service, "ReceiverIdentifier");
@@ -249,7 +248,7 @@ bool FillValuationDocument(pugi::xml_node t, pugi::xml_node s, const TValuationH
     } else {
         TOrganisationRow row;
         const TStatus found = hooks.FindOrganisation ? hooks.FindOrganisation(h.EDefLicenziat, &row)
-                                                     : FindLicensee(DataModule(), h.EDefLicenziat, &row);
+                                                     : FindLicensee(nullptr, h.EDefLicenziat, &row);
         if (!found) {
             Log(hooks, found.Error());
             return false;

@@ -27,8 +27,9 @@ struct TCreateHooks {
     // counts as loaded without coordinates.
     std::function<bool(ExchangeDocument&)> BuildMapObjects;
     std::function<void(ExchangeDocument&)> RebuildNavigator;
-    // "SELECT * FROM ліцензіати WHERE назва='...'" requiring a row, failing with the reason.
-    // Empty: the reference database of the program (exchange/OrganisationLookup.h).
+    // "SELECT * FROM ліцензіати WHERE назва='...'" requiring a row, failing with the reason
+    // (FindLicensee over the reference database, exchange/OrganisationLookup.h). Empty: there is no
+    // database, and an organisation "З бази" is refused.
     std::function<TStatus(const QString& name, TOrganisationRow* row)> FindOrganisation;
     // CreateAndSaveValuationFile only: when set, the points and lines the check of the source's plot read
     // are left here (emptied when there are none to hand on) for BuildMapObjects to pass to

@@ -144,7 +144,7 @@ QRect PlaceClearOf(const QRect& wanted, const QList<QRect>& others, const QRect&
     return wanted;
 }
 
-TFormXMLMain::TFormXMLMain(QWidget* parent) : QMainWindow(parent) {
+TFormXMLMain::TFormXMLMain(QWidget* parent) : QMainWindow(parent), File(GlobalVar().Settings.TempDir) {
     setObjectName(QStringLiteral("TFormXMLMain"));
     setWindowTitle(GlobalVar().AppName);
     setAcceptDrops(true);
@@ -938,7 +938,7 @@ bool TFormXMLMain::OpenChosenFile() {
 
     bool opened = false;
     QString error;
-    const QString workingCopy = NewWorkingCopyPath(File.OpenedFile, &error);
+    const QString workingCopy = NewWorkingCopyPath(File.TempDir, File.OpenedFile, &error);
     File.NamesFile = NamesFilePath();
     if (workingCopy.isEmpty()) {
         if (log_) log_->Clear();
@@ -1011,6 +1011,7 @@ void TFormXMLMain::OpenRecentFile(const QString& path) {
 void TFormXMLMain::CheckCommand() {
     TStructureCheckRequest request;
     request.WorkingCopy = File.WorkingCopy;
+    request.ProgramDir = GlobalVar().Settings.ProgramDir;
     if (editor_ && editor_->IsEditorVisible() && editor_->SaveEnabled())
         request.SaveEditorCopy = [this](const QString& path) { return editor_->SaveEditorDocumentAs(path); };
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -1,7 +1,6 @@
 #include "update/UpdateSession.h"
 
 #include "common/Files.h"
-#include "common/GlobalVar.h"
 #include "common/Messages.h"
 #include "update/UpdateCatalog.h"
 #include "update/UpdateSignature.h"
@@ -41,8 +40,8 @@ QString ConnectFailure(const TFtpResult& result, const QString& connectText, con
 
 } // namespace
 
-TUpdateSession::TUpdateSession(const QString& product, QObject* parent)
-    : QObject(parent), product_(product), current_(GlobalVar().AppVersion), folder_(UpdateDownloadFolder()) {
+TUpdateSession::TUpdateSession(const QString& product, const TUpdateContext& context, QObject* parent)
+    : QObject(parent), product_(product), context_(context) {
     starter_ = [](const QString& program, const QStringList& arguments) {
         return RunProgram(program, arguments, false, false);
     };
@@ -93,7 +92,7 @@ void TUpdateSession::Check() {
     stop_ = false;
     stopVisible_ = false;
     detail_.clear();
-    settings_ = ReadUpdateSettings();
+    settings_ = ReadUpdateSettings(context_.SettingsFile);
     if (!settings_.Server.Configured()) {
         Fail(kCheckNoServer);
         return;
@@ -159,7 +158,7 @@ void TUpdateSession::OnListing(const TFtpResult& result) {
     }
     const QString newest = NewestCandidate(candidates, product_, settings_.Suffix);
     const QString version = InstallerVersion(newest, product_, settings_.Suffix);
-    switch (CompareWithCurrent(current_, version)) {
+    switch (CompareWithCurrent(context_.CurrentVersion, version)) {
     case TVersionOutcome::Latest:
         SetGauge(100, 100, TGaugeColour::Latest, kCheckLatest);
         End();
@@ -174,7 +173,7 @@ void TUpdateSession::OnListing(const TFtpResult& result) {
     SetGauge(100, 100, TGaugeColour::Working, kCheckAvailable + version);
     phase_ = TPhase::Idle;
     emit Changed();
-    if (!GlobalVar().Settings.UserDir.isEmpty()) {
+    if (context_.Installed) {
         // An installed (read-only) program folder is updated by the system's package manager.
         ShowInfo(kInstalledByPackage);
         End();
@@ -195,11 +194,11 @@ void TUpdateSession::BeginDownload() {
     SetGauge(0, 100, TGaugeColour::Working, kDlPrepare);
     phase_ = TPhase::Idle;
     stop_ = false;
-    if (!QDir().mkpath(folder_)) {
-        Fail(kDlFolderFail, folder_);
+    if (!QDir().mkpath(context_.DownloadFolder)) {
+        Fail(kDlFolderFail, context_.DownloadFolder);
         return;
     }
-    local_ = folder_ + '/' + remoteFile_;
+    local_ = context_.DownloadFolder + '/' + remoteFile_;
     checkEnabled_ = false;
     busy_ = true;
     emit Changed();
@@ -275,10 +274,10 @@ void TUpdateSession::OnTransfer(const TFtpResult& result) {
         Fail(kDlSizeMismatch, QStringLiteral("%1 / %2").arg(result.Bytes).arg(remoteSize_));
         return;
     }
-    if (!VerifyUpdateFile(UpdatePublicKey(), part, remoteFile_, signature_)) {
-        const QString why = LastErrorText;
+    if (const TStatus verified = VerifyUpdateFile(UpdatePublicKey(), part, remoteFile_, signature_);
+        !verified) {
         RemoveTemporary();
-        Fail(kDlBadSignature, why);
+        Fail(kDlBadSignature, verified.Error());
         return;
     }
     QString error;
@@ -304,13 +303,11 @@ void TUpdateSession::OnTransfer(const TFtpResult& result) {
 
 void TUpdateSession::VerifyExistingAndStart() {
     const QByteArray signature = ReadFileBytes(SignatureName(local_));
-    const bool verified = signature.size() == kUpdateSignatureBytes &&
-                          VerifyUpdateFile(UpdatePublicKey(), local_, remoteFile_, signature);
+    const TStatus verified = VerifyUpdateFile(UpdatePublicKey(), local_, remoteFile_, signature);
     if (!verified) {
-        const QString why = LastErrorText;
         QFile::remove(local_);
         QFile::remove(SignatureName(local_));
-        Fail(signature.isEmpty() ? kDlNoSignature : kDlBadSignature, why);
+        Fail(signature.isEmpty() ? kDlNoSignature : kDlBadSignature, verified.Error());
         return;
     }
     QFile::setPermissions(local_, QFile::permissions(local_) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
@@ -325,7 +322,7 @@ void TUpdateSession::StartInstaller() {
     phase_ = TPhase::Idle;
     emit Changed();
     ShowInfo(kStartInfo1 + product_ + kStartInfo2);
-    const QStringList arguments{kSrcDir.trimmed() + GlobalVar().Settings.ProgramDir};
+    const QStringList arguments{kSrcDir.trimmed() + context_.ProgramDir};
     if (!starter_(local_, arguments)) {
         Fail(kUpdStartFail, local_);
         return;

@@ -33,8 +33,8 @@ public:
     enum class TPhase { Idle, Listing, Size, Signature, Transfer, Settling };
     using TStarter = std::function<bool(const QString& program, const QStringList& arguments)>;
 
-    // Stores the product name, the current version (AppVersion) and the download folder.
-    explicit TUpdateSession(const QString& product, QObject* parent = nullptr);
+    // The product name and what the session needs of the running program (UpdateContextOf).
+    TUpdateSession(const QString& product, const TUpdateContext& context, QObject* parent = nullptr);
     // A download still running is stopped, and its partial file does not stay behind.
     ~TUpdateSession() override;
 
@@ -53,7 +53,7 @@ public:
     // How the installer is started (RunProgram without waiting by default).
     void SetStarter(TStarter starter) { starter_ = std::move(starter); }
     // The current version (tests).
-    void SetCurrentVersion(const QString& version) { current_ = version; }
+    void SetCurrentVersion(const QString& version) { context_.CurrentVersion = version; }
     // The pause between a finished download and the start of the installer.
     void SetSettleMilliseconds(int ms) { settleMs_ = ms; }
 
@@ -76,8 +76,7 @@ private:
     void RemoveTemporary();
 
     QString product_;
-    QString current_;
-    QString folder_;
+    TUpdateContext context_;
     TUpdateSettings settings_;
     TFtpClient client_;
     TStarter starter_;

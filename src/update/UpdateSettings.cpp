@@ -3,8 +3,7 @@
 #include "common/GlobalVar.h"
 #include "common/Ini.h"
 
-TUpdateSettings ReadUpdateSettings() {
-    const QString ini = GlobalVar().Settings.IniFile;
+TUpdateSettings ReadUpdateSettings(const QString& ini) {
     auto read = [&](const char* key, const QString& def = QString()) {
         return IniReadString(ini, kUpdateSection, QString::fromLatin1(key), def).trimmed();
     };
@@ -29,7 +28,13 @@ TUpdateSettings ReadUpdateSettings() {
     return s;
 }
 
-QString UpdateDownloadFolder() {
-    const TSettings& s = GlobalVar().Settings;
-    return s.TempDir.isEmpty() ? s.ProgramDir + QStringLiteral("/Temp") : s.TempDir;
+TUpdateContext UpdateContextOf(const TGlobalVar& program) {
+    const TSettings& s = program.Settings;
+    TUpdateContext c;
+    c.CurrentVersion = program.AppVersion;
+    c.SettingsFile = s.IniFile;
+    c.DownloadFolder = s.TempDir.isEmpty() ? s.ProgramDir + QStringLiteral("/Temp") : s.TempDir;
+    c.ProgramDir = s.ProgramDir;
+    c.Installed = !s.UserDir.isEmpty();
+    return c;
 }

@@ -5,6 +5,8 @@
 //   Tls ("try", the default: TLS when the server offers it; "required": a server without TLS is refused).
 #include <QString>
 
+struct TGlobalVar;
+
 enum class TUpdateTls {
     Try,      // TLS when the server takes AUTH TLS, plain FTP otherwise
     Required, // no TLS, no connection
@@ -34,6 +36,15 @@ inline const QString kUpdateTlsKey = QStringLiteral("Tls");
 inline const QString kUpdateTlsTry = QStringLiteral("try");
 inline const QString kUpdateTlsRequired = QStringLiteral("required");
 
-TUpdateSettings ReadUpdateSettings(); // from GlobalVar().Settings.IniFile
-// The download folder: TempDir, or ProgramDir + "/Temp" when that is empty.
-QString UpdateDownloadFolder();
+// From the section "UPDATE" of the settings file at iniFile.
+TUpdateSettings ReadUpdateSettings(const QString& iniFile);
+
+// What the update needs of the running program.
+struct TUpdateContext {
+    QString CurrentVersion; // the program's version
+    QString SettingsFile;   // the settings file, read afresh on every check
+    QString DownloadFolder; // TempDir, or ProgramDir + "/Temp" when that is empty
+    QString ProgramDir;     // the folder the installer is to update
+    bool Installed = false; // a read-only program folder, which the system's package manager updates
+};
+TUpdateContext UpdateContextOf(const TGlobalVar& program);

@@ -1,7 +1,5 @@
 #include "update/UpdateSignature.h"
 
-#include "common/Messages.h"
-
 #include <QFile>
 
 #include <sodium.h>
@@ -17,23 +15,17 @@ QByteArray& KeyOverride() {
     return key;
 }
 
-// Feeds the domain tag, the name and the file's bytes into the state; false when the file cannot be read.
-bool HashInto(crypto_sign_state* state, const QString& path, const QString& fileName) {
+// Feeds the domain tag, the name and the file's bytes into the state; fails when the file cannot be read.
+TStatus HashInto(crypto_sign_state* state, const QString& path, const QString& fileName) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        LastErrorText = QStringLiteral("Не вдалося відкрити файл ") + path;
-        return false;
-    }
+    if (!f.open(QIODevice::ReadOnly)) return Failed(QStringLiteral("Не вдалося відкрити файл ") + path);
     const QByteArray head = QByteArrayLiteral("zemlyar-update\n") + fileName.toUtf8() + '\n';
     crypto_sign_update(state, reinterpret_cast<const unsigned char*>(head.constData()), head.size());
     QByteArray chunk;
     while (!(chunk = f.read(1 << 20)).isEmpty())
         crypto_sign_update(state, reinterpret_cast<const unsigned char*>(chunk.constData()), chunk.size());
-    if (f.error() != QFile::NoError) {
-        LastErrorText = QStringLiteral("Не вдалося прочитати файл ") + path;
-        return false;
-    }
-    return true;
+    if (f.error() != QFile::NoError) return Failed(QStringLiteral("Не вдалося прочитати файл ") + path);
+    return {};
 }
 
 } // namespace
@@ -53,40 +45,32 @@ TUpdateKeyPair GenerateUpdateKeyPair() {
     return k;
 }
 
-QByteArray SignUpdateFile(const QByteArray& secretKey, const QString& path, const QString& fileName) {
-    if (!UpdateCryptoReady() || secretKey.size() != crypto_sign_SECRETKEYBYTES) {
-        LastErrorText = QStringLiteral("Невірний секретний ключ підпису");
-        return {};
-    }
+TResult<QByteArray> SignUpdateFile(const QByteArray& secretKey, const QString& path,
+                                   const QString& fileName) {
+    if (!UpdateCryptoReady() || secretKey.size() != crypto_sign_SECRETKEYBYTES)
+        return Failed(QStringLiteral("Невірний секретний ключ підпису"));
     crypto_sign_state state;
     crypto_sign_init(&state);
-    if (!HashInto(&state, path, fileName)) return {};
+    if (TStatus hashed = HashInto(&state, path, fileName); !hashed) return hashed;
     QByteArray sig(crypto_sign_BYTES, '\0');
     crypto_sign_final_create(&state, reinterpret_cast<unsigned char*>(sig.data()), nullptr,
                              reinterpret_cast<const unsigned char*>(secretKey.constData()));
     return sig;
 }
 
-bool VerifyUpdateFile(const QByteArray& publicKey, const QString& path, const QString& fileName,
-                      const QByteArray& signature) {
-    if (!UpdateCryptoReady() || publicKey.size() != crypto_sign_PUBLICKEYBYTES) {
-        LastErrorText = QStringLiteral("Відкритий ключ перевірки оновлень відсутній або невірний");
-        return false;
-    }
-    if (signature.size() != crypto_sign_BYTES) {
-        LastErrorText = QStringLiteral("Підпис має невірну довжину");
-        return false;
-    }
+TStatus VerifyUpdateFile(const QByteArray& publicKey, const QString& path, const QString& fileName,
+                         const QByteArray& signature) {
+    if (!UpdateCryptoReady() || publicKey.size() != crypto_sign_PUBLICKEYBYTES)
+        return Failed(QStringLiteral("Відкритий ключ перевірки оновлень відсутній або невірний"));
+    if (signature.size() != crypto_sign_BYTES) return Failed(QStringLiteral("Підпис має невірну довжину"));
     crypto_sign_state state;
     crypto_sign_init(&state);
-    if (!HashInto(&state, path, fileName)) return false;
+    if (TStatus hashed = HashInto(&state, path, fileName); !hashed) return hashed;
     QByteArray sig = signature;
     if (crypto_sign_final_verify(&state, reinterpret_cast<unsigned char*>(sig.data()),
-                                 reinterpret_cast<const unsigned char*>(publicKey.constData())) != 0) {
-        LastErrorText = QStringLiteral("Підпис не відповідає файлу");
-        return false;
-    }
-    return true;
+                                 reinterpret_cast<const unsigned char*>(publicKey.constData())) != 0)
+        return Failed(QStringLiteral("Підпис не відповідає файлу"));
+    return {};
 }
 
 QByteArray UpdatePublicKey() {

@@ -2,6 +2,8 @@
 // Detached Ed25519 signatures of update files (libsodium, the pre-hashed multi-part form, so a file of any
 // size is read in pieces). The signed message is the file's name and its bytes: a valid installer renamed to
 // look like another version no longer verifies.
+#include "common/Result.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -18,10 +20,10 @@ bool UpdateCryptoReady(); // sodium_init succeeded
 TUpdateKeyPair GenerateUpdateKeyPair();
 
 // Signs / verifies the file at path as it would be published under fileName (no folder).
-// Failures (unreadable file, bad key length) return empty / false with the reason in LastErrorText.
-QByteArray SignUpdateFile(const QByteArray& secretKey, const QString& path, const QString& fileName);
-bool VerifyUpdateFile(const QByteArray& publicKey, const QString& path, const QString& fileName,
-                      const QByteArray& signature);
+// A failure (unreadable file, bad key length, a signature that does not match) carries its reason.
+TResult<QByteArray> SignUpdateFile(const QByteArray& secretKey, const QString& path, const QString& fileName);
+TStatus VerifyUpdateFile(const QByteArray& publicKey, const QString& path, const QString& fileName,
+                         const QByteArray& signature);
 
 // The maker's public key the program trusts, built in from keys/update-signing.pub.
 QByteArray UpdatePublicKey();

@@ -13,8 +13,8 @@ inline const QString kAddrFile = QStringLiteral("ADDR.dat");
 // (or the code alone), in list order.
 inline const QString kAgroFile = QStringLiteral("AGRO.dat");
 
-// Where the reference files lie. An empty folder means the program folder (GlobalVar().Settings.ProgramDir);
-// tests and tools point it elsewhere.
+// Where the reference files lie. An empty folder means the running program's writable folder
+// (WritableProgramDir()); a tool or a run given its folders sets it.
 struct TRefFiles {
     QString Folder;
     QString Path(const QString& name) const;

@@ -69,29 +69,40 @@ TEST(ProgramFiles, AnInstalledFolderSendsWhatTheProgramWritesToTheUser) {
 }
 
 TEST(ProgramFiles, TheUserFolderIsFilledOnceAndNeverOverwritten) {
-    TTestProgramDir dir;
-    WriteBytes(dir.File("NGO.dat"), "shipped");
-    WriteBytes(dir.File("IN4XMLSchema.xml"), "<x/>");
-    QDir(dir.Path()).mkpath("Templ");
-    WriteBytes(dir.File("Templ/ТД.ott"), "template");
+    // The folders are the ones given, whatever the running program's are.
+    QTemporaryDir install;
     QTemporaryDir user;
-    GlobalVar().Settings.UserDir = user.path() + "/zemlyar";
+    TSettings folders;
+    folders.ProgramDir = install.path();
+    folders.UserDir = user.path() + "/zemlyar";
+    WriteBytes(install.filePath("NGO.dat"), "shipped");
+    WriteBytes(install.filePath("IN4XMLSchema.xml"), "<x/>");
+    QDir(install.path()).mkpath("Templ");
+    WriteBytes(install.filePath("Templ/ТД.ott"), "template");
 
-    ASSERT_TRUE(PrepareUserFolder());
+    ASSERT_TRUE(PrepareUserFolder(folders));
     const QString mine = user.path() + "/zemlyar/";
     EXPECT_EQ(ReadBytes(mine + "NGO.dat"), "shipped");
     EXPECT_EQ(ReadBytes(mine + "Templ/ТД.ott"), "template");
     EXPECT_FALSE(QFile::exists(mine + "IN4XMLSchema.xml")) << "shipped files are read in place";
+    EXPECT_EQ(ProgramFile(folders, "NGO.dat"), mine + "NGO.dat");
+    EXPECT_EQ(ProgramFile(folders, "IN4XMLSchema.xml"), install.filePath("IN4XMLSchema.xml"));
+    EXPECT_EQ(WritableProgramDir(folders), folders.UserDir);
 
     // The user's edits survive a newer installed file; a file the new version adds arrives.
     WriteBytes(mine + "NGO.dat", "edited by the engineer");
-    WriteBytes(dir.File("NGO.dat"), "newer shipped");
-    WriteBytes(dir.File("Templ/Розділ 1.odt"), "new section");
-    ASSERT_TRUE(PrepareUserFolder());
+    WriteBytes(install.filePath("NGO.dat"), "newer shipped");
+    WriteBytes(install.filePath("Templ/Розділ 1.odt"), "new section");
+    ASSERT_TRUE(PrepareUserFolder(folders));
     EXPECT_EQ(ReadBytes(mine + "NGO.dat"), "edited by the engineer");
     EXPECT_EQ(ReadBytes(mine + "Templ/Розділ 1.odt"), "new section");
     EXPECT_FALSE(QFile::exists(mine + "NGO.dat.part"));
-    GlobalVar().Settings.UserDir.clear();
+
+    // A user's folder that cannot be made (a file stands in its way) is refused with its name.
+    WriteBytes(user.filePath("file"), "x");
+    folders.UserDir = user.filePath("file/zemlyar");
+    const TStatus refused = PrepareUserFolder(folders);
+    EXPECT_EQ(refused.Error(), "Не вдалося створити папку користувача: " + folders.UserDir);
 }
 
 } // namespace

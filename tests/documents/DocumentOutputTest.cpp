@@ -86,10 +86,10 @@ TEST(DocumentNames, FolderIsZemlyarInTheDocumentsFolderUntilOneIsChosen) {
     TTestProgramDir dir;
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     EXPECT_EQ(DefaultDocumentationFolder(), QDir(documents).filePath(S("Zemlyar")));
-    EXPECT_EQ(DocumentationFolder(), DefaultDocumentationFolder());
+    EXPECT_EQ(DocumentationFolder(GlobalVar().Settings.IniFile), DefaultDocumentationFolder());
     const QString chosen = dir.File(S("Документація ділянок"));
-    ASSERT_TRUE(SetDocumentationFolder(chosen));
-    EXPECT_EQ(DocumentationFolder(), chosen);
+    ASSERT_TRUE(SetDocumentationFolder(GlobalVar().Settings.IniFile, chosen));
+    EXPECT_EQ(DocumentationFolder(GlobalVar().Settings.IniFile), chosen);
     EXPECT_EQ(
         DocumentWrittenText(S("Завершено підготовку."), S("/д/ТД.odt")),
         S("Завершено підготовку.\rДокумент записано у файл:\r/д/ТД.odt\r\rВідкрити папку з документом?"));

@@ -1,5 +1,6 @@
 // Changing blocks of the open file in place: adding, deleting, area updates and the wizard's write-back.
 #include "mapexchange/ObjectBlocks.h"
+#include "common/GlobalVar.h"
 #include "common/Messages.h"
 #include "common/RecordingSink.h"
 #include "exchange/ExchangePaths.h"
@@ -73,7 +74,7 @@ protected:
         return CountChildrenNamed(FindNodeAtPath(doc.DocumentElement(), {}, SplitPath(parentPath)), name);
     }
     QTemporaryDir dir;
-    TOpenExchangeFile file;
+    TOpenExchangeFile file{GlobalVar().Settings.TempDir};
     TRecordingSink sink;
 };
 

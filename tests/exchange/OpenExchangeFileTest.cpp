@@ -112,7 +112,7 @@ protected:
     }
 
     TTestProgramDir program;
-    TOpenExchangeFile file;
+    TOpenExchangeFile file{GlobalVar().Settings.TempDir};
     TOpenHooks hooks;
     QStringList log;
     int built = 0;
@@ -133,7 +133,7 @@ TEST_F(OpenValuation, EveryRealAndGeneratedFileOpens) {
     for (const char* name : names) {
         const QString source = TestDataPath(QStringLiteral("exchange/") + name);
         file.CloseWorkingFolder();
-        const QString wc = NewWorkingCopyPath(source);
+        const QString wc = NewWorkingCopyPath(file.TempDir, source);
         ASSERT_FALSE(wc.isEmpty());
         EXPECT_TRUE(wc.startsWith(GlobalVar().Settings.TempDir + "/"));
         EXPECT_EQ(QFileInfo(wc).fileName(), FileNameOnly(name) + ".xml");
@@ -158,7 +158,7 @@ TEST_F(OpenValuation, EveryRealAndGeneratedFileOpens) {
 
 TEST_F(OpenValuation, GeometryFailureStillOpens) {
     throwOnBuild = true;
-    const QString wc = NewWorkingCopyPath("Ділянка.XML");
+    const QString wc = NewWorkingCopyPath(file.TempDir, "Ділянка.XML");
     EXPECT_TRUE(wc.endsWith("/ділянка.xml"));
     ASSERT_TRUE(OpenValuationFile(file, TestDataPath("exchange/parcel-6-vertices.xml"), wc, hooks));
     EXPECT_EQ(log, QStringList({"Помилка парсингу файлу: зламана геометрія"}));
@@ -169,7 +169,7 @@ TEST_F(OpenValuation, GeometryFailureStillOpens) {
 
 TEST_F(OpenValuation, UnreadableCoordinatesStillOpen) {
     coordinatesRead = false;
-    const QString wc = NewWorkingCopyPath("x.xml");
+    const QString wc = NewWorkingCopyPath(file.TempDir, "x.xml");
     ASSERT_TRUE(OpenValuationFile(file, TestDataPath("exchange/parcel-6-vertices.xml"), wc, hooks));
     EXPECT_TRUE(log.isEmpty());
     EXPECT_FALSE(file.CoordinatesLoaded);
@@ -212,7 +212,7 @@ TEST_F(OpenValuation, FailuresLogTheirTextAndLeaveNoWorkingFolder) {
         ASSERT_TRUE(program.CopyFromProgram("IN4XMLSchema.xml"));
         c.arrange();
         log.clear();
-        const QString wc = NewWorkingCopyPath(c.source);
+        const QString wc = NewWorkingCopyPath(file.TempDir, c.source);
         file.WorkingCopy = wc;
         file.CoordinatesLoaded = true;
         EXPECT_FALSE(OpenValuationFile(file, c.source, wc, hooks)) << c.name;

@@ -66,7 +66,7 @@ QString Xml(pugi::xml_node node) {
 struct TWriterFixture {
     TTestProgramDir dir;
     TRecordingSink sink;
-    TOpenExchangeFile file;
+    TOpenExchangeFile file{GlobalVar().Settings.TempDir};
     QStringList log;
     int mapBuilds = 0, navigatorBuilds = 0;
     TCreateHooks hooks;
@@ -81,7 +81,7 @@ struct TWriterFixture {
         };
         hooks.RebuildNavigator = [this](ExchangeDocument&) { ++navigatorBuilds; };
     }
-    QString NewWorkingCopy() { return NewWorkingCopyPath(source); }
+    QString NewWorkingCopy() { return NewWorkingCopyPath(file.TempDir, source); }
     bool Create(const TValuationHandOver& h, const QString& workingCopy) {
         return CreateValuationFile(file, source, workingCopy, h, hooks);
     }

@@ -4,6 +4,7 @@
 #include "app/ui/AppWindows.h"
 #include "app/ui/Startup.h"
 #include "common/CodePage.h"
+#include "common/GlobalVar.h"
 #include "common/RecordingSink.h"
 #include "common/ui/TFormLogDlg.h"
 #include "documents/DocumentFolder.h"
@@ -209,7 +210,7 @@ TEST_F(MapOfTheOpenFile, ThePlanIsExportedAfterEveryWayTheMapIsFilled) {
         QString proposed;
         EXPECT_TRUE(ExportPlan(out, &proposed)) << sink->Texts().join("\n").toStdString();
         EXPECT_TRUE(sink->messages.isEmpty()) << sink->Texts().join("\n").toStdString();
-        EXPECT_EQ(proposed, QDir(DocumentationFolder()).filePath(c.proposedName));
+        EXPECT_EQ(proposed, QDir(DocumentationFolder(GlobalVar().Settings.IniFile)).filePath(c.proposedName));
         // Whatever answers a case left unused do not reach the next one.
         sink->answers.clear();
     }

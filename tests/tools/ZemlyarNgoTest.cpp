@@ -1,5 +1,6 @@
 // zemlyar-ngo as a program: its files equal those the wizard writes for the same choices, and its exit
 // status, JSON lines and help.
+#include "common/GlobalVar.h"
 #include "exchange/OpenExchangeFile.h"
 #include "map/MapControl.h"
 #include "mapexchange/ExchangeLayers.h"
@@ -80,14 +81,14 @@ QByteArray WizardFile(const TToolFolder& folder, const QString& source, const QS
     const TValuationHandOver handOver = HandOverFromSummary(
         session.Summary, session.Tables.Psr, session.Boxes[TCoefficient::Psr].Row, session.Agro, false);
 
-    TOpenExchangeFile file;
+    TOpenExchangeFile file(GlobalVar().Settings.TempDir);
     TMap map;
     PrepareMapForFile(map, source, 4);
     TCreateHooks hooks;
     hooks.BuildMapObjects = [&map](ExchangeDocument& d) {
         return BuildMapObjectsFromExchangeFile(map, d.Dom(), {}).CoordinatesLoaded;
     };
-    EXPECT_TRUE(CreateValuationFile(file, source, NewWorkingCopyPath(source), handOver, hooks));
+    EXPECT_TRUE(CreateValuationFile(file, source, NewWorkingCopyPath(file.TempDir, source), handOver, hooks));
     file.SaveAsFile = target;
     EXPECT_TRUE(SaveValuationFileAs(file, GeometryFromMap(map), {}, {}).Written);
     file.CloseWorkingFolder();

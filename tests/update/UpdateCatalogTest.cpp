@@ -95,17 +95,29 @@ TEST(UpdateSignature, OnlyTheSignedFileUnderItsOwnNameVerifies) {
     WriteBytes(file, content);
     const TUpdateKeyPair key = GenerateUpdateKeyPair();
     const TUpdateKeyPair other = GenerateUpdateKeyPair();
-    const QByteArray sig = SignUpdateFile(key.SecretKey, file, "zemlyar_1.2_upd.run");
+    const TResult<QByteArray> signed_ = SignUpdateFile(key.SecretKey, file, "zemlyar_1.2_upd.run");
+    ASSERT_TRUE(signed_) << signed_.Error().toStdString();
+    const QByteArray sig = *signed_;
     ASSERT_EQ(sig.size(), kUpdateSignatureBytes);
     EXPECT_TRUE(VerifyUpdateFile(key.PublicKey, file, "zemlyar_1.2_upd.run", sig));
-    EXPECT_FALSE(VerifyUpdateFile(other.PublicKey, file, "zemlyar_1.2_upd.run", sig));
+    const QString mismatch = "Підпис не відповідає файлу";
+    EXPECT_EQ(VerifyUpdateFile(other.PublicKey, file, "zemlyar_1.2_upd.run", sig).Error(), mismatch);
     // The same bytes offered as another version.
-    EXPECT_FALSE(VerifyUpdateFile(key.PublicKey, file, "zemlyar_9.9_upd.run", sig));
-    EXPECT_FALSE(VerifyUpdateFile(key.PublicKey, file, "zemlyar_1.2_upd.run", sig.left(63)));
+    EXPECT_EQ(VerifyUpdateFile(key.PublicKey, file, "zemlyar_9.9_upd.run", sig).Error(), mismatch);
+    EXPECT_EQ(VerifyUpdateFile(key.PublicKey, file, "zemlyar_1.2_upd.run", sig.left(63)).Error(),
+              "Підпис має невірну довжину");
+    EXPECT_EQ(VerifyUpdateFile(key.PublicKey.left(31), file, "zemlyar_1.2_upd.run", sig).Error(),
+              "Відкритий ключ перевірки оновлень відсутній або невірний");
     content[150000] = char(content[150000] ^ 1);
     WriteBytes(file, content);
-    EXPECT_FALSE(VerifyUpdateFile(key.PublicKey, file, "zemlyar_1.2_upd.run", sig));
-    EXPECT_FALSE(VerifyUpdateFile(key.PublicKey, dir.filePath("missing"), "missing", sig));
+    EXPECT_EQ(VerifyUpdateFile(key.PublicKey, file, "zemlyar_1.2_upd.run", sig).Error(), mismatch);
+    const QString missing = dir.filePath("missing");
+    EXPECT_EQ(VerifyUpdateFile(key.PublicKey, missing, "missing", sig).Error(),
+              "Не вдалося відкрити файл " + missing);
+    // Signing fails the same way, with its reason.
+    EXPECT_EQ(SignUpdateFile(key.SecretKey, missing, "missing").Error(),
+              "Не вдалося відкрити файл " + missing);
+    EXPECT_EQ(SignUpdateFile(key.PublicKey, file, "x").Error(), "Невірний секретний ключ підпису");
     // The built-in key is a real key; a test key replaces it only while its scope lasts.
     const QByteArray builtIn = UpdatePublicKey();
     EXPECT_EQ(builtIn.size(), kUpdatePublicKeyBytes);

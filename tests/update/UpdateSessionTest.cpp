@@ -40,14 +40,14 @@ protected:
     QByteArray Sign(const QByteArray& bytes, const QString& name, const QByteArray& secret) {
         const QString path = QDir(program.Path()).filePath(QStringLiteral("to-sign"));
         WriteBytes(path, bytes);
-        return SignUpdateFile(secret, path, name);
+        return SignUpdateFile(secret, path, name).ValueOr({});
     }
     void PublishSigned(TFtpTestServer& server, const QString& name, const QByteArray& bytes) {
         server.Publish(name, bytes);
         server.Publish(name + ".sig", Sign(bytes, name, key.SecretKey));
     }
     std::unique_ptr<TUpdateSession> Session(const QString& current = QStringLiteral("1.1.260527")) {
-        auto s = std::make_unique<TUpdateSession>(QStringLiteral("zemlyar"));
+        auto s = std::make_unique<TUpdateSession>(QStringLiteral("zemlyar"), UpdateContextOf(GlobalVar()));
         s->SetCurrentVersion(current);
         s->SetSettleMilliseconds(0);
         s->SetStarter([this](const QString& p, const QStringList& a) {
@@ -202,14 +202,15 @@ TEST_F(UpdateSessionTest, FailedDownloadsLeaveNothingToStart) {
         QStringList serverOptions;
         enum { Good, OtherKey, OtherFile, NoSignature } signature;
         QString text;
+        QString detail; // the underlying reason, where the case decides it
     } cases[] = {
-        {"transfer cut off half-way", {"--cut-after", "200000"}, Case::Good, kDlTransferFail},
-        {"SIZE smaller than the file", {"--size-offset", "-10"}, Case::Good, kDlSizeMismatch},
-        {"SIZE refused", {"--refuse-size"}, Case::Good, kDlSizeFail},
-        {"SIZE beyond 1 GB", {"--size-offset", "1073741824"}, Case::Good, kDlSizeBeyond},
-        {"signed with another key", {}, Case::OtherKey, kDlBadSignature},
-        {"signature of another file", {}, Case::OtherFile, kDlBadSignature},
-        {"no signature", {}, Case::NoSignature, kDlNoSignature},
+        {"transfer cut off half-way", {"--cut-after", "200000"}, Case::Good, kDlTransferFail, {}},
+        {"SIZE smaller than the file", {"--size-offset", "-10"}, Case::Good, kDlSizeMismatch, {}},
+        {"SIZE refused", {"--refuse-size"}, Case::Good, kDlSizeFail, {}},
+        {"SIZE beyond 1 GB", {"--size-offset", "1073741824"}, Case::Good, kDlSizeBeyond, "1074241824"},
+        {"signed with another key", {}, Case::OtherKey, kDlBadSignature, "Підпис не відповідає файлу"},
+        {"signature of another file", {}, Case::OtherFile, kDlBadSignature, "Підпис не відповідає файлу"},
+        {"no signature", {}, Case::NoSignature, kDlNoSignature, {}},
     };
     const QByteArray bytes = InstallerBytes(500000);
     for (const Case& c : cases) {
@@ -226,6 +227,9 @@ TEST_F(UpdateSessionTest, FailedDownloadsLeaveNothingToStart) {
         auto s = Session();
         Run(*s);
         EXPECT_EQ(s->Gauge().Text, c.text) << s->Detail().toStdString();
+        if (!c.detail.isEmpty()) {
+            EXPECT_EQ(s->Detail(), c.detail);
+        }
         EXPECT_EQ(s->Gauge().Colour, TGaugeColour::Failure);
         EXPECT_TRUE(started.isEmpty());
         EXPECT_TRUE(DownloadFolderFiles().isEmpty()) << DownloadFolderFiles().join(", ").toStdString();

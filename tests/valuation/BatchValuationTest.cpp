@@ -1,4 +1,5 @@
 #include "batch/BatchValuation.h"
+#include "common/GlobalVar.h"
 
 #include "exchange/ExchangePaths.h"
 #include "exchange/OpenExchangeFile.h"
@@ -96,7 +97,7 @@ TEST(BatchValuation, GeneratedFilesAreValuedWrittenAndGiveBackTheirPolygons) {
         SCOPED_TRACE(c.file);
         TProgramFolder folder;
         const QString source = TestDataPath(QStringLiteral("exchange/%1.xml").arg(c.file));
-        TBatchValuation batch(Options(c.args, folder.dir.File("out")), nullptr);
+        TBatchValuation batch(Options(c.args, folder.dir.File("out")), nullptr, GlobalVar().Settings);
         const TPlotOutcome o = batch.ValueFile(source);
         ASSERT_EQ(o.Status, NgoValued) << o.Error.toStdString() << " " << o.Log.join("; ").toStdString();
         ASSERT_EQ(o.Written, folder.dir.File(QStringLiteral("out/%1 нго.xml").arg(c.file)));
@@ -151,14 +152,15 @@ TEST(BatchValuation, GeneratedFilesAreValuedWrittenAndGiveBackTheirPolygons) {
             parcel["holes"].toArray().isEmpty());
 
         // "Зберегти як" after reopening writes the same file again.
-        TOpenExchangeFile reopened;
+        TOpenExchangeFile reopened(GlobalVar().Settings.TempDir);
         TOpenHooks hooks;
         TMap map2;
         hooks.BuildMapObjects = [&](ExchangeDocument& d) {
             PrepareMapForFile(map2, o.Written, 4);
             return BuildMapObjectsFromExchangeFile(map2, d.Dom(), {}).CoordinatesLoaded;
         };
-        ASSERT_TRUE(OpenValuationFile(reopened, o.Written, NewWorkingCopyPath(o.Written), hooks));
+        ASSERT_TRUE(
+            OpenValuationFile(reopened, o.Written, NewWorkingCopyPath(reopened.TempDir, o.Written), hooks));
         reopened.SaveAsFile = folder.dir.File("again.xml");
         const TSaveResult again = SaveValuationFileAs(reopened, GeometryFromMap(map2), {}, {});
         ASSERT_TRUE(again.Written) << again.Error.toStdString();
@@ -184,7 +186,8 @@ TEST(BatchValuation, ApprovalBlockOnlyWithItsDate) {
          QList<QPair<QString, QString>>{{withApproval, "2025-05-20"}, {without, ""}}) {
         SCOPED_TRACE(source.toStdString());
         TBatchValuation batch(
-            Options({"--population", "2400", "--zone-id", "064411"}, folder.dir.File("out")), nullptr);
+            Options({"--population", "2400", "--zone-id", "064411"}, folder.dir.File("out")), nullptr,
+            GlobalVar().Settings);
         const TPlotOutcome o = batch.ValueFile(source);
         ASSERT_EQ(o.Status, NgoValued) << o.Error.toStdString();
         ExchangeDocument out;
@@ -216,7 +219,7 @@ TEST(BatchValuation, MissingDataAndChoicesAreReported) {
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(c.option);
-            TBatchValuation batch(Options(c.args, folder.dir.File("out")), nullptr);
+            TBatchValuation batch(Options(c.args, folder.dir.File("out")), nullptr, GlobalVar().Settings);
             const TPlotOutcome o = batch.ValueFile(source);
             EXPECT_EQ(o.Status, NgoNeedsChoice);
             EXPECT_TRUE(o.Error.contains(QString::fromUtf8(c.field))) << o.Error.toStdString();
@@ -230,7 +233,7 @@ TEST(BatchValuation, MissingDataAndChoicesAreReported) {
     {
         TBatchValuation batch(
             Options({"--population", "800", "--district", "Невідомий район"}, folder.dir.File("out")),
-            nullptr);
+            nullptr, GlobalVar().Settings);
         const TPlotOutcome o = batch.ValueFile(source);
         EXPECT_EQ(o.Status, NgoNeedsChoice);
         EXPECT_TRUE(o.Missing.contains("PSR")) << o.Missing.join(",").toStdString();
@@ -253,21 +256,22 @@ TEST(BatchValuation, MissingDataAndChoicesAreReported) {
         TBatchValuation chosen(Options({"--population", "800", "--district", "Невідомий район", "--row",
                                         "PSR=" + psr->Candidates.first().Row},
                                        folder.dir.File("out")),
-                               nullptr);
+                               nullptr, GlobalVar().Settings);
         const TPlotOutcome o2 = chosen.ValueFile(source);
         EXPECT_FALSE(o2.Missing.contains("PSR")) << o2.Error.toStdString();
     }
     // What the options give is taken.
     TBatchValuation given(Options({"--population", "800", "--area", "0.5000", "--koatuu", "3211900000"},
                                   folder.dir.File("out")),
-                          nullptr);
+                          nullptr, GlobalVar().Settings);
     EXPECT_EQ(given.ValueFile(source).Status, NgoValued);
 }
 
 // Only the first parcel of a file is valued; the text and the JSON say so.
 TEST(BatchValuation, SeveralParcelsAreNamed) {
     TProgramFolder folder;
-    TBatchValuation batch(Options({"--population", "800"}, folder.dir.File("out")), nullptr);
+    TBatchValuation batch(Options({"--population", "800"}, folder.dir.File("out")), nullptr,
+                          GlobalVar().Settings);
     const TPlotOutcome one = batch.ValueFile(TestDataPath("exchange/parcel-with-hole-cp1251.xml"));
     EXPECT_EQ(one.ParcelCount, 1);
     EXPECT_EQ(one.Notice, QString());
@@ -289,7 +293,7 @@ TEST(BatchValuation, RowAndValueChoicesOverrideTheAutomaticOnes) {
     const QString source = TestDataPath("exchange/parcel-with-hole-cp1251.xml");
     TBatchValuation batch(
         Options({"--population", "800", "--row", "Kls=2", "--set", "Km4=1,2"}, folder.dir.File("out")),
-        nullptr);
+        nullptr, GlobalVar().Settings);
     const TPlotOutcome o = batch.ValueFile(source);
     ASSERT_EQ(o.Status, NgoValued) << o.Error.toStdString();
     for (const TCoefficientOutcome& c : o.Coefficients) {
@@ -301,7 +305,7 @@ TEST(BatchValuation, RowAndValueChoicesOverrideTheAutomaticOnes) {
         }
     }
     TBatchValuation bad(Options({"--population", "800", "--row", "Kls=99999"}, folder.dir.File("out")),
-                        nullptr);
+                        nullptr, GlobalVar().Settings);
     const TPlotOutcome o2 = bad.ValueFile(source);
     EXPECT_EQ(o2.Status, NgoNeedsChoice);
     EXPECT_TRUE(o2.Error.startsWith("--row Kls=99999: у таблиці")) << o2.Error.toStdString();
@@ -311,7 +315,8 @@ TEST(BatchValuation, UnreadableFilesAreFileErrors) {
     TProgramFolder folder;
     WriteBytes(folder.dir.File("broken.xml"), "<UkrainianCadastralExchangeFile><");
     WriteBytes(folder.dir.File("empty.xml"), "<UkrainianCadastralExchangeFile/>");
-    TBatchValuation batch(Options({"--population", "800"}, folder.dir.File("out")), nullptr);
+    TBatchValuation batch(Options({"--population", "800"}, folder.dir.File("out")), nullptr,
+                          GlobalVar().Settings);
     const TPlotOutcome broken = batch.ValueFile(folder.dir.File("broken.xml"));
     EXPECT_EQ(broken.Status, NgoFileError);
     EXPECT_TRUE(broken.Error.startsWith("Помилка завантаження файлу: ")) << broken.Error.toStdString();
@@ -339,7 +344,8 @@ TEST(BatchValuation, TyposInReferenceFilesStopTheValuation) {
     const QString source = TestDataPath("exchange/parcel-6-vertices.xml");
     {
         TProgramFolder folder;
-        TBatchValuation batch(Options({"--population", "2400"}, folder.dir.File("out")), nullptr);
+        TBatchValuation batch(Options({"--population", "2400"}, folder.dir.File("out")), nullptr,
+                              GlobalVar().Settings);
         const TPlotOutcome o = batch.ValueFile(source);
         ASSERT_EQ(o.Status, NgoValued) << o.Error.toStdString();
         EXPECT_EQ(o.AmountText, "369 214.81");
@@ -387,7 +393,7 @@ TEST(BatchValuation, TyposInReferenceFilesStopTheValuation) {
             args << "x.xml";
             TNgoCommandLine options;
             ASSERT_EQ(ParseNgoCommandLine(args, &options), "");
-            TBatchValuation batch(options, nullptr);
+            TBatchValuation batch(options, nullptr, GlobalVar().Settings);
             const TPlotOutcome o = batch.ValueFile(source);
             EXPECT_EQ(o.Status, NgoFileError);
             EXPECT_TRUE(o.Error.startsWith("Оцінку зупинено: ")) << o.Error.toStdString();
@@ -406,7 +412,7 @@ TEST(BatchValuation, TyposInReferenceFilesStopTheValuation) {
 TEST(BatchValuation, AnAmountThatIsNoValuationIsNeverPrinted) {
     TProgramFolder folder;
     TBatchValuation batch(Options({"--population", "2400", "--set", "Km1=-1"}, folder.dir.File("out")),
-                          nullptr);
+                          nullptr, GlobalVar().Settings);
     const TPlotOutcome o = batch.ValueFile(TestDataPath("exchange/parcel-6-vertices.xml"));
     EXPECT_EQ(o.Status, NgoNeedsChoice);
     EXPECT_TRUE(o.Error.startsWith("Оцінку зупинено: оцінка за цими коефіцієнтами не є числом більше 0"))
@@ -442,7 +448,8 @@ TEST(BatchValuation, PlotsWhoseBoundaryCannotBeWalkedAreRefused) {
         xml.replace(line4, c.replacement);
         const QString source = folder.dir.File("plot.xml");
         WriteBytes(source, xml);
-        TBatchValuation batch(Options({"--population", "2400"}, folder.dir.File("out")), nullptr);
+        TBatchValuation batch(Options({"--population", "2400"}, folder.dir.File("out")), nullptr,
+                              GlobalVar().Settings);
         const TPlotOutcome o = batch.ValueFile(source);
         EXPECT_EQ(o.Status, NgoFileError);
         EXPECT_TRUE(o.Error.contains(QString::fromUtf8(c.message))) << o.Error.toStdString();

@@ -2,6 +2,7 @@
 // exchange file's valuation block, and every coefficient that the file holds coming back from a written
 // valuation file as it went in.
 #include "valuation/Coefficients.h"
+#include "common/GlobalVar.h"
 
 #include "common/RecordingSink.h"
 #include "exchange/ExchangeDocument.h"
@@ -114,9 +115,9 @@ TEST(Coefficients, EveryValueOfTheFileComesBackFromAWrittenValuationFile) {
     TCoefficientTable psr(TTableId::Psr, TTableKind::CheckBox, PsrCaptions());
     const TValuationHandOver handOver = HandOverFromSummary(summary, psr, QString(), agro, false);
 
-    TOpenExchangeFile file;
+    TOpenExchangeFile file(GlobalVar().Settings.TempDir);
     const QString source = TestDataPath(QStringLiteral("exchange/parcel-6-vertices.xml"));
-    const QString workingCopy = NewWorkingCopyPath(source);
+    const QString workingCopy = NewWorkingCopyPath(file.TempDir, source);
     TCreateHooks hooks;
     hooks.BuildMapObjects = [](ExchangeDocument&) { return true; };
     ASSERT_TRUE(CreateValuationFile(file, source, workingCopy, handOver, hooks));

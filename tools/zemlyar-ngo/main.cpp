@@ -323,7 +323,7 @@ int main(int argc, char** argv) {
     for (const QString& line : dataModule.StartupLog)
         Print(stderr, line.toUtf8() + '\n');
 
-    TBatchValuation batch(options, &dataModule);
+    TBatchValuation batch(options, &dataModule, GlobalVar().Settings);
     batch.SetRunInputs(files);
     const bool helper = share.IsHelper;
     const bool progress = files.size() > 1 && isatty(fileno(stderr)) && !options.Json &&

@@ -90,7 +90,7 @@ bool RunStartup(QApplication& app, const QString& executablePath, TAppWindows& w
     RegisterEditorCommands(*w.FormXMLMain, *w.FormEditXML);
     auto* fileView = new TFormMapFileView();
     // Plans are proposed beside the documentation.
-    fileView->PlanFolder = [] { return DocumentationFolder(); };
+    fileView->PlanFolder = [] { return DocumentationFolder(GlobalVar().Settings.IniFile); };
     w.FormMapView = fileView;
     w.FormXMLMain->SetMapViewPort(w.FormMapView);
     w.FormMapView->LogLine = [main = w.FormXMLMain](const QString& line) { main->LogLine(line); };

@@ -84,10 +84,10 @@ TFormPrintSelect::TFormPrintSelect(QWidget* parent) : QDialog(parent) {
     folderRow->addWidget(chooseFolder);
     layout->addLayout(folderRow);
     connect(chooseFolder, &QToolButton::clicked, this, [this] {
-        const QString chosen = QFileDialog::getExistingDirectory(this, QStringLiteral("Папка документації"),
-                                                                 DocumentationFolder());
+        const QString chosen = QFileDialog::getExistingDirectory(
+            this, QStringLiteral("Папка документації"), DocumentationFolder(GlobalVar().Settings.IniFile));
         if (chosen.isEmpty()) return;
-        if (!SetDocumentationFolder(chosen))
+        if (!SetDocumentationFolder(GlobalVar().Settings.IniFile, chosen))
             ShowError(QStringLiteral("Папку документації не збережено в налаштуваннях:\r") +
                       QDir::toNativeSeparators(chosen));
         ShowFolder();
@@ -150,7 +150,7 @@ void TFormPrintSelect::OkClicked() {
 }
 
 void TFormPrintSelect::ShowFolder() {
-    folder_->setText(QDir::toNativeSeparators(DocumentationFolder()));
+    folder_->setText(QDir::toNativeSeparators(DocumentationFolder(GlobalVar().Settings.IniFile)));
 }
 
 bool TFormPrintSelect::Choose(QStringList* paths, bool* hasExplanatory) {

@@ -90,7 +90,7 @@ QString PrepareTechnicalDocumentation(QWidget* parent, const TPlotRecord& plotRe
     }
     job.TemplatesDir = GlobalVar().Settings.TemplatesDir;
     job.PlanStyles = ReadXmlStyles(GlobalVar().Settings.IniFile);
-    const QString folder = DocumentationFolder();
+    const QString folder = DocumentationFolder(GlobalVar().Settings.IniFile);
     if (!QDir().mkpath(folder)) {
         ShowError(QStringLiteral("Не вдалося створити папку документації \"%1\".")
                       .arg(QDir::toNativeSeparators(folder)));

@@ -1,5 +1,6 @@
 #include "update/ui/TFormUpdateProgram.h"
 
+#include "common/GlobalVar.h"
 #include "common/ui/ShellPorts.h"
 #include "update/UpdateSession.h"
 #include "update/UpdateSettings.h"
@@ -44,7 +45,7 @@ QColor TFormUpdateProgram::LatestColour() {
 TFormUpdateProgram::TFormUpdateProgram(const QString& product, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      session_(new TUpdateSession(product, this)) {
+      session_(new TUpdateSession(product, UpdateContextOf(GlobalVar()), this)) {
     setObjectName(QStringLiteral("TFormUpdateProgram"));
     setWindowTitle(kCaptionUpdate);
     setAttribute(Qt::WA_DeleteOnClose);

@@ -4,7 +4,9 @@
 #include "common/Messages.h"
 #include "common/ui/ShellPorts.h"
 #include "common/ui/TFormLogDlg.h"
+#include "data/TFormMain.h"
 #include "exchange/OpenExchangeFile.h"
+#include "exchange/OrganisationLookup.h"
 #include "mapexchange/ValuationFileWriter.h"
 #include "valuation/ui/TFormNGOMain.h"
 
@@ -46,7 +48,7 @@ bool CreateValuationFromWizard(TMainWindowPort& main, TFormNGOMain& wizard) {
     file.CloseWorkingFolder();
 
     QString error;
-    const QString workingCopy = NewWorkingCopyPath(file.SaveAsFile, &error);
+    const QString workingCopy = NewWorkingCopyPath(file.TempDir, file.SaveAsFile, &error);
     file.NamesFile = NamesFilePath();
     if (workingCopy.isEmpty()) {
         if (main.LogWindow()) main.LogWindow()->Clear();
@@ -69,6 +71,9 @@ bool CreateValuationFromWizard(TMainWindowPort& main, TFormNGOMain& wizard) {
     hooks.LogLine = [&main](const QString& text) { main.LogLine(text); };
     if (map) hooks.BuildMapObjects = [map](ExchangeDocument& doc) { return map->BuildMapObjects(doc); };
     hooks.RebuildNavigator = [&main](ExchangeDocument& doc) { main.RebuildNavigator(doc); };
+    hooks.FindOrganisation = [](const QString& name, TOrganisationRow* row) {
+        return FindLicensee(DataModule(), name, row);
+    };
     if (!CreateValuationFile(file, source, workingCopy, handOver, hooks)) {
         // Nothing half-made stays behind: the fresh folder goes with the failed copy.
         DeleteFolderTree(folder);

@@ -52,7 +52,7 @@ protected:
         SetPlotDatabasePort(
             {[this](TFormNGOMain& w) { return window.StorePlotFromWizard(w); }, [this] { window.show(); }});
         RegisterDocumentCommands();
-        ASSERT_TRUE(SetDocumentationFolder(dir.File("Документи")));
+        ASSERT_TRUE(SetDocumentationFolder(GlobalVar().Settings.IniFile, dir.File("Документи")));
         SetDocumentOpener([this](const QString& path) {
             opened << path;
             return TOpenedWith::Office;

@@ -141,7 +141,7 @@ TEST(TFormPrintSelect, PreparedDocumentGoesToTheDocumentationFolderUnderAFreshNa
         return true;
     });
     const QString folder = dir.File(S("Мої документи/Zemlyar"));
-    ASSERT_TRUE(SetDocumentationFolder(folder));
+    ASSERT_TRUE(SetDocumentationFolder(GlobalVar().Settings.IniFile, folder));
     const TPlotRecord rows = {{&TPlotRecord::Cadnum, S("0521010100:01:001:0123")},
                               {&TPlotRecord::Category, S("200")},
                               {&TPlotRecord::Organisation, S("ТОВ \"Земпроект\"")},
@@ -227,7 +227,7 @@ TEST(TFormPrintSelect, BlankParticularsAreOfferedFromTheExchangeFile) {
         opened << path;
         return TOpenedWith::Office;
     });
-    ASSERT_TRUE(SetDocumentationFolder(dir.File(S("Документи"))));
+    ASSERT_TRUE(SetDocumentationFolder(GlobalVar().Settings.IniFile, dir.File(S("Документи"))));
     const QString exchange = TestDataPath(S("valuation/parcel-6-vertices.xml"));
     const TPlotRecord rows = {{&TPlotRecord::Cadnum, S("0521010100:01:001:0123")},
                               {&TPlotRecord::Category, S("200")},

@@ -3,6 +3,7 @@
 // replaced by a drawn one; then "Зберегти як" and the written file read back. Tab over overlapping objects.
 #include "shell/MapBlockCommands.h"
 #include "batch/BatchValuation.h"
+#include "common/GlobalVar.h"
 #include "common/RecordingSink.h"
 #include "data/TFormMain.h"
 #include "exchange/ExchangePaths.h"
@@ -576,7 +577,7 @@ TEST(MapBlocksGenerated, CopyOfThePlotsOwnBoundaryKeepsTheAmount) {
                                        dir.File("out"), "x.xml"},
                                       &options),
                   "");
-        TBatchValuation batch(options, DataModule());
+        TBatchValuation batch(options, DataModule(), GlobalVar().Settings);
         return batch.ValueFile(file);
     };
     const TPlotOutcome generated = value(TestDataPath(QStringLiteral("exchange/parcel-6-vertices.xml")));

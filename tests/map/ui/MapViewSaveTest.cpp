@@ -1,5 +1,6 @@
 // "Зберегти як" from the map: a node moved on the map view reaches the saved file, in both parcels.
 #include "common/Files.h"
+#include "common/GlobalVar.h"
 #include "common/RecordingSink.h"
 #include "map/MapEditing.h"
 #include "map/ui/TFormMapView.h"
@@ -104,7 +105,7 @@ TMapPoint DragSharedNode(TFormMapView& view) {
 TEST(MapViewSave, DraggedSharedNodeIsSavedInBothParcels) {
     TTestProgramDir dir;
     TRecordingSink sink;
-    TOpenExchangeFile file;
+    TOpenExchangeFile file(GlobalVar().Settings.TempDir);
     TFormMapFileView view;
     OpenInView(dir, file, view);
     if (HasFatalFailure()) return;

@@ -2,6 +2,7 @@
 // with its amount, edited, saved, reopened, re-valued with another Км2 and saved again; and the questions
 // that keep unsaved edits and other copies' changes from being lost.
 #include "plots/ui/TFormDilDBMain.h"
+#include "common/GlobalVar.h"
 
 #include "batch/BatchValuation.h"
 #include "common/CodePage.h"
@@ -179,7 +180,7 @@ TEST_F(PlotWindowTest, FromTheWizardThroughEditingToARevaluation) {
         options.KmcAlways = w.KmcAlwaysBox()->isChecked();
         options.ZoneId = w.Edit("EFileTerrID")->text();
         options.AgroGroup = w.Session.Agro.Cell(0, 1);
-        TBatchValuation batch(options, data_.get());
+        TBatchValuation batch(options, data_.get(), GlobalVar().Settings);
         const TPlotOutcome outcome = batch.ValueFile(File());
         ASSERT_EQ(outcome.Status, NgoValued) << outcome.Error.toStdString();
         EXPECT_EQ(outcome.StoredId, id);

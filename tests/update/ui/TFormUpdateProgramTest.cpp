@@ -64,7 +64,7 @@ void PublishSigned(TFtpTestServer& server, const TUpdateKeyPair& key, const QStr
     server.Publish(name, bytes);
     const QString path = server.Scratch() + "/sign-me";
     WriteBytes(path, bytes);
-    server.Publish(name + ".sig", SignUpdateFile(key.SecretKey, path, name));
+    server.Publish(name + ".sig", SignUpdateFile(key.SecretKey, path, name).Value());
 }
 
 TEST(UpdateWindow, LayoutTextsAndClosing) {

@@ -470,7 +470,7 @@ TEST_F(NgoWizardImport, StoringFromTheCheckOfTheOpenFileNamesTheFileOnDisk) {
     WriteBytes(opened, LoadedValuationXml().toUtf8());
     main.File.OpenedFile = opened;
     main.File.SaveAsFile = opened;
-    main.File.WorkingCopy = NewWorkingCopyPath(opened);
+    main.File.WorkingCopy = NewWorkingCopyPath(main.File.TempDir, opened);
     ASSERT_FALSE(main.File.WorkingCopy.isEmpty());
     WriteBytes(main.File.WorkingCopy, LoadedValuationXml().toUtf8());
     main.MarkFileSaved();

@@ -442,8 +442,8 @@ TEST_F(NgoWizardResult, CreateXmlClosesWithYesAndTheMainWindowWritesAndOpensTheV
     EXPECT_EQ(view.FindLayer(kLayerOcDilanka)->FeatureCount(), 1);
 
     // The file reads back as a valuation file with the wizard's values.
-    TOpenExchangeFile reread;
-    const QString copy = NewWorkingCopyPath(main.File.WorkingCopy);
+    TOpenExchangeFile reread(main.File.TempDir);
+    const QString copy = NewWorkingCopyPath(reread.TempDir, main.File.WorkingCopy);
     ASSERT_TRUE(OpenValuationFile(reread, main.File.WorkingCopy, copy, {})) << LastErrorText.toStdString();
     ExchangeDocument document;
     const TStatus loaded = document.LoadFromFile(reread.WorkingCopy);
