@@ -4,6 +4,7 @@
 // which makes every parcel a valuation district), so nothing outside the project is read.
 #include "map/MapEditing.h"
 #include "map/MapRenderer.h"
+#include "map/MapView.h"
 #include "map/ViewTransform.h"
 #include "mapexchange/ExchangeLayers.h"
 #include "mapexchange/MapObjectsFromExchange.h"
@@ -26,6 +27,7 @@ constexpr int kWidth = 1280, kHeight = 900;
 
 struct TBenchMap {
     TMap map;
+    TMapView view;
     TMapRect extent;
     int vertices = 0;
 };
@@ -45,8 +47,10 @@ bool Prepare(const QString& folder) {
     if (!Run(QStringLiteral("to_valuation.py"), {land, ngo})) return false;
     g_map = std::make_unique<TBenchMap>();
     TMap& map = g_map->map;
-    map.SetScreenSize(kWidth, kHeight);
+    TMapView& view = g_map->view;
+    view.SetScreenSize(kWidth, kHeight);
     if (!PrepareMapForFile(map, ngo, 4)) return false;
+    FollowMapUnits(view, map);
     pugi::xml_document doc;
     if (!doc.load_file(ngo.toUtf8().constData())) return false;
     BuildMapObjectsFromExchangeFile(map, doc, [](const QString&) {});
@@ -56,10 +60,10 @@ bool Prepare(const QString& folder) {
         g_map->vertices += districts->Feature(k).NodeCount();
     g_map->extent = districts->Bounds();
     // The label layers of the plot, as the map view shows them.
-    ZoomToRect(map, g_map->extent);
+    ZoomToRect(view, g_map->extent);
     TMapLayer* plot = map.FindLayer(kLayerOcDilanka);
     const TMapFeature& first = plot->Feature(plot->KeyAt(0));
-    const double mm = MapUnitsPerScreenMm(map, ScreenWidthCm(kWidth, 96));
+    const double mm = MapUnitsPerScreenMm(view, ScreenWidthCm(kWidth, 96));
     BuildNumberingLabels(*map.FindLayer(kLayerInfoNumbering), first, mm * 2.5, map.Labels);
     BuildNodeMarkers(*map.FindLayer(kLayerInfoNodes), first, map.NodeStyle);
     std::fprintf(stderr, "5000 parcels, %d vertices\n", g_map->vertices);
@@ -67,16 +71,17 @@ bool Prepare(const QString& folder) {
 }
 
 void Redraw(benchmark::State& state, bool close) {
-    TMap& map = g_map->map;
+    const TMap& map = g_map->map;
+    TMapView& view = g_map->view;
     const TMapPoint c = g_map->extent.Centre();
     if (close)
-        map.ZoomTo(5 * ScreenWidthCm(kWidth, 96), c.x, c.y); // 1:500
+        view.ZoomTo(5 * ScreenWidthCm(kWidth, 96), c.x, c.y); // 1:500
     else
-        ZoomToRect(map, g_map->extent);
+        ZoomToRect(view, g_map->extent);
     QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         QPainter p(&image);
-        TMapRenderer::Render(p, map);
+        TMapRenderer::Render(p, map, view);
         p.end();
         benchmark::DoNotOptimize(image.constBits());
     }
@@ -92,14 +97,15 @@ void BM_RedrawCloseZoom(benchmark::State& state) {
 
 // A pan or wheel step: the view moves, then the frame is drawn again.
 void BM_PanAndRedrawFullExtent(benchmark::State& state) {
-    TMap& map = g_map->map;
-    ZoomToRect(map, g_map->extent);
+    const TMap& map = g_map->map;
+    TMapView& view = g_map->view;
+    ZoomToRect(view, g_map->extent);
     QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
     int i = 0;
     for (auto _ : state) {
-        PanByPixels(map, QPointF((i++ % 2) ? 7 : -7, 3));
+        PanByPixels(view, QPointF((i++ % 2) ? 7 : -7, 3));
         QPainter p(&image);
-        TMapRenderer::Render(p, map);
+        TMapRenderer::Render(p, map, view);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "map/MapControl.h"
 #include "map/MapRenderer.h"
 #include "map/MapTables.h"
+#include "map/MapView.h"
 #include "map/ViewTransform.h"
 
 #include <QDir>
@@ -167,9 +168,10 @@ void BM_OpenMapTable(benchmark::State& state, const std::string& kind) {
 void BM_Redraw(benchmark::State& state, const std::string& kind, bool close) {
     static std::map<std::string, std::unique_ptr<TMap>> maps;
     std::unique_ptr<TMap>& map = maps[kind];
+    TMapView view;
+    view.SetScreenSize(kWidth, kHeight);
     if (!map) {
         map = std::make_unique<TMap>();
-        map->SetScreenSize(kWidth, kHeight);
         if (QString error; !OpenMapTable(*map, TablePath(kind), true, QString(), &error)) {
             state.SkipWithError(qPrintable(error));
             map.reset();
@@ -178,13 +180,13 @@ void BM_Redraw(benchmark::State& state, const std::string& kind, bool close) {
     }
     const TMapRect extent = map->LayerAt(0)->Bounds();
     if (close)
-        map->ZoomTo(5 * ScreenWidthCm(kWidth, 96), extent.Centre().x, extent.Centre().y); // 1:500
+        view.ZoomTo(5 * ScreenWidthCm(kWidth, 96), extent.Centre().x, extent.Centre().y); // 1:500
     else
-        ZoomToRect(*map, extent);
+        ZoomToRect(view, extent);
     QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         QPainter p(&image);
-        TMapRenderer::Render(p, *map);
+        TMapRenderer::Render(p, *map, view);
         p.end();
         benchmark::DoNotOptimize(image.constBits());
     }

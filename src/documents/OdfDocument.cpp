@@ -413,7 +413,7 @@ constexpr zip_int64_t kMaxEntries = 10000;
 // before the tree is built. A section holds some pages of text; one above kMaxTemplateText characters is
 // refused by name.
 constexpr int kMaxElementDepth = 1000;
-constexpr qint64 kMaxTemplateText = 2 * 1024 * 1024;
+constexpr qint64 kMaxTemplateText = 2LL * 1024 * 1024;
 const QString kTooDeepText = QStringLiteral("елементи вкладені глибше ніж на 1000 рівнів.");
 const QString kTooMuchTextText = QStringLiteral("у шаблоні понад 2 МБ тексту.");
 
@@ -459,11 +459,11 @@ TStatus ReadZip(const QByteArray& bytes, QList<TEntry>& out) {
         } else if (st.size > kMaxEntryBytes) {
             problem = QStringLiteral("файл \"%1\" в архіві розпаковується у %2 МБ, більше ніж %3 МБ.")
                           .arg(name)
-                          .arg(st.size / (1024 * 1024))
-                          .arg(kMaxEntryBytes / (1024 * 1024));
+                          .arg(st.size / (1024ULL * 1024))
+                          .arg(kMaxEntryBytes / (1024ULL * 1024));
         } else if ((total += st.size) > kMaxPackageBytes) {
-            problem =
-                QStringLiteral("архів розпаковується у понад %1 МБ.").arg(kMaxPackageBytes / (1024 * 1024));
+            problem = QStringLiteral("архів розпаковується у понад %1 МБ.")
+                          .arg(kMaxPackageBytes / (1024ULL * 1024));
         }
     }
     for (zip_int64_t i = 0; i < n && problem.isEmpty(); ++i) {

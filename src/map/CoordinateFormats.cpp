@@ -247,6 +247,7 @@ bool ReadTextCoordinateFile(const QString& path, int layout, std::vector<TImport
         return false;
     if (pairs.empty()) return true;
     std::vector<TMapPoint> points;
+    points.reserve(pairs.size());
     for (const TCoordTextPair& p : pairs)
         points.push_back(p.Point);
     TImportedObject object;

@@ -71,63 +71,6 @@ void TMap::MoveLayer(int from, int to) {
     emit LayersChanged();
 }
 
-void TMap::SetZoom(double zoom) {
-    if (!(zoom > 0) || !std::isfinite(zoom)) throw TMapError(QStringLiteral("Неправильний масштаб"));
-    zoom_ = zoom;
-    emit ViewChanged();
-}
-
-void TMap::SetCenter(double x, double y) {
-    centerX_ = x;
-    centerY_ = y;
-    emit ViewChanged();
-}
-
-void TMap::ZoomTo(double zoom, double x, double y) {
-    if (!(zoom > 0) || !std::isfinite(zoom)) throw TMapError(QStringLiteral("Неправильний масштаб"));
-    zoom_ = zoom;
-    centerX_ = x;
-    centerY_ = y;
-    emit ViewChanged();
-}
-
-TMapRect TMap::Bounds() const {
-    const double w = zoom_ * MetresPerUnit(MapUnit) / MetresPerUnit(NumericCoordSys.Units);
-    const double h = w * screenHeight_ / std::max(1, screenWidth_);
-    return {centerX_ - w / 2, centerY_ - h / 2, centerX_ + w / 2, centerY_ + h / 2};
-}
-
-void TMap::SetBounds(const TMapRect& rect) {
-    const TMapRect r = rect.Normalised();
-    double w = r.Width();
-    const double aspect = static_cast<double>(screenHeight_) / std::max(1, screenWidth_);
-    if (aspect > 0 && r.Height() / aspect > w) w = r.Height() / aspect;
-    if (!(w > 0)) w = 1.0;
-    centerX_ = (r.x1 + r.x2) / 2;
-    centerY_ = (r.y1 + r.y2) / 2;
-    zoom_ = w * MetresPerUnit(NumericCoordSys.Units) / MetresPerUnit(MapUnit);
-    emit ViewChanged();
-}
-
-void TMap::SetScreenSize(int width, int height) {
-    screenWidth_ = std::max(1, width);
-    screenHeight_ = std::max(1, height);
-    emit ViewChanged();
-}
-
-QPointF TMap::MapToScreen(const TMapPoint& p) const {
-    const TMapRect b = Bounds();
-    const double scale = screenWidth_ / std::max(1e-12, b.Width());
-    return {screenWidth_ / 2.0 + (p.x - centerX_) * scale, screenHeight_ / 2.0 - (p.y - centerY_) * scale};
-}
-
-TMapPoint TMap::ScreenToMap(const QPointF& pixel) const {
-    const TMapRect b = Bounds();
-    const double scale = screenWidth_ / std::max(1e-12, b.Width());
-    return {centerX_ + (pixel.x() - screenWidth_ / 2.0) / scale,
-            centerY_ - (pixel.y() - screenHeight_ / 2.0) / scale};
-}
-
 double TMap::Distance(double x1, double y1, double x2, double y2) const {
     const double d = std::hypot(x2 - x1, y2 - y1) * MetresPerUnit(NumericCoordSys.Units);
     return d / MetresPerUnit(MapUnit);

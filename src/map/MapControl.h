@@ -4,8 +4,6 @@
 #include "map/MapSettings.h"
 
 #include <QObject>
-#include <QPointF>
-#include <QTransform>
 
 #include <memory>
 #include <vector>
@@ -19,9 +17,8 @@ struct TMapFeatureRef {
     bool operator==(const TMapFeatureRef&) const = default;
 };
 
-// The map: an ordered list of layers (index 0 on top), what its layers are for, and the view the canvas
-// draws. It knows nothing of the screen beyond the size in pixels that the canvas reports; its tools are
-// the canvas's (MapTools.h).
+// The map: an ordered list of layers (index 0 on top) and what its layers are for. It knows nothing of the
+// screen: what part of it is shown is a view (MapView.h) and its tools are the canvas's (MapTools.h).
 class TMap : public QObject {
     Q_OBJECT
 public:
@@ -58,25 +55,6 @@ public:
     TMapCoordSys NumericCoordSys;
     TMapCoordSys DisplayCoordSys;
 
-    // The view: width of the visible area in MapUnit and its centre in map coordinates.
-    double Zoom() const { return zoom_; }
-    void SetZoom(double zoom);
-    double CenterX() const { return centerX_; }
-    double CenterY() const { return centerY_; }
-    void SetCenter(double x, double y);
-    void ZoomTo(double zoom, double x, double y);
-    // The visible rectangle; setting it centres the view on it and fits it.
-    TMapRect Bounds() const;
-    void SetBounds(const TMapRect& rect);
-    // The size of the drawing area in pixels, reported by the canvas.
-    int ScreenWidth() const { return screenWidth_; }
-    int ScreenHeight() const { return screenHeight_; }
-    void SetScreenSize(int width, int height);
-    // Map to pixel transformation of the current view (y grows downwards on screen).
-    QTransform MapToScreenTransform() const;
-    QPointF MapToScreen(const TMapPoint& p) const;
-    TMapPoint ScreenToMap(const QPointF& pixel) const;
-
     // Distance between two map points in MapUnit; area of a feature in AreaUnit.
     double Distance(double x1, double y1, double x2, double y2) const;
     double FeatureAreaInUnits(const TMapFeature& feature) const;
@@ -99,14 +77,10 @@ public:
 signals:
     void SelectionChanged();
     void LayersChanged();
-    void ViewChanged();
     void RefreshRequested();
 
 private:
     std::vector<std::unique_ptr<TMapLayer>> layers_;
-    double zoom_ = 1000.0;
-    double centerX_ = 0.0, centerY_ = 0.0;
-    int screenWidth_ = 800, screenHeight_ = 600;
     int selectionBatch_ = 0;
     bool selectionPending_ = false;
 };

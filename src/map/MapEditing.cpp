@@ -94,8 +94,8 @@ void InsertNodeAfter(const TNodeHit& side, const TMapPoint& p) {
 
 // ---- snapping
 
-double SnapRadius(const TMap& map, double screenWidthCm) {
-    return MapUnitsPerScreenMm(map, screenWidthCm) * 3;
+double SnapRadius(const TMapView& view, double screenWidthCm) {
+    return MapUnitsPerScreenMm(view, screenWidthCm) * 3;
 }
 
 TSnapResult FindSnapNode(const TMap& map, const TMapPoint& centre, double radius,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "map/MapControl.h"
+#include "map/MapView.h"
 
 #include <QStringList>
 
@@ -31,7 +32,7 @@ void InsertNodeAfter(const TNodeHit& side, const TMapPoint& p);
 // ---- snapping
 
 // The snap radius in map units: three screen millimetres at the current zoom.
-double SnapRadius(const TMap& map, double screenWidthCm);
+double SnapRadius(const TMapView& view, double screenWidthCm);
 
 struct TSnapResult {
     bool FeatureFound = false; // some feature touches the circle

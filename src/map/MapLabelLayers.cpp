@@ -11,12 +11,12 @@
 
 // ---- label layers
 
-void BuildLabelLayers(TMap& map, double screenWidthCm, bool rebuild) {
+void BuildLabelLayers(TMap& map, const TMapView& view, double screenWidthCm, bool rebuild) {
     const TMapLayerRoles& roles = map.Roles;
     TMapLayer* plotLayer = roles.Plot.isEmpty() ? nullptr : map.FindLayer(roles.Plot);
     const TMapFeature* plot = nullptr;
     bool plotTaken = false;
-    const double mm = MapUnitsPerScreenMm(map, screenWidthCm);
+    const double mm = MapUnitsPerScreenMm(view, screenWidthCm);
     const TLabelLayerSettings& settings = map.Labels;
     struct Builder {
         QString layer, operation;

@@ -5,6 +5,7 @@
 #include "map/MapControl.h"
 #include "map/MapLayers.h"
 #include "map/MapRaster.h"
+#include "map/MapView.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -547,7 +548,7 @@ TMapRenderer::TSkippedTexts TMapRenderer::PlaceTexts(const TMap& map, const TVie
         if (first && options.TextsAlwaysDrawn.empty()) continue;
         for (int li = 0; li < map.LayerCount(); ++li) { // the top layer has the first choice
             const TMapLayer& layer = *map.LayerAt(li);
-            if (layer.Kind != TLayerKind::Normal || !layer.VisibleAtZoom(map.Zoom())) continue;
+            if (layer.Kind != TLayerKind::Normal || !layer.VisibleAtZoom(view.Zoom)) continue;
             if (alwaysDrawn(layer) != first) continue;
             // By position when every feature is in view, without a list of keys.
             const TMapRect area = view.VisibleRect().Inflated(view.PixelsToMap(16));
@@ -667,16 +668,15 @@ void TMapRenderer::RenderLayer(QPainter& painter, const TMap& map, const TMapLay
             }
         }
     }
-    for (const TPlacedLabel& label : PlaceLabels(map, layer, view, options))
+    for (const TPlacedLabel& label : PlaceLabels(layer, view, options))
         DrawText(painter, label.Centre, label.Text, label.Angle, layer.Labels.Style, options.LogicalDpi);
 }
 
-std::vector<TPlacedLabel> TMapRenderer::PlaceLabels(const TMap& map, const TMapLayer& layer,
-                                                    const TViewTransform& view,
+std::vector<TPlacedLabel> TMapRenderer::PlaceLabels(const TMapLayer& layer, const TViewTransform& view,
                                                     const TRenderOptions& options) {
     std::vector<TPlacedLabel> out;
     const TLabelProperties& labels = layer.Labels;
-    const double zoom = map.Zoom();
+    const double zoom = view.Zoom;
     if (layer.Kind != TLayerKind::Normal || !layer.VisibleAtZoom(zoom) || !labels.Visible ||
         labels.DataField.isEmpty() ||
         (labels.LabelZoom && (zoom < labels.LabelZoomMin || zoom > labels.LabelZoomMax)) ||
@@ -765,14 +765,16 @@ std::vector<TPlacedLabel> TMapRenderer::PlaceLabels(const TMap& map, const TMapL
     return out;
 }
 
-std::optional<std::pair<TMapLayer*, TPlacedLabel>>
-TMapRenderer::LabelAt(const TMap& map, const QPointF& pixel, const TRenderOptions& options) {
-    const TViewTransform view = TViewTransform::FromMap(map);
+std::optional<std::pair<TMapLayer*, TPlacedLabel>> TMapRenderer::LabelAt(const TMap& map,
+                                                                         const TMapView& mapView,
+                                                                         const QPointF& pixel,
+                                                                         const TRenderOptions& options) {
+    const TViewTransform view = TViewTransform::FromView(mapView);
     TRenderOptions quiet = options;
     quiet.LabelFailure = nullptr;
     for (int li = 0; li < map.LayerCount(); ++li) { // the top layer first
         TMapLayer* layer = map.LayerAt(li);
-        const std::vector<TPlacedLabel> labels = PlaceLabels(map, *layer, view, quiet);
+        const std::vector<TPlacedLabel> labels = PlaceLabels(*layer, view, quiet);
         for (auto it = labels.rbegin(); it != labels.rend(); ++it) // drawn last, so on top
             if (it->Box.contains(pixel)) return std::make_pair(layer, *it);
     }
@@ -838,16 +840,17 @@ void TMapRenderer::RenderSelection(QPainter& painter, const TMap& map, const TVi
     }
 }
 
-void TMapRenderer::Render(QPainter& painter, const TMap& map, const TRenderOptions& options) {
+void TMapRenderer::Render(QPainter& painter, const TMap& map, const TMapView& mapView,
+                          const TRenderOptions& options) {
     painter.save();
-    painter.fillRect(QRectF(0, 0, map.ScreenWidth(), map.ScreenHeight()), options.Background);
+    painter.fillRect(QRectF(0, 0, mapView.ScreenWidth(), mapView.ScreenHeight()), options.Background);
     painter.setRenderHint(QPainter::Antialiasing, options.Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    const TViewTransform view = TViewTransform::FromMap(map);
+    const TViewTransform view = TViewTransform::FromView(mapView);
     const TSkippedTexts skipped = options.AvoidTextOverlap ? PlaceTexts(map, view, options) : TSkippedTexts();
     for (int li = map.LayerCount() - 1; li >= 0; --li) {
         const TMapLayer& layer = *map.LayerAt(li);
-        if (!layer.VisibleAtZoom(map.Zoom())) continue;
+        if (!layer.VisibleAtZoom(view.Zoom)) continue;
         RenderLayer(painter, map, layer, view, options,
                     skipped.empty() ? nullptr : &skipped[static_cast<size_t>(li)]);
     }

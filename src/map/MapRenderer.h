@@ -12,6 +12,7 @@
 
 class TMap;
 class TMapLayer;
+class TMapView;
 struct TMapFeature;
 struct TMapStyle;
 
@@ -56,13 +57,14 @@ class TMapRenderer {
 public:
     // The automatic labels of the layer in the view, in the order they are drawn (none while the
     // layer or its labels are hidden at this zoom).
-    static std::vector<TPlacedLabel> PlaceLabels(const TMap& map, const TMapLayer& layer,
-                                                 const TViewTransform& view, const TRenderOptions& options);
+    static std::vector<TPlacedLabel> PlaceLabels(const TMapLayer& layer, const TViewTransform& view,
+                                                 const TRenderOptions& options);
     // The label drawn topmost at the pixel, with its layer.
-    static std::optional<std::pair<TMapLayer*, TPlacedLabel>> LabelAt(const TMap& map, const QPointF& pixel,
-                                                                      const TRenderOptions& options = {});
-    // Fills the rectangle (0, 0, map screen size) and draws the map into it.
-    static void Render(QPainter& painter, const TMap& map, const TRenderOptions& options = {});
+    static std::optional<std::pair<TMapLayer*, TPlacedLabel>>
+    LabelAt(const TMap& map, const TMapView& view, const QPointF& pixel, const TRenderOptions& options = {});
+    // Fills the rectangle (0, 0, the view's screen size) and draws the map as the view shows it.
+    static void Render(QPainter& painter, const TMap& map, const TMapView& view,
+                       const TRenderOptions& options = {});
     // Texts left out by AvoidTextOverlap, per layer (keys sorted).
     using TSkippedTexts = std::vector<std::vector<TFeatureKey>>;
     static TSkippedTexts PlaceTexts(const TMap& map, const TViewTransform& view,

@@ -23,6 +23,10 @@ TMap& TMapTool::Map() const {
     return box_.Map();
 }
 
+TMapView& TMapTool::View() const {
+    return box_.View();
+}
+
 void TPanTool::Press(const TToolMouse& m) {
     press_ = last_ = m.Pixel;
     panning_ = false;
@@ -36,7 +40,7 @@ void TPanTool::Move(const TToolMouse& m) {
 void TPanTool::Release(const TToolMouse& m) {
     if (!panning_) return;
     panning_ = false;
-    PanByPixels(Map(), m.Pixel - press_);
+    PanByPixels(View(), m.Pixel - press_);
 }
 
 void TPanTool::Overlay(TToolOverlay& o) const {
@@ -57,9 +61,9 @@ void TZoomTool::Move(const TToolMouse& m) {
 void TZoomTool::Release(const TToolMouse& m) {
     pressed_ = false;
     if (in_ && m.Dragged)
-        ZoomToRect(Map(), RectOfPixels(TViewTransform::FromMap(Map()), m.PressPixel, m.Pixel));
+        ZoomToRect(View(), RectOfPixels(TViewTransform::FromView(View()), m.PressPixel, m.Pixel));
     else
-        ZoomAtPixel(Map(), in_ ? 1.0 / box_.ClickZoomFactor : box_.ClickZoomFactor, m.Pixel);
+        ZoomAtPixel(View(), in_ ? 1.0 / box_.ClickZoomFactor : box_.ClickZoomFactor, m.Pixel);
 }
 
 void TZoomTool::Overlay(TToolOverlay& o) const {
@@ -67,7 +71,7 @@ void TZoomTool::Overlay(TToolOverlay& o) const {
 }
 
 void TCenterTool::Release(const TToolMouse& m) {
-    Map().SetCenter(m.At.x, m.At.y);
+    View().SetCenter(m.At.x, m.At.y);
 }
 
 void TSelectTool::Press(const TToolMouse& m) {
@@ -80,7 +84,7 @@ void TSelectTool::Press(const TToolMouse& m) {
     if (box_.EditMode() != EditModeObjects) return;
     TRenderOptions options;
     options.LogicalDpi = box_.LabelDpi;
-    if (const auto hit = TMapRenderer::LabelAt(Map(), m.Pixel, options)) {
+    if (const auto hit = TMapRenderer::LabelAt(Map(), View(), m.Pixel, options)) {
         labelLayer_ = hit->first;
         labelKey_ = hit->second.Key;
         labelBox_ = hit->second.Box;
@@ -108,7 +112,7 @@ void TSelectTool::Overlay(TToolOverlay& o) const {
 void TSelectTool::Release(const TToolMouse& m) {
     pressed_ = dragged_ = false;
     TMap& map = Map();
-    const TViewTransform t = TViewTransform::FromMap(map);
+    const TViewTransform t = TViewTransform::FromView(View());
     if (labelLayer_) {
         TMapLayer* layer = std::exchange(labelLayer_, nullptr);
         if (m.Dragged && map.LayerIndex(layer) >= 0 && layer->HasFeature(labelKey_)) {
@@ -128,7 +132,7 @@ void TSelectTool::Release(const TToolMouse& m) {
     if (!m.Mods.testFlag(Qt::ShiftModifier)) map.ClearSelection();
     for (int li = 0; li < map.LayerCount(); ++li) {
         TMapLayer* layer = map.LayerAt(li);
-        if (layer->Kind != TLayerKind::Normal || !layer->Selectable || !layer->VisibleAtZoom(map.Zoom()))
+        if (layer->Kind != TLayerKind::Normal || !layer->Selectable || !layer->VisibleAtZoom(View().Zoom()))
             continue;
         for (TFeatureKey k : layer->SearchWithinRectangle(r, TSearchType::CentroidWithin))
             layer->SelectionAdd(k);
@@ -141,7 +145,7 @@ void TSelectTool::SelectAt(const TMapPoint& p, bool add) {
     TSelectionUpdate batch(map);
     for (int li = 0; li < map.LayerCount(); ++li) {
         TMapLayer* layer = map.LayerAt(li);
-        if (layer->Kind != TLayerKind::Normal || !layer->Selectable || !layer->VisibleAtZoom(map.Zoom()))
+        if (layer->Kind != TLayerKind::Normal || !layer->Selectable || !layer->VisibleAtZoom(View().Zoom()))
             continue;
         const std::vector<TFeatureKey> hits = layer->SearchAtPoint(p, tol);
         if (hits.empty()) continue;
@@ -245,7 +249,8 @@ void TPolylineTool::Overlay(TToolOverlay& o) const {
 
 // ---- the controller
 
-TMapToolController::TMapToolController(TMap& map, QObject* parent) : QObject(parent), map_(map) {
+TMapToolController::TMapToolController(TMap& map, TMapView& view, QObject* parent)
+    : QObject(parent), map_(map), view_(view) {
     auto add = [this](std::unique_ptr<TMapTool> tool) {
         TMapTool* raw = tool.get();
         tools_[raw->Id()] = std::move(tool);
@@ -300,14 +305,14 @@ void TMapToolController::SetEditMode(TFeatureEditMode mode) {
 }
 
 double TMapToolController::Tolerance() const {
-    return TViewTransform::FromMap(map_).PixelsToMap(PickTolerancePixels);
+    return TViewTransform::FromView(view_).PixelsToMap(PickTolerancePixels);
 }
 
 TToolMouse TMapToolController::MouseAt(const QPointF& pixel, Qt::MouseButton button,
                                        Qt::KeyboardModifiers mods) const {
     TToolMouse m;
     m.Pixel = pixel;
-    m.At = TViewTransform::FromMap(map_).ToMap(pixel);
+    m.At = TViewTransform::FromView(view_).ToMap(pixel);
     m.Button = button;
     m.Mods = mods;
     m.Dragged = dragged_;
@@ -337,7 +342,7 @@ Qt::CursorShape TMapToolController::Cursor() const {
 
 void TMapToolController::MousePress(const QPointF& pixel, Qt::MouseButton button,
                                     Qt::KeyboardModifiers mods) {
-    mouse_ = TViewTransform::FromMap(map_).ToMap(pixel);
+    mouse_ = TViewTransform::FromView(view_).ToMap(pixel);
     hasMouse_ = true;
     pressed_ = true;
     dragged_ = false;
@@ -351,7 +356,7 @@ void TMapToolController::MousePress(const QPointF& pixel, Qt::MouseButton button
 
 void TMapToolController::MouseMove(const QPointF& pixel, Qt::MouseButtons buttons,
                                    Qt::KeyboardModifiers mods) {
-    mouse_ = TViewTransform::FromMap(map_).ToMap(pixel);
+    mouse_ = TViewTransform::FromView(view_).ToMap(pixel);
     hasMouse_ = true;
     lastPixel_ = pixel;
     if (pressed_ && !(buttons & pressButton_)) {
@@ -376,7 +381,7 @@ void TMapToolController::MouseRelease(const QPointF& pixel, Qt::MouseButton butt
     pressed_ = dragged_ = false;
     if (middlePanning_) {
         middlePanning_ = false;
-        PanByPixels(map_, pixel - pressPixel_);
+        PanByPixels(view_, pixel - pressPixel_);
     } else if (button == Qt::LeftButton) {
         Active()->Release(m);
     }
@@ -387,7 +392,7 @@ void TMapToolController::DoubleClick(const QPointF& pixel, Qt::MouseButton butto
                                      Qt::KeyboardModifiers mods) {
     if (button != Qt::LeftButton) return;
     // The second press of a double click.
-    mouse_ = TViewTransform::FromMap(map_).ToMap(pixel);
+    mouse_ = TViewTransform::FromView(view_).ToMap(pixel);
     pressed_ = true;
     dragged_ = false;
     pressButton_ = button;
@@ -398,7 +403,7 @@ void TMapToolController::DoubleClick(const QPointF& pixel, Qt::MouseButton butto
 
 void TMapToolController::Wheel(const QPointF& pixel, int angleDelta) {
     if (angleDelta == 0) return;
-    ZoomAtPixel(map_, std::pow(WheelZoomFactor, -angleDelta / 120.0), pixel);
+    ZoomAtPixel(view_, std::pow(WheelZoomFactor, -angleDelta / 120.0), pixel);
     emit OverlayChanged();
 }
 
@@ -410,4 +415,4 @@ bool TMapToolController::KeyPress(int key, Qt::KeyboardModifiers) {
 
 // The tools' meta-objects and tables live with them, so that a program that never uses a tool (zemlyar-ngo)
 // links neither the tools nor the renderer they hit-test labels with.
-#include "moc_MapTools.cpp"
+#include "moc_MapTools.cpp" // NOLINT(bugprone-suspicious-include)

@@ -2,6 +2,7 @@
 
 #include "map/MapControl.h"
 #include "map/MapEditing.h"
+#include "map/MapView.h"
 
 #include <QObject>
 #include <QPointF>
@@ -91,6 +92,7 @@ public:
 
 protected:
     TMap& Map() const;
+    TMapView& View() const;
     TMapToolController& box_;
 
 private:
@@ -242,10 +244,12 @@ private:
 class TMapToolController : public QObject {
     Q_OBJECT
 public:
-    explicit TMapToolController(TMap& map, QObject* parent = nullptr);
+    // The map the tools work on and the view they see it through (both outlive the controller).
+    TMapToolController(TMap& map, TMapView& view, QObject* parent = nullptr);
     ~TMapToolController() override;
 
     TMap& Map() const { return map_; }
+    TMapView& View() const { return view_; }
 
     // ---- the tools
     // The current tool; a number without a tool leaves the selection tool current.
@@ -305,6 +309,7 @@ private:
     TToolMouse MouseAt(const QPointF& pixel, Qt::MouseButton button, Qt::KeyboardModifiers mods) const;
 
     TMap& map_;
+    TMapView& view_;
     std::map<int, std::unique_ptr<TMapTool>> tools_;
     TSelectTool* select_ = nullptr;
     TNodeEditTool* nodes_ = nullptr;

@@ -1,10 +1,12 @@
-// The view's transformation as a QTransform, for painting. Apart from the rest of the map: QTransform is in
+// The view's transformation as a QTransform, for painting. Apart from the rest of the view: QTransform is in
 // Qt Gui, which the tools without a window are linked without.
-#include "map/MapControl.h"
+#include "map/MapView.h"
 
 #include <QTransform>
 
-QTransform TMap::MapToScreenTransform() const {
+#include <algorithm>
+
+QTransform TMapView::MapToScreenTransform() const {
     // Built around the centre, so that large coordinates only meet small offsets.
     const TMapRect b = Bounds();
     const double scale = screenWidth_ / std::max(1e-12, b.Width());

@@ -196,10 +196,11 @@ QByteArray EncodePlanPng(const QImage& source) {
         source.format() == QImage::Format_RGB32 ? source : source.convertToFormat(QImage::Format_RGB32);
     const size_t width = size_t(image.width()), height = size_t(image.height());
     const size_t stride = width * 3 + 1;
-    if (stride * height > (size_t(1) << 31)) return {};
+    const size_t bytes = stride * height;
+    if (bytes > (size_t(1) << 31)) return {};
 
     QByteArray idat;
-    idat.reserve(qsizetype(stride * height / 16 + 1024));
+    idat.reserve(qsizetype(bytes / 16 + 1024));
     TRowDeflater deflater(idat);
     // The row above (RGB, zero above the first row), this row's RGB and its filtered bytes.
     std::vector<uint8_t> above(stride - 1, 0), rgb(stride - 1), filtered(stride);

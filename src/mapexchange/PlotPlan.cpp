@@ -9,6 +9,8 @@
 #include "map/MapFeature.h"
 #include "map/MapLabelLayers.h"
 #include "map/MapRenderer.h"
+#include "map/MapView.h"
+#include "map/ViewTransform.h"
 #include "mapexchange/ExchangeLayers.h"
 #include "mapexchange/MapObjectsFromExchange.h"
 
@@ -798,16 +800,17 @@ int AddInsetLabels(TMap& map, const TPlotPlanData& data, const TPlanInset& inset
 
 // The map at a scale in a drawing of a size (millimetres), centred on a point. The visible width comes from
 // the drawing's width in whole pixels, so that the scale is exact.
-void ShowAtScale(TMap& map, const QSizeF& sizeMm, int scale, double x, double y) {
+void ShowAtScale(const TMap& map, TMapView& view, const QSizeF& sizeMm, int scale, double x, double y) {
     const int width = std::max(1, static_cast<int>(std::lround(sizeMm.width() * kPxPerMm)));
     const int height = std::max(1, static_cast<int>(std::lround(sizeMm.height() * kPxPerMm)));
-    map.SetScreenSize(width, height);
-    map.ZoomTo(width / kPxPerMm * scale / 1000.0, x, y);
+    FollowMapUnits(view, map);
+    view.SetScreenSize(width, height);
+    view.ZoomTo(width / kPxPerMm * scale / 1000.0, x, y);
 }
 
 // The map's view on the frame, with the texts of the plan.
-void ShowPlanView(TMap& map, const TPlotPlanData& data, const TPlanSheet& s) {
-    ShowAtScale(map, s.FrameMm.size(), s.Scale, s.View.OriginX, s.View.OriginY);
+void ShowPlanView(TMap& map, TMapView& view, const TPlotPlanData& data, const TPlanSheet& s) {
+    ShowAtScale(map, view, s.FrameMm.size(), s.Scale, s.View.OriginX, s.View.OriginY);
     AddPlotLabels(map, data, s.Scale / 1000.0, PlanScope(data, s));
 }
 
@@ -876,25 +879,25 @@ void PlaceInsetMarks(const TPlotPlanData& data, TPlanSheet& s, std::vector<QPoly
 }
 
 // The map as the plan draws it: without selection, the node numbers and side lengths always.
-void RenderPlanMap(QPainter& p, const TMap& map) {
+void RenderPlanMap(QPainter& p, const TMap& map, const TMapView& view) {
     TRenderOptions options;
     options.LogicalDpi = 96;
     options.DrawSelection = false;
     for (const QString& name : {kLayerInfoNumbering, kLayerInfoDistances})
         if (const TMapLayer* layer = map.FindLayer(name)) options.TextsAlwaysDrawn.push_back(layer);
-    TMapRenderer::Render(p, map, options);
+    TMapRenderer::Render(p, map, view, options);
 }
 
 // The map in a box's drawing (millimetres of the painter's page), with the texts of the box's ring only.
-void RenderInsetMap(QPainter& p, TMap& map, const TPlotPlanData& data, const TPlanInset& inset,
-                    const QSizeF& sizeMm) {
-    ShowAtScale(map, sizeMm, inset.Scale, inset.View.OriginX, inset.View.OriginY);
+void RenderInsetMap(QPainter& p, TMap& map, TMapView& view, const TPlotPlanData& data,
+                    const TPlanInset& inset, const QSizeF& sizeMm) {
+    ShowAtScale(map, view, sizeMm, inset.Scale, inset.View.OriginX, inset.View.OriginY);
     AddInsetLabels(map, data, inset);
     // The neighbours' names are placed for the plan's scale.
     TMapLayer* cosmetic = map.FindLayer(kLayerCosmetic);
     const bool shown = cosmetic && cosmetic->Visible;
     if (cosmetic) cosmetic->Visible = false;
-    RenderPlanMap(p, map);
+    RenderPlanMap(p, map, view);
     if (cosmetic) cosmetic->Visible = shown;
 }
 
@@ -906,21 +909,21 @@ QRectF InsetDrawingMm(const TPlanSheet& s, const TPlanInset& inset) {
 
 // The box's drawing, clipped to it by the painter, or (`clip` false) to be clipped by what the painter's
 // output goes into. The map is given back with the plan's view and texts.
-void DrawInsetDrawing(QPainter& p, TMap& map, const TPlotPlanData& data, const TPlanSheet& s,
+void DrawInsetDrawing(QPainter& p, TMap& map, TMapView& view, const TPlotPlanData& data, const TPlanSheet& s,
                       const TPlanInset& inset, bool clip) {
     const double mm = kPxPerMm;
     const QRectF drawing = InsetDrawingMm(s, inset);
     p.save();
     p.translate(drawing.topLeft() * mm);
     if (clip) p.setClipRect(QRectF(0, 0, drawing.width() * mm, drawing.height() * mm));
-    RenderInsetMap(p, map, data, inset, drawing.size());
+    RenderInsetMap(p, map, view, data, inset, drawing.size());
     p.restore();
-    ShowPlanView(map, data, s);
+    ShowPlanView(map, view, data, s);
 }
 
 // The small ring circled and marked on the plan, and its box. `clips`: the painter keeps a clip; an SVG
 // does not, and its boxes' drawings are added to it afterwards, each in a clip path of its own.
-void DrawInset(QPainter& p, TMap& map, const TPlotPlanData& data, const TPlanSheet& s,
+void DrawInset(QPainter& p, TMap& map, TMapView& view, const TPlotPlanData& data, const TPlanSheet& s,
                const TPlanInset& inset, bool clips) {
     const double mm = kPxPerMm;
     const auto [circleAt, radius] = InsetCircle(data, s, inset);
@@ -939,7 +942,7 @@ void DrawInset(QPainter& p, TMap& map, const TPlotPlanData& data, const TPlanShe
     const QRectF drawing = InsetDrawingMm(s, inset);
     const QRectF boxPx(box.topLeft() * mm, box.size() * mm);
     p.fillRect(boxPx, Qt::white);
-    if (clips) DrawInsetDrawing(p, map, data, s, inset, true);
+    if (clips) DrawInsetDrawing(p, map, view, data, s, inset, true);
 
     p.setPen(QPen(Qt::black, 0.8));
     p.setBrush(Qt::NoBrush);
@@ -1011,8 +1014,8 @@ void DrawScaleBar(QPainter& p, const QPointF& leftPx, int scale) {
 // Draws the whole sheet; the painter works in the renderer's logical pixels (96 per inch). `onWhite`: the
 // painter's device is white already and keeps the painter's clip, so neither the paper nor the margins need
 // painting (the frame's border covers the edge of the clip).
-void DrawPlan(QPainter& p, TMap& map, const TPlotPlanData& data, const TPlanSheet& s, bool clips = true,
-              bool onWhite = false) {
+void DrawPlan(QPainter& p, TMap& map, TMapView& view, const TPlotPlanData& data, const TPlanSheet& s,
+              bool clips = true, bool onWhite = false) {
     const double mm = kPxPerMm;
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
@@ -1023,7 +1026,7 @@ void DrawPlan(QPainter& p, TMap& map, const TPlotPlanData& data, const TPlanShee
     p.save();
     p.translate(frame.topLeft());
     p.setClipRect(QRectF(0, 0, frame.width(), frame.height()));
-    RenderPlanMap(p, map);
+    RenderPlanMap(p, map, view);
     p.restore();
     // What the map draws beyond the frame is covered too: an SVG keeps no clip, and the layers of a
     // valuation file (zone, districts) reach far past the plot.
@@ -1037,7 +1040,7 @@ void DrawPlan(QPainter& p, TMap& map, const TPlotPlanData& data, const TPlanShee
           QRectF(frame.right(), frame.top(), page.right() - frame.right(), frame.height())})
         if (margin.isValid() && !onWhite) p.fillRect(margin, Qt::white);
     for (const TPlanInset& inset : s.Insets)
-        DrawInset(p, map, data, s, inset, clips);
+        DrawInset(p, map, view, data, s, inset, clips);
 
     p.setPen(QPen(Qt::black, 1.2));
     p.setBrush(Qt::NoBrush);
@@ -1075,7 +1078,7 @@ void DrawPlan(QPainter& p, TMap& map, const TPlotPlanData& data, const TPlanShee
     DrawScaleBar(p, QPointF(frame.right() - 60 * mm, y0 + 8 * mm), s.Scale);
 }
 
-bool RenderTo(QIODevice* device, TPlanFormat format, TMap& map, const TPlotPlanData& data,
+bool RenderTo(QIODevice* device, TPlanFormat format, TMap& map, TMapView& view, const TPlotPlanData& data,
               const TPlanSheet& s) {
     const double mm = kPxPerMm;
     switch (format) {
@@ -1097,7 +1100,7 @@ bool RenderTo(QIODevice* device, TPlanFormat format, TMap& map, const TPlotPlanD
         };
         QBuffer plan;
         plan.open(QIODevice::WriteOnly);
-        if (!write(&plan, [&](QPainter& p) { DrawPlan(p, map, data, s, false); })) break;
+        if (!write(&plan, [&](QPainter& p) { DrawPlan(p, map, view, data, s, false); })) break;
         QByteArray text = plan.data();
         const qsizetype end = text.lastIndexOf("</svg>");
         if (end < 0) break;
@@ -1106,7 +1109,8 @@ bool RenderTo(QIODevice* device, TPlanFormat format, TMap& map, const TPlotPlanD
         for (size_t i = 0; i < s.Insets.size() && drawn; ++i) {
             QBuffer part;
             part.open(QIODevice::WriteOnly);
-            drawn = write(&part, [&](QPainter& p) { DrawInsetDrawing(p, map, data, s, s.Insets[i], false); });
+            drawn = write(&part,
+                          [&](QPainter& p) { DrawInsetDrawing(p, map, view, data, s, s.Insets[i], false); });
             const QByteArray& bytes = part.data();
             const qsizetype defs = bytes.indexOf("<defs>"), from = bytes.indexOf("</defs>"),
                             to = bytes.lastIndexOf("</svg>");
@@ -1169,7 +1173,7 @@ bool RenderTo(QIODevice* device, TPlanFormat format, TMap& map, const TPlotPlanD
         QPainter p;
         if (!p.begin(&pdf)) break;
         p.scale(pdf.resolution() / 96.0, pdf.resolution() / 96.0);
-        DrawPlan(p, map, data, s);
+        DrawPlan(p, map, view, data, s);
         if (!p.end()) break;
         return true;
     }
@@ -1183,7 +1187,7 @@ bool RenderTo(QIODevice* device, TPlanFormat format, TMap& map, const TPlotPlanD
         {
             QPainter p(&image);
             p.scale(dpi / 96.0, dpi / 96.0);
-            DrawPlan(p, map, data, s, true, true);
+            DrawPlan(p, map, view, data, s, true, true);
         }
         const QByteArray png = EncodePlanPng(image);
         if (png.isEmpty() || device->write(png) != png.size()) break;
@@ -1195,15 +1199,16 @@ bool RenderTo(QIODevice* device, TPlanFormat format, TMap& map, const TPlotPlanD
 
 // The map of the parcel laid out on the sheet (in: its page and frame; out: the scale and view) with the
 // labels of the nodes, sides and neighbours.
-bool PreparePlan(const pugi::xml_node& root, int parcelIndex, int scale, TMap& map, TPlotPlanData& data,
-                 TPlanSheet& sheet, QString* error, const TXmlStyles& styles = BuiltInXmlStyles()) {
+bool PreparePlan(const pugi::xml_node& root, int parcelIndex, int scale, TMap& map, TMapView& view,
+                 TPlotPlanData& data, TPlanSheet& sheet, QString* error,
+                 const TXmlStyles& styles = BuiltInXmlStyles()) {
     if (!BuildPlanMap(map, root, parcelIndex, &data, error, styles)) return false;
     if (!LayOutPlan(data, scale, &sheet, error)) return false;
 
     // The map's view is the frame; labels are offset in millimetres of paper.
-    ShowAtScale(map, sheet.FrameMm.size(), sheet.Scale, sheet.View.OriginX, sheet.View.OriginY);
+    ShowAtScale(map, view, sheet.FrameMm.size(), sheet.Scale, sheet.View.OriginX, sheet.View.OriginY);
     try {
-        BuildLabelLayers(map, sheet.FrameMm.width() / 10.0, true);
+        BuildLabelLayers(map, view, sheet.FrameMm.width() / 10.0, true);
         const double metresPerMm = sheet.Scale / 1000.0;
         // The neighbours' names first: the boxes keep clear of them.
         const std::vector<TNeighbourName> names = NeighbourNames(map, data, metresPerMm);
@@ -1277,13 +1282,14 @@ int PlanParcelIndex(const pugi::xml_node& root, const QString& cadastralNumber) 
 bool DrawPlotPlanImages(const pugi::xml_node& root, int parcelIndex, const TPlanSheet& sheetIn, int scale,
                         TPlanImages* out, QString* error, const TXmlStyles& styles) {
     TMap map;
+    TMapView view;
     TPlotPlanData data;
     TPlanSheet sheet = sheetIn;
-    if (!PreparePlan(root, parcelIndex, scale, map, data, sheet, error, styles)) return false;
+    if (!PreparePlan(root, parcelIndex, scale, map, view, data, sheet, error, styles)) return false;
     QByteArray svg, png;
     for (auto [format, bytes] : {std::pair{TPlanFormat::Svg, &svg}, std::pair{TPlanFormat::Png, &png}}) {
         QBuffer buffer(bytes);
-        if (!buffer.open(QIODevice::WriteOnly) || !RenderTo(&buffer, format, map, data, sheet) ||
+        if (!buffer.open(QIODevice::WriteOnly) || !RenderTo(&buffer, format, map, view, data, sheet) ||
             bytes->isEmpty()) {
             if (error) *error = QStringLiteral("Не вдалося намалювати план ділянки.");
             return false;
@@ -1304,9 +1310,10 @@ bool WritePlotPlan(const pugi::xml_node& root, const QString& out, int scale, QS
         return false;
     }
     TMap map;
+    TMapView view;
     TPlotPlanData data;
     TPlanSheet sheet;
-    if (!PreparePlan(root, 0, scale, map, data, sheet, error, styles)) return false;
+    if (!PreparePlan(root, 0, scale, map, view, data, sheet, error, styles)) return false;
 
     // Drawn into a temporary file beside the target, renamed over it once complete.
     const QFileInfo target(out);
@@ -1326,7 +1333,7 @@ bool WritePlotPlan(const pugi::xml_node& root, const QString& out, int scale, QS
     {
         QFile file(temp);
         drawn = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-                RenderTo(&file, format, map, data, sheet) && file.flush();
+                RenderTo(&file, format, map, view, data, sheet) && file.flush();
         file.close();
         drawn = drawn && file.error() == QFileDevice::NoError;
     }

@@ -296,7 +296,8 @@ void CopyBoundaryCommand(TFormXMLMain& main, TFormMapView& view) {
 
 void SelectDrillCommand(TFormMapView& view) {
     TMap& map = view.Map();
-    const double tolerance = view.Canvas() ? MapUnitsPerScreenMm(map, view.Canvas()->ScreenWidthCm()) : 0;
+    const double tolerance =
+        view.Canvas() ? MapUnitsPerScreenMm(view.View(), view.Canvas()->ScreenWidthCm()) : 0;
     std::vector<TFoundObject> found = ObjectsAtPoint(map, view.LastMousePoint(), tolerance);
     if (found.empty()) return;
     TFormSelectLayer chooser(map, std::move(found), &view);

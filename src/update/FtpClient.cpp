@@ -61,7 +61,8 @@ struct TSink {
 
 size_t WriteSink(char* data, size_t size, size_t count, void* user) {
     auto* s = static_cast<TSink*>(user);
-    const qint64 n = qint64(size * count);
+    const size_t bytes = size * count;
+    const qint64 n = qint64(bytes);
     if (s->maxBytes >= 0 && s->written + n > s->maxBytes) {
         s->over = true;
         return 0;

@@ -96,7 +96,7 @@ QString ParseNgoCommandLine(const QStringList& arguments, TNgoCommandLine* out) 
     TNgoCommandLine r;
     bool optionsEnded = false;
     for (int i = 0; i < arguments.size(); ++i) {
-        const QString arg = arguments.at(i);
+        const QString& arg = arguments.at(i);
         if (!optionsEnded && arg == QLatin1String("-h")) {
             r.Help = true;
             continue;

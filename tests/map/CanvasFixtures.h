@@ -1,6 +1,7 @@
 #pragma once
 // Small maps for the canvas tests: layers of squares at plane coordinates of millions of metres.
 #include "map/MapControl.h"
+#include "map/MapView.h"
 #include "mapexchange/ExchangeLayers.h"
 
 inline constexpr double kX0 = 4366600.0; // easting of the first square's lower left corner
@@ -31,6 +32,7 @@ inline TMapStyle Outline(int color) {
 // plot layer, both on the district layer underneath; the view shows them at 1 m per pixel.
 struct TTwoSquares {
     TMap map;
+    TMapView view;
     TMapLayer* districts = nullptr;
     TMapLayer* plot = nullptr;
     TFeatureKey left = kNoFeature, right = kNoFeature, plotKey = kNoFeature;
@@ -45,7 +47,7 @@ struct TTwoSquares {
             {QStringLiteral("2"), QString()});
         plotKey = plot->AddFeature(TMapFeature::MakeRegion(Square(kX0, kY0, 100), Outline(MapRgb(255, 0, 0))),
                                    {QStringLiteral("1"), QString()});
-        map.SetScreenSize(400, 300);
-        map.ZoomTo(400, kX0 + 100, kY0 + 50);
+        view.SetScreenSize(400, 300);
+        view.ZoomTo(400, kX0 + 100, kY0 + 50);
     }
 };

@@ -5,6 +5,7 @@
 #include "map/MapRaster.h"
 #include "map/MapRenderer.h"
 #include "map/MapTables.h"
+#include "map/MapView.h"
 #include "map/RasterTable.h"
 #include "map/TileServer.h"
 #include "support/TestSupport.h"
@@ -155,7 +156,8 @@ TEST(Imagery, RasterLayerOpensAndDrawsInPlace) {
                                  corners, &error));
 
     TMap map;
-    map.SetScreenSize(200, 100);
+    TMapView view;
+    view.SetScreenSize(200, 100);
     TMapLayerInfo li;
     li.Name = QStringLiteral("vector");
     map.AddLayer(li, 1);
@@ -168,12 +170,12 @@ TEST(Imagery, RasterLayerOpensAndDrawsInPlace) {
     EXPECT_EQ(OpenMapTable(map, dir.File(QStringLiteral("pic.tab")), true), raster);
 
     // The view shows 1000..1400 x 400..600: 2 map units per pixel.
-    map.ZoomTo(400, 1200, 500);
+    view.ZoomTo(400, 1200, 500);
     QImage out(200, 100, QImage::Format_ARGB32_Premultiplied);
     QPainter p(&out);
     TRenderOptions o;
     o.Antialiasing = false;
-    TMapRenderer::Render(p, map, o);
+    TMapRenderer::Render(p, map, view, o);
     p.end();
     EXPECT_EQ(QColor(out.pixel(50, 50)), QColor(Qt::red));
     EXPECT_EQ(QColor(out.pixel(150, 50)), QColor(Qt::blue));
@@ -182,7 +184,7 @@ TEST(Imagery, RasterLayerOpensAndDrawsInPlace) {
         cp.Map.x += 200;
     out.fill(Qt::white);
     QPainter p2(&out);
-    TMapRenderer::Render(p2, map, o);
+    TMapRenderer::Render(p2, map, view, o);
     p2.end();
     EXPECT_EQ(QColor(out.pixel(50, 50)), QColor(Qt::white));
     EXPECT_EQ(QColor(out.pixel(150, 50)), QColor(Qt::red));

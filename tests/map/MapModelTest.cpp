@@ -1,5 +1,7 @@
 #include "map/MapControl.h"
 #include "map/MapGeometry.h"
+#include "map/MapView.h"
+#include "map/ViewTransform.h"
 
 #include <gtest/gtest.h>
 
@@ -359,24 +361,31 @@ TEST(MapControl, LayerOrderViewAndUnits) {
     EXPECT_EQ(layers.count(), 3);
     EXPECT_THROW(map.AddLayer(MemLayer(" ")), TMapError);
 
-    map.SetScreenSize(1000, 500);
-    map.ZoomTo(200, 3300000, 5500000);
-    EXPECT_EQ(map.Bounds(), TMapRect(3299900, 5499950, 3300100, 5500050));
-    const QPointF px = map.MapToScreen({3300050, 5500025});
+    TMapView view;
+    view.SetScreenSize(1000, 500);
+    view.ZoomTo(200, 3300000, 5500000);
+    EXPECT_EQ(view.Bounds(), TMapRect(3299900, 5499950, 3300100, 5500050));
+    const QPointF px = view.MapToScreen({3300050, 5500025});
     EXPECT_DOUBLE_EQ(px.x(), 750);
     EXPECT_DOUBLE_EQ(px.y(), 125);
-    const TMapPoint back = map.ScreenToMap(px);
+    const TMapPoint back = view.ScreenToMap(px);
     EXPECT_NEAR(back.x, 3300050, 1e-6);
     EXPECT_NEAR(back.y, 5500025, 1e-6);
-    EXPECT_NEAR(map.MapToScreenTransform().map(QPointF(3300050, 5500025)).y(), 125, 1e-6);
-    map.SetBounds(TMapRect(0, 0, 100, 100));
-    EXPECT_DOUBLE_EQ(map.Zoom(), 200) << "the taller side decides";
+    EXPECT_NEAR(view.MapToScreenTransform().map(QPointF(3300050, 5500025)).y(), 125, 1e-6);
+    view.SetBounds(TMapRect(0, 0, 100, 100));
+    EXPECT_DOUBLE_EQ(view.Zoom(), 200) << "the taller side decides";
     map.MapUnit = TMapUnit::Kilometre;
     EXPECT_DOUBLE_EQ(map.Distance(0, 0, 3000, 4000), 5.0);
     map.AreaUnit = TAreaUnit::Hectare;
     EXPECT_DOUBLE_EQ(map.FeatureAreaInUnits(TMapFeature::MakeRegion(Square(0, 0, 100), DefaultMapStyle())),
                      1.0);
-    EXPECT_THROW(map.SetZoom(0), TMapError);
+    // The view measures its zoom in the map's unit.
+    FollowMapUnits(view, map);
+    EXPECT_DOUBLE_EQ(view.Zoom(), 200);
+    EXPECT_DOUBLE_EQ(view.Bounds().Width(), 200000);
+    view.SetBounds(TMapRect(0, 0, 100, 100));
+    EXPECT_DOUBLE_EQ(view.Zoom(), 0.2);
+    EXPECT_THROW(view.SetZoom(0), TMapError);
 }
 
 TEST(MapGeometry, OneRuleForAreaAndContainmentWhateverTheRings) {

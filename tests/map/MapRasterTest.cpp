@@ -5,6 +5,7 @@
 #include "map/CoordTransform.h"
 #include "map/MapRenderer.h"
 #include "map/MapTables.h"
+#include "map/MapView.h"
 #include "map/ViewTransform.h"
 #include "support/TestSupport.h"
 
@@ -50,10 +51,10 @@ QByteArray RasterTab(const QString& fileLine, const std::vector<std::array<doubl
 const std::vector<std::array<double, 4>> kCorners = {
     {1000, 2000, 0, 0}, {1040, 2000, 40, 0}, {1000, 1980, 0, 20}, {1040, 1980, 40, 20}};
 
-QImage Render(const TMap& map) {
-    QImage image(map.ScreenWidth(), map.ScreenHeight(), QImage::Format_ARGB32_Premultiplied);
+QImage Render(const TMap& map, const TMapView& view) {
+    QImage image(view.ScreenWidth(), view.ScreenHeight(), QImage::Format_ARGB32_Premultiplied);
     QPainter p(&image);
-    TMapRenderer::Render(p, map);
+    TMapRenderer::Render(p, map, view);
     return image;
 }
 
@@ -67,7 +68,8 @@ TEST(MapRaster, ARasterTableOpensDrawsAndIsSavedWithItsImage) {
     WriteBytes(tab, RasterTab("  File \"знімок.png\"", kCorners));
     EXPECT_TRUE(IsRasterTable(tab));
     TMap map;
-    map.SetScreenSize(200, 100);
+    TMapView view;
+    view.SetScreenSize(200, 100);
     QString layerError;
     TMapLayer* layer = OpenMapTable(map, tab, true, QString(), &layerError);
     ASSERT_NE(layer, nullptr) << layerError.toStdString();
@@ -77,9 +79,9 @@ TEST(MapRaster, ARasterTableOpensDrawsAndIsSavedWithItsImage) {
     EXPECT_EQ(OpenMapTable(map, tab, true), layer);
     EXPECT_EQ(map.LayerCount(), 1);
 
-    ZoomToLayer(map, *layer);
-    const QImage img = Render(map);
-    const TViewTransform v = TViewTransform::FromMap(map);
+    ZoomToLayer(view, *layer);
+    const QImage img = Render(map, view);
+    const TViewTransform v = TViewTransform::FromView(view);
     auto at = [&](double x, double y) { return img.pixel(v.ToScreen(x, y).toPoint()); };
     EXPECT_GT(qRed(at(1005, 1990)), 150);
     EXPECT_LT(qBlue(at(1005, 1990)), 80);
@@ -87,7 +89,7 @@ TEST(MapRaster, ARasterTableOpensDrawsAndIsSavedWithItsImage) {
     EXPECT_LT(qRed(at(1035, 1990)), 80);
     EXPECT_EQ(at(995, 1990), qRgb(255, 255, 255));
     layer->Visible = false;
-    EXPECT_EQ(Render(map).pixel(v.ToScreen(1005, 1990).toPoint()), qRgb(255, 255, 255));
+    EXPECT_EQ(Render(map, view).pixel(v.ToScreen(1005, 1990).toPoint()), qRgb(255, 255, 255));
 
     // Saved elsewhere, the copy has its image beside it and opens the same.
     QDir(dir.Path()).mkdir("out");

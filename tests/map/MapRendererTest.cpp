@@ -15,11 +15,11 @@
 
 namespace {
 
-QImage Render(const TMap& map, double dpr = 1.0, const TRenderOptions& o = {}) {
-    QImage image(QSize(map.ScreenWidth(), map.ScreenHeight()) * dpr, QImage::Format_ARGB32_Premultiplied);
+QImage Render(const TMap& map, const TMapView& view, double dpr = 1.0, const TRenderOptions& o = {}) {
+    QImage image(QSize(view.ScreenWidth(), view.ScreenHeight()) * dpr, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(dpr);
     QPainter p(&image);
-    TMapRenderer::Render(p, map, o);
+    TMapRenderer::Render(p, map, view, o);
     return image;
 }
 
@@ -48,8 +48,8 @@ template <typename Pred> bool Near(const QImage& img, QPointF at, Pred pred, int
 
 TEST(MapRenderer, DrawsBordersInLayerOrderAndLeavesInteriorsEmpty) {
     TTwoSquares m;
-    const QImage img = Render(m.map);
-    const TViewTransform v = TViewTransform::FromMap(m.map);
+    const QImage img = Render(m.map, m.view);
+    const TViewTransform v = TViewTransform::FromView(m.view);
     // The plot's red border lies over the blue district border on the left square.
     EXPECT_TRUE(Near(img, v.ToScreen(kX0 + 50, kY0), Reddish));
     EXPECT_FALSE(Near(img, v.ToScreen(kX0 + 50, kY0), Bluish, 0));
@@ -63,36 +63,37 @@ TEST(MapRenderer, DrawsBordersInLayerOrderAndLeavesInteriorsEmpty) {
     TMapFeature f = m.districts->Feature(m.right);
     f.Style = filled;
     m.districts->UpdateFeature(m.right, f);
-    QImage withFill = Render(m.map);
+    QImage withFill = Render(m.map, m.view);
     const QRgb inside = withFill.pixel(v.ToScreen(kX0 + 150, kY0 + 50).toPoint());
     EXPECT_GT(qGreen(inside), 150);
     EXPECT_LT(qRed(inside), 80);
     m.districts->ZoomLayer = true;
     m.districts->ZoomMin = 1000;
     m.districts->ZoomMax = 5000;
-    EXPECT_TRUE(White(Render(m.map).pixel(v.ToScreen(kX0 + 150, kY0 + 50).toPoint())));
+    EXPECT_TRUE(White(Render(m.map, m.view).pixel(v.ToScreen(kX0 + 150, kY0 + 50).toPoint())));
     m.districts->ZoomLayer = false;
     m.districts->Visible = false;
-    EXPECT_TRUE(White(Render(m.map).pixel(v.ToScreen(kX0 + 150, kY0 + 50).toPoint())));
+    EXPECT_TRUE(White(Render(m.map, m.view).pixel(v.ToScreen(kX0 + 150, kY0 + 50).toPoint())));
 }
 
 // The same geometry drawn at small and at plane coordinates of millions of metres, in a
 // view 20 cm wide (a millimetre is a pixel), gives the same picture.
 TEST(MapRenderer, LargeCoordinatesDrawLikeSmallOnes) {
-    auto build = [](TMap& map, double x0, double y0) {
+    auto build = [](TMap& map, TMapView& view, double x0, double y0) {
         TMapLayer* l = AddMemLayer(map, QStringLiteral("L"));
         TMapPoints ring{{x0 + 0.013, y0 + 0.021},
                         {x0 + 0.171, y0 + 0.004},
                         {x0 + 0.12, y0 + 0.15},
                         {x0 + 0.013, y0 + 0.021}};
         l->AddFeature(TMapFeature::MakeRegion(ring, Outline(MapRgb(255, 0, 0))));
-        map.SetScreenSize(200, 200);
-        map.ZoomTo(0.2, x0 + 0.1, y0 + 0.1);
+        view.SetScreenSize(200, 200);
+        view.ZoomTo(0.2, x0 + 0.1, y0 + 0.1);
     };
     TMap small, large;
-    build(small, 0, 0);
-    build(large, 4366679.0, 5495953.0);
-    const QImage a = Render(small), b = Render(large);
+    TMapView smallView, largeView;
+    build(small, smallView, 0, 0);
+    build(large, largeView, 4366679.0, 5495953.0);
+    const QImage a = Render(small, smallView), b = Render(large, largeView);
     int differ = 0, drawn = 0;
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
@@ -122,9 +123,9 @@ TEST(MapRenderer, SelectionSymbolsTextsAndHighDpi) {
     m.districts->SelectionReplace({m.right});
 
     for (double dpr : {1.0, 2.0}) {
-        const QImage img = Render(m.map, dpr);
+        const QImage img = Render(m.map, m.view, dpr);
         EXPECT_EQ(img.width(), static_cast<int>(400 * dpr));
-        const TViewTransform v = TViewTransform::FromMap(m.map);
+        const TViewTransform v = TViewTransform::FromView(m.view);
         EXPECT_TRUE(Reddish(img.pixel((v.ToScreen(kX0 + 150, kY0 + 70) * dpr).toPoint()))) << dpr;
         EXPECT_TRUE(Near(img, v.ToScreen(kX0 + 150, kY0 + 30), Bluish, 6)) << dpr;
         // The selected square is tinted with the selection colour.
@@ -134,25 +135,26 @@ TEST(MapRenderer, SelectionSymbolsTextsAndHighDpi) {
     }
     TRenderOptions noSel;
     noSel.DrawSelection = false;
-    const TViewTransform v = TViewTransform::FromMap(m.map);
-    EXPECT_TRUE(White(Render(m.map, 1.0, noSel).pixel(v.ToScreen(kX0 + 180, kY0 + 50).toPoint())));
+    const TViewTransform v = TViewTransform::FromView(m.view);
+    EXPECT_TRUE(White(Render(m.map, m.view, 1.0, noSel).pixel(v.ToScreen(kX0 + 180, kY0 + 50).toPoint())));
 }
 
 TEST(MapRenderer, AutomaticLabelsDoNotOverlap) {
     TMap map;
+    TMapView view;
     TMapLayer* l = AddMemLayer(map, QStringLiteral("L"));
     // Two regions whose centres are close on screen: only one label fits.
     l->AddFeature(TMapFeature::MakeRegion(Square(kX0, kY0, 10), Outline(0)),
                   {QStringLiteral("Перша"), QString()});
     l->AddFeature(TMapFeature::MakeRegion(Square(kX0 + 3, kY0, 10), Outline(0)),
                   {QStringLiteral("Друга"), QString()});
-    map.SetScreenSize(300, 200);
-    map.ZoomTo(150, kX0 + 6, kY0 + 5);
+    view.SetScreenSize(300, 200);
+    view.ZoomTo(150, kX0 + 6, kY0 + 5);
     l->Labels.Visible = true;
     l->Labels.DataField = QStringLiteral("uid");
     l->Labels.Style.TextFontColor = MapRgb(0, 0, 255);
     auto bluePixels = [&] {
-        const QImage img = Render(map);
+        const QImage img = Render(map, view);
         int n = 0;
         for (int y = 0; y < img.height(); ++y)
             for (int x = 0; x < img.width(); ++x)
@@ -168,6 +170,7 @@ TEST(MapRenderer, AutomaticLabelsDoNotOverlap) {
 // Crowded texts: the label of a higher layer wins, the one under it is left out.
 TEST(MapRenderer, TextsOfLowerLayersGiveWayToHigherOnes) {
     TMap map;
+    TMapView view;
     TMapLayer* low = AddMemLayer(map, QStringLiteral("low"));
     TMapLayer* high = AddMemLayer(map, QStringLiteral("high")); // on top
     TMapStyle red = DefaultMapStyle(), blue = DefaultMapStyle();
@@ -178,13 +181,13 @@ TEST(MapRenderer, TextsOfLowerLayersGiveWayToHigherOnes) {
     low->AddFeature(TMapFeature::MakeText({kX0 + 1, kY0}, QStringLiteral("12.34"), red));
     high->AddFeature(TMapFeature::MakeText({kX0, kY0}, QStringLiteral("7"), blue));
     low->AddFeature(TMapFeature::MakeText({kX0 + 60, kY0}, QStringLiteral("56.78"), red)); // far away: stays
-    map.SetScreenSize(200, 100);
-    map.ZoomTo(200, kX0 + 30, kY0);
+    view.SetScreenSize(200, 100);
+    view.ZoomTo(200, kX0 + 30, kY0);
     auto count = [&](bool avoid, auto pred, double x0, double x1) {
         TRenderOptions o;
         o.AvoidTextOverlap = avoid;
-        const QImage img = Render(map, 1.0, o);
-        const TViewTransform v = TViewTransform::FromMap(map);
+        const QImage img = Render(map, view, 1.0, o);
+        const TViewTransform v = TViewTransform::FromView(view);
         int n = 0;
         for (int y = 0; y < img.height(); ++y)
             for (int x = static_cast<int>(v.ToScreen(x0, kY0).x());
@@ -202,6 +205,7 @@ TEST(MapRenderer, TextsOfLowerLayersGiveWayToHigherOnes) {
 // layer, higher ones too, give way to them; without that a lower text gives way to a higher one.
 TEST(MapRenderer, TextsOfLayersAlwaysDrawnStayAndTheOthersGiveWay) {
     TMap map;
+    TMapView view;
     TMapLayer* low = AddMemLayer(map, QStringLiteral("low"));
     TMapLayer* high = AddMemLayer(map, QStringLiteral("high")); // on top
     TMapStyle style = DefaultMapStyle();
@@ -212,8 +216,8 @@ TEST(MapRenderer, TextsOfLayersAlwaysDrawnStayAndTheOthersGiveWay) {
         low->AddFeature(TMapFeature::MakeText({kX0 + 1, kY0}, QStringLiteral("56.78"), style));
     const TFeatureKey highA = high->AddFeature(TMapFeature::MakeText({kX0, kY0}, QStringLiteral("7"), style));
     high->AddFeature(TMapFeature::MakeText({kX0 + 60, kY0}, QStringLiteral("8"), style)); // clear of all
-    map.SetScreenSize(200, 100);
-    map.ZoomTo(200, kX0 + 30, kY0);
+    view.SetScreenSize(200, 100);
+    view.ZoomTo(200, kX0 + 30, kY0);
     const struct {
         const char* name;
         std::vector<const TMapLayer*> always;
@@ -228,7 +232,7 @@ TEST(MapRenderer, TextsOfLayersAlwaysDrawnStayAndTheOthersGiveWay) {
         TRenderOptions o;
         o.TextsAlwaysDrawn = c.always;
         const TMapRenderer::TSkippedTexts skipped =
-            TMapRenderer::PlaceTexts(map, TViewTransform::FromMap(map), o);
+            TMapRenderer::PlaceTexts(map, TViewTransform::FromView(view), o);
         ASSERT_EQ(skipped.size(), static_cast<size_t>(map.LayerCount()));
         for (int li = 0; li < map.LayerCount(); ++li) {
             std::vector<TFeatureKey> want = map.LayerAt(li) == low ? c.lowSkipped : c.highSkipped;
@@ -243,6 +247,7 @@ TEST(MapRenderer, TextsOfLayersAlwaysDrawnStayAndTheOthersGiveWay) {
 // of drawing a whole table faster at full extent must leave a close view as it is.
 TEST(MapRenderer, RegionsOfACloseViewAreDrawnAsPolygonsOneByOne) {
     TMap map;
+    TMapView view;
     TMapLayer* l = AddMemLayer(map, QStringLiteral("L"));
     TMapStyle solid = Outline(MapRgb(200, 0, 0));
     solid.RegionPattern = FillSolid;
@@ -268,11 +273,11 @@ TEST(MapRenderer, RegionsOfACloseViewAreDrawnAsPolygonsOneByOne) {
     };
     for (const auto& [ring, style] : regions)
         l->AddFeature(TMapFeature::MakeRegion(ring, style));
-    map.SetScreenSize(220, 220);
-    map.ZoomTo(220, kX0 + 100, kY0 + 100); // a pixel is a metre
-    const QImage drawn = Render(map);
+    view.SetScreenSize(220, 220);
+    view.ZoomTo(220, kX0 + 100, kY0 + 100); // a pixel is a metre
+    const QImage drawn = Render(map, view);
 
-    const TViewTransform v = TViewTransform::FromMap(map);
+    const TViewTransform v = TViewTransform::FromView(view);
     QImage expected(drawn.size(), QImage::Format_ARGB32_Premultiplied);
     QPainter p(&expected);
     p.fillRect(expected.rect(), Qt::white);
@@ -309,6 +314,7 @@ TEST(MapRenderer, RegionsOfACloseViewAreDrawnAsPolygonsOneByOne) {
 // the layer (a filled square) or in a higher layer (a point) still covers the rings drawn before it.
 TEST(MapRenderer, TinyRingsAtFullExtentKeepTheirOrder) {
     TMap map;
+    TMapView view;
     TMapLayer* rings = AddMemLayer(map, QStringLiteral("Rings"), 1);
     const TMapStyle brown = Outline(MapRgb(120, 80, 0));
     auto ring = [](double cx, double cy) {
@@ -336,11 +342,11 @@ TEST(MapRenderer, TinyRingsAtFullExtentKeepTheirOrder) {
     dot.SymbolVectorSize = 12;
     const TMapPoint over = centres[99]; // the upper right ring
     points->AddFeature(TMapFeature::MakePoint(over, dot));
-    map.SetScreenSize(100, 100);
-    map.ZoomTo(100, kX0 + 50, kY0 + 50); // a pixel is a metre: the rings are 2 pixels across
+    view.SetScreenSize(100, 100);
+    view.ZoomTo(100, kX0 + 50, kY0 + 50); // a pixel is a metre: the rings are 2 pixels across
     ASSERT_EQ(map.LayerAt(1), rings);
-    const QImage img = Render(map);
-    const TViewTransform v = TViewTransform::FromMap(map);
+    const QImage img = Render(map, view);
+    const TViewTransform v = TViewTransform::FromView(view);
     auto brownish = [](QRgb c) { return qRed(c) - qBlue(c) > 30 && qRed(c) < 235; };
     auto greenish = [](QRgb c) { return qGreen(c) > 120 && qRed(c) < 40 && qBlue(c) < 40; };
     for (size_t i = 0; i < centres.size(); ++i) {
@@ -380,15 +386,16 @@ void AddParcelTable(TMap& map) {
 }
 
 // The same table drawn the plain way: every ring one by one with the painter, in layer order.
-QImage RenderPolygonByPolygon(const TMap& map, QImage::Format format, double dpr, QPointF shift) {
-    QImage image(QSize(map.ScreenWidth(), map.ScreenHeight()) * dpr, format);
+QImage RenderPolygonByPolygon(const TMap& map, const TMapView& view, QImage::Format format, double dpr,
+                              QPointF shift) {
+    QImage image(QSize(view.ScreenWidth(), view.ScreenHeight()) * dpr, format);
     image.setDevicePixelRatio(dpr);
     image.fill(Qt::white);
     QPainter p(&image);
     p.translate(shift);
-    p.fillRect(QRectF(0, 0, map.ScreenWidth(), map.ScreenHeight()), Qt::white);
+    p.fillRect(QRectF(0, 0, view.ScreenWidth(), view.ScreenHeight()), Qt::white);
     p.setRenderHint(QPainter::Antialiasing, true);
-    const TViewTransform v = TViewTransform::FromMap(map);
+    const TViewTransform v = TViewTransform::FromView(view);
     const TMapLayer& layer = *map.LayerAt(0);
     for (int i = 0; i < layer.FeatureCount(); ++i) {
         const TMapFeature& f = layer.FeatureAt(i);
@@ -470,18 +477,19 @@ TEST(MapRenderer, ATableAtFullExtentLooksAsDrawnRingByRing) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         TMap map;
+        TMapView view;
         AddParcelTable(map);
-        map.SetScreenSize(400, 300);
-        map.ZoomTo(c.Zoom, kX0 + 800 + c.ShiftX, kY0 + 800 + c.ShiftY);
+        view.SetScreenSize(400, 300);
+        view.ZoomTo(c.Zoom, kX0 + 800 + c.ShiftX, kY0 + 800 + c.ShiftY);
         QImage drawn(QSize(400, 300) * c.Dpr, c.Format);
         drawn.setDevicePixelRatio(c.Dpr);
         {
             drawn.fill(Qt::white);
             QPainter p(&drawn);
             p.translate(c.Shift); // as when a picture is drawn into a part of another
-            TMapRenderer::Render(p, map);
+            TMapRenderer::Render(p, map, view);
         }
-        const QImage plain = RenderPolygonByPolygon(map, c.Format, c.Dpr, c.Shift);
+        const QImage plain = RenderPolygonByPolygon(map, view, c.Format, c.Dpr, c.Shift);
         const TPictureDifference d = Compare(plain, drawn);
         EXPECT_GE(d.Painted, c.Painted);
         EXPECT_LE(d.Pixels, c.Exact ? 0 : drawn.width() * drawn.height() / 1000);

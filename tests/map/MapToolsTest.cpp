@@ -7,8 +7,8 @@
 
 namespace {
 
-QPointF Px(const TMap& map, double x, double y) {
-    return TViewTransform::FromMap(map).ToScreen(x, y);
+QPointF Px(const TMapView& view, double x, double y) {
+    return TViewTransform::FromView(view).ToScreen(x, y);
 }
 
 void Click(TMapToolController& t, const QPointF& p, Qt::KeyboardModifiers mods = Qt::NoModifier) {
@@ -27,83 +27,83 @@ void Drag(TMapToolController& t, const QPointF& from, const QPointF& to, Qt::Mou
 
 TEST(MapTools, SelectionClickPicksTheTopLayerAndShiftToggles) {
     TTwoSquares m;
-    TMapToolController tools(m.map);
+    TMapToolController tools(m.map, m.view);
     int changed = 0;
     QObject::connect(&m.map, &TMap::SelectionChanged, [&] { ++changed; });
 
-    Click(tools, Px(m.map, kX0 + 50, kY0 + 50)); // inside the plot, above the left district
+    Click(tools, Px(m.view, kX0 + 50, kY0 + 50)); // inside the plot, above the left district
     EXPECT_EQ(m.plot->Selection(), std::vector<TFeatureKey>{m.plotKey});
     EXPECT_EQ(m.districts->SelectionCount(), 0);
     EXPECT_EQ(changed, 1); // one notification per click
 
-    Click(tools, Px(m.map, kX0 + 150, kY0 + 50)); // only the right district is there
+    Click(tools, Px(m.view, kX0 + 150, kY0 + 50)); // only the right district is there
     EXPECT_EQ(m.plot->SelectionCount(), 0);
     EXPECT_EQ(m.districts->Selection(), std::vector<TFeatureKey>{m.right});
 
-    Click(tools, Px(m.map, kX0 + 50, kY0 + 50), Qt::ShiftModifier);
+    Click(tools, Px(m.view, kX0 + 50, kY0 + 50), Qt::ShiftModifier);
     EXPECT_EQ(m.map.SelectedFeatures().size(), 2u);
-    Click(tools, Px(m.map, kX0 + 50, kY0 + 50), Qt::ShiftModifier);
+    Click(tools, Px(m.view, kX0 + 50, kY0 + 50), Qt::ShiftModifier);
     EXPECT_EQ(m.map.SelectedFeatures().size(), 1u);
 
-    Click(tools, Px(m.map, kX0 + 500, kY0 + 500)); // empty map: nothing selected
+    Click(tools, Px(m.view, kX0 + 500, kY0 + 500)); // empty map: nothing selected
     EXPECT_TRUE(m.map.SelectedFeatures().empty());
 
     // Hidden and unselectable layers are passed over.
     m.plot->Selectable = false;
-    Click(tools, Px(m.map, kX0 + 50, kY0 + 50));
+    Click(tools, Px(m.view, kX0 + 50, kY0 + 50));
     EXPECT_EQ(m.districts->Selection(), std::vector<TFeatureKey>{m.left});
 }
 
 TEST(MapTools, SelectionBoxTakesFeaturesWhoseCentreLiesInside) {
     TTwoSquares m;
-    TMapToolController tools(m.map);
-    Drag(tools, Px(m.map, kX0 + 120, kY0 + 90), Px(m.map, kX0 + 190, kY0 + 10));
+    TMapToolController tools(m.map, m.view);
+    Drag(tools, Px(m.view, kX0 + 120, kY0 + 90), Px(m.view, kX0 + 190, kY0 + 10));
     EXPECT_EQ(m.districts->Selection(), std::vector<TFeatureKey>{m.right});
     EXPECT_EQ(m.plot->SelectionCount(), 0);
 }
 
 TEST(MapTools, ZoomAndPanTools) {
     TTwoSquares m;
-    TMapToolController tools(m.map);
-    const double zoom = m.map.Zoom();
+    TMapToolController tools(m.map, m.view);
+    const double zoom = m.view.Zoom();
 
     tools.SetCurrent(ToolZoomIn);
-    const QPointF at = Px(m.map, kX0 + 40, kY0 + 30);
+    const QPointF at = Px(m.view, kX0 + 40, kY0 + 30);
     Click(tools, at);
-    EXPECT_DOUBLE_EQ(m.map.Zoom(), zoom / 2);
-    const TMapPoint under = TViewTransform::FromMap(m.map).ToMap(at);
+    EXPECT_DOUBLE_EQ(m.view.Zoom(), zoom / 2);
+    const TMapPoint under = TViewTransform::FromView(m.view).ToMap(at);
     EXPECT_NEAR(under.x, kX0 + 40, 1e-6); // the clicked point stays under the mouse
     EXPECT_NEAR(under.y, kY0 + 30, 1e-6);
 
     tools.SetCurrent(ToolZoomOut);
     Click(tools, at);
-    EXPECT_DOUBLE_EQ(m.map.Zoom(), zoom);
+    EXPECT_DOUBLE_EQ(m.view.Zoom(), zoom);
 
     // A zoom box fits the boxed area.
     tools.SetCurrent(ToolZoomIn);
-    Drag(tools, Px(m.map, kX0 + 100, kY0 + 100), Px(m.map, kX0 + 200, kY0));
-    EXPECT_NEAR(m.map.Zoom(), 400.0 / 3, 1e-6); // 100 m high in a 400 x 300 view
-    EXPECT_NEAR(m.map.CenterX(), kX0 + 150, 1e-6);
+    Drag(tools, Px(m.view, kX0 + 100, kY0 + 100), Px(m.view, kX0 + 200, kY0));
+    EXPECT_NEAR(m.view.Zoom(), 400.0 / 3, 1e-6); // 100 m high in a 400 x 300 view
+    EXPECT_NEAR(m.view.CenterX(), kX0 + 150, 1e-6);
 
     // Panning moves the map with the mouse, also with the middle button of any tool.
     tools.SetCurrent(ToolPan);
-    const double cx = m.map.CenterX(), cy = m.map.CenterY();
-    const double perPixel = TViewTransform::FromMap(m.map).PixelsToMap(1);
+    const double cx = m.view.CenterX(), cy = m.view.CenterY();
+    const double perPixel = TViewTransform::FromView(m.view).PixelsToMap(1);
     Drag(tools, QPointF(100, 100), QPointF(140, 70));
-    EXPECT_NEAR(m.map.CenterX(), cx - 40 * perPixel, 1e-6);
-    EXPECT_NEAR(m.map.CenterY(), cy - 30 * perPixel, 1e-6);
+    EXPECT_NEAR(m.view.CenterX(), cx - 40 * perPixel, 1e-6);
+    EXPECT_NEAR(m.view.CenterY(), cy - 30 * perPixel, 1e-6);
     tools.SetCurrent(ToolSelect);
     Drag(tools, QPointF(140, 70), QPointF(100, 100), Qt::MiddleButton);
-    EXPECT_NEAR(m.map.CenterX(), cx, 1e-6);
+    EXPECT_NEAR(m.view.CenterX(), cx, 1e-6);
 
     // The wheel zooms around the mouse.
     tools.Wheel(QPointF(200, 150), 120);
-    EXPECT_NEAR(m.map.Zoom(), 400.0 / 3 / tools.WheelZoomFactor, 1e-6);
+    EXPECT_NEAR(m.view.Zoom(), 400.0 / 3 / tools.WheelZoomFactor, 1e-6);
 }
 
 TEST(MapTools, CustomToolsReportTheirPoints) {
     TTwoSquares m;
-    TMapToolController tools(m.map);
+    TMapToolController tools(m.map, m.view);
     std::vector<TToolClick> used;
     QObject::connect(tools.AddPointTool(5), &TPointTool::Clicked,
                      [&](const TToolClick& c) { used.push_back(c); });
@@ -118,7 +118,7 @@ TEST(MapTools, CustomToolsReportTheirPoints) {
     });
 
     tools.SetCurrent(5);
-    Click(tools, Px(m.map, kX0 + 10, kY0 + 20));
+    Click(tools, Px(m.view, kX0 + 10, kY0 + 20));
     ASSERT_EQ(used.size(), 1u);
     EXPECT_EQ(used[0].Tool, 5);
     EXPECT_NEAR(used[0].At.x, kX0 + 10, 1e-6);
@@ -131,9 +131,9 @@ TEST(MapTools, CustomToolsReportTheirPoints) {
     for (const Case& c : cases) {
         poly.clear();
         tools.SetCurrent(52);
-        Click(tools, Px(m.map, kX0, kY0));
-        Click(tools, Px(m.map, kX0 + 30, kY0));
-        Click(tools, Px(m.map, kX0 + 30, kY0 + 40));
+        Click(tools, Px(m.view, kX0, kY0));
+        Click(tools, Px(m.view, kX0 + 30, kY0));
+        Click(tools, Px(m.view, kX0 + 30, kY0 + 40));
         EXPECT_EQ(tools.Overlay().Polyline.size(), 3u);
         EXPECT_TRUE(tools.KeyPress(c.endKey, Qt::NoModifier));
         EXPECT_TRUE(tools.Overlay().Polyline.empty());
@@ -144,8 +144,8 @@ TEST(MapTools, CustomToolsReportTheirPoints) {
     }
     // A double click ends the line with its own point.
     poly.clear();
-    Click(tools, Px(m.map, kX0, kY0));
-    tools.DoubleClick(Px(m.map, kX0 + 10, kY0), Qt::LeftButton, Qt::NoModifier);
+    Click(tools, Px(m.view, kX0, kY0));
+    tools.DoubleClick(Px(m.view, kX0 + 10, kY0), Qt::LeftButton, Qt::NoModifier);
     ASSERT_EQ(poly.size(), 2u);
     EXPECT_EQ(poly[1].flags, PolyToolEnd);
     EXPECT_EQ(poly[1].points.size(), 2u);
@@ -155,12 +155,12 @@ TEST(MapTools, CustomToolsReportTheirPoints) {
 TEST(MapTools, NodeModeDragsANodeOfAnEditableLayer) {
     TTwoSquares m;
     m.districts->Editable = true;
-    TMapToolController tools(m.map);
+    TMapToolController tools(m.map, m.view);
     tools.SetEditMode(EditModeNodes);
     std::vector<std::pair<TNodeHit, TMapPoint>> dragged;
     QObject::connect(&tools.NodeEdit(), &TNodeEditTool::NodeDragged,
                      [&](const TNodeHit& n, const TMapPoint& to) { dragged.emplace_back(n, to); });
-    Drag(tools, Px(m.map, kX0 + 200.5, kY0 + 0.5), Px(m.map, kX0 + 210, kY0 - 10));
+    Drag(tools, Px(m.view, kX0 + 200.5, kY0 + 0.5), Px(m.view, kX0 + 210, kY0 - 10));
     ASSERT_EQ(dragged.size(), 1u);
     const TNodeHit hit = dragged[0].first;
     EXPECT_EQ(hit.Point, TMapPoint(kX0 + 200, kY0));
@@ -174,7 +174,7 @@ TEST(MapTools, NodeModeDragsANodeOfAnEditableLayer) {
     std::vector<TNodeHit> add;
     QObject::connect(&tools.NodeEdit(), &TNodeEditTool::NodeAddRequested,
                      [&](const TNodeHit& side, const TMapPoint&) { add.push_back(side); });
-    Click(tools, Px(m.map, kX0 + 150, kY0 + 100));
+    Click(tools, Px(m.view, kX0 + 150, kY0 + 100));
     ASSERT_EQ(add.size(), 1u);
     EXPECT_EQ(add[0].Feature.Key, m.right);
 }

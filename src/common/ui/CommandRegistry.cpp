@@ -35,7 +35,7 @@ QString CommandNotAvailableText(const QString& caption) {
 void TCommandRegistry::SetHandler(const QString& name, std::function<void()> handler) {
     const bool live = bool(handler);
     if (live)
-        handlers_.insert(name, std::move(handler));
+        handlers_[name] = std::move(handler);
     else
         handlers_.remove(name);
     for (const QPointer<QObject>& o : bound_)

@@ -13,7 +13,7 @@ class QWidget;
 class TFormDialog;
 class TFormLogDlg;
 class TFormWait;
-class TOpenExchangeFile;
+struct TOpenExchangeFile;
 
 class TXmlEditorPort {
 public:

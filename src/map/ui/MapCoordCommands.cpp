@@ -75,7 +75,7 @@ void PlaceObjects(TFormMapView& view, const QString& text, const std::vector<TIm
         return;
     }
     const TMapRect b = SelectionBounds(*layer);
-    if (!b.IsEmpty()) ZoomToRect(view.Map(), b.Inflated(std::max(b.Width(), b.Height()) * 0.08 + 20));
+    if (!b.IsEmpty()) ZoomToRect(view.View(), b.Inflated(std::max(b.Width(), b.Height()) * 0.08 + 20));
     view.RefreshMap();
     if (!note.isEmpty()) ShowWarning(note);
 }

@@ -114,15 +114,16 @@ bool TMapImageryCommands::Fetch(int scale) {
         return false;
     }
     // The window's area at the chosen scale around its centre; the view itself stays as it is.
-    const double zoom = map.Zoom(), cx = map.CenterX(), cy = map.CenterY();
+    TMapView& mapView = view_->View();
+    const double zoom = mapView.Zoom(), cx = mapView.CenterX(), cy = mapView.CenterY();
     // The coordinates name their zone, as in map tables: the parameters' zone only when they do not.
     const int profileZone = request.Params.Zone;
     request.Params.Zone = ImageryZoneByRule(source.ZoneRule, cx, Sk63ZoneOfMap(map), profileZone);
-    ::SetStandardScale(map, scale / 100.0, view_->Canvas()->ScreenWidthCm());
-    request.Extent = TViewTransform::FromMap(map).VisibleRect();
-    map.ZoomTo(zoom, cx, cy);
-    request.Width = map.ScreenWidth();
-    request.Height = map.ScreenHeight();
+    ::SetStandardScale(mapView, scale / 100.0, view_->Canvas()->ScreenWidthCm());
+    request.Extent = TViewTransform::FromView(mapView).VisibleRect();
+    mapView.ZoomTo(zoom, cx, cy);
+    request.Width = mapView.ScreenWidth();
+    request.Height = mapView.ScreenHeight();
 
     TImageryResult result;
     bool ok = false;

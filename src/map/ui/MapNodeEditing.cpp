@@ -20,7 +20,7 @@ using namespace mapview;
 
 void TFormMapView::SnapToNode() {
     TMap& map = Map();
-    const double r = SnapRadius(map, Map1->ScreenWidthCm());
+    const double r = SnapRadius(View(), Map1->ScreenWidthCm());
     const TMapPoint centre = lastMouse_;
     TMapLayer* cosmetic = FindLayer(map.Roles.Cosmetic);
     TFeatureKey circleKey = kNoFeature;

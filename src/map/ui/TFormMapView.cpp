@@ -262,6 +262,10 @@ TMap& TFormMapView::Map() {
     return Map1->Map();
 }
 
+TMapView& TFormMapView::View() {
+    return Map1->View();
+}
+
 // ---- building the window
 
 QAction* TFormMapView::MakeAction(const QString& name, const QString& text, bool checkable) {
@@ -587,8 +591,8 @@ void TFormMapView::SelectMapObject(const QString& layerName, int number, int dis
     syncing_ = false;
     // Bring the object into view when it lies outside.
     const TMapRect b = layer->Feature(key).Bounds();
-    if (!TViewTransform::FromMap(Map()).VisibleRect().Contains(b))
-        ZoomToRect(Map(), b.Inflated(b.Width() * 0.2 + 1));
+    if (!TViewTransform::FromView(View()).VisibleRect().Contains(b))
+        ZoomToRect(View(), b.Inflated(b.Width() * 0.2 + 1));
 }
 
 void TFormMapView::SetCommandHandler(const QString& name, std::function<void()> handler) {
@@ -617,28 +621,28 @@ void TFormMapView::SetTool(int tool) {
 }
 
 void TFormMapView::SetStandardScale(int factor) {
-    ::SetStandardScale(Map(), factor, Map1->ScreenWidthCm());
+    ::SetStandardScale(View(), factor, Map1->ScreenWidthCm());
 }
 
 void TFormMapView::ZoomToLayer(const QString& name) {
     TMapLayer* l = FindLayer(name);
     if (!l) return;
-    ::ZoomToLayer(Map(), *l);
+    ::ZoomToLayer(View(), *l);
     if (name == Map().Roles.Plot && l->FeatureCount() > 0)
-        plotFit_ = {true, Map().Zoom(), Map().CenterX(), Map().CenterY()};
+        plotFit_ = {true, View().Zoom(), View().CenterX(), View().CenterY()};
 }
 
 bool TFormMapView::ShowsWholePlot() const {
-    const TMap& map = static_cast<const TMapCanvas*>(Map1)->Map();
-    return plotFit_.Valid && map.Zoom() == plotFit_.Zoom && map.CenterX() == plotFit_.X &&
-           map.CenterY() == plotFit_.Y;
+    const TMapView& view = static_cast<const TMapCanvas*>(Map1)->View();
+    return plotFit_.Valid && view.Zoom() == plotFit_.Zoom && view.CenterX() == plotFit_.X &&
+           view.CenterY() == plotFit_.Y;
 }
 
 bool TFormMapView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Map1 && event->type() == QEvent::Resize && ShowsWholePlot()) {
         // The new size first, then the fit into it; the canvas sets the same size again.
         const QSize size = static_cast<QResizeEvent*>(event)->size();
-        Map().SetScreenSize(std::max(1, size.width()), std::max(1, size.height()));
+        View().SetScreenSize(std::max(1, size.width()), std::max(1, size.height()));
         ZoomToLayer(Map().Roles.Plot);
     }
     return QMainWindow::eventFilter(watched, event);
@@ -747,7 +751,7 @@ void TFormMapView::RulerStepped(const TPolylineStep& step) {
 }
 
 void TFormMapView::PaintOverlay(QPainter& p) {
-    const TViewTransform view = TViewTransform::FromMap(Map());
+    const TViewTransform view = TViewTransform::FromView(View());
     if (!drawPoints_.empty()) {
         QPolygonF line;
         for (const TMapPoint& pt : drawPoints_)
@@ -953,7 +957,7 @@ void TFormMapView::changeEvent(QEvent* e) {
 
 void TFormMapView::BuildLabelLayers(bool rebuild, const QString& failurePrefix) {
     try {
-        ::BuildLabelLayers(Map(), Map1->ScreenWidthCm(), rebuild);
+        ::BuildLabelLayers(Map(), View(), Map1->ScreenWidthCm(), rebuild);
     } catch (const TMapError& e) {
         ShowError(
             (failurePrefix.isEmpty() ? QStringLiteral("Налагоджування вигляду мапи: ") : failurePrefix) +

@@ -48,6 +48,8 @@ public:
 
     TMapCanvas* Canvas() const { return Map1; }
     TMap& Map();
+    // What part of the map the canvas shows.
+    TMapView& View();
 
     // ---- operations for the main window and other windows
     bool IsMapVisible() const override;

@@ -16,14 +16,15 @@ TMapCanvas::TMapCanvas(QWidget* parent) : TMapCanvas(std::make_unique<TMap>(), n
 TMapCanvas::TMapCanvas(TMap& map, QWidget* parent) : TMapCanvas(nullptr, &map, parent) {}
 
 TMapCanvas::TMapCanvas(std::unique_ptr<TMap> own, TMap* external, QWidget* parent)
-    : QWidget(parent), own_(std::move(own)), map_(own_ ? *own_ : *external), tools_(map_) {
+    : QWidget(parent), own_(std::move(own)), map_(own_ ? *own_ : *external), tools_(map_, view_) {
     setObjectName(QStringLiteral("Map1"));
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(120, 90);
-    map_.SetScreenSize(std::max(1, width()), std::max(1, height()));
-    connect(&map_, &TMap::ViewChanged, this, [this] {
+    view_.SetScreenSize(std::max(1, width()), std::max(1, height()));
+    FollowMapUnits(view_, map_);
+    connect(&view_, &TMapView::ViewChanged, this, [this] {
         Invalidate();
         emit OnViewChanged();
     });
@@ -37,18 +38,20 @@ TMapCanvas::TMapCanvas(std::unique_ptr<TMap> own, TMap* external, QWidget* paren
 }
 
 TMapPoint TMapCanvas::ScreenToMap(const QPointF& pixel) const {
-    return TViewTransform::FromMap(map_).ToMap(pixel);
+    return TViewTransform::FromView(view_).ToMap(pixel);
 }
 
 QPointF TMapCanvas::MapToScreen(const TMapPoint& p) const {
-    return TViewTransform::FromMap(map_).ToScreen(p);
+    return TViewTransform::FromView(view_).ToScreen(p);
 }
 
 double TMapCanvas::ScreenWidthCm() const {
-    return ::ScreenWidthCm(map_.ScreenWidth(), logicalDpiX());
+    return ::ScreenWidthCm(view_.ScreenWidth(), logicalDpiX());
 }
 
 void TMapCanvas::Invalidate() {
+    // The map's units may have been set since (a map laid out for a file).
+    FollowMapUnits(view_, map_);
     dirty_ = true;
     update();
 }
@@ -58,14 +61,14 @@ void TMapCanvas::Refresh() {
 }
 
 QImage TMapCanvas::RenderToImage(double dpr, QString* labelFailure) const {
-    QImage image(QSize(std::max(1, map_.ScreenWidth()), std::max(1, map_.ScreenHeight())) * dpr,
+    QImage image(QSize(std::max(1, view_.ScreenWidth()), std::max(1, view_.ScreenHeight())) * dpr,
                  QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(dpr);
     QPainter p(&image);
     TRenderOptions o = options_;
     o.LogicalDpi = logicalDpiX();
     o.LabelFailure = labelFailure;
-    TMapRenderer::Render(p, map_, o);
+    TMapRenderer::Render(p, map_, view_, o);
     return image;
 }
 
@@ -106,7 +109,7 @@ void TMapCanvas::PaintOverlay(QPainter& p) {
         p.setBrush(QColor(0, 120, 255, 30));
         p.drawRect(*overlay.Box);
     }
-    const TViewTransform view = TViewTransform::FromMap(map_);
+    const TViewTransform view = TViewTransform::FromView(view_);
     if (!overlay.Polyline.empty()) {
         QPolygonF line;
         for (const TMapPoint& pt : overlay.Polyline)
@@ -145,8 +148,8 @@ void TMapCanvas::PaintOverlay(QPainter& p) {
 
 void TMapCanvas::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    QSignalBlocker block(&map_);
-    map_.SetScreenSize(std::max(1, width()), std::max(1, height()));
+    QSignalBlocker block(&view_);
+    view_.SetScreenSize(std::max(1, width()), std::max(1, height()));
     Invalidate();
 }
 

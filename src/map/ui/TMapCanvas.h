@@ -10,12 +10,11 @@
 #include <functional>
 #include <memory>
 
-// The map control: a widget that draws a map (TMap) and hands the mouse and the keys to its current tool
-// (Tools(): the map tools and those the window adds, MapTools.h); the map is its own
-// or one that a window keeps as its model and lends it (the wizard's map page). The
-// drawn layers are kept in an image that is only redrawn when the map, its view or its
-// selection change; panning moves that image, and gestures in progress (rubber lines,
-// zoom boxes, node drags) are drawn over it.
+// The map control: a widget that draws a map (TMap) as its view (TMapView) shows it and hands the mouse and
+// the keys to its current tool (Tools(): the map tools and those the window adds, MapTools.h); the map is its
+// own or one that a window keeps as its model and lends it (the wizard's map page). The drawn layers are kept
+// in an image that is only redrawn when the map, its view or its selection change; panning moves that image,
+// and gestures in progress (rubber lines, zoom boxes, node drags) are drawn over it.
 class TMapCanvas : public QWidget {
     Q_OBJECT
 public:
@@ -25,6 +24,10 @@ public:
 
     TMap& Map() { return map_; }
     const TMap& Map() const { return map_; }
+    // What part of the map is shown: the canvas keeps its screen size and units in step with the widget
+    // and the map.
+    TMapView& View() { return view_; }
+    const TMapView& View() const { return view_; }
     TMapToolController& Tools() { return tools_; }
 
     // Conversions between the widget's pixels and map coordinates.
@@ -70,6 +73,7 @@ private:
 
     std::unique_ptr<TMap> own_; // null over a lent map
     TMap& map_;
+    TMapView view_;
     TMapToolController tools_;
     TRenderOptions options_;
     QImage cache_;

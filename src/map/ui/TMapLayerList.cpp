@@ -50,7 +50,7 @@ void TMapLayerList::ItemChanged(QListWidgetItem* item) {
 }
 
 void TMapLayerList::ZoomToCurrent() {
-    if (TMapLayer* l = CurrentLayer()) ZoomToLayer(canvas_.Map(), *l);
+    if (TMapLayer* l = CurrentLayer()) ZoomToLayer(canvas_.View(), *l);
 }
 
 void TMapLayerList::ShowOnlyCurrent() {

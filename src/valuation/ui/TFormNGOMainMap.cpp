@@ -109,7 +109,7 @@ void TFormNGOMain::BuildMapPage(QWidget* page) {
     mapBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     mapNavigation_ = CreateMapNavigationActions(
         this, [this](int tool) { SetMapTool(tool); },
-        [this](int factor) { SetStandardScale(MapNgo, factor, FMap->ScreenWidthCm()); });
+        [this](int factor) { SetStandardScale(FMap->View(), factor, FMap->ScreenWidthCm()); });
     SetNavigationButtonLook(mapNavigation_);
     auto* tools = new QActionGroup(this);
     for (QAction* a : mapNavigation_.Tools()) {
@@ -172,7 +172,7 @@ void TFormNGOMain::RefreshMapLayers() {
 }
 
 void TFormNGOMain::ZoomToPlot() {
-    if (TMapLayer* plot = MapNgo.FindLayer(kPlotLayer)) ZoomToLayer(MapNgo, *plot);
+    if (TMapLayer* plot = MapNgo.FindLayer(kPlotLayer)) ZoomToLayer(FMap->View(), *plot);
 }
 
 void TFormNGOMain::MapSelectionChanged() {

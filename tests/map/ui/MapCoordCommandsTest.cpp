@@ -178,7 +178,7 @@ TEST_F(MapCoordCommands, BuildsAPolygonFromTypedPairsAfterTheChecks) {
     EXPECT_EQ(ring[0], TMapPoint(std::stod(QString::number(origin.x + 1, 'f', 2).toStdString()),
                                  std::stod(QString::number(origin.y + 1, 'f', 2).toStdString())));
     EXPECT_EQ(ring[3], ring[0]);
-    EXPECT_TRUE(view->Map().Bounds().Contains(features[0].Bounds()));
+    EXPECT_TRUE(view->View().Bounds().Contains(features[0].Bounds()));
 }
 
 TEST_F(MapCoordCommands, PastesGeodeticPairsAndBuildsAPolygonOrPointsOrALine) {
@@ -245,7 +245,7 @@ TEST_F(MapCoordCommands, ImportsTextGeoJsonAndIn4Files) {
     EXPECT_EQ(Selected()[0].Parts.size(), 2u);
     EXPECT_EQ(dialogFilters.last().size(), 5);
     EXPECT_EQ(ReadDialogFolder(kDialogTagTextImport), QFileInfo(nextPath).absolutePath());
-    EXPECT_TRUE(view->Map().Bounds().Contains(Selected()[0].Bounds())) << "zoomed to the selection";
+    EXPECT_TRUE(view->View().Bounds().Contains(Selected()[0].Bounds())) << "zoomed to the selection";
 
     // A broken fifth line: nothing more on the map, the line named.
     nextFilter = -1;

@@ -5,6 +5,7 @@
 #include "map/Imagery.h"
 #include "map/MapRenderer.h"
 #include "map/MapTools.h"
+#include "map/MapView.h"
 #include "map/ViewTransform.h"
 #include "map/ui/MapLayerDialogs.h"
 #include "map/ui/MapObjectCommands.h"
@@ -91,10 +92,10 @@ TMapPoints Square(double x, double y, double size) {
     return {{x, y}, {x + size, y}, {x + size, y + size}, {x, y + size}, {x, y}};
 }
 
-QImage Render(const TMap& map) {
+QImage Render(const TMap& map, const TMapView& view) {
     QImage image(400, 300, QImage::Format_ARGB32);
     QPainter p(&image);
-    TMapRenderer::Render(p, map);
+    TMapRenderer::Render(p, map, view);
     return image;
 }
 
@@ -285,16 +286,17 @@ protected:
         s.RegionPattern = FillNone;
         layer->AddFeature(TMapFeature::MakeRegion(Square(0, 0, 40), s), {QString("Перша"), 0.0});
         layer->AddFeature(TMapFeature::MakeRegion(Square(60, 0, 40), s), {QString("Друга"), 2.0});
-        map.SetScreenSize(400, 300);
-        ZoomToRect(map, TMapRect(-10, -40, 110, 80));
+        view.SetScreenSize(400, 300);
+        ZoomToRect(view, TMapRect(-10, -40, 110, 80));
     }
     TMap map;
+    TMapView view;
     TMapLayer* layer = nullptr;
     TRecordingSink sink;
 };
 
 TEST_F(MapLayerDialogs, LabelSettingsOfALayerChangeTheLabelsDrawn) {
-    const QImage without = Render(map);
+    const QImage without = Render(map, view);
     TDialogScript script;
     script.On("TFormLayerProperty", [&](QDialog& d) {
         auto& f = static_cast<TFormLayerProperty&>(d);
@@ -324,7 +326,7 @@ TEST_F(MapLayerDialogs, LabelSettingsOfALayerChangeTheLabelsDrawn) {
     EXPECT_EQ(layer->Labels.DataField, "name");
     EXPECT_EQ(layer->Labels.LabelMax, 1);
     EXPECT_EQ(layer->Labels.Offset, 3);
-    const QImage one = Render(map);
+    const QImage one = Render(map, view);
     EXPECT_NE(one, without) << "a label is drawn";
 
     // Two labels instead of one.
@@ -338,7 +340,7 @@ TEST_F(MapLayerDialogs, LabelSettingsOfALayerChangeTheLabelsDrawn) {
     });
     ASSERT_TRUE(ShowLayerSettings(nullptr, map, *layer));
     EXPECT_EQ(layer->Labels.LabelMax, 2);
-    EXPECT_NE(Render(map), one);
+    EXPECT_NE(Render(map, view), one);
 }
 
 TEST_F(MapLayerDialogs, TheBuilderInsertsEntriesIntoAnExpressionTheMapTakes) {
@@ -425,9 +427,9 @@ TEST_F(MapLayerDialogs, ABuiltExpressionIsAddedSelectedAndOneWithoutAValueIsRefu
     QString failure;
     TRenderOptions options;
     options.LabelFailure = &failure;
-    TMapRenderer::Render(painter, map, options);
+    TMapRenderer::Render(painter, map, view, options);
     EXPECT_TRUE(failure.contains("Ділення на нуль")) << failure.toStdString();
-    EXPECT_EQ(TMapRenderer::PlaceLabels(map, *layer, TViewTransform::FromMap(map), {}).size(), 1u);
+    EXPECT_EQ(TMapRenderer::PlaceLabels(*layer, TViewTransform::FromView(view), {}).size(), 1u);
 
     // The map refuses what is not in the language: the error box of the builder.
     script.On("TFormQueryBuild", [&](QDialog& d) {
@@ -453,13 +455,13 @@ TEST_F(MapLayerDialogs, ABuiltExpressionIsAddedSelectedAndOneWithoutAValueIsRefu
 TEST_F(MapLayerDialogs, ALabelMovedByHandStaysUntilTheLayerSettingsClearIt) {
     layer->Labels.Visible = true;
     layer->Labels.DataField = "name";
-    TMapToolController tools(map);
-    auto placed = [this] { return TMapRenderer::PlaceLabels(map, *layer, TViewTransform::FromMap(map), {}); };
+    TMapToolController tools(map, view);
+    auto placed = [this] { return TMapRenderer::PlaceLabels(*layer, TViewTransform::FromView(view), {}); };
     const std::vector<TPlacedLabel> before = placed();
     ASSERT_EQ(before.size(), 2u);
     const TPlacedLabel first = before[0];
     EXPECT_FALSE(first.ByHand);
-    const QImage automatic = Render(map);
+    const QImage automatic = Render(map, view);
 
     tools.MousePress(first.Centre, Qt::LeftButton, Qt::NoModifier);
     tools.MouseRelease(first.Centre, Qt::LeftButton, Qt::NoModifier);
@@ -484,19 +486,19 @@ TEST_F(MapLayerDialogs, ALabelMovedByHandStaysUntilTheLayerSettingsClearIt) {
     EXPECT_NEAR(after[0].Centre.x(), to.x(), 1e-6);
     EXPECT_NEAR(after[0].Centre.y(), to.y(), 1e-6);
     EXPECT_EQ(after[1].Centre, before[1].Centre) << "the other label stays";
-    EXPECT_NE(Render(map), automatic);
+    EXPECT_NE(Render(map, view), automatic);
 
     // The place is on the map: another zoom draws the label at the same map point.
     const TMapPoint kept = *layer->LabelPosition(first.Key);
-    map.SetZoom(map.Zoom() * 2);
+    view.SetZoom(view.Zoom() * 2);
     after = placed();
-    const QPointF expected = TViewTransform::FromMap(map).ToScreen(kept);
+    const QPointF expected = TViewTransform::FromView(view).ToScreen(kept);
     EXPECT_NEAR(after[0].Centre.x(), expected.x(), 1e-6);
     EXPECT_NEAR(after[0].Centre.y(), expected.y(), 1e-6);
     layer->Labels.Visible = false;
     EXPECT_TRUE(placed().empty()) << "it hides with the layer's labels";
     layer->Labels.Visible = true;
-    ZoomToRect(map, TMapRect(-10, -40, 110, 80));
+    ZoomToRect(view, TMapRect(-10, -40, 110, 80));
 
     {
         TFormLayerProperty d(map, *layer);
@@ -602,7 +604,7 @@ TEST_F(MapLayerDialogs, UniformStyleAndSmoothingAreDrawn) {
     TMapStyle s = DefaultMapStyle();
     s.LineWidth = 3;
     const TFeatureKey k = lines->AddFeature(TMapFeature::MakeLine({{0, 0}, {30, 60}, {60, 0}, {90, 30}}, s));
-    const QImage straight = Render(map);
+    const QImage straight = Render(map, view);
     TDialogScript script;
     script.On("TFormMapFeaturePLine", [&](QDialog& d) {
         auto& f = static_cast<TFormMapFeaturePLine&>(d);
@@ -615,7 +617,7 @@ TEST_F(MapLayerDialogs, UniformStyleAndSmoothingAreDrawn) {
     });
     ASSERT_TRUE(ShowFeatureDialog(nullptr, map, {lines, k}));
     EXPECT_TRUE(lines->Feature(k).Smooth);
-    const QImage smooth = Render(map);
+    const QImage smooth = Render(map, view);
     EXPECT_NE(smooth, straight) << "the smoothed line is drawn as a curve";
 
     // The layer's uniform style replaces the objects' own.
@@ -638,7 +640,7 @@ TEST_F(MapLayerDialogs, UniformStyleAndSmoothingAreDrawn) {
     EXPECT_TRUE(lines->OverrideStyle);
     EXPECT_EQ(lines->Style.LineStyle, LineDash);
     EXPECT_EQ(lines->Style.LineWidth, 5);
-    EXPECT_NE(Render(map), smooth);
+    EXPECT_NE(Render(map, view), smooth);
 }
 
 TEST_F(MapLayerDialogs, PointAndTextDialogsWriteTheirValues) {

@@ -89,14 +89,14 @@ protected:
 TEST_F(MapImageryTest, LoadShiftAndSaveTheImage) {
     StartService(TTileServer::Fields);
     TMap& map = view->Map();
-    const double zoom = map.Zoom(), cx = map.CenterX(), cy = map.CenterY();
+    const double zoom = view->View().Zoom(), cx = view->View().CenterX(), cy = view->View().CenterY();
     MenuAction(QStringLiteral("на 1:1000"))->trigger();
     EXPECT_TRUE(sink.Texts().isEmpty()) << sink.Texts().join('|').toStdString();
     EXPECT_GT(server->TileRequests(), 0);
     // The view stays where it was.
-    EXPECT_EQ(map.Zoom(), zoom);
-    EXPECT_EQ(map.CenterX(), cx);
-    EXPECT_EQ(map.CenterY(), cy);
+    EXPECT_EQ(view->View().Zoom(), zoom);
+    EXPECT_EQ(view->View().CenterX(), cx);
+    EXPECT_EQ(view->View().CenterY(), cy);
 
     TMapLayer* google = imagery->ImageLayer();
     ASSERT_NE(google, nullptr);
@@ -117,11 +117,11 @@ TEST_F(MapImageryTest, LoadShiftAndSaveTheImage) {
 
     // "Показати шар повністю" shows the whole image.
     view->ZoomToLayer(QStringLiteral("google"));
-    const TMapRect shown = map.Bounds();
+    const TMapRect shown = view->View().Bounds();
     for (const TRasterControlPoint& p : cp)
         EXPECT_TRUE(shown.Contains(p.Map)) << p.Map.x << " " << p.Map.y;
     EXPECT_LT(shown.Width(), (cp[3].Map.x - cp[0].Map.x) * 1.5);
-    map.ZoomTo(zoom, cx, cy);
+    view->View().ZoomTo(zoom, cx, cy);
 
     // A second load replaces the image layer.
     MenuAction(QStringLiteral("на 1:2000"))->trigger();
@@ -139,7 +139,7 @@ TEST_F(MapImageryTest, LoadShiftAndSaveTheImage) {
     MenuAction(QStringLiteral("Змістити знімок"))->trigger();
     TMapCanvas* canvas = view->Canvas();
     const QPointF from(300, 200), to(340, 180);
-    const TMapPoint a = canvas->Map().ScreenToMap(from), b = canvas->Map().ScreenToMap(to);
+    const TMapPoint a = canvas->View().ScreenToMap(from), b = canvas->View().ScreenToMap(to);
     ClickAt(canvas, from);
     EXPECT_TRUE(sink.Texts().isEmpty());
     ClickAt(canvas, to);
@@ -220,7 +220,7 @@ TEST_F(MapImageryTest, TheZoneComesFromTheCoordinates) {
     ASSERT_TRUE(WriteSk63Profile(ProgramFile(QStringLiteral("googleprofile.dat")), kProfileSaved, texts));
     StartService(TTileServer::Fields);
     TMap& map = view->Map();
-    const double cx = map.CenterX(), cy = map.CenterY();
+    const double cx = view->View().CenterX(), cy = view->View().CenterY();
     MenuAction(QStringLiteral("на 1:1000"))->trigger();
     EXPECT_EQ(sink.Texts(), QStringList{ImageryZoneNote(4, 5)});
     EXPECT_EQ(sink.messages.value(0).kind, TMsgKind::Info);
@@ -283,7 +283,7 @@ TEST_F(MapImageryTest, TheSourceIsSetInItsDialog) {
     // The image comes from the service in zone 4, not the parameters' zone 5, and the user is told.
     sink.Clear();
     TMap& map = view->Map();
-    const double cx = map.CenterX();
+    const double cx = view->View().CenterX();
     MenuAction(QStringLiteral("на 1:1000"))->trigger();
     EXPECT_EQ(sink.Texts(), QStringList{ImageryZoneNote(4, 5, QStringLiteral("4"))});
     EXPECT_GT(server->TileRequests(), 0);

@@ -348,7 +348,7 @@ TEST_F(MapViewTest, NodeEditingDragsAndDeletesASharedNode) {
 // is reported, not passed over.
 TEST_F(MapViewTest, DeletesANodeOfATemporaryObject) {
     const TMapRect all = districts->Bounds();
-    canvas->Map().ZoomTo(all.Width() * 3, all.x2 + all.Width(), all.Centre().y);
+    canvas->View().ZoomTo(all.Width() * 3, all.x2 + all.Width(), all.Centre().y);
     view->Action(QStringLiteral("cmdBuildRegion"))->trigger();
     const QPointF corners[] = {{700, 300}, {800, 300}, {800, 400}, {700, 400}};
     for (const QPointF& p : corners)
@@ -521,11 +521,11 @@ TEST_F(MapViewTest, SnapPutsTheNodeIntoTheDrawingAndReportsMisses) {
     const TMapRect all = districts->Bounds();
     Mouse(canvas, QEvent::MouseMove, Px({all.x2 + 300, all.y2 + 300}), Qt::NoButton, Qt::NoButton);
     view->SetTool(ToolSelect);
-    canvas->Map().ZoomTo(3000, all.Centre().x, all.Centre().y);
+    canvas->View().ZoomTo(3000, all.Centre().x, all.Centre().y);
     Mouse(canvas, QEvent::MouseMove, Px({all.x2 + 1000, all.y1}), Qt::NoButton, Qt::NoButton);
     view->SnapToNode();
     EXPECT_EQ(sink.LastText(), QStringLiteral("Об'єкт для прив'язки не знайдений."));
-    canvas->Map().ZoomTo(100, all.Centre().x, all.Centre().y);
+    canvas->View().ZoomTo(100, all.Centre().x, all.Centre().y);
     const TMapPoints& ring = District(1).Parts[0];
     const TMapPoint mid((ring[0].x + ring[1].x) / 2, (ring[0].y + ring[1].y) / 2);
     Mouse(canvas, QEvent::MouseMove, Px(mid), Qt::NoButton, Qt::NoButton);
@@ -586,25 +586,29 @@ TEST_F(MapViewTest, ToolbarToolsWorkThroughTheCanvasMouse) {
     const QPointF from(300, 300), to(420, 380);
     const Case cases[] = {
         {"CmdZoomin", false, Qt::CrossCursor,
-         [&](double zoom, double, double, const TMapRect&) { EXPECT_DOUBLE_EQ(map.Zoom(), zoom / 2); }},
+         [&](double zoom, double, double, const TMapRect&) {
+             EXPECT_DOUBLE_EQ(view->View().Zoom(), zoom / 2);
+         }},
         {"cmdZoomout", false, Qt::CrossCursor,
-         [&](double zoom, double, double, const TMapRect&) { EXPECT_DOUBLE_EQ(map.Zoom(), zoom * 2); }},
+         [&](double zoom, double, double, const TMapRect&) {
+             EXPECT_DOUBLE_EQ(view->View().Zoom(), zoom * 2);
+         }},
         {"CmdZoomin", true, Qt::CrossCursor,
          [&](double zoom, double, double, const TMapRect& box) {
-             EXPECT_LT(map.Zoom(), zoom / 2) << "the box is fitted into the view";
-             EXPECT_NEAR(map.CenterX(), (box.x1 + box.x2) / 2, 1e-6);
-             EXPECT_NEAR(map.CenterY(), (box.y1 + box.y2) / 2, 1e-6);
+             EXPECT_LT(view->View().Zoom(), zoom / 2) << "the box is fitted into the view";
+             EXPECT_NEAR(view->View().CenterX(), (box.x1 + box.x2) / 2, 1e-6);
+             EXPECT_NEAR(view->View().CenterY(), (box.y1 + box.y2) / 2, 1e-6);
          }},
         {"CmdRecenter", true, Qt::OpenHandCursor,
          [&](double zoom, double cx, double cy, const TMapRect&) {
-             EXPECT_DOUBLE_EQ(map.Zoom(), zoom);
-             const double perPixel = TViewTransform::FromMap(map).PixelsToMap(1);
-             EXPECT_NEAR(map.CenterX(), cx - 120 * perPixel, 1e-6);
-             EXPECT_NEAR(map.CenterY(), cy + 80 * perPixel, 1e-6);
+             EXPECT_DOUBLE_EQ(view->View().Zoom(), zoom);
+             const double perPixel = TViewTransform::FromView(view->View()).PixelsToMap(1);
+             EXPECT_NEAR(view->View().CenterX(), cx - 120 * perPixel, 1e-6);
+             EXPECT_NEAR(view->View().CenterY(), cy + 80 * perPixel, 1e-6);
          }},
         {"CmdSelect", true, Qt::ArrowCursor,
          [&](double zoom, double, double, const TMapRect& box) {
-             EXPECT_DOUBLE_EQ(map.Zoom(), zoom);
+             EXPECT_DOUBLE_EQ(view->View().Zoom(), zoom);
              for (int i = 0; i < districts->FeatureCount(); ++i)
                  EXPECT_EQ(districts->IsSelected(districts->KeyAt(i)), box.Contains(District(i).Centroid()))
                      << "district " << i;
@@ -615,7 +619,7 @@ TEST_F(MapViewTest, ToolbarToolsWorkThroughTheCanvasMouse) {
         view->ZoomToLayer(kLayerOcDilanka);
         map.ClearSelection();
         view->Action(QString::fromLatin1(c.action))->trigger();
-        const double zoom = map.Zoom(), cx = map.CenterX(), cy = map.CenterY();
+        const double zoom = view->View().Zoom(), cx = view->View().CenterX(), cy = view->View().CenterY();
         const TMapRect box(canvas->ScreenToMap(from).x, canvas->ScreenToMap(to).y, canvas->ScreenToMap(to).x,
                            canvas->ScreenToMap(from).y);
         Mouse(canvas, QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
@@ -673,7 +677,7 @@ TEST_F(MapViewTest, DrawingARegionAndClickingOutsideTheBounds) {
     EXPECT_EQ(region.Parts[0][0], TMapPoint(RoundTo4(first.x), RoundTo4(first.y)));
 
     // 400 km across: the view's edge lies outside the 50 km window of the finest precision.
-    canvas->Map().ZoomTo(400000, canvas->Map().CenterX(), canvas->Map().CenterY());
+    canvas->View().ZoomTo(400000, canvas->View().CenterX(), canvas->View().CenterY());
     EXPECT_TRUE(view->ErrorPanel->isHidden());
     Click(canvas, QPointF(5, 5));
     EXPECT_FALSE(view->ErrorPanel->isHidden());
@@ -737,20 +741,20 @@ TEST_F(MapViewTest, AResizeFitsTheWholePlotAgain) {
     QWheelEvent wheel(QPointF(100, 100), canvas->mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, 120),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(canvas, &wheel);
-    const double zoom = canvas->Map().Zoom();
+    const double zoom = canvas->View().Zoom();
     view->resize(500, 400);
     QApplication::processEvents();
-    EXPECT_EQ(canvas->Map().Zoom(), zoom);
+    EXPECT_EQ(canvas->View().Zoom(), zoom);
 }
 
 TEST_F(MapViewTest, StandardScaleAndWheel) {
     view->Action(QStringLiteral("POPUP_ZOOMTO_500"))->trigger();
-    EXPECT_NEAR(canvas->Map().Zoom(), 5 * canvas->ScreenWidthCm(), 1e-9);
-    const double zoom = canvas->Map().Zoom();
+    EXPECT_NEAR(canvas->View().Zoom(), 5 * canvas->ScreenWidthCm(), 1e-9);
+    const double zoom = canvas->View().Zoom();
     QWheelEvent wheel(QPointF(100, 100), canvas->mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, 120),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(canvas, &wheel);
-    EXPECT_LT(canvas->Map().Zoom(), zoom);
+    EXPECT_LT(canvas->View().Zoom(), zoom);
 }
 
 // Pictures for the documentation, under a real display:

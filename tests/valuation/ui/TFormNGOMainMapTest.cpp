@@ -99,7 +99,7 @@ TEST_F(NgoWizardMap, ATableLandsOnThePlotAndTheAutoLoadListComesBack) {
     TMapLayer* plot = w->MapNgo.FindLayer(plotName);
     ASSERT_NE(plot, nullptr);
     // The plot fills the view.
-    EXPECT_TRUE(TViewTransform::FromMap(w->MapNgo).VisibleRect().Contains(plot->Bounds()));
+    EXPECT_TRUE(TViewTransform::FromView(w->FMap->View()).VisibleRect().Contains(plot->Bounds()));
     EXPECT_TRUE(w->MapAction("CmdSelect")->isChecked());
 
     // "Додати файл TAB": the table in WGS-84 lands beside the plot, with its styles and Cyrillic values.
@@ -200,7 +200,7 @@ TEST_F(NgoWizardMap, ViewCommandsStatusAndTheSelectedObject) {
 
     // Standard scale: the visible width is the factor times the screen width in centimetres.
     w->MapAction("POPUP_ZOOMTO_500")->trigger();
-    EXPECT_NEAR(w->MapNgo.Zoom(), 5 * w->FMap->ScreenWidthCm(), 1e-9);
+    EXPECT_NEAR(w->FMap->View().Zoom(), 5 * w->FMap->ScreenWidthCm(), 1e-9);
     w->MapAction("CmdRecenter")->trigger();
     EXPECT_EQ(w->FMap->Tools().CurrentId(), ToolPan);
     EXPECT_FALSE(w->MapAction("CmdSelect")->isChecked());
@@ -208,7 +208,7 @@ TEST_F(NgoWizardMap, ViewCommandsStatusAndTheSelectedObject) {
     // The pop-up menu on the chosen entry.
     ASSERT_TRUE(w->ListMapLayers->SelectLayer("сусіди"));
     w->MapAction("cmdLayerFull")->trigger();
-    EXPECT_TRUE(TViewTransform::FromMap(w->MapNgo).VisibleRect().Contains(table->Bounds()));
+    EXPECT_TRUE(TViewTransform::FromView(w->FMap->View()).VisibleRect().Contains(table->Bounds()));
     w->MapAction("cmdLayerOnly")->trigger();
     QList<bool> checked;
     ListEntries(w->ListMapLayers, &checked);
