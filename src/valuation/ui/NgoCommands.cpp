@@ -163,7 +163,7 @@ void KatottgCommand() {
 void RegisterNgoCommands(TMainWindowPort& main) {
     SetNewValuationHandler([&main](TFormNGOMain& wizard) { CreateValuationFromWizard(main, wizard); });
     SetUpdateFromWizardHandler([&main](TFormNGOMain& wizard) {
-        const TEndPage& end = wizard.End();
+        const TEndPage& end = *wizard.Pages().End;
         auto text = [&end](TSummaryMember member) { return end.SummaryEdit(member)->text(); };
         TWizardFileTexts t;
         t.TerrID = text(&TSummary::FileTerrID);

@@ -4,6 +4,7 @@
 #include "common/Messages.h"
 #include "valuation/CoefficientPages.h"
 #include "valuation/Coefficients.h"
+#include "valuation/ui/TCoefPage.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -147,5 +148,18 @@ void TResultPanel::ShowSession() {
 
 void TResultPanel::RefreshAutoChoice() {
     if (AutoChoiceButton)
-        AutoChoiceButton->setEnabled(session_.HasAutomaticChoice(page_) && !session_.ShowsAutomaticChoice(page_));
+        AutoChoiceButton->setEnabled(session_.HasAutomaticChoice(page_) &&
+                                     !session_.ShowsAutomaticChoice(page_));
+}
+
+TResultPanel* TWizardPages::ResultsOf(TNgoPage page) const {
+    for (TResultPanel* r : Results)
+        if (r->Page() == page) return r;
+    return nullptr;
+}
+
+TCoefPage* TWizardPages::CoefOf(TNgoPage page) const {
+    for (TCoefPage* coef : Coefs)
+        if (coef->Page() == page) return coef;
+    return nullptr;
 }

@@ -396,7 +396,7 @@ void TAgroCodeDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
 QList<TCoefPage*> BuildCoefPages(TFormNGOMain& wizard) {
     QList<TCoefPage*> pages;
     for (const TPageLayout& layout : PageLayouts()) {
-        TResultPanel* results = wizard.Results(layout.Page);
+        TResultPanel* results = wizard.Pages().ResultsOf(layout.Page);
         QWidget* body = results ? results->Body : nullptr;
         if (!body) continue;
         auto* bodyLay = qobject_cast<QBoxLayout*>(body->layout());

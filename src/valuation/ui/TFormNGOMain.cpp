@@ -33,25 +33,47 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
+namespace {
+
+// The open dialog of the source file; empty when nothing was chosen.
+QString ChooseSourceFile(QWidget* parent) {
+    QFileDialog dlg(parent, QStringLiteral("Відкрити файл"), ReadDialogFolder(kWizardOpenDialogTag),
+                    QStringLiteral("XML файли (*.xml)"));
+    dlg.setObjectName(QStringLiteral("OpenDialogXML"));
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setDefaultSuffix(QStringLiteral("xml"));
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
+    const QString file = dlg.selectedFiles().first();
+    WriteDialogFolder(kWizardOpenDialogTag, QFileInfo(file).absolutePath());
+    return file;
+}
+
+} // namespace
+
 TFormNGOMain::TFormNGOMain(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TFormNGOMain"));
     setWindowTitle(QStringLiteral("НГО на ділянку"));
     setMinimumSize(600, 400);
     resize(970, 660);
     BuildPages();
-    coefPages_ = BuildCoefPages(*this);
-    TPropertyInspector* general = start_->NextGridZagalni;
+    pages_.Coefs = BuildCoefPages(*this);
+    TPropertyInspector* general = pages_.Start->NextGridZagalni;
     connect(general, &TPropertyInspector::ListClosed, this, [this](TInspectorRow* row) {
         if (row->objectName() == GeneralDataRowName(&TGeneralDataInput::Council))
             QTimer::singleShot(100, this, [this] {
-                GuardEvent(QString(), [this] { start_->LookupCouncilPopulation(Session); });
+                GuardEvent(QString(), [this] { pages_.Start->LookupCouncilPopulation(Session); });
             });
     });
-    connect(start_->BOpenZemXML, &QPushButton::clicked, this,
-            [this] { OpenSourceFile(TSourceKind::LandManagement); });
-    connect(start_->BOpenNGOXML, &QPushButton::clicked, this,
-            [this] { OpenSourceFile(TSourceKind::Valuation); });
-    for (QPushButton* b : {start_->BApplyZagalni, start_->BCompareZagalni, start_->BAgainZagalni})
+    // "1) Відкрити XML земле- впорядний" / "або Відкрити XML з НГО": the open dialog, then the import.
+    for (auto [button, kind] : {std::pair{pages_.Start->BOpenZemXML, TSourceKind::LandManagement},
+                                std::pair{pages_.Start->BOpenNGOXML, TSourceKind::Valuation}})
+        connect(button, &QPushButton::clicked, this, [this, kind] {
+            if (const QString file = ChooseSourceFile(this); !file.isEmpty()) ImportChosenFile(kind, file);
+        });
+    for (QPushButton* b :
+         {pages_.Start->BApplyZagalni, pages_.Start->BCompareZagalni, pages_.Start->BAgainZagalni})
         connect(b, &QPushButton::clicked, this, &TFormNGOMain::ApplyGeneralData);
     Session.TerritorialZoneId = [](const TGeneralData& d) {
         TFormMain* dm = DataModule();
@@ -59,7 +81,7 @@ TFormNGOMain::TFormNGOMain(QWidget* parent) : QDialog(parent) {
         return TerritoryIdFromAddress(dm->ADOQueryRef2, {d.RegionName, d.DistrictName, d.CouncilName,
                                                          d.SettlementName, d.LocationKind});
     };
-    connect(end_->BKatottgAuto, &QPushButton::clicked, this, [this] {
+    connect(pages_.End->BKatottgAuto, &QPushButton::clicked, this, [this] {
         const TGeneralData& d = Session.Data;
         TTerritoryIdLookup found;
         if (TFormMain* dm = DataModule())
@@ -72,24 +94,24 @@ TFormNGOMain::TFormNGOMain(QWidget* parent) : QDialog(parent) {
             ShowWarning(TerritoryIdNotFoundText(found));
             return;
         }
-        end_->EFileTerrID->setText(found.Id);
-        Session.NoteZoneId(found.Id, start_->Input());
+        pages_.End->EFileTerrID->setText(found.Id);
+        Session.NoteZoneId(found.Id, pages_.Start->Input());
     });
-    connect(end_->BKatottgSelect, &QPushButton::clicked, this, [this] {
+    connect(pages_.End->BKatottgSelect, &QPushButton::clicked, this, [this] {
         TFormSelectKatottg* picker = KatottgPicker();
         if (picker && picker->exec() == QDialog::Accepted) {
-            end_->EFileTerrID->setText(picker->ChosenId());
-            Session.NoteZoneId(picker->ChosenId(), start_->Input());
+            pages_.End->EFileTerrID->setText(picker->ChosenId());
+            Session.NoteZoneId(picker->ChosenId(), pages_.Start->Input());
         }
     });
     // An ID typed in belongs to the address as it stands: Apply keeps it while the address stays.
-    connect(end_->EFileTerrID, &QLineEdit::textEdited, this,
-            [this](const QString& text) { Session.NoteZoneId(text, start_->Input()); });
-    connect(end_->BCreateFile, &QPushButton::clicked, this, &TFormNGOMain::CreateFileCommand);
-    connect(end_->BUpdateFile, &QPushButton::clicked, this, &TFormNGOMain::UpdateFileCommand);
-    connect(end_->BCreateDoc, &QPushButton::clicked, this, &TFormNGOMain::CreateDocCommand);
-    connect(kni_->NextButton, &QPushButton::clicked, this, &TFormNGOMain::NextPage);
-    connect(kni_, &TKniPage::BoxesChanged, this, &TFormNGOMain::ShowSessionBoxes);
+    connect(pages_.End->EFileTerrID, &QLineEdit::textEdited, this,
+            [this](const QString& text) { Session.NoteZoneId(text, pages_.Start->Input()); });
+    connect(pages_.End->BCreateFile, &QPushButton::clicked, this, &TFormNGOMain::CreateFileCommand);
+    connect(pages_.End->BUpdateFile, &QPushButton::clicked, this, &TFormNGOMain::UpdateFileCommand);
+    connect(pages_.End->BCreateDoc, &QPushButton::clicked, this, &TFormNGOMain::CreateDocCommand);
+    connect(pages_.Kni->NextButton, &QPushButton::clicked, this, &TFormNGOMain::NextPage);
+    connect(pages_.Kni, &TKniPage::BoxesChanged, this, &TFormNGOMain::ShowSessionBoxes);
     flow_.Initialize();
     // Created with every page but "Старт" hidden; Apply waits for an import.
     ApplyFlowToPages();
@@ -98,12 +120,12 @@ TFormNGOMain::TFormNGOMain(QWidget* parent) : QDialog(parent) {
 
 TFormNGOMain::~TFormNGOMain() {
     // The map control and its list work on MapNgo, which goes before the child widgets do.
-    delete map_;
+    delete pages_.Map;
 }
 
 void TFormNGOMain::SetMode(const QString& mode) {
     Session.Mode = mode;
-    start_->PlaceApplyButton(Session.Mode);
+    pages_.Start->PlaceApplyButton(Session.Mode);
 }
 
 void TFormNGOMain::InitializeWizard() {
@@ -112,23 +134,24 @@ void TFormNGOMain::InitializeWizard() {
     ApplyFlowToPages();
     Session.Initialize();
     if (TInspectorRow* purpose =
-            start_->NextGridZagalni->Row(GeneralDataRowName(&TGeneralDataInput::Purpose)))
+            pages_.Start->NextGridZagalni->Row(GeneralDataRowName(&TGeneralDataInput::Purpose)))
         purpose->SetItems(Session.Tables.Purposes);
-    if (Session.Mode != kModeCompare) end_->FillOrganisationList();
-    start_->FillAddressHistoryLists(Session);
-    start_->CheckBoxKmcAlways->setChecked(Session.KmcAlways);
+    if (Session.Mode != kModeCompare) pages_.End->FillOrganisationList();
+    pages_.Start->FillAddressHistoryLists(Session);
+    pages_.Start->CheckBoxKmcAlways->setChecked(Session.KmcAlways);
 }
 
 bool TFormNGOMain::PrepareCompare(const QString& file) {
     SetMode(kModeCompare);
     InitializeWizard();
     Session.SourceFileName = file;
-    start_->BOpenZemXML->setVisible(false);
-    start_->BOpenNGOXML->setVisible(false);
-    for (QGroupBox* panel : {end_->PanelMetric, end_->PanelOrgan, end_->PanelOcRa, end_->PanelAdditional})
+    pages_.Start->BOpenZemXML->setVisible(false);
+    pages_.Start->BOpenNGOXML->setVisible(false);
+    for (QGroupBox* panel : {pages_.End->PanelMetric, pages_.End->PanelOrgan, pages_.End->PanelOcRa,
+                             pages_.End->PanelAdditional})
         panel->setVisible(false);
-    end_->BCreateFile->setVisible(false);
-    end_->BUpdateFile->setVisible(true);
+    pages_.End->BCreateFile->setVisible(false);
+    pages_.End->BUpdateFile->setVisible(true);
     return ImportSource(TSourceKind::Valuation);
 }
 
@@ -138,25 +161,26 @@ void TFormNGOMain::PrepareAgain(const TPlotRecord& plot) {
     HidePreviousValues();
     const TGeneralDataInput in = Session.PrefillFromPlot(plot);
     for (const TGeneralDataRow& row : GeneralDataRows())
-        start_->SetRowValue(row.Name, in.*row.Field);
+        pages_.Start->SetRowValue(row.Name, in.*row.Field);
     // The plot's place and kind are the plot's: a re-valuation changes only the valuation.
     for (TGeneralDataMember field :
          {&TGeneralDataInput::Area, &TGeneralDataInput::Koatuu, &TGeneralDataInput::Region,
           &TGeneralDataInput::District, &TGeneralDataInput::Council, &TGeneralDataInput::Settlement,
           &TGeneralDataInput::Location, &TGeneralDataInput::Category, &TGeneralDataInput::Purpose})
-        if (TInspectorRow* r = start_->NextGridZagalni->Row(GeneralDataRowName(field))) r->SetReadOnly(true);
-    end_->EFileCadnum->setText(Session.Summary.FileCadnum);
+        if (TInspectorRow* r = pages_.Start->NextGridZagalni->Row(GeneralDataRowName(field)))
+            r->SetReadOnly(true);
+    pages_.End->EFileCadnum->setText(Session.Summary.FileCadnum);
     // The territorial zone of the stored plot: no exchange file is imported here, and without the zone the
     // re-valuation could never be stored.
-    end_->EFileTerrCode->setText(plot.ZoneCode);
-    if (const QString id = plot.ZoneId; !id.isEmpty()) end_->EFileTerrID->setText(id);
-    start_->BOpenZemXML->setVisible(false);
-    start_->BOpenNGOXML->setVisible(false);
-    end_->BUpdateFile->setVisible(false);
-    end_->BCreateFile->setVisible(QFileInfo::exists(Session.SourceFileName));
-    end_->BCreateDoc->setText(QStringLiteral("Оновити діл. у базі"));
-    end_->SetSourceKind(TSourceKind::LandManagement);
-    Results(TNgoPage::Psr)->PreviousGrid->setVisible(Session.PsrPrev.RowCount() > 0);
+    pages_.End->EFileTerrCode->setText(plot.ZoneCode);
+    if (const QString id = plot.ZoneId; !id.isEmpty()) pages_.End->EFileTerrID->setText(id);
+    pages_.Start->BOpenZemXML->setVisible(false);
+    pages_.Start->BOpenNGOXML->setVisible(false);
+    pages_.End->BUpdateFile->setVisible(false);
+    pages_.End->BCreateFile->setVisible(QFileInfo::exists(Session.SourceFileName));
+    pages_.End->BCreateDoc->setText(QStringLiteral("Оновити діл. у базі"));
+    pages_.End->SetSourceKind(TSourceKind::LandManagement);
+    pages_.ResultsOf(TNgoPage::Psr)->PreviousGrid->setVisible(Session.PsrPrev.RowCount() > 0);
     flow_.ImportSucceeded();
     ApplyFlowToPages();
     ShowSessionBoxes();
@@ -184,62 +208,50 @@ void TFormNGOMain::BuildPages() {
         const TNgoPageInfo& info = NgoPages()[i];
         auto* page = new QWidget(NxPageControl1);
         page->setObjectName(info.Name);
-        pages_.append(page);
+        pageWidgets_.append(page);
         NxPageControl1->addTab(page, info.Caption);
     }
-    start_ = new TStartPage(Page(TNgoPage::Start));
+    pages_.Start = new TStartPage(Page(TNgoPage::Start));
     for (int i = 1; i < kNgoPageCount; ++i) {
         const auto page = static_cast<TNgoPage>(i);
         if (page == TNgoPage::End) {
-            end_ = new TEndPage(Page(page), Session);
+            pages_.End = new TEndPage(Page(page), Session);
         } else if (page == TNgoPage::Kni) {
-            kni_ = new TKniPage(Page(page), Session, flow_);
+            pages_.Kni = new TKniPage(Page(page), Session, flow_);
         } else {
             auto* results = new TResultPanel(Page(page), page, Session);
             connect(results, &TResultPanel::ValueChanged, this, &TFormNGOMain::RefreshPageColours);
             connect(results, &TResultPanel::Edited, this, [this] {
-                for (TResultPanel* r : results_)
+                for (TResultPanel* r : pages_.Results)
                     r->RefreshAutoChoice();
             });
             if (QPushButton* automatic = results->AutoChoiceButton)
                 connect(automatic, &QPushButton::clicked, this,
                         [this, page] { RestoreAutomaticChoice(page); });
             connect(results->NextButton, &QPushButton::clicked, this, &TFormNGOMain::NextPage);
-            results_ << results;
+            pages_.Results << results;
         }
     }
     // The map fills the body of its page, above the page's "Далі".
-    map_ = new TMapPage(Results(TNgoPage::Map)->Body, MapNgo);
+    pages_.Map = new TMapPage(pages_.ResultsOf(TNgoPage::Map)->Body, MapNgo);
     // The pages that are rebuilt each time they are shown (the first handler above keeps hidden pages
     // from becoming current).
     connect(NxPageControl1, &QTabWidget::currentChanged, this, [this](int) {
-        if (CurrentPage() == TNgoPage::Kni) kni_->PageShown();
-        if (CurrentPage() == TNgoPage::End && flow_.PageVisible(TNgoPage::End)) end_->ShowSummary();
+        if (CurrentPage() == TNgoPage::Kni) pages_.Kni->PageShown();
+        if (CurrentPage() == TNgoPage::End && flow_.PageVisible(TNgoPage::End)) pages_.End->ShowSummary();
         RefreshPageColours();
-        if (CurrentPage() == TNgoPage::Map) map_->PageShown();
+        if (CurrentPage() == TNgoPage::Map) pages_.Map->PageShown();
     });
 }
 
 // ---- Pages ------------------------------------------------------------------------------------------
 
 QWidget* TFormNGOMain::Page(TNgoPage page) const {
-    return pages_.value(static_cast<int>(page));
+    return pageWidgets_.value(static_cast<int>(page));
 }
 
 bool TFormNGOMain::PageShown(TNgoPage page) const {
     return NxPageControl1->isTabVisible(static_cast<int>(page));
-}
-
-TResultPanel* TFormNGOMain::Results(TNgoPage page) const {
-    for (TResultPanel* r : results_)
-        if (r->Page() == page) return r;
-    return nullptr;
-}
-
-TCoefPage* TFormNGOMain::CoefPage(TNgoPage page) const {
-    for (TCoefPage* coef : coefPages_)
-        if (coef->Page() == page) return coef;
-    return nullptr;
 }
 
 QColor TFormNGOMain::PageCaptionColor(TNgoPage page) const {
@@ -268,7 +280,7 @@ void TFormNGOMain::ApplyFlowToPages() {
         NxPageControl1->setTabVisible(i, shown);
     }
     if (!PageShown(CurrentPage()) || !flow_.PageVisible(CurrentPage())) ShowPage(TNgoPage::Start);
-    start_->BApplyZagalni->setEnabled(flow_.ApplyEnabled());
+    pages_.Start->BApplyZagalni->setEnabled(flow_.ApplyEnabled());
 }
 
 void TFormNGOMain::reject() {
@@ -292,7 +304,7 @@ void TFormNGOMain::RefreshPageColours() {
             continue;
         }
         QStringList values;
-        const TResultPanel* results = Results(page);
+        const TResultPanel* results = pages_.ResultsOf(page);
         for (TCoefficient c : PageCoefficients(page, Session.Data.CategoryCode)) {
             const QLineEdit* box = results ? results->Value(c) : nullptr;
             values << (box ? box->text() : QString());
@@ -312,16 +324,16 @@ void TFormNGOMain::showEvent(QShowEvent* event) {
 // ---- Session binding --------------------------------------------------------------------------------
 
 void TFormNGOMain::ShowSessionBoxes() {
-    for (TResultPanel* r : results_)
+    for (TResultPanel* r : pages_.Results)
         r->ShowSession();
-    kni_->ShowSession();
+    pages_.Kni->ShowSession();
     RefreshPageColours();
 }
 
 bool TFormNGOMain::RestoreAutomaticChoice(TNgoPage page) {
     if (!Session.RestoreAutomaticChoice(page)) return false;
     ShowSessionBoxes();
-    if (TCoefPage* coef = CoefPage(page)) coef->ShowChoice();
+    if (TCoefPage* coef = pages_.CoefOf(page)) coef->ShowChoice();
     return true;
 }
 
@@ -329,26 +341,13 @@ void TFormNGOMain::HidePreviousValues() {
     TValuationBoxes& b = Session.Boxes;
     for (const TCoefficientInfo& c : Coefficients())
         b[c.Id].PrevVisible = false;
-    Results(TNgoPage::Psr)->PreviousGrid->setVisible(false);
-    Results(TNgoPage::Agro)->PreviousGrid->setVisible(false);
-    end_->ShowPreviousZone(false);
+    pages_.ResultsOf(TNgoPage::Psr)->PreviousGrid->setVisible(false);
+    pages_.ResultsOf(TNgoPage::Agro)->PreviousGrid->setVisible(false);
+    pages_.End->ShowPreviousZone(false);
     ShowSessionBoxes();
 }
 
 // ---- Import -----------------------------------------------------------------------------------------
-
-void TFormNGOMain::OpenSourceFile(TSourceKind kind) {
-    constexpr int kDialogTag = 3;
-    QFileDialog dlg(this, QStringLiteral("Відкрити файл"), ReadDialogFolder(kDialogTag),
-                    QStringLiteral("XML файли (*.xml)"));
-    dlg.setObjectName(QStringLiteral("OpenDialogXML"));
-    dlg.setFileMode(QFileDialog::ExistingFile);
-    dlg.setDefaultSuffix(QStringLiteral("xml"));
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
-    const QString file = dlg.selectedFiles().first();
-    WriteDialogFolder(kDialogTag, QFileInfo(file).absolutePath());
-    ImportChosenFile(kind, file);
-}
 
 bool TFormNGOMain::ImportChosenFile(TSourceKind kind, const QString& file) {
     Session.SourceFileName = file;
@@ -361,7 +360,7 @@ bool TFormNGOMain::ImportChosenFile(TSourceKind kind, const QString& file) {
 
 bool TFormNGOMain::ImportSource(TSourceKind kind) {
     HidePreviousValues();
-    end_->SetSourceKind(kind);
+    pages_.End->SetSourceKind(kind);
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct TRestoreCursor {
@@ -387,13 +386,13 @@ bool TFormNGOMain::ImportSource(TSourceKind kind) {
     }
     ShowImportResult(result);
     Session.BoundaryArea = result.BoundaryArea;
-    start_->ShowImportNote(result.StartNote);
+    pages_.Start->ShowImportNote(result.StartNote);
     if (!Session.Mode.isEmpty()) {
         if (!result.LandTypeWarning.isEmpty()) ShowWarning(result.LandTypeWarning);
         return true;
     }
     // A new valuation needs the plot's boundary before it can be applied.
-    if (!map_->ShowPlot(XMLDocument_XML, kind, Session.SourceFileName)) return false;
+    if (!pages_.Map->ShowPlot(XMLDocument_XML, kind, Session.SourceFileName)) return false;
     flow_.ImportSucceeded();
     ApplyFlowToPages();
     if (!result.Notice.isEmpty()) ShowInfo(result.Notice);
@@ -403,16 +402,16 @@ bool TFormNGOMain::ImportSource(TSourceKind kind) {
 
 void TFormNGOMain::ShowImportResult(const TImportResult& r) {
     for (const auto& [field, value] : r.Rows)
-        start_->SetRowValue(GeneralDataRowName(field), value);
+        pages_.Start->SetRowValue(GeneralDataRowName(field), value);
     for (const auto& [field, value] : r.Fields)
-        if (QLineEdit* e = end_->SummaryEdit(field)) e->setText(value);
+        if (QLineEdit* e = pages_.End->SummaryEdit(field)) e->setText(value);
     TSummary& s = Session.Summary;
-    s.FileCadnum = end_->EFileCadnum->text();
-    Session.NoteZoneId(end_->EFileTerrID->text(), start_->Input());
-    s.FileTerrCode = end_->EFileTerrCode->text();
-    s.ApproveBy = end_->EFileApproveBy->text();
-    s.ApproveDt = end_->EFileApproveDt->text();
-    s.ApproveNo = end_->EFileApproveNo->text();
+    s.FileCadnum = pages_.End->EFileCadnum->text();
+    Session.NoteZoneId(pages_.End->EFileTerrID->text(), pages_.Start->Input());
+    s.FileTerrCode = pages_.End->EFileTerrCode->text();
+    s.ApproveBy = pages_.End->EFileApproveBy->text();
+    s.ApproveDt = pages_.End->EFileApproveDt->text();
+    s.ApproveNo = pages_.End->EFileApproveNo->text();
     if (!r.HasPrevious) return;
 
     const TPreviousValues& p = r.Previous;
@@ -432,33 +431,33 @@ void TFormNGOMain::ShowImportResult(const TImportResult& r) {
     Session.AgroPrev.Clear();
     for (const QStringList& cells : p.AgroRows)
         Session.AgroPrev.AppendRow(cells);
-    Results(TNgoPage::Psr)->PreviousGrid->setVisible(true);
-    Results(TNgoPage::Agro)->PreviousGrid->setVisible(true);
-    end_->ShowPreviousZone(true, p.TerritorialZoneId, p.TerritorialZoneCode);
+    pages_.ResultsOf(TNgoPage::Psr)->PreviousGrid->setVisible(true);
+    pages_.ResultsOf(TNgoPage::Agro)->PreviousGrid->setVisible(true);
+    pages_.End->ShowPreviousZone(true, p.TerritorialZoneId, p.TerritorialZoneCode);
     ShowSessionBoxes();
 }
 
 // ---- Apply ------------------------------------------------------------------------------------------
 
 bool TFormNGOMain::ApplyGeneralData() {
-    start_->CommitEdit();
+    pages_.Start->CommitEdit();
     const TApplyButton button = ApplyButtonOfMode(Session.Mode);
     if (button == TApplyButton::Apply && !flow_.ApplyEnabled()) return false;
-    Session.KmcAlways = start_->CheckBoxKmcAlways->isChecked();
+    Session.KmcAlways = pages_.Start->CheckBoxKmcAlways->isChecked();
     // The registered area is valued; a boundary that encloses another area is shown beside it first.
     if (button == TApplyButton::Apply)
-        if (const QString mismatch = AreaMismatchWarning(start_->Input().Area, Session.BoundaryArea);
+        if (const QString mismatch = AreaMismatchWarning(pages_.Start->Input().Area, Session.BoundaryArea);
             !mismatch.isEmpty())
             ShowWarning(mismatch + QStringLiteral("\rОцінюється площа з файлу (зареєстрована)."));
-    if (!Session.Apply(start_->Input(), button)) return false;
+    if (!Session.Apply(pages_.Start->Input(), button)) return false;
     // Apply remembered the address: the drop-downs offer it from now on, not only after a restart.
-    start_->FillAddressHistoryLists(Session);
+    pages_.Start->FillAddressHistoryLists(Session);
     flow_.Applied(button);
     ApplyFlowToPages();
     ShowSessionBoxes();
-    for (TCoefPage* coef : coefPages_)
+    for (TCoefPage* coef : pages_.Coefs)
         coef->ShowChoice();
-    end_->EFileTerrID->setText(Session.Summary.FileTerrID);
+    pages_.End->EFileTerrID->setText(Session.Summary.FileTerrID);
     ShowPage(TNgoPage::Nrd);
     return true;
 }
@@ -477,10 +476,10 @@ QString AgroCodeHint() {
 
 bool TFormNGOMain::CreateFileCommand() {
     if (!FlowAllows(flow_, TNgoPage::End)) return false;
-    end_->ShowSummary();
+    pages_.End->ShowSummary();
     TSummaryItem focus;
     if (!CheckCreateXml(Session.Summary, &focus)) {
-        end_->FocusItem(focus);
+        pages_.End->FocusItem(focus);
         return false;
     }
     // A valuation from bad reference data or with an amount that is no valuation makes no file.
@@ -502,10 +501,10 @@ bool TFormNGOMain::CreateFileCommand() {
 
 bool TFormNGOMain::UpdateFileCommand() {
     if (!FlowAllows(flow_, TNgoPage::End)) return false;
-    end_->ShowSummary();
+    pages_.End->ShowSummary();
     TSummaryItem focus;
     if (!CheckUpdateXml(Session.Summary, &focus)) {
-        end_->FocusItem(focus);
+        pages_.End->FocusItem(focus);
         return false;
     }
     // Coefficients whose amount is no valuation are not written into the open file either.
@@ -534,12 +533,12 @@ bool TFormNGOMain::UpdateFileCommand() {
 
 TValuationHandOver TFormNGOMain::HandOver() const {
     return HandOverFromSummary(Session.Summary, Session.Tables.Psr, Session.Boxes[TCoefficient::Psr].Row,
-                               Session.Agro, end_->SourceIsValuationFile());
+                               Session.Agro, pages_.End->SourceIsValuationFile());
 }
 
 bool TFormNGOMain::CreateDocCommand() {
     if (!Session.Initialized || !FlowAllows(flow_, TNgoPage::End)) return false;
-    end_->ShowSummary();
+    pages_.End->ShowSummary();
     const QString problem = BuildValuationRecord(Session, &ValuationRecord);
     if (!problem.isEmpty()) {
         ShowWarning(problem);

@@ -21,7 +21,6 @@
 
 class QTabWidget;
 class QWidget;
-class TCoefPage;
 
 class TFormNGOMain : public QDialog {
     Q_OBJECT
@@ -61,17 +60,8 @@ public:
     // the address and land rows read-only, BCreateDoc renamed, BCreateFile only when the file exists.
     void PrepareAgain(const TPlotRecord& plot);
 
-    // ---- The pages -----------------------------------------------------------------------------------
-    TStartPage& Start() const { return *start_; }
-    TKniPage& Kni() const { return *kni_; }
-    TEndPage& End() const { return *end_; }
-    TMapPage& Map() const { return *map_; }
-    // The result panel of a coefficient or district page ("Карта" has one with only "Далі"); nullptr for
-    // "Старт", "Кні+Оцінка" and "Завершення".
-    TResultPanel* Results(TNgoPage page) const;
-    // The tables, filter and buttons of a coefficient or district page (valuation/ui/TCoefPage.h);
-    // nullptr for the pages without tables.
-    TCoefPage* CoefPage(TNgoPage page) const;
+    // The page objects: the widgets of every page as typed members.
+    const TWizardPages& Pages() const { return pages_; }
 
     // ---- Frame ----------------------------------------------------------------------------------------
     QTabWidget* PageControl() const { return NxPageControl1; }
@@ -85,9 +75,8 @@ public:
     void NextPage();
 
     // ---- Flow -----------------------------------------------------------------------------------------
-    // "1) Відкрити XML земле- впорядний" / "або Відкрити XML з НГО": the open dialog, then the import.
-    void OpenSourceFile(TSourceKind kind);
-    // Mode "": the file chosen in the dialog becomes the source and is imported.
+    // Mode "": the file chosen in the open dialog of "1) Відкрити XML земле- впорядний" / "або Відкрити XML
+    // з НГО" becomes the source and is imported.
     bool ImportChosenFile(TSourceKind kind, const QString& file);
     // Imports SourceFileName (modes "compare" and "again" set it before); false after a failure message.
     bool ImportSource(TSourceKind kind);
@@ -128,11 +117,6 @@ private:
 
     TWizardFlow flow_;
     QTabWidget* NxPageControl1 = nullptr;
-    QList<QWidget*> pages_;
-    TStartPage* start_ = nullptr;
-    QList<TResultPanel*> results_;
-    QList<TCoefPage*> coefPages_;
-    TKniPage* kni_ = nullptr;
-    TEndPage* end_ = nullptr;
-    TMapPage* map_ = nullptr;
+    QList<QWidget*> pageWidgets_;
+    TWizardPages pages_;
 };

@@ -34,6 +34,7 @@ class QAction;
 class TMapCanvas;
 class TMapLayerList;
 class TPropertyInspector;
+class TCoefPage;
 
 inline const QString kAutoChoiceCaption = QStringLiteral("Повернути автоматичний вибір");
 inline const QString kAutoChoiceHint = QStringLiteral(
@@ -105,9 +106,9 @@ public:
     QLineEdit* Row(TCoefficient c) const;
     QLineEdit* Prev(TCoefficient c) const;
     QWidget* Body = nullptr;
-    QLineEdit* ENrdDodatok = nullptr;       // "Нрд": the appendix
-    QLineEdit* EPSRValue2 = nullptr;        // "ПСГ р-н": the district's number
-    QTableView* PreviousGrid = nullptr;     // "ПСГ р-н", "Агро гр.": the earlier valuation's rows
+    QLineEdit* ENrdDodatok = nullptr;        // "Нрд": the appendix
+    QLineEdit* EPSRValue2 = nullptr;         // "ПСГ р-н": the district's number
+    QTableView* PreviousGrid = nullptr;      // "ПСГ р-н", "Агро гр.": the earlier valuation's rows
     QPushButton* AutoChoiceButton = nullptr; // nullptr on a page without an automatic choice
     QPushButton* NextButton = nullptr;
 
@@ -298,4 +299,21 @@ private:
     TMapPoint mouse_;
     // The plot is fitted into the view when the page is first shown after an import.
     bool zoomPending_ = false;
+};
+
+// The page objects of one wizard; the window builds them and owns them through the page widgets.
+struct TWizardPages {
+    TStartPage* Start = nullptr;
+    TKniPage* Kni = nullptr;
+    TEndPage* End = nullptr;
+    TMapPage* Map = nullptr;
+    // The result panels of the coefficient and district pages and of "Карта" (only its "Далі").
+    QList<TResultPanel*> Results;
+    // The tables, filter and buttons of the coefficient and district pages (valuation/ui/TCoefPage.h).
+    QList<TCoefPage*> Coefs;
+
+    // nullptr for a page without a result panel ("Старт", "Кні+Оцінка", "Завершення").
+    TResultPanel* ResultsOf(TNgoPage page) const;
+    // nullptr for a page without tables.
+    TCoefPage* CoefOf(TNgoPage page) const;
 };

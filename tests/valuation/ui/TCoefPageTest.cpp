@@ -59,7 +59,7 @@ protected:
     TCoefPage* Open(TNgoPage page) {
         w_->ShowPage(page);
         Settle();
-        TCoefPage* p = w_->CoefPage(page);
+        TCoefPage* p = w_->Pages().CoefOf(page);
         EXPECT_NE(p, nullptr);
         return p;
     }
@@ -110,7 +110,7 @@ TEST_F(CoefPages, TheAutomaticChoiceIsShownCheckedScrolledAndInTheBoxes) {
         QTableView* grid = page->Grid(QString::fromLatin1(c.grid));
         ASSERT_NE(grid, nullptr);
         auto* table = static_cast<TCoefficientTable*>(grid->model());
-        const TResultPanel* panel = w_->Results(c.page);
+        const TResultPanel* panel = w_->Pages().ResultsOf(c.page);
         EXPECT_EQ(Text(panel->Value(c.id)), QString::fromUtf8(c.value));
         const QString rowText = Text(panel->Row(c.id));
         if (*c.rowText) {
@@ -144,8 +144,8 @@ TEST_F(CoefPages, TheAutomaticChoiceIsShownCheckedScrolledAndInTheBoxes) {
             EXPECT_TRUE(page->ShowAllButton()->isHidden());
         }
     }
-    EXPECT_EQ(Text(w_->Results(TNgoPage::Nrd)->ENrdDodatok), "дод.1");
-    EXPECT_TRUE(w_->CoefPage(TNgoPage::Nrd)->Nrd2Panel()->isHidden());
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Nrd)->ENrdDodatok), "дод.1");
+    EXPECT_TRUE(w_->Pages().CoefOf(TNgoPage::Nrd)->Nrd2Panel()->isHidden());
     EXPECT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
 }
 
@@ -216,15 +216,15 @@ TEST_F(CoefPages, ClickingARowOrACellChangesTheValue) {
     EXPECT_TRUE(table->Cell(0, 1).startsWith("не входить"));
     // The first real zone.
     Click(grid, 1, 0);
-    EXPECT_EQ(Text(w_->Results(TNgoPage::Km1)->Value(TCoefficient::Km1)), "1.20");
-    EXPECT_EQ(Text(w_->Results(TNgoPage::Km1)->Row(TCoefficient::Km1)), "2");
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Km1)->Value(TCoefficient::Km1)), "1.20");
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Km1)->Row(TCoefficient::Km1)), "2");
     EXPECT_EQ(table->CheckedCount(), 1);
     EXPECT_TRUE(table->IsChecked(1));
     EXPECT_EQ(w_->Session.Boxes[TCoefficient::Km1].Value, "1.20");
     EXPECT_EQ(highlighted(), QList<int>{1});
     Click(grid, 1, 0);
-    EXPECT_EQ(Text(w_->Results(TNgoPage::Km1)->Value(TCoefficient::Km1)), "");
-    EXPECT_EQ(Text(w_->Results(TNgoPage::Km1)->Row(TCoefficient::Km1)), "");
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Km1)->Value(TCoefficient::Km1)), "");
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Km1)->Row(TCoefficient::Km1)), "");
     EXPECT_EQ(table->CheckedCount(), 0);
     EXPECT_TRUE(highlighted().isEmpty());
     EXPECT_EQ(w_->PageCaptionColor(TNgoPage::Km1), QColor(Qt::red));
@@ -235,27 +235,27 @@ TEST_F(CoefPages, ClickingARowOrACellChangesTheValue) {
     // Кмц1: a cell; the name column does nothing.
     TCoefPage* kmc1 = Open(TNgoPage::Kmc1);
     Click(kmc1->Grid(), 2, 5);
-    EXPECT_EQ(Text(w_->Results(TNgoPage::Kmc1)->Value(TCoefficient::Kmc1)), "1.67");
-    EXPECT_EQ(Text(w_->Results(TNgoPage::Kmc1)->Row(TCoefficient::Kmc1)), "3x5");
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Kmc1)->Value(TCoefficient::Kmc1)), "1.67");
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Kmc1)->Row(TCoefficient::Kmc1)), "3x5");
     Click(kmc1->Grid(), 4, 0);
-    EXPECT_EQ(Text(w_->Results(TNgoPage::Kmc1)->Value(TCoefficient::Kmc1)), "1.67");
-    EXPECT_EQ(Text(w_->Results(TNgoPage::Kmc1)->Row(TCoefficient::Kmc1)), "3x5");
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Kmc1)->Value(TCoefficient::Kmc1)), "1.67");
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Kmc1)->Row(TCoefficient::Kmc1)), "3x5");
 
     // Клк on "Оц.р-ни": the exploitation-forest column.
     TCoefPage* ocRa = Open(TNgoPage::OcRa);
     Click(ocRa->Grid(), 0, 2);
-    EXPECT_EQ(Text(w_->Results(TNgoPage::OcRa)->Value(TCoefficient::Klk)), "0.81");
-    EXPECT_EQ(Text(w_->Results(TNgoPage::OcRa)->Row(TCoefficient::Klk)), "1x2");
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::OcRa)->Value(TCoefficient::Klk)), "0.81");
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::OcRa)->Row(TCoefficient::Klk)), "1x2");
 }
 
 TEST_F(CoefPages, ShowAllBringsBackTheRowsOfACoefficientThatDoesNotApply) {
-    w_->Start().SetRowValue("NxItemCategory", "100-землі сільськогосподарського призначення");
-    w_->Start().SetRowValue("NxItemCileve", "01.01");
-    w_->Start().CheckBoxKmcAlways->setChecked(false);
+    w_->Pages().Start->SetRowValue("NxItemCategory", "100-землі сільськогосподарського призначення");
+    w_->Pages().Start->SetRowValue("NxItemCileve", "01.01");
+    w_->Pages().Start->CheckBoxKmcAlways->setChecked(false);
     Apply();
     TCoefPage* km2 = Open(TNgoPage::Km2);
-    EXPECT_EQ(Text(w_->Results(TNgoPage::Km2)->Value(TCoefficient::Km2)), "1,0");
-    EXPECT_EQ(Text(w_->Results(TNgoPage::Km2)->Row(TCoefficient::Km2)), "0");
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Km2)->Value(TCoefficient::Km2)), "1,0");
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Km2)->Row(TCoefficient::Km2)), "0");
     EXPECT_EQ(VisibleRows(km2->Grid()), 0);
     ASSERT_FALSE(km2->ShowAllButton()->isHidden());
     km2->FilterButton()->setChecked(true); // "ско" is not in the filter box; the text there is short
@@ -266,11 +266,11 @@ TEST_F(CoefPages, ShowAllBringsBackTheRowsOfACoefficientThatDoesNotApply) {
     TCoefPage* kmcI = Open(TNgoPage::KmcI);
     EXPECT_FALSE(kmcI->NotApplicableLabel()->isHidden());
     EXPECT_EQ(kmcI->NotApplicableLabel()->text(), "Не застосовується згідно категорії");
-    EXPECT_EQ(Text(w_->Results(TNgoPage::KmcI)->Row(TCoefficient::KmcI)), "0");
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::KmcI)->Row(TCoefficient::KmcI)), "0");
     // Appendix 2 for agricultural land, in its panel.
     TCoefPage* nrd = Open(TNgoPage::Nrd);
     EXPECT_FALSE(nrd->Nrd2Panel()->isHidden());
-    EXPECT_EQ(Text(w_->Results(TNgoPage::Nrd)->ENrdDodatok), "дод.2");
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Nrd)->ENrdDodatok), "дод.2");
     EXPECT_EQ(nrd->Grid(1)->currentIndex().row(), 0);
 }
 
@@ -309,21 +309,21 @@ TEST_F(CoefPages, AForestPlotTakesTheSavedZone) {
     TCoefPage* kls = Open(TNgoPage::Kls);
     QLabel* notice = kls->findChild<QLabel*>("LabelKlsZone");
     ASSERT_NE(notice, nullptr);
-    EXPECT_EQ(Text(w_->Results(TNgoPage::Kls)->Value(TCoefficient::Kls)), "1,0") << "category 200";
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Kls)->Value(TCoefficient::Kls)), "1,0") << "category 200";
     EXPECT_TRUE(notice->isHidden());
     // Клс is needed on forest land alone: emptied on another category, its page is not red.
-    QLineEdit* value = w_->Results(TNgoPage::Kls)->Value(TCoefficient::Kls);
+    QLineEdit* value = w_->Pages().ResultsOf(TNgoPage::Kls)->Value(TCoefficient::Kls);
     value->selectAll();
     QTest::keyClick(value, Qt::Key_Delete);
     Settle();
-    ASSERT_EQ(Text(w_->Results(TNgoPage::Kls)->Value(TCoefficient::Kls)), "");
+    ASSERT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Kls)->Value(TCoefficient::Kls)), "");
     EXPECT_NE(w_->PageCaptionColor(TNgoPage::Kls), QColor(Qt::red));
 
-    w_->Start().SetRowValue("NxItemCategory", "700-землі лісового фонду");
-    w_->Start().SetRowValue("NxItemVydLisnogo", "інші ліси");
+    w_->Pages().Start->SetRowValue("NxItemCategory", "700-землі лісового фонду");
+    w_->Pages().Start->SetRowValue("NxItemVydLisnogo", "інші ліси");
     Apply();
     kls = Open(TNgoPage::Kls);
-    EXPECT_EQ(Text(w_->Results(TNgoPage::Kls)->Value(TCoefficient::Kls)), "");
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Kls)->Value(TCoefficient::Kls)), "");
     EXPECT_EQ(w_->PageCaptionColor(TNgoPage::Kls), QColor(Qt::red));
     EXPECT_FALSE(notice->isHidden());
     EXPECT_TRUE(notice->text().contains("\"Зберегти вибір\"")) << notice->text().toStdString();
@@ -333,7 +333,7 @@ TEST_F(CoefPages, AForestPlotTakesTheSavedZone) {
     ASSERT_EQ(table->RowCount(), 5);
     Click(grid, 1, 0);
     ASSERT_TRUE(table->IsChecked(1));
-    EXPECT_EQ(Text(w_->Results(TNgoPage::Kls)->Value(TCoefficient::Kls)), "1,4");
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Kls)->Value(TCoefficient::Kls)), "1,4");
     const QString unit = table->Cell(1, 1);
     EXPECT_EQ(unit, "Зона Лісостепу");
     sink_.Clear();
@@ -345,8 +345,8 @@ TEST_F(CoefPages, AForestPlotTakesTheSavedZone) {
     EXPECT_TRUE(notice->isHidden());
     Apply();
     Open(TNgoPage::Kls);
-    EXPECT_EQ(Text(w_->Results(TNgoPage::Kls)->Row(TCoefficient::Kls)), "2");
-    EXPECT_EQ(Text(w_->Results(TNgoPage::Kls)->Value(TCoefficient::Kls)), "1,4");
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Kls)->Row(TCoefficient::Kls)), "2");
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Kls)->Value(TCoefficient::Kls)), "1,4");
     EXPECT_TRUE(table->IsChecked(1));
     EXPECT_TRUE(notice->isHidden());
     EXPECT_TRUE(w_->Session.CalculationText().contains("Клс за зоною: Зона Лісостепу (рядок 2)"))
@@ -356,7 +356,7 @@ TEST_F(CoefPages, AForestPlotTakesTheSavedZone) {
     ASSERT_TRUE(IniWriteString(dir_.File("NGO.dat"), "NGO DEFAUL", "Kls", "Лісостеп, Фастівський район"));
     Apply();
     Open(TNgoPage::Kls);
-    EXPECT_EQ(Text(w_->Results(TNgoPage::Kls)->Value(TCoefficient::Kls)), "");
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Kls)->Value(TCoefficient::Kls)), "");
     EXPECT_TRUE(notice->text().startsWith("Збережений вибір Клс \"Лісостеп, Фастівський район\""))
         << notice->text().toStdString();
 }
@@ -366,15 +366,16 @@ TEST_F(CoefPages, AddressDropDownsOfferWhatEachApplyRemembered) {
     const QStringList rows = {"NxItemAddrObl", "NxItemAddrRaion", "NxItemAddrRada",
                               "NxItemAddrNP",  "NxItemCenterTG",  "NxItemPopul"};
     for (const QString& row : rows) {
-        const QString value = w_->Start().RowValue(row);
+        const QString value = w_->Pages().Start->RowValue(row);
         ASSERT_FALSE(value.isEmpty()) << row.toStdString();
-        EXPECT_TRUE(w_->Start().NextGridZagalni->Row(row)->Items().contains(value)) << row.toStdString();
+        EXPECT_TRUE(w_->Pages().Start->NextGridZagalni->Row(row)->Items().contains(value))
+            << row.toStdString();
     }
     // A second address within the same run joins the first one.
-    const QString first = w_->Start().RowValue("NxItemAddrNP");
-    w_->Start().SetRowValue("NxItemAddrNP", "с. Нове Життя");
+    const QString first = w_->Pages().Start->RowValue("NxItemAddrNP");
+    w_->Pages().Start->SetRowValue("NxItemAddrNP", "с. Нове Життя");
     Apply();
-    const QStringList settlements = w_->Start().NextGridZagalni->Row("NxItemAddrNP")->Items();
+    const QStringList settlements = w_->Pages().Start->NextGridZagalni->Row("NxItemAddrNP")->Items();
     EXPECT_TRUE(settlements.contains("с. Нове Життя")) << settlements.join('|').toStdString();
     EXPECT_TRUE(settlements.contains(first)) << settlements.join('|').toStdString();
 }
@@ -382,7 +383,7 @@ TEST_F(CoefPages, AddressDropDownsOfferWhatEachApplyRemembered) {
 TEST_F(CoefPages, ADistrictCheckedByHandFillsTheAgroRow) {
     TCoefPage* psr = Open(TNgoPage::Psr);
     QTableView* grid = psr->Grid();
-    const QAbstractItemModel* agro = w_->CoefPage(TNgoPage::Agro)->Grid()->model();
+    const QAbstractItemModel* agro = w_->Pages().CoefOf(TNgoPage::Agro)->Grid()->model();
     auto agroScores = [agro] {
         QStringList s;
         for (int c = 3; c <= 6; ++c)
@@ -391,13 +392,13 @@ TEST_F(CoefPages, ADistrictCheckedByHandFillsTheAgroRow) {
     };
     EXPECT_EQ(agroScores(), (QStringList{"36", "21", "49", "47"}));
     Click(grid, 0, 0);
-    EXPECT_EQ(Text(w_->Results(TNgoPage::Psr)->Value(TCoefficient::Psr)), "Вінницький (П-1)");
-    EXPECT_EQ(Text(w_->Results(TNgoPage::Psr)->EPSRValue2), "1");
-    EXPECT_EQ(Text(w_->Results(TNgoPage::Psr)->Row(TCoefficient::Psr)), "1");
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Psr)->Value(TCoefficient::Psr)), "Вінницький (П-1)");
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Psr)->EPSRValue2), "1");
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Psr)->Row(TCoefficient::Psr)), "1");
     EXPECT_EQ(agroScores(), (QStringList{"29", "44", "42", "51"}));
     Click(grid, 0, 0);
-    EXPECT_EQ(Text(w_->Results(TNgoPage::Psr)->Value(TCoefficient::Psr)), "");
-    EXPECT_EQ(Text(w_->Results(TNgoPage::Psr)->EPSRValue2), "");
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Psr)->Value(TCoefficient::Psr)), "");
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Psr)->EPSRValue2), "");
     EXPECT_EQ(agroScores(), (QStringList{"", "", "", ""}));
 
     // The agro group's code column keeps the code of the chosen entry.
@@ -475,10 +476,10 @@ TEST_F(CoefPages, TheAutomaticChoiceComesBackByThePagesButton) {
     auto output = [this] {
         w_->ShowPage(TNgoPage::Kni);
         Settle();
-        QStringList out{w_->Kni().MemoCalculation->toPlainText()};
+        QStringList out{w_->Pages().Kni->MemoCalculation->toPlainText()};
         w_->ShowPage(TNgoPage::End);
         Settle();
-        out << Text(w_->End().ESumAmount);
+        out << Text(w_->Pages().End->ESumAmount);
         const TValuationHandOver h = w_->HandOver();
         for (auto it = h.Coefficients.cbegin(); it != h.Coefficients.cend(); ++it)
             out << it.key() + "=" + it.value();
@@ -512,7 +513,7 @@ TEST_F(CoefPages, TheAutomaticChoiceComesBackByThePagesButton) {
         SCOPED_TRACE(NgoPageInfo(c.page).Caption.toStdString());
         TCoefPage* page = Open(c.page);
         ASSERT_NE(page, nullptr);
-        const TResultPanel* panel = w_->Results(c.page);
+        const TResultPanel* panel = w_->Pages().ResultsOf(c.page);
         QLineEdit* valueBox = panel->Value(c.id);
         const QLineEdit* rowBox = panel->Row(c.id);
         QPushButton* automatic = panel->AutoChoiceButton;
@@ -559,11 +560,12 @@ TEST_F(CoefPages, TheAutomaticChoiceComesBackByThePagesButton) {
         }
         EXPECT_EQ(output(), automaticOutput);
     }
-    EXPECT_EQ(Text(w_->Results(TNgoPage::Nrd)->ENrdDodatok), "дод.1");
-    EXPECT_EQ(Text(w_->Results(TNgoPage::Psr)->EPSRValue2), w_->Session.Choices[TCoefficient::Psr].Number);
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Nrd)->ENrdDodatok), "дод.1");
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Psr)->EPSRValue2),
+              w_->Session.Choices[TCoefficient::Psr].Number);
     EXPECT_EQ(agroScore.data().toString(), automaticScore);
     // The agro page has no automatic choice of its own to go back to.
-    EXPECT_EQ(w_->Results(TNgoPage::Agro)->AutoChoiceButton, nullptr);
+    EXPECT_EQ(w_->Pages().ResultsOf(TNgoPage::Agro)->AutoChoiceButton, nullptr);
     EXPECT_EQ(w_->findChild<QPushButton*>(AutoChoiceButtonName(TNgoPage::Agro)), nullptr);
     EXPECT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
 }
@@ -579,7 +581,7 @@ TEST_F(CoefPages, PreviousDistrictGridIsReadOnlyWithWrappedCaptions) {
     EXPECT_NE(qobject_cast<TWrapHeaderView*>(prev->horizontalHeader()), nullptr);
     Click(prev, 0, 0);
     EXPECT_TRUE(w_->Session.PsrPrev.IsChecked(0));
-    EXPECT_EQ(Text(w_->Results(TNgoPage::Psr)->Value(TCoefficient::Psr)), "Фастівський (П-7)");
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Psr)->Value(TCoefficient::Psr)), "Фастівський (П-7)");
     for (int c = 0; c < prev->model()->columnCount(); ++c)
         EXPECT_EQ(prev->columnWidth(c), Open(TNgoPage::Psr)->Grid()->columnWidth(c)) << c;
 }

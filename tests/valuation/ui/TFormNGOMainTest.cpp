@@ -35,10 +35,10 @@ TEST(NgoWizardWindow, HasItsPagesInOrderAndOnlyStartShownAtFirst) {
         EXPECT_EQ(tabs->isTabVisible(i), i == 0) << i;
     }
     EXPECT_EQ(tabs->tabText(14), "Кні+Оцінка");
-    EXPECT_FALSE(w.Start().BApplyZagalni->isEnabled());
-    EXPECT_FALSE(w.Start().BApplyZagalni->isHidden());
-    EXPECT_TRUE(w.Start().BCompareZagalni->isHidden());
-    EXPECT_TRUE(w.Start().BAgainZagalni->isHidden());
+    EXPECT_FALSE(w.Pages().Start->BApplyZagalni->isEnabled());
+    EXPECT_FALSE(w.Pages().Start->BApplyZagalni->isHidden());
+    EXPECT_TRUE(w.Pages().Start->BCompareZagalni->isHidden());
+    EXPECT_TRUE(w.Pages().Start->BAgainZagalni->isHidden());
 
     const auto* memo = w.findChild<QPlainTextEdit*>("MemoFormula");
     ASSERT_NE(memo, nullptr);
@@ -102,7 +102,7 @@ TEST(NgoWizardWindow, ValuesThatAreNotWrittenSaySoBesideTheirBoxes) {
 
 TEST(NgoWizardWindow, GeneralDataRowsWithTheirInitialValues) {
     TFormNGOMain w;
-    TPropertyInspector* g = w.Start().NextGridZagalni;
+    TPropertyInspector* g = w.Pages().Start->NextGridZagalni;
     ASSERT_EQ(g->objectName(), "NextGridZagalni");
     const QStringList names = {"NxItemZag",       "NxItemSQ",        "NxItemKoatuu",     "NxItemAddrObl",
                                "NxItemAddrRaion", "NxItemAddrRada",  "NxItemAddrNP",     "NxItemVMezhah",
@@ -130,12 +130,12 @@ TEST(NgoWizardWindow, GeneralDataRowsWithTheirInitialValues) {
 TEST(NgoWizardWindow, ModesPutTheirApplyButtonInPlace) {
     TFormNGOMain compare;
     compare.SetMode(kModeCompare);
-    EXPECT_TRUE(compare.Start().BApplyZagalni->isHidden());
-    EXPECT_FALSE(compare.Start().BCompareZagalni->isHidden());
+    EXPECT_TRUE(compare.Pages().Start->BApplyZagalni->isHidden());
+    EXPECT_FALSE(compare.Pages().Start->BCompareZagalni->isHidden());
     TFormNGOMain again;
     again.SetMode(kModeAgain);
-    EXPECT_FALSE(again.Start().BAgainZagalni->isHidden());
-    EXPECT_TRUE(again.Start().BCompareZagalni->isHidden());
+    EXPECT_FALSE(again.Pages().Start->BAgainZagalni->isHidden());
+    EXPECT_TRUE(again.Pages().Start->BCompareZagalni->isHidden());
 }
 
 TEST(NgoWizardWindow, TabCaptionTurnsRedWhileItsValueIsMissing) {
@@ -143,15 +143,15 @@ TEST(NgoWizardWindow, TabCaptionTurnsRedWhileItsValueIsMissing) {
     const QColor red(Qt::red);
     EXPECT_EQ(w.PageCaptionColor(TNgoPage::Km1), red);
     EXPECT_NE(w.PageCaptionColor(TNgoPage::Start), red);
-    w.Results(TNgoPage::Km1)->Value(TCoefficient::Km1)->setText("1,0");
+    w.Pages().ResultsOf(TNgoPage::Km1)->Value(TCoefficient::Km1)->setText("1,0");
     EXPECT_NE(w.PageCaptionColor(TNgoPage::Km1), red);
-    w.Results(TNgoPage::Km1)->Value(TCoefficient::Km1)->setText("декілька");
+    w.Pages().ResultsOf(TNgoPage::Km1)->Value(TCoefficient::Km1)->setText("декілька");
     EXPECT_EQ(w.PageCaptionColor(TNgoPage::Km1), red);
     // The district page needs all three values.
-    w.Results(TNgoPage::OcRa)->Value(TCoefficient::Klk)->setText("1.2");
-    w.Results(TNgoPage::OcRa)->Value(TCoefficient::Km4)->setText("1,0");
+    w.Pages().ResultsOf(TNgoPage::OcRa)->Value(TCoefficient::Klk)->setText("1.2");
+    w.Pages().ResultsOf(TNgoPage::OcRa)->Value(TCoefficient::Km4)->setText("1,0");
     EXPECT_EQ(w.PageCaptionColor(TNgoPage::OcRa), red);
-    w.Results(TNgoPage::OcRa)->Value(TCoefficient::District)->setText("1");
+    w.Pages().ResultsOf(TNgoPage::OcRa)->Value(TCoefficient::District)->setText("1");
     EXPECT_NE(w.PageCaptionColor(TNgoPage::OcRa), red);
 }
 
@@ -159,7 +159,7 @@ TEST(NgoWizardWindow, TabCaptionTurnsRedWhileItsValueIsMissing) {
 TEST(NgoWizardWindow, GeneralDataCaptionsAreShownInFull) {
     TFormNGOMain w;
     w.show();
-    TPropertyInspector* g = w.Start().NextGridZagalni;
+    TPropertyInspector* g = w.Pages().Start->NextGridZagalni;
     EXPECT_GE(g->columnWidth(0), 150);
     for (TInspectorRow* row : g->Rows()) {
         QTreeWidgetItem* item = row->Item();
@@ -175,9 +175,9 @@ TEST(NgoWizardWindow, GeneralDataCaptionsAreShownInFull) {
 // the manual, the screenshots and the command walk use, and every text of the summary has its edit.
 TEST(NgoWizardWindow, EveryWidgetOfThePagesIsBuiltUnderItsName) {
     TFormNGOMain w;
-    const TStartPage& start = w.Start();
-    const TEndPage& end = w.End();
-    const TKniPage& kni = w.Kni();
+    const TStartPage& start = *w.Pages().Start;
+    const TEndPage& end = *w.Pages().End;
+    const TKniPage& kni = *w.Pages().Kni;
     const QList<std::pair<const QObject*, const char*>> named = {
         {start.MemoFormula, "MemoFormula"},
         {start.LabelImportNote, "LabelImportNote"},
@@ -229,12 +229,12 @@ TEST(NgoWizardWindow, EveryWidgetOfThePagesIsBuiltUnderItsName) {
         {kni.EKniFormula, "EKniFormula"},
         {kni.BRefreshCalculation, "BRefreshCalculation"},
         {kni.NextButton, "BNext18Kni"},
-        {w.Map().FMap, "FMap"},
-        {w.Map().LabelMapStatus, "LabelMapStatus"},
-        {w.Results(TNgoPage::Nrd)->ENrdDodatok, "ENrdDodatok"},
-        {w.Results(TNgoPage::Psr)->EPSRValue2, "EPSRValue2"},
-        {w.Results(TNgoPage::Psr)->PreviousGrid, "NextGridPSRPrev"},
-        {w.Results(TNgoPage::Agro)->PreviousGrid, "NextGridAgroPrev"},
+        {w.Pages().Map->FMap, "FMap"},
+        {w.Pages().Map->LabelMapStatus, "LabelMapStatus"},
+        {w.Pages().ResultsOf(TNgoPage::Nrd)->ENrdDodatok, "ENrdDodatok"},
+        {w.Pages().ResultsOf(TNgoPage::Psr)->EPSRValue2, "EPSRValue2"},
+        {w.Pages().ResultsOf(TNgoPage::Psr)->PreviousGrid, "NextGridPSRPrev"},
+        {w.Pages().ResultsOf(TNgoPage::Agro)->PreviousGrid, "NextGridAgroPrev"},
     };
     for (const auto& [widget, name] : named) {
         ASSERT_NE(widget, nullptr) << name;
@@ -249,7 +249,7 @@ TEST(NgoWizardWindow, EveryWidgetOfThePagesIsBuiltUnderItsName) {
     }
     // Every coefficient's boxes on its page's panel, under the names of the presentation table.
     for (const TCoefficientInfo& c : Coefficients()) {
-        const TResultPanel* panel = w.Results(c.Page);
+        const TResultPanel* panel = w.Pages().ResultsOf(c.Page);
         ASSERT_NE(panel, nullptr) << ValueBoxName(c).toStdString();
         ASSERT_NE(panel->Value(c.Id), nullptr) << ValueBoxName(c).toStdString();
         EXPECT_EQ(panel->Value(c.Id)->objectName(), ValueBoxName(c));

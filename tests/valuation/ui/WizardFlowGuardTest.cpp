@@ -107,8 +107,8 @@ TEST_F(WizardFlowGuard, TheMapPageOfTheCheckIsOutOfReach) {
     ASSERT_TRUE(QFile::copy(TestDataPath("valuation/compare-two-districts.xml"), path));
     TFormNGOMain w;
     ASSERT_TRUE(w.PrepareCompare(path)) << sink_.LastText().toStdString();
-    w.Start().SetRowValue("NxItemCategory", "200-землі житлової та громадської забудови");
-    w.Start().SetRowValue("NxItemCileve", "02.01");
+    w.Pages().Start->SetRowValue("NxItemCategory", "200-землі житлової та громадської забудови");
+    w.Pages().Start->SetRowValue("NxItemCileve", "02.01");
     ASSERT_TRUE(w.ApplyGeneralData()) << sink_.LastText().toStdString();
     w.show();
     Settle();
@@ -129,11 +129,11 @@ TEST_F(WizardFlowGuard, OutputCommandsOfHiddenPagesRefuse) {
         QPushButton* button;
         std::function<void()> command;
     } commands[] = {
-        {w.End().BCreateFile, [&w] { w.CreateFileCommand(); }},
-        {w.End().BUpdateFile, [&w] { w.UpdateFileCommand(); }},
-        {w.End().BCreateDoc, [&w] { w.CreateDocCommand(); }},
-        {w.Kni().BSaveYearsKni, [&w] { w.Kni().SaveIndexationList(); }},
-        {w.Kni().BRecalcKni, [&w] { w.Kni().RecomputeKni(); }},
+        {w.Pages().End->BCreateFile, [&w] { w.CreateFileCommand(); }},
+        {w.Pages().End->BUpdateFile, [&w] { w.UpdateFileCommand(); }},
+        {w.Pages().End->BCreateDoc, [&w] { w.CreateDocCommand(); }},
+        {w.Pages().Kni->BSaveYearsKni, [&w] { w.Pages().Kni->SaveIndexationList(); }},
+        {w.Pages().Kni->BRecalcKni, [&w] { w.Pages().Kni->RecomputeKni(); }},
     };
     for (const auto& [button, command] : commands) {
         SCOPED_TRACE(button->objectName().toStdString());
