@@ -49,7 +49,7 @@ struct TPlotDatabasePort {
 void SetPlotDatabasePort(TPlotDatabasePort port);
 const TPlotDatabasePort& PlotDatabasePort();
 
-// ACT_NEW_NGO: the shared wizard, shown modally (or the wizard passed in, already prepared); a "Yes"
+// ACT_NEW_NGO: the shared wizard, shown modally (or the wizard passed in, already prepared); WriteFile
 // continues with the registered handler. Returns the modal result. A land-management file given is imported
 // into the shared wizard as soon as it is shown, as if chosen with its first open button.
 TWizardResult NewValuationCommand(TFormNGOMain* prepared = nullptr,
