@@ -125,11 +125,11 @@ protected:
             ASSERT_TRUE(w->ApplyGeneralData()) << sink->LastText().toStdString();
             w->Session.Agro.SetCell(0, 1, QStringLiteral("49")); // the agro group, as chosen on its page
             w->ShowPage(TNgoPage::End);
-            w->Edit("EFileTerrID")->setText(QStringLiteral("UA32060050000030591"));
-            w->Edit("EFileApproveBy")->setText(QStringLiteral("Фастівська районна рада"));
-            w->Edit("EFileApproveNo")->setText(QStringLiteral("17"));
+            w->Pages().End->EFileTerrID->setText(QStringLiteral("UA32060050000030591"));
+            w->Pages().End->EFileApproveBy->setText(QStringLiteral("Фастівська районна рада"));
+            w->Pages().End->EFileApproveNo->setText(QStringLiteral("17"));
             w->findChild<QCheckBox*>("CBBlockCreateTerrZona")->setChecked(false);
-            Later([w] { w->Button("BCreateFile")->click(); });
+            Later([w] { w->Pages().End->BCreateFile->click(); });
         });
     }
 

@@ -133,7 +133,7 @@ TFormDilDBMain::TFormDilDBMain(QWidget* parent) : QWidget(parent, Qt::Window) {
     NxPageControl1->setTabVisible(3, false);
     ShowEditPages(false);
 
-    RunWizard = [](TFormNGOMain& wizard) { return wizard.exec(); };
+    RunWizard = [](TFormNGOMain& wizard) { return WizardResultOf(wizard.exec()); };
     // An organisation added or edited in the reference editor shows in the organisation rows at once.
     connect(&TableChanges(), &TTableChanges::Changed, this, [this](const QString& table) {
         if (table.compare(QStringLiteral("ліцензіати"), Qt::CaseInsensitive) == 0) ReloadOrganisationLines();
@@ -608,8 +608,7 @@ void TFormDilDBMain::RevalueCommand() {
     }
     auto wizard = std::make_unique<TFormNGOMain>(this);
     wizard->PrepareAgain(editor_.Values);
-    const int result = RunWizard(*wizard);
-    if (result == TFormNGOMain::kResultYes) NewValuationCommand(wizard.get());
+    if (RunWizard(*wizard) == TWizardResult::WriteFile) NewValuationCommand(wizard.get());
 }
 
 void TFormDilDBMain::ChooseFileCommand() {
@@ -702,8 +701,8 @@ void RegisterPlotCommands(TMainWindowPort& main) {
     });
     SetPlotDatabasePort({[](TFormNGOMain& wizard) {
                              TFormDilDBMain* w = PlotDatabaseWindow();
-                             return wizard.Mode() == kModeAgain ? w->UpdateValuationFromWizard(wizard)
-                                                                : w->StorePlotFromWizard(wizard);
+                             return wizard.Session.Mode == kModeAgain ? w->UpdateValuationFromWizard(wizard)
+                                                                      : w->StorePlotFromWizard(wizard);
                          },
                          [] {
                              TFormDilDBMain* w = PlotDatabaseWindow();

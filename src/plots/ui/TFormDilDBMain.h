@@ -4,6 +4,7 @@
 // window shows the GUI-free state of plots/PlotEditor.h and plots/PlotList.h.
 #include "plots/PlotEditor.h"
 #include "plots/PlotList.h"
+#include "valuation/ui/WizardResult.h"
 
 #include <QWidget>
 
@@ -84,7 +85,7 @@ public:
     QList<TListColumn> ColumnLayout() const;
 
     // How a re-valuation wizard is shown (modal by default; tests drive it).
-    std::function<int(TFormNGOMain&)> RunWizard;
+    std::function<TWizardResult(TFormNGOMain&)> RunWizard;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

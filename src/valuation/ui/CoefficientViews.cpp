@@ -305,20 +305,6 @@ const TNgoPageInfo& NgoPageInfo(TNgoPage page) {
     return NgoPages()[static_cast<int>(page)];
 }
 
-QStringList PageValueBoxes(TNgoPage page) {
-    QStringList boxes;
-    for (TCoefficient c : PageCoefficients(page))
-        boxes << ValueBoxName(c);
-    return boxes;
-}
-
-QStringList PageValueBoxes(TNgoPage page, const QString& categoryCode) {
-    QStringList boxes;
-    for (TCoefficient c : PageCoefficients(page, categoryCode))
-        boxes << ValueBoxName(c);
-    return boxes;
-}
-
 QString SummaryEditName(const TSummaryItem& item) {
     if (!item.Member)
         return item.Coefficient == TCoefficient::Count ? QString()

@@ -73,9 +73,6 @@ struct TNgoPageInfo {
 // In the order of the tabs.
 const QList<TNgoPageInfo>& NgoPages();
 const TNgoPageInfo& NgoPageInfo(TNgoPage page);
-// The value boxes whose texts colour the page's caption (PageCoefficients of valuation/WizardFlow.h).
-QStringList PageValueBoxes(TNgoPage page);
-QStringList PageValueBoxes(TNgoPage page, const QString& categoryCode);
 
 // The edit of "Завершення" that shows a text of the summary (EFileSq, ..., EDefLicenziat); "" for none.
 QString SummaryEditName(const TSummaryItem& item);

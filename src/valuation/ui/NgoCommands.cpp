@@ -103,9 +103,9 @@ void SetNewValuationHandler(std::function<void(TFormNGOMain&)> handler) {
     NewValuationHandler() = std::move(handler);
 }
 
-int NewValuationCommand(TFormNGOMain* prepared, const QString& landManagementFile) {
+TWizardResult NewValuationCommand(TFormNGOMain* prepared, const QString& landManagementFile) {
     TFormNGOMain* wizard = prepared;
-    int result = TFormNGOMain::kResultYes;
+    TWizardResult result = TWizardResult::WriteFile;
     if (!wizard) {
         wizard = SharedNgoWizard();
         if (!landManagementFile.isEmpty()) {
@@ -115,9 +115,9 @@ int NewValuationCommand(TFormNGOMain* prepared, const QString& landManagementFil
                 wizard->ImportChosenFile(TSourceKind::LandManagement, landManagementFile);
             });
         }
-        result = wizard->exec();
+        result = WizardResultOf(wizard->exec());
     }
-    if (result != TFormNGOMain::kResultYes) return result;
+    if (result != TWizardResult::WriteFile) return result;
     if (NewValuationHandler()) NewValuationHandler()(*wizard);
     return result;
 }
@@ -163,18 +163,20 @@ void KatottgCommand() {
 void RegisterNgoCommands(TMainWindowPort& main) {
     SetNewValuationHandler([&main](TFormNGOMain& wizard) { CreateValuationFromWizard(main, wizard); });
     SetUpdateFromWizardHandler([&main](TFormNGOMain& wizard) {
-        auto text = [&wizard](const char* name) { return wizard.Edit(QString::fromLatin1(name))->text(); };
+        const TEndPage& end = *wizard.Pages().End;
+        auto text = [&end](TSummaryMember member) { return end.SummaryEdit(member)->text(); };
         TWizardFileTexts t;
-        t.TerrID = text("EFileTerrID");
-        t.TerrCode = text("EFileTerrCode");
-        t.Obl = text("EFileObl");
-        t.Koatuu = text("EFileKoatuu");
-        t.Raion = text("EFileRaion");
-        t.Rada = text("EFileRada");
-        t.Popul = text("EFilePopul");
-        t.Year = text("EFileYear");
-        t.Coefficients = BlockCoefficientTexts([&wizard](const TCoefficientInfo& c) {
-            return wizard.Edit(CoefficientView(c.Id).SummaryEdit)->text();
+        t.TerrID = text(&TSummary::FileTerrID);
+        t.TerrCode = text(&TSummary::FileTerrCode);
+        t.Obl = text(&TSummary::FileObl);
+        t.Koatuu = text(&TSummary::FileKoatuu);
+        t.Raion = text(&TSummary::FileRaion);
+        t.Rada = text(&TSummary::FileRada);
+        t.Popul = text(&TSummary::FilePopul);
+        t.Year = text(&TSummary::FileYear);
+        t.Coefficients = BlockCoefficientTexts([&end](const TCoefficientInfo& c) {
+            const QLineEdit* e = end.SummaryEdit(c.Id);
+            return e ? e->text() : QString();
         });
         return UpdateFromWizard(main.OpenFile(), t,
                                 [&main](const ExchangeDocument& doc) { main.RebuildNavigator(doc); });

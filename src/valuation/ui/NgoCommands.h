@@ -1,5 +1,7 @@
 #pragma once
 // The main window's commands that open the valuation wizard and its pickers.
+#include "valuation/ui/WizardResult.h"
+
 #include <QString>
 
 #include <functional>
@@ -47,10 +49,11 @@ struct TPlotDatabasePort {
 void SetPlotDatabasePort(TPlotDatabasePort port);
 const TPlotDatabasePort& PlotDatabasePort();
 
-// ACT_NEW_NGO: the shared wizard, shown modally (or the wizard passed in, already prepared); a "Yes"
+// ACT_NEW_NGO: the shared wizard, shown modally (or the wizard passed in, already prepared); WriteFile
 // continues with the registered handler. Returns the modal result. A land-management file given is imported
 // into the shared wizard as soon as it is shown, as if chosen with its first open button.
-int NewValuationCommand(TFormNGOMain* prepared = nullptr, const QString& landManagementFile = QString());
+TWizardResult NewValuationCommand(TFormNGOMain* prepared = nullptr,
+                                  const QString& landManagementFile = QString());
 // The folder tag of the wizard's open dialog.
 inline constexpr int kWizardOpenDialogTag = 3;
 // ACT_TEST_NGO: a fresh wizard in the mode "compare" over the main window's working copy, for one showing.

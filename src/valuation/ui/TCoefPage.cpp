@@ -396,21 +396,15 @@ void TAgroCodeDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
 QList<TCoefPage*> BuildCoefPages(TFormNGOMain& wizard) {
     QList<TCoefPage*> pages;
     for (const TPageLayout& layout : PageLayouts()) {
-        QWidget* page = wizard.Page(layout.Page);
-        auto* body = page ? page->findChild<QWidget*>(NgoPageInfo(layout.Page).Name + QStringLiteral("Body"))
-                          : nullptr;
+        TResultPanel* results = wizard.Pages().ResultsOf(layout.Page);
+        QWidget* body = results ? results->Body : nullptr;
         if (!body) continue;
         auto* bodyLay = qobject_cast<QBoxLayout*>(body->layout());
         if (!bodyLay) {
             bodyLay = new QVBoxLayout(body);
         }
         bodyLay->setContentsMargins(0, 0, 0, 0);
-        QTableView* previous = nullptr;
-        if (layout.Page == TNgoPage::Psr)
-            previous = body->findChild<QTableView*>(QStringLiteral("NextGridPSRPrev"));
-        if (layout.Page == TNgoPage::Agro)
-            previous = body->findChild<QTableView*>(QStringLiteral("NextGridAgroPrev"));
-        auto* coef = new TCoefPage(layout, wizard.Session, body, previous);
+        auto* coef = new TCoefPage(layout, wizard.Session, body, results->PreviousGrid);
         bodyLay->insertWidget(0, coef, 1);
         QObject::connect(coef, &TCoefPage::BoxesChanged, &wizard, &TFormNGOMain::ShowSessionBoxes);
         pages << coef;

@@ -3,18 +3,15 @@
 #include "common/ui/EventGuard.h"
 
 #include "common/Messages.h"
+#include "common/NumberFormat.h"
 #include "common/Settings.h"
+#include "common/ui/CommandRegistry.h"
 #include "common/ui/PropertyInspector.h"
-#include "data/SqlHelpers.h"
-#include "data/StoredDefaults.h"
 #include "data/TFormMain.h"
-#include "map/ui/TMapCanvas.h"
-#include "map/ui/TMapLayerList.h"
-#include "mapexchange/ExchangeLayers.h"
-#include "mapexchange/MapObjectsFromExchange.h"
+#include "valuation/Calculation.h"
 #include "valuation/Coefficients.h"
+#include "valuation/HandOver.h"
 #include "valuation/TerritoryId.h"
-#include "valuation/ui/CoefficientViews.h"
 #include "valuation/ui/GeneralDataRows.h"
 #include "valuation/ui/NgoCommands.h"
 #include "valuation/ui/TCoefPage.h"
@@ -23,59 +20,37 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDate>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFormLayout>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <algorithm>
-#include <stdexcept>
+#include <utility>
 
 namespace {
 
-const QString kHintFromFile = QStringLiteral("З файлу");
-
-// The result panel of a coefficient page: label, value box, row box and previous-value box.
-struct TResultBox {
-    QString Label;
-    QString Value;
-    QString Row;   // empty: none
-    QString Prev;  // empty: none
-    QString After; // text after the value box
-};
-
-QList<TResultBox> ResultBoxes(TNgoPage page) {
-    QList<TResultBox> boxes;
-    for (const TCoefficientInfo* c : CoefficientsOnPage(page))
-        boxes << TResultBox{CoefficientView(c->Id).Label, ValueBoxName(*c), RowBoxName(*c), PrevBoxName(*c),
-                            CoefficientView(c->Id).After};
-    // The natural-agricultural district also shows its number.
-    if (page == TNgoPage::Psr)
-        boxes << TResultBox{QStringLiteral("№="), QStringLiteral("EPSRValue2"), {}, {}, {}};
-    return boxes;
+// The open dialog of the source file; empty when nothing was chosen.
+QString ChooseSourceFile(QWidget* parent) {
+    QFileDialog dlg(parent, QStringLiteral("Відкрити файл"), ReadDialogFolder(kWizardOpenDialogTag),
+                    QStringLiteral("XML файли (*.xml)"));
+    dlg.setObjectName(QStringLiteral("OpenDialogXML"));
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setDefaultSuffix(QStringLiteral("xml"));
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
+    const QString file = dlg.selectedFiles().first();
+    WriteDialogFolder(kWizardOpenDialogTag, QFileInfo(file).absolutePath());
+    return file;
 }
 
 } // namespace
-
-QString AutoChoiceButtonName(TNgoPage page) {
-    return QStringLiteral("BAutoChoice") + NgoPageInfo(page).Name.mid(QStringLiteral("NxTabSheet").size());
-}
 
 TFormNGOMain::TFormNGOMain(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TFormNGOMain"));
@@ -83,16 +58,22 @@ TFormNGOMain::TFormNGOMain(QWidget* parent) : QDialog(parent) {
     setMinimumSize(600, 400);
     resize(970, 660);
     BuildPages();
-    coefPages_ = BuildCoefPages(*this);
-    connect(NextGridZagalni, &TPropertyInspector::ListClosed, this, [this](TInspectorRow* row) {
+    pages_.Coefs = BuildCoefPages(*this);
+    TPropertyInspector* general = pages_.Start->NextGridZagalni;
+    connect(general, &TPropertyInspector::ListClosed, this, [this](TInspectorRow* row) {
         if (row->objectName() == GeneralDataRowName(&TGeneralDataInput::Council))
-            QTimer::singleShot(100, this,
-                               [this] { GuardEvent(QString(), [this] { LookupCouncilPopulation(); }); });
+            QTimer::singleShot(100, this, [this] {
+                GuardEvent(QString(), [this] { pages_.Start->LookupCouncilPopulation(Session); });
+            });
     });
-    connect(BOpenZemXML, &QPushButton::clicked, this,
-            [this] { OpenSourceFile(TSourceKind::LandManagement); });
-    connect(BOpenNGOXML, &QPushButton::clicked, this, [this] { OpenSourceFile(TSourceKind::Valuation); });
-    for (QPushButton* b : {BApplyZagalni, BCompareZagalni, BAgainZagalni})
+    // "1) Відкрити XML земле- впорядний" / "або Відкрити XML з НГО": the open dialog, then the import.
+    for (auto [button, kind] : {std::pair{pages_.Start->BOpenZemXML, TSourceKind::LandManagement},
+                                std::pair{pages_.Start->BOpenNGOXML, TSourceKind::Valuation}})
+        connect(button, &QPushButton::clicked, this, [this, kind] {
+            if (const QString file = ChooseSourceFile(this); !file.isEmpty()) ImportChosenFile(kind, file);
+        });
+    for (QPushButton* b :
+         {pages_.Start->BApplyZagalni, pages_.Start->BCompareZagalni, pages_.Start->BAgainZagalni})
         connect(b, &QPushButton::clicked, this, &TFormNGOMain::ApplyGeneralData);
     Session.TerritorialZoneId = [](const TGeneralData& d) {
         TFormMain* dm = DataModule();
@@ -100,7 +81,7 @@ TFormNGOMain::TFormNGOMain(QWidget* parent) : QDialog(parent) {
         return TerritoryIdFromAddress(dm->ADOQueryRef2, {d.RegionName, d.DistrictName, d.CouncilName,
                                                          d.SettlementName, d.LocationKind});
     };
-    connect(Button(QStringLiteral("BKatottgAuto")), &QPushButton::clicked, this, [this] {
+    connect(pages_.End->BKatottgAuto, &QPushButton::clicked, this, [this] {
         const TGeneralData& d = Session.Data;
         TTerritoryIdLookup found;
         if (TFormMain* dm = DataModule())
@@ -113,19 +94,24 @@ TFormNGOMain::TFormNGOMain(QWidget* parent) : QDialog(parent) {
             ShowWarning(TerritoryIdNotFoundText(found));
             return;
         }
-        Edit(QStringLiteral("EFileTerrID"))->setText(found.Id);
-        Session.NoteZoneId(found.Id, ReadGeneralDataInput());
+        pages_.End->EFileTerrID->setText(found.Id);
+        Session.NoteZoneId(found.Id, pages_.Start->Input());
     });
-    connect(Button(QStringLiteral("BKatottgSelect")), &QPushButton::clicked, this, [this] {
+    connect(pages_.End->BKatottgSelect, &QPushButton::clicked, this, [this] {
         TFormSelectKatottg* picker = KatottgPicker();
         if (picker && picker->exec() == QDialog::Accepted) {
-            Edit(QStringLiteral("EFileTerrID"))->setText(picker->ChosenId());
-            Session.NoteZoneId(picker->ChosenId(), ReadGeneralDataInput());
+            pages_.End->EFileTerrID->setText(picker->ChosenId());
+            Session.NoteZoneId(picker->ChosenId(), pages_.Start->Input());
         }
     });
     // An ID typed in belongs to the address as it stands: Apply keeps it while the address stays.
-    connect(Edit(QStringLiteral("EFileTerrID")), &QLineEdit::textEdited, this,
-            [this](const QString& text) { Session.NoteZoneId(text, ReadGeneralDataInput()); });
+    connect(pages_.End->EFileTerrID, &QLineEdit::textEdited, this,
+            [this](const QString& text) { Session.NoteZoneId(text, pages_.Start->Input()); });
+    connect(pages_.End->BCreateFile, &QPushButton::clicked, this, &TFormNGOMain::CreateFileCommand);
+    connect(pages_.End->BUpdateFile, &QPushButton::clicked, this, &TFormNGOMain::UpdateFileCommand);
+    connect(pages_.End->BCreateDoc, &QPushButton::clicked, this, &TFormNGOMain::CreateDocCommand);
+    connect(pages_.Kni->NextButton, &QPushButton::clicked, this, &TFormNGOMain::NextPage);
+    connect(pages_.Kni, &TKniPage::BoxesChanged, this, &TFormNGOMain::ShowSessionBoxes);
     flow_.Initialize();
     // Created with every page but "Старт" hidden; Apply waits for an import.
     ApplyFlowToPages();
@@ -134,14 +120,12 @@ TFormNGOMain::TFormNGOMain(QWidget* parent) : QDialog(parent) {
 
 TFormNGOMain::~TFormNGOMain() {
     // The map control and its list work on MapNgo, which goes before the child widgets do.
-    MapNgo.disconnect(this);
-    delete ListMapLayers;
-    delete FMap;
+    delete pages_.Map;
 }
 
 void TFormNGOMain::SetMode(const QString& mode) {
     Session.Mode = mode;
-    PlaceApplyButton();
+    pages_.Start->PlaceApplyButton(Session.Mode);
 }
 
 void TFormNGOMain::InitializeWizard() {
@@ -149,46 +133,25 @@ void TFormNGOMain::InitializeWizard() {
     flow_.Initialize();
     ApplyFlowToPages();
     Session.Initialize();
-    if (TInspectorRow* purpose = NextGridZagalni->Row(GeneralDataRowName(&TGeneralDataInput::Purpose)))
+    if (TInspectorRow* purpose =
+            pages_.Start->NextGridZagalni->Row(GeneralDataRowName(&TGeneralDataInput::Purpose)))
         purpose->SetItems(Session.Tables.Purposes);
-    if (Session.Mode != kModeCompare) FillOrganisationList();
-    FillAddressHistoryLists();
-    CheckBoxKmcAlways->setChecked(Session.KmcAlways);
-}
-
-void TFormNGOMain::FillAddressHistoryLists() {
-    for (const auto& [field, key] : TValuationSession::AddressHistoryKeys())
-        if (TInspectorRow* row = NextGridZagalni->Row(GeneralDataRowName(field)))
-            row->SetItems(Session.History.List(key));
-}
-
-void TFormNGOMain::FillOrganisationList() {
-    TFormMain* dm = DataModule();
-    if (!dm) return;
-    TDataQuery& q = dm->ADOQueryRefGets;
-    QStringList names;
-    if (RunSql(q, QStringLiteral("SELECT * FROM ліцензіати ORDER BY id"), true, false))
-        for (bool row = !q.Eof(); row; row = q.Next())
-            names << q.FieldText(QStringLiteral("назва"));
-    q.Close();
-    EDefLicenziat->clear();
-    EDefLicenziat->addItems(names);
-    EDefLicenziat->setCurrentIndex(-1);
-    bool found = false;
-    const QString executor = ReadStoredDefault(q, kDefaultExecutorCode, &found);
-    if (found && names.contains(executor)) EDefLicenziat->setCurrentIndex(names.indexOf(executor));
+    if (Session.Mode != kModeCompare) pages_.End->FillOrganisationList();
+    pages_.Start->FillAddressHistoryLists(Session);
+    pages_.Start->CheckBoxKmcAlways->setChecked(Session.KmcAlways);
 }
 
 bool TFormNGOMain::PrepareCompare(const QString& file) {
     SetMode(kModeCompare);
     InitializeWizard();
     Session.SourceFileName = file;
-    BOpenZemXML->setVisible(false);
-    BOpenNGOXML->setVisible(false);
-    for (const char* panel : {"PanelMetric", "PanelOrgan", "PanelOcRa", "PanelAdditional"})
-        if (auto* box = findChild<QGroupBox*>(QLatin1String(panel))) box->setVisible(false);
-    Button(QStringLiteral("BCreateFile"))->setVisible(false);
-    Button(QStringLiteral("BUpdateFile"))->setVisible(true);
+    pages_.Start->BOpenZemXML->setVisible(false);
+    pages_.Start->BOpenNGOXML->setVisible(false);
+    for (QGroupBox* panel : {pages_.End->PanelMetric, pages_.End->PanelOrgan, pages_.End->PanelOcRa,
+                             pages_.End->PanelAdditional})
+        panel->setVisible(false);
+    pages_.End->BCreateFile->setVisible(false);
+    pages_.End->BUpdateFile->setVisible(true);
     return ImportSource(TSourceKind::Valuation);
 }
 
@@ -198,26 +161,26 @@ void TFormNGOMain::PrepareAgain(const TPlotRecord& plot) {
     HidePreviousValues();
     const TGeneralDataInput in = Session.PrefillFromPlot(plot);
     for (const TGeneralDataRow& row : GeneralDataRows())
-        SetRowValue(row.Name, in.*row.Field);
+        pages_.Start->SetRowValue(row.Name, in.*row.Field);
     // The plot's place and kind are the plot's: a re-valuation changes only the valuation.
     for (TGeneralDataMember field :
          {&TGeneralDataInput::Area, &TGeneralDataInput::Koatuu, &TGeneralDataInput::Region,
           &TGeneralDataInput::District, &TGeneralDataInput::Council, &TGeneralDataInput::Settlement,
           &TGeneralDataInput::Location, &TGeneralDataInput::Category, &TGeneralDataInput::Purpose})
-        if (TInspectorRow* r = NextGridZagalni->Row(GeneralDataRowName(field))) r->SetReadOnly(true);
-    Edit(QStringLiteral("EFileCadnum"))->setText(Session.Summary.FileCadnum);
+        if (TInspectorRow* r = pages_.Start->NextGridZagalni->Row(GeneralDataRowName(field)))
+            r->SetReadOnly(true);
+    pages_.End->EFileCadnum->setText(Session.Summary.FileCadnum);
     // The territorial zone of the stored plot: no exchange file is imported here, and without the zone the
     // re-valuation could never be stored.
-    Edit(QStringLiteral("EFileTerrCode"))->setText(plot.ZoneCode);
-    if (const QString id = plot.ZoneId; !id.isEmpty()) Edit(QStringLiteral("EFileTerrID"))->setText(id);
-    BOpenZemXML->setVisible(false);
-    BOpenNGOXML->setVisible(false);
-    Button(QStringLiteral("BUpdateFile"))->setVisible(false);
-    Button(QStringLiteral("BCreateFile"))->setVisible(QFileInfo::exists(Session.SourceFileName));
-    Button(QStringLiteral("BCreateDoc"))->setText(QStringLiteral("Оновити діл. у базі"));
-    CBSrcZemXML->setChecked(true);
-    CBSrcNGOXML->setChecked(false);
-    NextGridPSRPrev->setVisible(Session.PsrPrev.RowCount() > 0);
+    pages_.End->EFileTerrCode->setText(plot.ZoneCode);
+    if (const QString id = plot.ZoneId; !id.isEmpty()) pages_.End->EFileTerrID->setText(id);
+    pages_.Start->BOpenZemXML->setVisible(false);
+    pages_.Start->BOpenNGOXML->setVisible(false);
+    pages_.End->BUpdateFile->setVisible(false);
+    pages_.End->BCreateFile->setVisible(QFileInfo::exists(Session.SourceFileName));
+    pages_.End->BCreateDoc->setText(QStringLiteral("Оновити діл. у базі"));
+    pages_.End->SetSourceKind(TSourceKind::LandManagement);
+    pages_.ResultsOf(TNgoPage::Psr)->PreviousGrid->setVisible(Session.PsrPrev.RowCount() > 0);
     flow_.ImportSucceeded();
     ApplyFlowToPages();
     ShowSessionBoxes();
@@ -245,234 +208,50 @@ void TFormNGOMain::BuildPages() {
         const TNgoPageInfo& info = NgoPages()[i];
         auto* page = new QWidget(NxPageControl1);
         page->setObjectName(info.Name);
-        pages_.append(page);
+        pageWidgets_.append(page);
         NxPageControl1->addTab(page, info.Caption);
     }
-    BuildStartPage(Page(TNgoPage::Start));
+    pages_.Start = new TStartPage(Page(TNgoPage::Start));
     for (int i = 1; i < kNgoPageCount; ++i) {
         const auto page = static_cast<TNgoPage>(i);
-        if (page == TNgoPage::End)
-            BuildEndPage(Page(page));
-        else if (page == TNgoPage::Kni)
-            BuildKniPage(Page(page));
-        else
-            BuildResultPanel(page);
+        if (page == TNgoPage::End) {
+            pages_.End = new TEndPage(Page(page), Session);
+        } else if (page == TNgoPage::Kni) {
+            pages_.Kni = new TKniPage(Page(page), Session, flow_);
+        } else {
+            auto* results = new TResultPanel(Page(page), page, Session);
+            connect(results, &TResultPanel::ValueChanged, this, &TFormNGOMain::RefreshPageColours);
+            connect(results, &TResultPanel::Edited, this, [this] {
+                for (TResultPanel* r : pages_.Results)
+                    r->RefreshAutoChoice();
+            });
+            if (QPushButton* automatic = results->AutoChoiceButton)
+                connect(automatic, &QPushButton::clicked, this,
+                        [this, page] { RestoreAutomaticChoice(page); });
+            connect(results->NextButton, &QPushButton::clicked, this, &TFormNGOMain::NextPage);
+            pages_.Results << results;
+        }
     }
     // The map fills the body of its page, above the page's "Далі".
-    BuildMapPage(
-        Page(TNgoPage::Map)->findChild<QWidget*>(NgoPageInfo(TNgoPage::Map).Name + QStringLiteral("Body")));
+    pages_.Map = new TMapPage(pages_.ResultsOf(TNgoPage::Map)->Body, MapNgo);
+    // The pages that are rebuilt each time they are shown (the first handler above keeps hidden pages
+    // from becoming current).
     connect(NxPageControl1, &QTabWidget::currentChanged, this, [this](int) {
+        if (CurrentPage() == TNgoPage::Kni) pages_.Kni->PageShown();
+        if (CurrentPage() == TNgoPage::End && flow_.PageVisible(TNgoPage::End)) pages_.End->ShowSummary();
         RefreshPageColours();
-        // The canvas has its size once the page is shown: the plot is fitted then.
-        if (CurrentPage() == TNgoPage::Map && mapZoomPending_) {
-            mapZoomPending_ = false;
-            ZoomToPlot();
-        }
+        if (CurrentPage() == TNgoPage::Map) pages_.Map->PageShown();
     });
-}
-
-QLineEdit* TFormNGOMain::AddEdit(QWidget* parent, const QString& name, bool readOnly) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setReadOnly(readOnly);
-    edits_.insert(name, e);
-    return e;
-}
-
-void TFormNGOMain::BuildStartPage(QWidget* page) {
-    auto* lay = new QVBoxLayout(page);
-    MemoFormula = new QPlainTextEdit(page);
-    MemoFormula->setObjectName(QStringLiteral("MemoFormula"));
-    MemoFormula->setReadOnly(true);
-    MemoFormula->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    MemoFormula->setPlainText(NgoFormulaLines().join(QLatin1Char('\n')));
-    MemoFormula->setMaximumHeight(180);
-    lay->addWidget(MemoFormula);
-
-    LabelImportNote = new QLabel(page);
-    LabelImportNote->setObjectName(QStringLiteral("LabelImportNote"));
-    LabelImportNote->setWordWrap(true);
-    LabelImportNote->setVisible(false);
-    lay->addWidget(LabelImportNote);
-
-    auto* row = new QHBoxLayout();
-    lay->addLayout(row, 1);
-    NextGridZagalni = new TPropertyInspector(page);
-    NextGridZagalni->setObjectName(QStringLiteral("NextGridZagalni"));
-    NextGridZagalni->SetRowHeight(19);
-    row->addWidget(NextGridZagalni, 1);
-    BuildGeneralDataRows();
-    // The heading spans both columns; every caption is shown in full (150 pixels at the least).
-    NextGridZagalni->Row(QStringLiteral("NxItemZag"))->Item()->setFirstColumnSpanned(true);
-    NextGridZagalni->SetNamesWidth(std::max(150, NextGridZagalni->CaptionsWidth()));
-
-    auto* buttons = new QVBoxLayout();
-    row->addLayout(buttons);
-    auto button = [this, page, buttons](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, page);
-        b->setObjectName(QLatin1String(name));
-        b->setMinimumWidth(170);
-        buttons->addWidget(b);
-        buttons_.insert(b->objectName(), b);
-        return b;
-    };
-    BOpenZemXML = button("BOpenZemXML", QStringLiteral("1) Відкрити XML земле- впорядний"));
-    BOpenNGOXML = button("BOpenNGOXML", QStringLiteral("або Відкрити XML з НГО"));
-    buttons->addSpacing(16);
-    BApplyZagalni = button("BApplyZagalni", QStringLiteral("2) Застосувати і розрахувати"));
-    BCompareZagalni = button("BCompareZagalni", QStringLiteral("2) Застосувати і розрахувати"));
-    BAgainZagalni = button("BAgainZagalni", QStringLiteral("2) Застосувати і розрахувати"));
-    auto* note = new QLabel(QStringLiteral("Після зміни відо- мостей, натисніть \"Застосувати\""), page);
-    note->setWordWrap(true);
-    note->setMaximumWidth(170);
-    buttons->addWidget(note);
-    CheckBoxKmcAlways = new QCheckBox(QStringLiteral("Всі кмц з табл."), page);
-    CheckBoxKmcAlways->setObjectName(QStringLiteral("CheckBoxKmcAlways"));
-    CheckBoxKmcAlways->setToolTip(QStringLiteral("Визначати всі кмц , незважаючі на категорію"));
-    CheckBoxKmcAlways->setChecked(true);
-    buttons->addWidget(CheckBoxKmcAlways);
-    buttons->addStretch(1);
-    PlaceApplyButton();
-}
-
-void TFormNGOMain::BuildGeneralDataRows() {
-    TPropertyInspector* g = NextGridZagalni;
-    const QString space = QStringLiteral(" ");
-    // The heading groups the rows; it takes no value (a disabled item would disable the rows under it).
-    g->AddRow(QStringLiteral("NxItemZag"), QStringLiteral("Загальні відомості для оцінки:"),
-              TInspectorKind::Header);
-    g->AddRow(GeneralDataRowName(&TGeneralDataInput::Area), QStringLiteral("Площа, га"), TInspectorKind::Text,
-              space);
-    g->AddRow(GeneralDataRowName(&TGeneralDataInput::Koatuu), QStringLiteral("КОАТУУ"), TInspectorKind::Combo,
-              space);
-    g->AddRow(GeneralDataRowName(&TGeneralDataInput::Region), QStringLiteral("Область"),
-              TInspectorKind::Combo, space);
-    g->AddRow(GeneralDataRowName(&TGeneralDataInput::District), QStringLiteral("Район"),
-              TInspectorKind::Combo, space);
-    g->AddRow(GeneralDataRowName(&TGeneralDataInput::Council), QStringLiteral("Рада/ОТГ"),
-              TInspectorKind::Combo, space);
-    g->AddRow(GeneralDataRowName(&TGeneralDataInput::Settlement), QStringLiteral("Нп, Вул (при наявності)"),
-              TInspectorKind::Combo, space);
-    g->AddRow(GeneralDataRowName(&TGeneralDataInput::Location), QStringLiteral("В межах/За межами"),
-              TInspectorKind::Combo, space, {QStringLiteral("В межах"), QStringLiteral("За межами")});
-    g->AddRow(GeneralDataRowName(&TGeneralDataInput::Centre), QStringLiteral("Центр/найб./поточ.НП"),
-              TInspectorKind::Combo, space);
-    g->AddRow(GeneralDataRowName(&TGeneralDataInput::Population), QStringLiteral("Кількість населення"),
-              TInspectorKind::Combo, space);
-    g->AddRow(
-        GeneralDataRowName(&TGeneralDataInput::Category), QStringLiteral("Категорія земель"),
-        TInspectorKind::Combo, space,
-        {QStringLiteral("100-землі сільськогосподарського призначення"),
-         QStringLiteral("200-землі житлової та громадської забудови"),
-         QStringLiteral("300-землі природно-заповідного та іншого природоохоронного призначення"),
-         QStringLiteral("400-землі оздоровчого призначення"),
-         QStringLiteral("500-землі рекреаційного призначення"),
-         QStringLiteral("600-землі історико-культурного призначення"),
-         QStringLiteral("700-землі лісового фонду"), QStringLiteral("800-землі водного фонду"),
-         QStringLiteral("900-землі промисловості, транспорту, електронних комунікацій, енергетики, оборони "
-                        "та іншого призначення")});
-    g->AddRow(GeneralDataRowName(&TGeneralDataInput::Purpose), QStringLiteral("Цільове призначення"),
-              TInspectorKind::Combo, space)
-        ->SetDropDownCount(15);
-    QStringList years;
-    for (int y = 2022; y <= 2035; ++y)
-        years << QString::number(y);
-    g->AddRow(GeneralDataRowName(&TGeneralDataInput::Year), QStringLiteral("Рік оцінки"),
-              TInspectorKind::Combo, QStringLiteral("2026"), years);
-    g->AddRow(GeneralDataRowName(&TGeneralDataInput::AgriLandType), QStringLiteral("Вид с/г угідь"),
-              TInspectorKind::Combo, QStringLiteral("несільськогосподарські угіддя"),
-              {QStringLiteral("рілля, перелоги"), QStringLiteral("багаторічні насадження"),
-               QStringLiteral("сіножаті"), QStringLiteral("пасовища"),
-               QStringLiteral("несільськогосподарські угіддя")});
-    g->AddRow(GeneralDataRowName(&TGeneralDataInput::WaterObjectType), QStringLiteral("Вид водного об'єкта"),
-              TInspectorKind::Combo, space,
-              {QStringLiteral("загальнодержавного значення"), QStringLiteral("інше значення")});
-    g->AddRow(GeneralDataRowName(&TGeneralDataInput::ForestType), QStringLiteral("Вид лісового об'єкта"),
-              TInspectorKind::Combo, space,
-              {QStringLiteral("експлуатаційні ліси"), QStringLiteral("інші ліси")});
-}
-
-void TFormNGOMain::BuildResultPanel(TNgoPage page) {
-    QWidget* p = Page(page);
-    auto* lay = new QVBoxLayout(p);
-    auto* body = new QWidget(p);
-    body->setObjectName(NgoPageInfo(page).Name + QStringLiteral("Body"));
-    lay->addWidget(body, 1);
-    if (page == TNgoPage::Psr || page == TNgoPage::Agro) {
-        auto* bodyLay = new QVBoxLayout(body);
-        auto* prev = new QTableView(body);
-        const bool psr = page == TNgoPage::Psr;
-        prev->setObjectName(psr ? QStringLiteral("NextGridPSRPrev") : QStringLiteral("NextGridAgroPrev"));
-        prev->setModel(psr ? &Session.PsrPrev : &Session.AgroPrev);
-        prev->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        prev->setToolTip(QStringLiteral("Попередні значення"));
-        prev->setMaximumHeight(120);
-        prev->setVisible(false);
-        bodyLay->addWidget(prev);
-        (psr ? NextGridPSRPrev : NextGridAgroPrev) = prev;
-    }
-    auto* panel = new QHBoxLayout();
-    lay->addLayout(panel);
-    for (const TResultBox& box : ResultBoxes(page)) {
-        panel->addWidget(new QLabel(box.Label, p));
-        QLineEdit* value = AddEdit(p, box.Value, false);
-        connect(value, &QLineEdit::textChanged, this, [this] { RefreshPageColours(); });
-        connect(value, &QLineEdit::textEdited, this, [this, name = box.Value](const QString& text) {
-            if (QString* target = SessionText(name)) *target = text;
-            RefreshAutoChoiceButtons();
-        });
-        panel->addWidget(value);
-        if (!box.After.isEmpty()) panel->addWidget(new QLabel(box.After, p));
-        if (!box.Row.isEmpty()) {
-            QLineEdit* row = AddEdit(p, box.Row, true);
-            row->setMaximumWidth(70);
-            panel->addWidget(row);
-        }
-        if (!box.Prev.isEmpty()) {
-            QLineEdit* prev = AddEdit(p, box.Prev, true);
-            prev->setToolTip(kHintFromFile);
-            prev->setVisible(false);
-            panel->addWidget(prev);
-        }
-    }
-    if (page == TNgoPage::Nrd) {
-        QLineEdit* appendix = AddEdit(p, QStringLiteral("ENrdDodatok"), true);
-        appendix->setMaximumWidth(70);
-        panel->addWidget(appendix);
-    }
-    panel->addStretch(1);
-    if (PageChoiceOf(TAutoChoices{}, page)) {
-        // No undo in the wizard: a value chosen or typed by hand goes back to Apply's choice here.
-        auto* automatic = new QPushButton(kAutoChoiceCaption, p);
-        automatic->setObjectName(AutoChoiceButtonName(page));
-        automatic->setToolTip(kAutoChoiceHint);
-        automatic->setEnabled(false);
-        buttons_.insert(automatic->objectName(), automatic);
-        connect(automatic, &QPushButton::clicked, this, [this, page] { RestoreAutomaticChoice(page); });
-        panel->addWidget(automatic);
-    }
-    auto* next = new QPushButton(QStringLiteral("Далі"), p);
-    next->setObjectName(QStringLiteral("BNext") +
-                        NgoPageInfo(page).Name.mid(QStringLiteral("NxTabSheet").size()));
-    buttons_.insert(next->objectName(), next);
-    connect(next, &QPushButton::clicked, this, &TFormNGOMain::NextPage);
-    panel->addWidget(next);
 }
 
 // ---- Pages ------------------------------------------------------------------------------------------
 
 QWidget* TFormNGOMain::Page(TNgoPage page) const {
-    return pages_.value(static_cast<int>(page));
+    return pageWidgets_.value(static_cast<int>(page));
 }
 
 bool TFormNGOMain::PageShown(TNgoPage page) const {
     return NxPageControl1->isTabVisible(static_cast<int>(page));
-}
-
-TCoefPage* TFormNGOMain::CoefPage(TNgoPage page) const {
-    for (TCoefPage* coef : coefPages_)
-        if (coef->Page() == page) return coef;
-    return nullptr;
 }
 
 QColor TFormNGOMain::PageCaptionColor(TNgoPage page) const {
@@ -501,14 +280,7 @@ void TFormNGOMain::ApplyFlowToPages() {
         NxPageControl1->setTabVisible(i, shown);
     }
     if (!PageShown(CurrentPage()) || !flow_.PageVisible(CurrentPage())) ShowPage(TNgoPage::Start);
-    BApplyZagalni->setEnabled(flow_.ApplyEnabled());
-}
-
-bool TFormNGOMain::FlowAllows(TNgoPage page) {
-    if (flow_.PageVisible(page)) return true;
-    ShowWarning(QStringLiteral("Дані ділянки ще не застосовані: відкрийте файл ділянки і натисніть \"2) "
-                               "Застосувати і розрахувати\". Нічого не записано."));
-    return false;
+    pages_.Start->BApplyZagalni->setEnabled(flow_.ApplyEnabled());
 }
 
 void TFormNGOMain::reject() {
@@ -522,63 +294,23 @@ void TFormNGOMain::reject() {
     QDialog::reject();
 }
 
-void TFormNGOMain::PlaceApplyButton() {
-    const TApplyButton which = ApplyButtonOfMode(Session.Mode);
-    BApplyZagalni->setVisible(which == TApplyButton::Apply);
-    BCompareZagalni->setVisible(which == TApplyButton::Compare);
-    BAgainZagalni->setVisible(which == TApplyButton::Again);
-}
-
 void TFormNGOMain::RefreshPageColours() {
     QTabBar* bar = NxPageControl1->tabBar();
     const QColor normal = palette().color(QPalette::WindowText);
     for (int i = 0; i < kNgoPageCount; ++i) {
         const auto page = static_cast<TNgoPage>(i);
-        if (PageValueBoxes(page).isEmpty()) {
+        if (PageCoefficients(page).isEmpty()) {
             bar->setTabTextColor(i, normal);
             continue;
         }
         QStringList values;
-        for (const QString& name : PageValueBoxes(page, Session.Data.CategoryCode))
-            values << (edits_.contains(name) ? edits_.value(name)->text() : QString());
+        const TResultPanel* results = pages_.ResultsOf(page);
+        for (TCoefficient c : PageCoefficients(page, Session.Data.CategoryCode)) {
+            const QLineEdit* box = results ? results->Value(c) : nullptr;
+            values << (box ? box->text() : QString());
+        }
         bar->setTabTextColor(i, PageCaptionRed(values) ? QColor(Qt::red) : normal);
     }
-}
-
-// ---- General data -----------------------------------------------------------------------------------
-
-QString TFormNGOMain::RowValue(const QString& rowName) const {
-    return NextGridZagalni->Value(rowName);
-}
-
-void TFormNGOMain::SetRowValue(const QString& rowName, const QString& value) {
-    NextGridZagalni->SetValue(rowName, value);
-}
-
-void TFormNGOMain::CommitGeneralDataEdit() {
-    // Leaving the row commits the text of an open editor.
-    NextGridZagalni->setCurrentIndex(QModelIndex());
-}
-
-QLineEdit* TFormNGOMain::FindEdit(const QString& name) const {
-    return edits_.value(name);
-}
-
-QPushButton* TFormNGOMain::FindButton(const QString& name) const {
-    if (name == QLatin1String("BOpenZemXML")) return BOpenZemXML;
-    return buttons_.value(name);
-}
-
-QLineEdit* TFormNGOMain::Edit(const QString& name) const {
-    QLineEdit* e = FindEdit(name);
-    if (!e) throw std::logic_error("The valuation wizard has no edit " + name.toStdString());
-    return e;
-}
-
-QPushButton* TFormNGOMain::Button(const QString& name) const {
-    QPushButton* b = FindButton(name);
-    if (!b) throw std::logic_error("The valuation wizard has no button " + name.toStdString());
-    return b;
 }
 
 void TFormNGOMain::showEvent(QShowEvent* event) {
@@ -591,53 +323,17 @@ void TFormNGOMain::showEvent(QShowEvent* event) {
 
 // ---- Session binding --------------------------------------------------------------------------------
 
-QString* TFormNGOMain::SessionText(const QString& name) {
-    TValuationBoxes& b = Session.Boxes;
-    for (const TCoefficientInfo& c : Coefficients()) {
-        TCoefficientBox& box = b[c.Id];
-        const QString stem = QStringLiteral("E") + CoefficientView(c.Id).BoxStem;
-        if (name == stem + QStringLiteral("Value")) return &box.Value;
-        if (name == stem + QStringLiteral("Ndx")) return &box.Row;
-        if (name == stem + QStringLiteral("ValuePrev")) return &box.Prev;
-    }
-    if (name == QLatin1String("ENrdDodatok")) return &b.NrdAppendix;
-    if (name == QLatin1String("EPSRValue2")) return &b.PsrNumber;
-    if (name == QLatin1String("EKniValue")) return &b.KniValue;
-    if (name == QLatin1String("EKniFormula")) return &b.KniFormula;
-    return nullptr;
-}
-
-bool TFormNGOMain::PreviousVisible(const QString& prevBoxName) const {
-    const QString stem = prevBoxName.chopped(QStringLiteral("ValuePrev").size());
-    const TValuationBoxes& b = Session.Boxes;
-    for (const TCoefficientInfo& c : Coefficients())
-        if (c.HasPrevBox && QStringLiteral("E") + CoefficientView(c.Id).BoxStem == stem)
-            return b[c.Id].PrevVisible;
-    return false;
-}
-
 void TFormNGOMain::ShowSessionBoxes() {
-    for (auto it = edits_.cbegin(); it != edits_.cend(); ++it) {
-        QString* text = SessionText(it.key());
-        if (!text) continue;
-        if (it.value()->text() != *text) it.value()->setText(*text);
-        if (it.key().endsWith(QLatin1String("ValuePrev"))) it.value()->setVisible(PreviousVisible(it.key()));
-    }
+    for (TResultPanel* r : pages_.Results)
+        r->ShowSession();
+    pages_.Kni->ShowSession();
     RefreshPageColours();
-    RefreshAutoChoiceButtons();
-}
-
-void TFormNGOMain::RefreshAutoChoiceButtons() {
-    for (const TPageLayout& layout : PageLayouts())
-        if (QPushButton* b = FindButton(AutoChoiceButtonName(layout.Page)))
-            b->setEnabled(Session.HasAutomaticChoice(layout.Page) &&
-                          !Session.ShowsAutomaticChoice(layout.Page));
 }
 
 bool TFormNGOMain::RestoreAutomaticChoice(TNgoPage page) {
     if (!Session.RestoreAutomaticChoice(page)) return false;
     ShowSessionBoxes();
-    if (TCoefPage* coef = CoefPage(page)) coef->ShowChoice();
+    if (TCoefPage* coef = pages_.CoefOf(page)) coef->ShowChoice();
     return true;
 }
 
@@ -645,34 +341,13 @@ void TFormNGOMain::HidePreviousValues() {
     TValuationBoxes& b = Session.Boxes;
     for (const TCoefficientInfo& c : Coefficients())
         b[c.Id].PrevVisible = false;
-    NextGridPSRPrev->setVisible(false);
-    NextGridAgroPrev->setVisible(false);
-    Edit(QStringLiteral("EFileTerrIDPrev"))->setVisible(false);
-    Edit(QStringLiteral("EFileTerrCodePrev"))->setVisible(false);
+    pages_.ResultsOf(TNgoPage::Psr)->PreviousGrid->setVisible(false);
+    pages_.ResultsOf(TNgoPage::Agro)->PreviousGrid->setVisible(false);
+    pages_.End->ShowPreviousZone(false);
     ShowSessionBoxes();
 }
 
-TGeneralDataInput TFormNGOMain::ReadGeneralDataInput() const {
-    TGeneralDataInput in;
-    for (const TGeneralDataRow& row : GeneralDataRows())
-        in.*row.Field = RowValue(row.Name);
-    return in;
-}
-
 // ---- Import -----------------------------------------------------------------------------------------
-
-void TFormNGOMain::OpenSourceFile(TSourceKind kind) {
-    constexpr int kDialogTag = 3;
-    QFileDialog dlg(this, QStringLiteral("Відкрити файл"), ReadDialogFolder(kDialogTag),
-                    QStringLiteral("XML файли (*.xml)"));
-    dlg.setObjectName(QStringLiteral("OpenDialogXML"));
-    dlg.setFileMode(QFileDialog::ExistingFile);
-    dlg.setDefaultSuffix(QStringLiteral("xml"));
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
-    const QString file = dlg.selectedFiles().first();
-    WriteDialogFolder(kDialogTag, QFileInfo(file).absolutePath());
-    ImportChosenFile(kind, file);
-}
 
 bool TFormNGOMain::ImportChosenFile(TSourceKind kind, const QString& file) {
     Session.SourceFileName = file;
@@ -683,14 +358,9 @@ bool TFormNGOMain::ImportChosenFile(TSourceKind kind, const QString& file) {
     return ImportSource(kind);
 }
 
-bool TFormNGOMain::SourceIsValuationFile() const {
-    return CBSrcNGOXML->isChecked();
-}
-
 bool TFormNGOMain::ImportSource(TSourceKind kind) {
     HidePreviousValues();
-    CBSrcZemXML->setChecked(kind == TSourceKind::LandManagement);
-    CBSrcNGOXML->setChecked(kind == TSourceKind::Valuation);
+    pages_.End->SetSourceKind(kind);
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct TRestoreCursor {
@@ -716,14 +386,13 @@ bool TFormNGOMain::ImportSource(TSourceKind kind) {
     }
     ShowImportResult(result);
     Session.BoundaryArea = result.BoundaryArea;
-    LabelImportNote->setText(result.StartNote);
-    LabelImportNote->setVisible(!result.StartNote.isEmpty());
+    pages_.Start->ShowImportNote(result.StartNote);
     if (!Session.Mode.isEmpty()) {
         if (!result.LandTypeWarning.isEmpty()) ShowWarning(result.LandTypeWarning);
         return true;
     }
     // A new valuation needs the plot's boundary before it can be applied.
-    if (!BuildPlotOnMap(kind)) return false;
+    if (!pages_.Map->ShowPlot(XMLDocument_XML, kind, Session.SourceFileName)) return false;
     flow_.ImportSucceeded();
     ApplyFlowToPages();
     if (!result.Notice.isEmpty()) ShowInfo(result.Notice);
@@ -733,16 +402,16 @@ bool TFormNGOMain::ImportSource(TSourceKind kind) {
 
 void TFormNGOMain::ShowImportResult(const TImportResult& r) {
     for (const auto& [field, value] : r.Rows)
-        SetRowValue(GeneralDataRowName(field), value);
+        pages_.Start->SetRowValue(GeneralDataRowName(field), value);
     for (const auto& [field, value] : r.Fields)
-        if (QLineEdit* e = FindEdit(SummaryEditName(TSummaryItem{field}))) e->setText(value);
+        if (QLineEdit* e = pages_.End->SummaryEdit(field)) e->setText(value);
     TSummary& s = Session.Summary;
-    s.FileCadnum = Edit(QStringLiteral("EFileCadnum"))->text();
-    Session.NoteZoneId(Edit(QStringLiteral("EFileTerrID"))->text(), ReadGeneralDataInput());
-    s.FileTerrCode = Edit(QStringLiteral("EFileTerrCode"))->text();
-    s.ApproveBy = Edit(QStringLiteral("EFileApproveBy"))->text();
-    s.ApproveDt = Edit(QStringLiteral("EFileApproveDt"))->text();
-    s.ApproveNo = Edit(QStringLiteral("EFileApproveNo"))->text();
+    s.FileCadnum = pages_.End->EFileCadnum->text();
+    Session.NoteZoneId(pages_.End->EFileTerrID->text(), pages_.Start->Input());
+    s.FileTerrCode = pages_.End->EFileTerrCode->text();
+    s.ApproveBy = pages_.End->EFileApproveBy->text();
+    s.ApproveDt = pages_.End->EFileApproveDt->text();
+    s.ApproveNo = pages_.End->EFileApproveNo->text();
     if (!r.HasPrevious) return;
 
     const TPreviousValues& p = r.Previous;
@@ -762,99 +431,134 @@ void TFormNGOMain::ShowImportResult(const TImportResult& r) {
     Session.AgroPrev.Clear();
     for (const QStringList& cells : p.AgroRows)
         Session.AgroPrev.AppendRow(cells);
-    NextGridPSRPrev->setVisible(true);
-    NextGridAgroPrev->setVisible(true);
-    Edit(QStringLiteral("EFileTerrIDPrev"))->setText(p.TerritorialZoneId);
-    Edit(QStringLiteral("EFileTerrCodePrev"))->setText(p.TerritorialZoneCode);
-    Edit(QStringLiteral("EFileTerrIDPrev"))->setVisible(true);
-    Edit(QStringLiteral("EFileTerrCodePrev"))->setVisible(true);
+    pages_.ResultsOf(TNgoPage::Psr)->PreviousGrid->setVisible(true);
+    pages_.ResultsOf(TNgoPage::Agro)->PreviousGrid->setVisible(true);
+    pages_.End->ShowPreviousZone(true, p.TerritorialZoneId, p.TerritorialZoneCode);
     ShowSessionBoxes();
 }
 
 // ---- Apply ------------------------------------------------------------------------------------------
 
 bool TFormNGOMain::ApplyGeneralData() {
-    CommitGeneralDataEdit();
+    pages_.Start->CommitEdit();
     const TApplyButton button = ApplyButtonOfMode(Session.Mode);
     if (button == TApplyButton::Apply && !flow_.ApplyEnabled()) return false;
-    Session.KmcAlways = CheckBoxKmcAlways->isChecked();
+    Session.KmcAlways = pages_.Start->CheckBoxKmcAlways->isChecked();
     // The registered area is valued; a boundary that encloses another area is shown beside it first.
     if (button == TApplyButton::Apply)
-        if (const QString mismatch = AreaMismatchWarning(ReadGeneralDataInput().Area, Session.BoundaryArea);
+        if (const QString mismatch = AreaMismatchWarning(pages_.Start->Input().Area, Session.BoundaryArea);
             !mismatch.isEmpty())
             ShowWarning(mismatch + QStringLiteral("\rОцінюється площа з файлу (зареєстрована)."));
-    if (!Session.Apply(ReadGeneralDataInput(), button)) return false;
+    if (!Session.Apply(pages_.Start->Input(), button)) return false;
     // Apply remembered the address: the drop-downs offer it from now on, not only after a restart.
-    FillAddressHistoryLists();
+    pages_.Start->FillAddressHistoryLists(Session);
     flow_.Applied(button);
     ApplyFlowToPages();
     ShowSessionBoxes();
-    for (TCoefPage* coef : coefPages_)
+    for (TCoefPage* coef : pages_.Coefs)
         coef->ShowChoice();
-    Edit(QStringLiteral("EFileTerrID"))->setText(Session.Summary.FileTerrID);
+    pages_.End->EFileTerrID->setText(Session.Summary.FileTerrID);
     ShowPage(TNgoPage::Nrd);
     return true;
 }
 
-void TFormNGOMain::LookupCouncilPopulation() {
-    const TPopulationEntry found =
-        Session.LookupPopulation(RowValue(GeneralDataRowName(&TGeneralDataInput::Council)));
-    if (found.Population != QLatin1String("-") && found.Population != QLatin1String(" "))
-        SetRowValue(GeneralDataRowName(&TGeneralDataInput::Population), found.Population);
-    if (found.Centre != QLatin1String("-") && found.Centre != QLatin1String(" "))
-        SetRowValue(GeneralDataRowName(&TGeneralDataInput::Centre), found.Centre);
+// ---- Output commands -------------------------------------------------------------------------------
+
+namespace {
+
+QString AgroCodeHint() {
+    for (const TSummaryField& f : SummaryFields())
+        if (f.Member == &TSummary::FileAgroCod) return f.Hint;
+    return {};
 }
 
-// ---- Map page ---------------------------------------------------------------------------------------
+} // namespace
 
-const QString TFormNGOMain::kPlotLayer = QStringLiteral("ДІЛЯНКА");
-
-bool TFormNGOMain::PrepareMapPage() {
-    MapNgo.AutoRedraw = false;
-    MapNgo.RemoveAllLayers();
-    MapNgo.NumericCoordSys = CoordSysForFile(Session.SourceFileName, 2);
-    MapNgo.DisplayCoordSys = MapNgo.NumericCoordSys;
-    TMapLayerInfo info;
-    info.Name = kPlotLayer;
-    info.CoordSys = MapNgo.NumericCoordSys;
-    info.Fields = {TMapField{QStringLiteral("uid"), TFieldType::String, 32}};
-    MapNgo.AddLayer(info);
-    LabelMapStatus->clear();
-    GridCords->setRowCount(0);
-    GridFields->setRowCount(0);
-    MapNgo.AutoRedraw = true;
-    return MapNgo.FindLayer(kPlotLayer) != nullptr;
+bool TFormNGOMain::CreateFileCommand() {
+    if (!FlowAllows(flow_, TNgoPage::End)) return false;
+    pages_.End->ShowSummary();
+    TSummaryItem focus;
+    if (!CheckCreateXml(Session.Summary, &focus)) {
+        pages_.End->FocusItem(focus);
+        return false;
+    }
+    // A valuation from bad reference data or with an amount that is no valuation makes no file.
+    if (const QString fault = Session.ValuationFault(); !fault.isEmpty()) {
+        ShowWarning(fault);
+        return false;
+    }
+    // "-" is the agro grid's "nothing chosen yet": a new file needs a real agro group, chosen on its page.
+    if (AgroGroupLeftOpen(Session.Summary)) {
+        ShowWarning(QStringLiteral("Не визначені необхідні дані.\rПоле: ") + AgroCodeHint());
+        ShowPage(TNgoPage::Agro);
+        return false;
+    }
+    // The writer reads the source file again; the wizard's copy is not needed any more.
+    XMLDocument_XML.Clear();
+    done(static_cast<int>(TWizardResult::WriteFile));
+    return true;
 }
 
-bool TFormNGOMain::BuildPlotOnMap(TSourceKind kind) {
-    const pugi::xml_node root = XMLDocument_XML.DocumentElement();
-    const pugi::xml_node plot = PlotNode(root, kind);
-    try {
-        if (!PrepareMapPage()) return false;
-    } catch (const std::exception& e) {
-        ShowError(QStringLiteral("Підготовка карти: Неможливо створити тимчасове середовище.") +
-                  QString::fromUtf8(e.what()));
+bool TFormNGOMain::UpdateFileCommand() {
+    if (!FlowAllows(flow_, TNgoPage::End)) return false;
+    pages_.End->ShowSummary();
+    TSummaryItem focus;
+    if (!CheckUpdateXml(Session.Summary, &focus)) {
+        pages_.End->FocusItem(focus);
         return false;
     }
-    TMapLayer* layer = MapNgo.FindLayer(kPlotLayer);
-    const TPlotContourTexts texts = WizardPlotContourTexts();
-    const pugi::xml_node externals = kind == TSourceKind::LandManagement
-                                         ? plot.child("ParcelMetricInfo").child("Externals")
-                                         : plot.child("Externals");
-    const TPlotContourResult built = BuildPlotContour(*layer, MapNgo, root, externals, texts);
-    if (!built.Failure.isEmpty()) {
-        ShowError(built.Failure);
+    // Coefficients whose amount is no valuation are not written into the open file either.
+    if (const QString fault = AmountFault(CurrentFactors(Session.Data, Session.Boxes, Session.Tables.Psr));
+        !fault.isEmpty()) {
+        ShowWarning(kValuationStopped + fault);
         return false;
     }
-    if (!built.Built) {
-        ShowError(kMsgPlotNotBuilt);
+    const auto& update = UpdateFromWizardHandler();
+    if (!update) {
+        ShowWarning(QStringLiteral("Оновлення відкритого файлу з майстра оцінки ще не доступне в цій версії "
+                                   "програми. Файл не змінено."));
         return false;
     }
-    // The auto-load tables come once the plot is there: tables in an earth system are turned onto the
-    // plane of the plot's zone.
-    OpenAutoLoadLayers();
-    RefreshMapLayers();
-    ZoomToPlot();
-    mapZoomPending_ = true;
+    bool done = false;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        struct TRestoreCursor {
+            ~TRestoreCursor() { QApplication::restoreOverrideCursor(); }
+        } restore;
+        done = update(*this);
+    }
+    if (done) ShowInfo(QStringLiteral("Завершено оновлення коефіцієнтів."));
+    return done;
+}
+
+TValuationHandOver TFormNGOMain::HandOver() const {
+    return HandOverFromSummary(Session.Summary, Session.Tables.Psr, Session.Boxes[TCoefficient::Psr].Row,
+                               Session.Agro, pages_.End->SourceIsValuationFile());
+}
+
+bool TFormNGOMain::CreateDocCommand() {
+    if (!Session.Initialized || !FlowAllows(flow_, TNgoPage::End)) return false;
+    pages_.End->ShowSummary();
+    const QString problem = BuildValuationRecord(Session, &ValuationRecord);
+    if (!problem.isEmpty()) {
+        ShowWarning(problem);
+        // An agro group never chosen is chosen on its page, as for "Створити XML".
+        if (AgroGroupLeftOpen(Session.Summary)) ShowPage(TNgoPage::Agro);
+        return false;
+    }
+    const TPlotDatabasePort& port = PlotDatabasePort();
+    if (!port.Store) {
+        ShowWarning(
+            QStringLiteral("База ділянок ще не доступна в цій версії програми. Ділянку не збережено."));
+        return false;
+    }
+    if (PlotFileSource) {
+        Session.PlotFileName = PlotFileSource();
+        if (Session.PlotFileName.isEmpty()) return false;
+    }
+    if (!port.Store(*this)) return false;
+    // Stored: whoever showed the wizard writes no exchange file.
+    done(static_cast<int>(TWizardResult::Stored));
+    if (port.Show) port.Show();
     return true;
 }

@@ -62,14 +62,14 @@ protected:
         ASSERT_TRUE(wizard.ImportChosenFile(TSourceKind::LandManagement,
                                             TestDataPath("valuation/parcel-6-vertices.xml")))
             << sink.LastText().toStdString();
-        QTest::mouseClick(wizard.Button("BApplyZagalni"), Qt::LeftButton);
+        QTest::mouseClick(wizard.Pages().Start->BApplyZagalni, Qt::LeftButton);
         Settle();
         wizard.Session.Agro.SetCell(0, 1, QStringLiteral("49")); // the agro group, as chosen on its page
         wizard.PageControl()->setCurrentIndex(static_cast<int>(TNgoPage::End));
         Settle();
-        if (wizard.Edit("EFileTerrID")->text().isEmpty())
-            wizard.Edit("EFileTerrID")->setText("UA32060050000030591");
-        QTest::mouseClick(wizard.Button("BCreateDoc"), Qt::LeftButton);
+        if (wizard.Pages().End->EFileTerrID->text().isEmpty())
+            wizard.Pages().End->EFileTerrID->setText("UA32060050000030591");
+        QTest::mouseClick(wizard.Pages().End->BCreateDoc, Qt::LeftButton);
         Settle();
         ASSERT_TRUE(window.EditorOpen()) << sink.LastText().toStdString();
         sink.Clear();

@@ -36,7 +36,7 @@ TEST(PlotWindowRows, GeneralDataRowsAreRowsOfTheWizard) {
     TFormNGOMain wizard;
     QSet<QString> names;
     for (const TGeneralDataRow& r : GeneralDataRows()) {
-        EXPECT_NE(wizard.GeneralData()->Row(r.Name), nullptr) << r.Name.toStdString();
+        EXPECT_NE(wizard.Pages().Start->NextGridZagalni->Row(r.Name), nullptr) << r.Name.toStdString();
         EXPECT_EQ(GeneralDataRowName(r.Field), r.Name);
         names.insert(r.Name);
     }

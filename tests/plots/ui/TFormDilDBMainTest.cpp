@@ -75,8 +75,8 @@ protected:
         // this window's.
         SetPrepareDocumentsHandler({});
         SetPlotDatabasePort({[this](TFormNGOMain& w) {
-                                 return w.Mode() == kModeAgain ? window_->UpdateValuationFromWizard(w)
-                                                               : window_->StorePlotFromWizard(w);
+                                 return w.Session.Mode == kModeAgain ? window_->UpdateValuationFromWizard(w)
+                                                                     : window_->StorePlotFromWizard(w);
                              },
                              [this] { window_->show(); }});
     }
@@ -93,13 +93,14 @@ protected:
         w.show();
         ASSERT_TRUE(w.ImportChosenFile(TSourceKind::LandManagement, File()))
             << sink_.LastText().toStdString();
-        QTest::mouseClick(w.Button("BApplyZagalni"), Qt::LeftButton);
+        QTest::mouseClick(w.Pages().Start->BApplyZagalni, Qt::LeftButton);
         Settle();
         ASSERT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
         w.Session.Agro.SetCell(0, 1, QStringLiteral("49")); // the agro group, as chosen on its page
         w.PageControl()->setCurrentIndex(static_cast<int>(TNgoPage::End));
         Settle();
-        if (w.Edit("EFileTerrID")->text().isEmpty()) w.Edit("EFileTerrID")->setText("UA32060050000030591");
+        if (w.Pages().End->EFileTerrID->text().isEmpty())
+            w.Pages().End->EFileTerrID->setText("UA32060050000030591");
     }
     QString File() const { return TestDataPath("valuation/parcel-6-vertices.xml"); }
     QString Column(qint64 id, const QString& column) {
@@ -144,10 +145,10 @@ TEST_F(PlotWindowTest, FromTheWizardThroughEditingToARevaluation) {
     ASSERT_GT(wizardAmount, 0);
 
     // "Зберегти діл. і підготувати ТД": the wizard closes with Cancel, the window shows the new plot.
-    QTest::mouseClick(w.Button("BCreateDoc"), Qt::LeftButton);
+    QTest::mouseClick(w.Pages().End->BCreateDoc, Qt::LeftButton);
     Settle();
     ASSERT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
-    EXPECT_EQ(w.result(), TFormNGOMain::kResultCancel);
+    EXPECT_EQ(WizardResultOf(w.result()), TWizardResult::Stored);
     EXPECT_TRUE(window_->isVisible());
     ASSERT_TRUE(window_->EditorOpen());
     EXPECT_TRUE(window_->Modified());
@@ -177,8 +178,8 @@ TEST_F(PlotWindowTest, FromTheWizardThroughEditingToARevaluation) {
         TNgoCommandLine options;
         options.Store = true;
         options.Files = {File()};
-        options.KmcAlways = w.KmcAlwaysBox()->isChecked();
-        options.ZoneId = w.Edit("EFileTerrID")->text();
+        options.KmcAlways = w.Pages().Start->CheckBoxKmcAlways->isChecked();
+        options.ZoneId = w.Pages().End->EFileTerrID->text();
         options.AgroGroup = w.Session.Agro.Cell(0, 1);
         TBatchValuation batch(options, data_.get(), GlobalVar().Settings);
         const TPlotOutcome outcome = batch.ValueFile(File());
@@ -213,18 +214,18 @@ TEST_F(PlotWindowTest, FromTheWizardThroughEditingToARevaluation) {
     // "Переоцінити": another Км2 row in the wizard, "Оновити діл. у базі".
     QString km2Chosen;
     window_->RunWizard = [&](TFormNGOMain& again) {
-        EXPECT_EQ(again.Mode(), kModeAgain);
-        EXPECT_EQ(again.Button("BCreateDoc")->text(), "Оновити діл. у базі");
-        EXPECT_TRUE(again.GeneralData()->Row("NxItemAddrRada")->ReadOnly());
-        EXPECT_FALSE(again.GeneralData()->Row("NxItemPopul")->ReadOnly());
+        EXPECT_EQ(again.Session.Mode, kModeAgain);
+        EXPECT_EQ(again.Pages().End->BCreateDoc->text(), "Оновити діл. у базі");
+        EXPECT_TRUE(again.Pages().Start->NextGridZagalni->Row("NxItemAddrRada")->ReadOnly());
+        EXPECT_FALSE(again.Pages().Start->NextGridZagalni->Row("NxItemPopul")->ReadOnly());
         again.show();
         Settle();
-        QTest::mouseClick(again.Button("BAgainZagalni"), Qt::LeftButton);
+        QTest::mouseClick(again.Pages().Start->BAgainZagalni, Qt::LeftButton);
         Settle();
         EXPECT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
         again.PageControl()->setCurrentIndex(static_cast<int>(TNgoPage::Km2));
         Settle();
-        TCoefPage* km2 = again.CoefPage(TNgoPage::Km2);
+        TCoefPage* km2 = again.Pages().CoefOf(TNgoPage::Km2);
         QTableView* grid = km2->Grid();
         const TCoefficientTable& table = *km2->Table();
         const int chosen = table.LastCheckedRow();
@@ -235,21 +236,22 @@ TEST_F(PlotWindowTest, FromTheWizardThroughEditingToARevaluation) {
                 table.Cell(r, valueColumn) != table.Cell(chosen, valueColumn))
                 other = r;
         EXPECT_GE(other, 0);
-        if (other < 0) return 0;
+        if (other < 0) return TWizardResult::Closed;
         const QModelIndex box = grid->model()->index(other, 0);
         grid->scrollTo(box);
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(box).center());
         Settle();
-        km2Chosen = again.Edit("EKm2Value")->text() + ", рядок в табл. № " + QString::number(other + 1);
+        km2Chosen = again.Pages().ResultsOf(TNgoPage::Km2)->Value(TCoefficient::Km2)->text() +
+                    ", рядок в табл. № " + QString::number(other + 1);
         again.Session.Agro.SetCell(0, 1, QStringLiteral("49")); // the agro group, as chosen on its page
         again.PageControl()->setCurrentIndex(static_cast<int>(TNgoPage::End));
         Settle();
-        if (again.Edit("EFileTerrID")->text().isEmpty())
-            again.Edit("EFileTerrID")->setText("UA32060050000030591");
-        QTest::mouseClick(again.Button("BCreateDoc"), Qt::LeftButton);
+        if (again.Pages().End->EFileTerrID->text().isEmpty())
+            again.Pages().End->EFileTerrID->setText("UA32060050000030591");
+        QTest::mouseClick(again.Pages().End->BCreateDoc, Qt::LeftButton);
         Settle();
         EXPECT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
-        return again.result();
+        return WizardResultOf(again.result());
     };
     const QString amountBefore = window_->Fields()->Value("NxItemOcValue");
     Click("BDilLoadOcinka");
@@ -284,10 +286,10 @@ TEST_F(PlotWindowTest, TheStoredPlotHoldsTheAmountTheWizardShowed) {
         TFormNGOMain& w = *wizard_;
         w.ShowPage(TNgoPage::Kni);
         const QString shown =
-            LineStartingWith(w.CalculationMemo()->toPlainText(), QStringLiteral("ОЦІНКА=")).mid(7);
-        EXPECT_FALSE(shown.isEmpty()) << w.CalculationMemo()->toPlainText().toStdString();
+            LineStartingWith(w.Pages().Kni->MemoCalculation->toPlainText(), QStringLiteral("ОЦІНКА=")).mid(7);
+        EXPECT_FALSE(shown.isEmpty()) << w.Pages().Kni->MemoCalculation->toPlainText().toStdString();
         w.ShowPage(TNgoPage::End);
-        QTest::mouseClick(w.Button("BCreateDoc"), Qt::LeftButton);
+        QTest::mouseClick(w.Pages().End->BCreateDoc, Qt::LeftButton);
         Settle();
         EXPECT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
         EXPECT_TRUE(window_->EditorOpen());
@@ -339,7 +341,7 @@ TEST_F(PlotWindowTest, TheCardFromTheWizardSaysThatSaveStoresIt) {
     auto noteShown = [&] { return note->isVisibleTo(window_.get()) && !note->isHidden(); };
 
     ASSERT_NO_FATAL_FAILURE(ValueInWizard());
-    QTest::mouseClick(wizard_->Button("BCreateDoc"), Qt::LeftButton);
+    QTest::mouseClick(wizard_->Pages().End->BCreateDoc, Qt::LeftButton);
     Settle();
     ASSERT_TRUE(window_->EditorOpen());
     EXPECT_TRUE(noteShown());
@@ -355,7 +357,7 @@ TEST_F(PlotWindowTest, TheCardFromTheWizardSaysThatSaveStoresIt) {
     EXPECT_EQ(plotCount(), 0);
 
     // Filled again and saved: the row is there, the line is gone.
-    QTest::mouseClick(wizard_->Button("BCreateDoc"), Qt::LeftButton);
+    QTest::mouseClick(wizard_->Pages().End->BCreateDoc, Qt::LeftButton);
     Settle();
     EXPECT_TRUE(noteShown());
     Click("BDilSave");
@@ -370,16 +372,16 @@ TEST_F(PlotWindowTest, TheCardFromTheWizardSaysThatSaveStoresIt) {
     window_->RunWizard = [&](TFormNGOMain& again) {
         again.show();
         Settle();
-        QTest::mouseClick(again.Button("BAgainZagalni"), Qt::LeftButton);
+        QTest::mouseClick(again.Pages().Start->BAgainZagalni, Qt::LeftButton);
         Settle();
         again.PageControl()->setCurrentIndex(static_cast<int>(TNgoPage::End));
         Settle();
-        if (again.Edit("EFileTerrID")->text().isEmpty())
-            again.Edit("EFileTerrID")->setText("UA32060050000030591");
+        if (again.Pages().End->EFileTerrID->text().isEmpty())
+            again.Pages().End->EFileTerrID->setText("UA32060050000030591");
         again.Session.Agro.SetCell(0, 1, QStringLiteral("49")); // the agro group, as chosen on its page
-        QTest::mouseClick(again.Button("BCreateDoc"), Qt::LeftButton);
+        QTest::mouseClick(again.Pages().End->BCreateDoc, Qt::LeftButton);
         Settle();
-        return again.result();
+        return WizardResultOf(again.result());
     };
     Click("BDilLoadOcinka");
     ASSERT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
@@ -395,7 +397,7 @@ TEST_F(PlotWindowTest, TheCardFromTheWizardSaysThatSaveStoresIt) {
 // has keeps its amount.
 TEST_F(PlotWindowTest, AStoredKlsRowTheTableDoesNotHaveIsNoChoice) {
     ASSERT_NO_FATAL_FAILURE(ValueInWizard());
-    QTest::mouseClick(wizard_->Button("BCreateDoc"), Qt::LeftButton);
+    QTest::mouseClick(wizard_->Pages().End->BCreateDoc, Qt::LeftButton);
     Settle();
     Click("BDilSave");
     ASSERT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
@@ -432,7 +434,7 @@ TEST_F(PlotWindowTest, AStoredKlsRowTheTableDoesNotHaveIsNoChoice) {
         QString previousKls = "(not shown)";
         window_->RunWizard = [&](TFormNGOMain& again) {
             previousKls = again.Session.Boxes[TCoefficient::Kls].Prev;
-            return static_cast<int>(TFormNGOMain::kResultCancel);
+            return TWizardResult::Stored;
         };
         Click("BDilLoadOcinka");
         EXPECT_EQ(previousKls, "");
@@ -441,7 +443,7 @@ TEST_F(PlotWindowTest, AStoredKlsRowTheTableDoesNotHaveIsNoChoice) {
 
 TEST_F(PlotWindowTest, UnsavedEditsAndOtherCopiesAreAskedAbout) {
     ASSERT_NO_FATAL_FAILURE(ValueInWizard());
-    QTest::mouseClick(wizard_->Button("BCreateDoc"), Qt::LeftButton);
+    QTest::mouseClick(wizard_->Pages().End->BCreateDoc, Qt::LeftButton);
     Settle();
     Click("BDilSave");
     const qint64 id = window_->CurrentId();
@@ -496,7 +498,7 @@ TEST_F(PlotWindowTest, UnsavedEditsAndOtherCopiesAreAskedAbout) {
 
 TEST_F(PlotWindowTest, DocumentsAreNotAvailableYetAndRevaluationNeedsAFile) {
     ASSERT_NO_FATAL_FAILURE(ValueInWizard());
-    QTest::mouseClick(wizard_->Button("BCreateDoc"), Qt::LeftButton);
+    QTest::mouseClick(wizard_->Pages().End->BCreateDoc, Qt::LeftButton);
     Settle();
     sink_.Clear();
     Click("BPrepareTD");
@@ -653,7 +655,7 @@ TEST_F(PlotWindowTest, Screenshots) {
     if (shots.isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "pictures are taken on an X display with ZEMLYAR_SCREENSHOT_DIR";
     ASSERT_NO_FATAL_FAILURE(ValueInWizard());
-    QTest::mouseClick(wizard_->Button("BCreateDoc"), Qt::LeftButton);
+    QTest::mouseClick(wizard_->Pages().End->BCreateDoc, Qt::LeftButton);
     Settle();
     SetRow("NxItemZamovNazva", "Борівська сільська рада");
     SetRow("NxItemDogovirNom", "17/26");

@@ -100,23 +100,23 @@ TEST_F(CodifierPicker, ApplyFindsTheZoneIdFromTheImportedAddressAndTheEndPageBut
     TFormNGOMain w;
     w.InitializeWizard();
     ASSERT_TRUE(w.ImportChosenFile(TSourceKind::LandManagement, file)) << sink_.LastText().toStdString();
-    w.SetRowValue("NxItemPopul", "11000");
+    w.Pages().Start->SetRowValue("NxItemPopul", "11000");
     ASSERT_TRUE(w.ApplyGeneralData()) << sink_.LastText().toStdString();
-    EXPECT_EQ(w.Edit("EFileTerrID")->text(), "084586");
+    EXPECT_EQ(w.Pages().End->EFileTerrID->text(), "084586");
 
     // Outside the settlement the community's ID, by the end-page button.
-    w.SetRowValue("NxItemVMezhah", "За межами");
+    w.Pages().Start->SetRowValue("NxItemVMezhah", "За межами");
     ASSERT_TRUE(w.ApplyGeneralData());
-    w.Edit("EFileTerrID")->clear();
-    w.Button("BKatottgAuto")->click();
-    EXPECT_EQ(w.Edit("EFileTerrID")->text(), "013413");
+    w.Pages().End->EFileTerrID->clear();
+    w.Pages().End->BKatottgAuto->click();
+    EXPECT_EQ(w.Pages().End->EFileTerrID->text(), "013413");
 
     // "Знайти КАТОТТГ вручну": the picker's choice goes into "ID зони".
     ASSERT_TRUE(picker.FillTree());
     Search(picker, "084586");
     QTimer::singleShot(0, &picker, [&picker] { picker.findChild<QPushButton*>("BSelect")->click(); });
-    w.Button("BKatottgSelect")->click();
-    EXPECT_EQ(w.Edit("EFileTerrID")->text(), "084586");
+    w.Pages().End->BKatottgSelect->click();
+    EXPECT_EQ(w.Pages().End->EFileTerrID->text(), "084586");
     SetKatottgPicker(nullptr);
 }
 
@@ -150,17 +150,17 @@ TEST_F(CodifierPicker, KyivIsInTheTreeAndAKyivPlotGetsItsId) {
     TFormNGOMain w;
     w.InitializeWizard();
     ASSERT_TRUE(w.ImportChosenFile(TSourceKind::LandManagement, file)) << sink_.LastText().toStdString();
-    w.SetRowValue("NxItemPopul", "2950000");
+    w.Pages().Start->SetRowValue("NxItemPopul", "2950000");
     ASSERT_TRUE(w.ApplyGeneralData()) << sink_.LastText().toStdString();
-    EXPECT_EQ(w.Edit("EFileTerrID")->text(), "093317");
+    EXPECT_EQ(w.Pages().End->EFileTerrID->text(), "093317");
 
-    w.SetRowValue("NxItemAddrObl", "Чернігівська область");
-    w.SetRowValue("NxItemAddrRaion", "Ніжинський район");
+    w.Pages().Start->SetRowValue("NxItemAddrObl", "Чернігівська область");
+    w.Pages().Start->SetRowValue("NxItemAddrRaion", "Ніжинський район");
     ASSERT_TRUE(w.ApplyGeneralData()) << sink_.LastText().toStdString();
-    w.Edit("EFileTerrID")->setText("123456");
+    w.Pages().End->EFileTerrID->setText("123456");
     sink_.Clear();
-    w.Button("BKatottgAuto")->click();
-    EXPECT_EQ(w.Edit("EFileTerrID")->text(), "123456");
+    w.Pages().End->BKatottgAuto->click();
+    EXPECT_EQ(w.Pages().End->EFileTerrID->text(), "123456");
     ASSERT_EQ(sink_.messages.size(), 1);
     EXPECT_EQ(sink_.messages[0].kind, TMsgKind::Warning);
     const QString said = sink_.messages[0].text;

@@ -59,11 +59,11 @@ protected:
     TCoefPage* Open(TNgoPage page) {
         w_->ShowPage(page);
         Settle();
-        TCoefPage* p = w_->CoefPage(page);
+        TCoefPage* p = w_->Pages().CoefOf(page);
         EXPECT_NE(p, nullptr);
         return p;
     }
-    QString Text(const char* box) const { return w_->Edit(QString::fromLatin1(box))->text(); }
+    static QString Text(const QLineEdit* box) { return box->text(); }
     static void Click(QTableView* v, int row, int column) {
         const QModelIndex at = v->model()->index(row, column);
         v->scrollTo(at);
@@ -89,20 +89,19 @@ TEST_F(CoefPages, TheAutomaticChoiceIsShownCheckedScrolledAndInTheBoxes) {
         TNgoPage page;
         const char* grid;
         const char* value;
-        const char* valueBox;
-        const char* rowBox;
+        TCoefficient id;
         const char* rowText;
         const char* filter; // nullptr: the page has no filter
     };
     const TCase cases[] = {
-        {TNgoPage::Nrd, "NextGridNrd", "140", "ENrdValue", "ENrdNdx", "4", nullptr},
-        {TNgoPage::Km1, "NextGridKm1", "1,0", "EKm1Value", "EKm1Ndx", "1", "борівська"},
-        {TNgoPage::Km3, "NextGridKm3", "1,0", "EKm3Value", "EKm3Ndx", "1", nullptr},
-        {TNgoPage::Kcp, "NextGridKcp", "1.0", "EKcpValue", "EKcpNdx", "20", "02.01"},
-        {TNgoPage::Kmc1, "NextGridKmc1", "1.52", "EKmc1Value", "EKmc1Ndx", "9x4", "київська"},
-        {TNgoPage::KmcI, "NextGridKmcI", "1.41", "EKmcIValue", "EKmcINdx", "9", "київська"},
-        {TNgoPage::OcRa, "NextGridKlk", "1.58", "EKlkValue", "EKlkNdx", "9x1", "київська"},
-        {TNgoPage::Psr, "NextGridPSR", "Фастівський (П-7)", "EPSRValue", "EPSRNdx", "53", "фастівськ"},
+        {TNgoPage::Nrd, "NextGridNrd", "140", TCoefficient::Nrd, "4", nullptr},
+        {TNgoPage::Km1, "NextGridKm1", "1,0", TCoefficient::Km1, "1", "борівська"},
+        {TNgoPage::Km3, "NextGridKm3", "1,0", TCoefficient::Km3, "1", nullptr},
+        {TNgoPage::Kcp, "NextGridKcp", "1.0", TCoefficient::Kcp, "20", "02.01"},
+        {TNgoPage::Kmc1, "NextGridKmc1", "1.52", TCoefficient::Kmc1, "9x4", "київська"},
+        {TNgoPage::KmcI, "NextGridKmcI", "1.41", TCoefficient::KmcI, "9", "київська"},
+        {TNgoPage::OcRa, "NextGridKlk", "1.58", TCoefficient::Klk, "9x1", "київська"},
+        {TNgoPage::Psr, "NextGridPSR", "Фастівський (П-7)", TCoefficient::Psr, "53", "фастівськ"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(NgoPageInfo(c.page).Caption.toStdString());
@@ -111,8 +110,9 @@ TEST_F(CoefPages, TheAutomaticChoiceIsShownCheckedScrolledAndInTheBoxes) {
         QTableView* grid = page->Grid(QString::fromLatin1(c.grid));
         ASSERT_NE(grid, nullptr);
         auto* table = static_cast<TCoefficientTable*>(grid->model());
-        EXPECT_EQ(Text(c.valueBox), QString::fromUtf8(c.value));
-        const QString rowText = Text(c.rowBox);
+        const TResultPanel* panel = w_->Pages().ResultsOf(c.page);
+        EXPECT_EQ(Text(panel->Value(c.id)), QString::fromUtf8(c.value));
+        const QString rowText = Text(panel->Row(c.id));
         if (*c.rowText) {
             EXPECT_EQ(rowText, QString::fromLatin1(c.rowText));
         }
@@ -128,7 +128,7 @@ TEST_F(CoefPages, TheAutomaticChoiceIsShownCheckedScrolledAndInTheBoxes) {
         } else {
             ASSERT_EQ(parts.size(), 2);
             chosen = table->index(row, parts[1].toInt());
-            EXPECT_EQ(chosen.data().toString(), Text(c.valueBox));
+            EXPECT_EQ(chosen.data().toString(), Text(panel->Value(c.id)));
         }
         EXPECT_EQ(grid->currentIndex(), chosen);
         EXPECT_TRUE(grid->selectionModel()->isSelected(chosen));
@@ -144,8 +144,8 @@ TEST_F(CoefPages, TheAutomaticChoiceIsShownCheckedScrolledAndInTheBoxes) {
             EXPECT_TRUE(page->ShowAllButton()->isHidden());
         }
     }
-    EXPECT_EQ(Text("ENrdDodatok"), "дод.1");
-    EXPECT_TRUE(w_->CoefPage(TNgoPage::Nrd)->Nrd2Panel()->isHidden());
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Nrd)->ENrdDodatok), "дод.1");
+    EXPECT_TRUE(w_->Pages().CoefOf(TNgoPage::Nrd)->Nrd2Panel()->isHidden());
     EXPECT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
 }
 
@@ -216,15 +216,15 @@ TEST_F(CoefPages, ClickingARowOrACellChangesTheValue) {
     EXPECT_TRUE(table->Cell(0, 1).startsWith("не входить"));
     // The first real zone.
     Click(grid, 1, 0);
-    EXPECT_EQ(Text("EKm1Value"), "1.20");
-    EXPECT_EQ(Text("EKm1Ndx"), "2");
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Km1)->Value(TCoefficient::Km1)), "1.20");
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Km1)->Row(TCoefficient::Km1)), "2");
     EXPECT_EQ(table->CheckedCount(), 1);
     EXPECT_TRUE(table->IsChecked(1));
     EXPECT_EQ(w_->Session.Boxes[TCoefficient::Km1].Value, "1.20");
     EXPECT_EQ(highlighted(), QList<int>{1});
     Click(grid, 1, 0);
-    EXPECT_EQ(Text("EKm1Value"), "");
-    EXPECT_EQ(Text("EKm1Ndx"), "");
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Km1)->Value(TCoefficient::Km1)), "");
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Km1)->Row(TCoefficient::Km1)), "");
     EXPECT_EQ(table->CheckedCount(), 0);
     EXPECT_TRUE(highlighted().isEmpty());
     EXPECT_EQ(w_->PageCaptionColor(TNgoPage::Km1), QColor(Qt::red));
@@ -235,27 +235,27 @@ TEST_F(CoefPages, ClickingARowOrACellChangesTheValue) {
     // Кмц1: a cell; the name column does nothing.
     TCoefPage* kmc1 = Open(TNgoPage::Kmc1);
     Click(kmc1->Grid(), 2, 5);
-    EXPECT_EQ(Text("EKmc1Value"), "1.67");
-    EXPECT_EQ(Text("EKmc1Ndx"), "3x5");
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Kmc1)->Value(TCoefficient::Kmc1)), "1.67");
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Kmc1)->Row(TCoefficient::Kmc1)), "3x5");
     Click(kmc1->Grid(), 4, 0);
-    EXPECT_EQ(Text("EKmc1Value"), "1.67");
-    EXPECT_EQ(Text("EKmc1Ndx"), "3x5");
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Kmc1)->Value(TCoefficient::Kmc1)), "1.67");
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Kmc1)->Row(TCoefficient::Kmc1)), "3x5");
 
     // Клк on "Оц.р-ни": the exploitation-forest column.
     TCoefPage* ocRa = Open(TNgoPage::OcRa);
     Click(ocRa->Grid(), 0, 2);
-    EXPECT_EQ(Text("EKlkValue"), "0.81");
-    EXPECT_EQ(Text("EKlkNdx"), "1x2");
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::OcRa)->Value(TCoefficient::Klk)), "0.81");
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::OcRa)->Row(TCoefficient::Klk)), "1x2");
 }
 
 TEST_F(CoefPages, ShowAllBringsBackTheRowsOfACoefficientThatDoesNotApply) {
-    w_->SetRowValue("NxItemCategory", "100-землі сільськогосподарського призначення");
-    w_->SetRowValue("NxItemCileve", "01.01");
-    w_->KmcAlwaysBox()->setChecked(false);
+    w_->Pages().Start->SetRowValue("NxItemCategory", "100-землі сільськогосподарського призначення");
+    w_->Pages().Start->SetRowValue("NxItemCileve", "01.01");
+    w_->Pages().Start->CheckBoxKmcAlways->setChecked(false);
     Apply();
     TCoefPage* km2 = Open(TNgoPage::Km2);
-    EXPECT_EQ(Text("EKm2Value"), "1,0");
-    EXPECT_EQ(Text("EKm2Ndx"), "0");
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Km2)->Value(TCoefficient::Km2)), "1,0");
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Km2)->Row(TCoefficient::Km2)), "0");
     EXPECT_EQ(VisibleRows(km2->Grid()), 0);
     ASSERT_FALSE(km2->ShowAllButton()->isHidden());
     km2->FilterButton()->setChecked(true); // "ско" is not in the filter box; the text there is short
@@ -266,11 +266,11 @@ TEST_F(CoefPages, ShowAllBringsBackTheRowsOfACoefficientThatDoesNotApply) {
     TCoefPage* kmcI = Open(TNgoPage::KmcI);
     EXPECT_FALSE(kmcI->NotApplicableLabel()->isHidden());
     EXPECT_EQ(kmcI->NotApplicableLabel()->text(), "Не застосовується згідно категорії");
-    EXPECT_EQ(Text("EKmcINdx"), "0");
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::KmcI)->Row(TCoefficient::KmcI)), "0");
     // Appendix 2 for agricultural land, in its panel.
     TCoefPage* nrd = Open(TNgoPage::Nrd);
     EXPECT_FALSE(nrd->Nrd2Panel()->isHidden());
-    EXPECT_EQ(Text("ENrdDodatok"), "дод.2");
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Nrd)->ENrdDodatok), "дод.2");
     EXPECT_EQ(nrd->Grid(1)->currentIndex().row(), 0);
 }
 
@@ -309,21 +309,21 @@ TEST_F(CoefPages, AForestPlotTakesTheSavedZone) {
     TCoefPage* kls = Open(TNgoPage::Kls);
     QLabel* notice = kls->findChild<QLabel*>("LabelKlsZone");
     ASSERT_NE(notice, nullptr);
-    EXPECT_EQ(Text("EKlsValue"), "1,0") << "category 200";
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Kls)->Value(TCoefficient::Kls)), "1,0") << "category 200";
     EXPECT_TRUE(notice->isHidden());
     // Клс is needed on forest land alone: emptied on another category, its page is not red.
-    QLineEdit* value = w_->Edit("EKlsValue");
+    QLineEdit* value = w_->Pages().ResultsOf(TNgoPage::Kls)->Value(TCoefficient::Kls);
     value->selectAll();
     QTest::keyClick(value, Qt::Key_Delete);
     Settle();
-    ASSERT_EQ(Text("EKlsValue"), "");
+    ASSERT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Kls)->Value(TCoefficient::Kls)), "");
     EXPECT_NE(w_->PageCaptionColor(TNgoPage::Kls), QColor(Qt::red));
 
-    w_->SetRowValue("NxItemCategory", "700-землі лісового фонду");
-    w_->SetRowValue("NxItemVydLisnogo", "інші ліси");
+    w_->Pages().Start->SetRowValue("NxItemCategory", "700-землі лісового фонду");
+    w_->Pages().Start->SetRowValue("NxItemVydLisnogo", "інші ліси");
     Apply();
     kls = Open(TNgoPage::Kls);
-    EXPECT_EQ(Text("EKlsValue"), "");
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Kls)->Value(TCoefficient::Kls)), "");
     EXPECT_EQ(w_->PageCaptionColor(TNgoPage::Kls), QColor(Qt::red));
     EXPECT_FALSE(notice->isHidden());
     EXPECT_TRUE(notice->text().contains("\"Зберегти вибір\"")) << notice->text().toStdString();
@@ -333,7 +333,7 @@ TEST_F(CoefPages, AForestPlotTakesTheSavedZone) {
     ASSERT_EQ(table->RowCount(), 5);
     Click(grid, 1, 0);
     ASSERT_TRUE(table->IsChecked(1));
-    EXPECT_EQ(Text("EKlsValue"), "1,4");
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Kls)->Value(TCoefficient::Kls)), "1,4");
     const QString unit = table->Cell(1, 1);
     EXPECT_EQ(unit, "Зона Лісостепу");
     sink_.Clear();
@@ -345,8 +345,8 @@ TEST_F(CoefPages, AForestPlotTakesTheSavedZone) {
     EXPECT_TRUE(notice->isHidden());
     Apply();
     Open(TNgoPage::Kls);
-    EXPECT_EQ(Text("EKlsNdx"), "2");
-    EXPECT_EQ(Text("EKlsValue"), "1,4");
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Kls)->Row(TCoefficient::Kls)), "2");
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Kls)->Value(TCoefficient::Kls)), "1,4");
     EXPECT_TRUE(table->IsChecked(1));
     EXPECT_TRUE(notice->isHidden());
     EXPECT_TRUE(w_->Session.CalculationText().contains("Клс за зоною: Зона Лісостепу (рядок 2)"))
@@ -356,7 +356,7 @@ TEST_F(CoefPages, AForestPlotTakesTheSavedZone) {
     ASSERT_TRUE(IniWriteString(dir_.File("NGO.dat"), "NGO DEFAUL", "Kls", "Лісостеп, Фастівський район"));
     Apply();
     Open(TNgoPage::Kls);
-    EXPECT_EQ(Text("EKlsValue"), "");
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Kls)->Value(TCoefficient::Kls)), "");
     EXPECT_TRUE(notice->text().startsWith("Збережений вибір Клс \"Лісостеп, Фастівський район\""))
         << notice->text().toStdString();
 }
@@ -366,15 +366,16 @@ TEST_F(CoefPages, AddressDropDownsOfferWhatEachApplyRemembered) {
     const QStringList rows = {"NxItemAddrObl", "NxItemAddrRaion", "NxItemAddrRada",
                               "NxItemAddrNP",  "NxItemCenterTG",  "NxItemPopul"};
     for (const QString& row : rows) {
-        const QString value = w_->RowValue(row);
+        const QString value = w_->Pages().Start->RowValue(row);
         ASSERT_FALSE(value.isEmpty()) << row.toStdString();
-        EXPECT_TRUE(w_->GeneralData()->Row(row)->Items().contains(value)) << row.toStdString();
+        EXPECT_TRUE(w_->Pages().Start->NextGridZagalni->Row(row)->Items().contains(value))
+            << row.toStdString();
     }
     // A second address within the same run joins the first one.
-    const QString first = w_->RowValue("NxItemAddrNP");
-    w_->SetRowValue("NxItemAddrNP", "с. Нове Життя");
+    const QString first = w_->Pages().Start->RowValue("NxItemAddrNP");
+    w_->Pages().Start->SetRowValue("NxItemAddrNP", "с. Нове Життя");
     Apply();
-    const QStringList settlements = w_->GeneralData()->Row("NxItemAddrNP")->Items();
+    const QStringList settlements = w_->Pages().Start->NextGridZagalni->Row("NxItemAddrNP")->Items();
     EXPECT_TRUE(settlements.contains("с. Нове Життя")) << settlements.join('|').toStdString();
     EXPECT_TRUE(settlements.contains(first)) << settlements.join('|').toStdString();
 }
@@ -382,7 +383,7 @@ TEST_F(CoefPages, AddressDropDownsOfferWhatEachApplyRemembered) {
 TEST_F(CoefPages, ADistrictCheckedByHandFillsTheAgroRow) {
     TCoefPage* psr = Open(TNgoPage::Psr);
     QTableView* grid = psr->Grid();
-    const QAbstractItemModel* agro = w_->CoefPage(TNgoPage::Agro)->Grid()->model();
+    const QAbstractItemModel* agro = w_->Pages().CoefOf(TNgoPage::Agro)->Grid()->model();
     auto agroScores = [agro] {
         QStringList s;
         for (int c = 3; c <= 6; ++c)
@@ -391,13 +392,13 @@ TEST_F(CoefPages, ADistrictCheckedByHandFillsTheAgroRow) {
     };
     EXPECT_EQ(agroScores(), (QStringList{"36", "21", "49", "47"}));
     Click(grid, 0, 0);
-    EXPECT_EQ(Text("EPSRValue"), "Вінницький (П-1)");
-    EXPECT_EQ(Text("EPSRValue2"), "1");
-    EXPECT_EQ(Text("EPSRNdx"), "1");
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Psr)->Value(TCoefficient::Psr)), "Вінницький (П-1)");
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Psr)->EPSRValue2), "1");
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Psr)->Row(TCoefficient::Psr)), "1");
     EXPECT_EQ(agroScores(), (QStringList{"29", "44", "42", "51"}));
     Click(grid, 0, 0);
-    EXPECT_EQ(Text("EPSRValue"), "");
-    EXPECT_EQ(Text("EPSRValue2"), "");
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Psr)->Value(TCoefficient::Psr)), "");
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Psr)->EPSRValue2), "");
     EXPECT_EQ(agroScores(), (QStringList{"", "", "", ""}));
 
     // The agro group's code column keeps the code of the chosen entry.
@@ -475,10 +476,10 @@ TEST_F(CoefPages, TheAutomaticChoiceComesBackByThePagesButton) {
     auto output = [this] {
         w_->ShowPage(TNgoPage::Kni);
         Settle();
-        QStringList out{w_->CalculationMemo()->toPlainText()};
+        QStringList out{w_->Pages().Kni->MemoCalculation->toPlainText()};
         w_->ShowPage(TNgoPage::End);
         Settle();
-        out << Text("ESumAmount");
+        out << Text(w_->Pages().End->ESumAmount);
         const TValuationHandOver h = w_->HandOver();
         for (auto it = h.Coefficients.cbegin(); it != h.Coefficients.cend(); ++it)
             out << it.key() + "=" + it.value();
@@ -494,30 +495,34 @@ TEST_F(CoefPages, TheAutomaticChoiceComesBackByThePagesButton) {
 
     struct TCase {
         TNgoPage page;
-        const char* valueBox;
-        const char* rowBox;
+        TCoefficient id;
         const char* grid;   // the grid the hand choice is made in; nullptr: the value is typed
         int row, column;    // the clicked cell (column 0: the check box)
         const char* typed;  // the value typed instead
         const char* filter; // pressed before the choice; nullptr: none
     };
     const TCase cases[] = {
-        {TNgoPage::Nrd, "ENrdValue", "ENrdNdx", "NextGridNrd", 0, 0, nullptr, nullptr},
-        {TNgoPage::Km1, "EKm1Value", "EKm1Ndx", "NextGridKm1", 1, 0, nullptr, nullptr},
-        {TNgoPage::Kcp, "EKcpValue", "EKcpNdx", nullptr, 0, 0, "2,5", nullptr},
-        {TNgoPage::Kmc1, "EKmc1Value", "EKmc1Ndx", "NextGridKmc1", 2, 5, nullptr, nullptr},
-        {TNgoPage::OcRa, "EKlkValue", "EKlkNdx", "NextGridKlk", 0, 2, nullptr, nullptr},
-        {TNgoPage::Psr, "EPSRValue", "EPSRNdx", "NextGridPSR", 0, 0, nullptr, "(П-"},
+        {TNgoPage::Nrd, TCoefficient::Nrd, "NextGridNrd", 0, 0, nullptr, nullptr},
+        {TNgoPage::Km1, TCoefficient::Km1, "NextGridKm1", 1, 0, nullptr, nullptr},
+        {TNgoPage::Kcp, TCoefficient::Kcp, nullptr, 0, 0, "2,5", nullptr},
+        {TNgoPage::Kmc1, TCoefficient::Kmc1, "NextGridKmc1", 2, 5, nullptr, nullptr},
+        {TNgoPage::OcRa, TCoefficient::Klk, "NextGridKlk", 0, 2, nullptr, nullptr},
+        {TNgoPage::Psr, TCoefficient::Psr, "NextGridPSR", 0, 0, nullptr, "(П-"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(NgoPageInfo(c.page).Caption.toStdString());
         TCoefPage* page = Open(c.page);
         ASSERT_NE(page, nullptr);
-        QPushButton* automatic = w_->Button(AutoChoiceButtonName(c.page));
+        const TResultPanel* panel = w_->Pages().ResultsOf(c.page);
+        QLineEdit* valueBox = panel->Value(c.id);
+        const QLineEdit* rowBox = panel->Row(c.id);
+        QPushButton* automatic = panel->AutoChoiceButton;
+        ASSERT_NE(automatic, nullptr);
+        EXPECT_EQ(automatic->objectName(), AutoChoiceButtonName(c.page));
         EXPECT_EQ(automatic->text(), "Повернути автоматичний вибір");
         EXPECT_TRUE(automatic->isVisible());
         EXPECT_FALSE(automatic->isEnabled()) << "nothing was chosen by hand yet";
-        const QString value = Text(c.valueBox), row = Text(c.rowBox);
+        const QString value = Text(valueBox), row = Text(rowBox);
         auto* table = static_cast<TCoefficientTable*>(page->Grid()->model());
         const int checkedRow = table->SelectedRow(), checkedColumn = table->SelectedColumn();
 
@@ -529,20 +534,19 @@ TEST_F(CoefPages, TheAutomaticChoiceComesBackByThePagesButton) {
         if (c.grid) {
             Click(page->Grid(QString::fromLatin1(c.grid)), c.row, c.column);
         } else {
-            QLineEdit* box = w_->Edit(QString::fromLatin1(c.valueBox));
-            box->selectAll();
-            QTest::keyClicks(box, QString::fromUtf8(c.typed));
+            valueBox->selectAll();
+            QTest::keyClicks(valueBox, QString::fromUtf8(c.typed));
             Settle();
         }
-        ASSERT_NE(Text(c.valueBox), value);
+        ASSERT_NE(Text(valueBox), value);
         EXPECT_TRUE(automatic->isEnabled());
         EXPECT_NE(output(), automaticOutput);
 
         Open(c.page);
         automatic->click();
         Settle();
-        EXPECT_EQ(Text(c.valueBox), value);
-        EXPECT_EQ(Text(c.rowBox), row);
+        EXPECT_EQ(Text(valueBox), value);
+        EXPECT_EQ(Text(rowBox), row);
         EXPECT_FALSE(automatic->isEnabled());
         EXPECT_EQ(table->SelectedRow(), checkedRow);
         EXPECT_EQ(table->SelectedColumn(), checkedColumn);
@@ -556,11 +560,13 @@ TEST_F(CoefPages, TheAutomaticChoiceComesBackByThePagesButton) {
         }
         EXPECT_EQ(output(), automaticOutput);
     }
-    EXPECT_EQ(Text("ENrdDodatok"), "дод.1");
-    EXPECT_EQ(Text("EPSRValue2"), w_->Session.Choices[TCoefficient::Psr].Number);
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Nrd)->ENrdDodatok), "дод.1");
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Psr)->EPSRValue2),
+              w_->Session.Choices[TCoefficient::Psr].Number);
     EXPECT_EQ(agroScore.data().toString(), automaticScore);
     // The agro page has no automatic choice of its own to go back to.
-    EXPECT_EQ(w_->FindButton(AutoChoiceButtonName(TNgoPage::Agro)), nullptr);
+    EXPECT_EQ(w_->Pages().ResultsOf(TNgoPage::Agro)->AutoChoiceButton, nullptr);
+    EXPECT_EQ(w_->findChild<QPushButton*>(AutoChoiceButtonName(TNgoPage::Agro)), nullptr);
     EXPECT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
 }
 
@@ -575,7 +581,7 @@ TEST_F(CoefPages, PreviousDistrictGridIsReadOnlyWithWrappedCaptions) {
     EXPECT_NE(qobject_cast<TWrapHeaderView*>(prev->horizontalHeader()), nullptr);
     Click(prev, 0, 0);
     EXPECT_TRUE(w_->Session.PsrPrev.IsChecked(0));
-    EXPECT_EQ(Text("EPSRValue"), "Фастівський (П-7)");
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Psr)->Value(TCoefficient::Psr)), "Фастівський (П-7)");
     for (int c = 0; c < prev->model()->columnCount(); ++c)
         EXPECT_EQ(prev->columnWidth(c), Open(TNgoPage::Psr)->Grid()->columnWidth(c)) << c;
 }

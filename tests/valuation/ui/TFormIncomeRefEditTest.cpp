@@ -153,10 +153,10 @@ TEST_F(RefEditorTest, OrganisationFromTheMainWindowToTheWizard) {
         Later([w] { Button(w, "BChoose")->click(); });
     });
     // Before an import the end page is out of the flow; the editor behind its button is what is tested here.
-    for (QWidget* p = wizard.Button("BLicenziatEdit"); p; p = p->parentWidget())
+    for (QWidget* p = wizard.Pages().End->BLicenziatEdit; p; p = p->parentWidget())
         p->setEnabled(true);
     pick.Start();
-    wizard.Button("BLicenziatEdit")->click();
+    wizard.Pages().End->BLicenziatEdit->click();
     ASSERT_TRUE(pick.Done());
     EXPECT_EQ(list->currentText(), shortName);
     EXPECT_GE(list->findText(QStringLiteral("Інша фірма")), 0);

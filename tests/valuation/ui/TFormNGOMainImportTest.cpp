@@ -65,8 +65,8 @@ protected:
         for (int i = 0; i < kNgoPageCount; ++i) {
             const auto page = static_cast<TNgoPage>(i);
             QStringList values;
-            for (const QString& box : PageValueBoxes(page, w.Session.Data.CategoryCode))
-                values << w.Edit(box)->text();
+            for (TCoefficient c : PageCoefficients(page, w.Session.Data.CategoryCode))
+                values << w.Pages().ResultsOf(page)->Value(c)->text();
             EXPECT_EQ(w.PageCaptionColor(page) == QColor(Qt::red),
                       !values.isEmpty() && PageCaptionRed(values))
                 << NgoPageInfo(page).Caption.toStdString();
@@ -102,17 +102,17 @@ TEST_F(NgoWizardImport, GeneratedParcelIsImportedAppliedAndLandsOnNrd) {
         {"NxItemVydLisnogo", ""},
     };
     for (const auto& [row, value] : rows)
-        EXPECT_EQ(w.RowValue(row), value) << row.toStdString();
-    EXPECT_EQ(w.Edit("EFileCadnum")->text(), "3224980400:05:017:0008");
-    EXPECT_EQ(w.Edit("EFileApproveDt")->text(), "20.05.2025");
-    EXPECT_EQ(w.Edit("EFileTerrCode")->text(), "021");
+        EXPECT_EQ(w.Pages().Start->RowValue(row), value) << row.toStdString();
+    EXPECT_EQ(w.Pages().End->EFileCadnum->text(), "3224980400:05:017:0008");
+    EXPECT_EQ(w.Pages().End->EFileApproveDt->text(), "20.05.2025");
+    EXPECT_EQ(w.Pages().End->EFileTerrCode->text(), "021");
     EXPECT_TRUE(w.findChild<QCheckBox*>("CBSrcZemXML")->isChecked());
 
     // The plot's contour: one region of six corners on the map page's model.
     TMapLayer* plot = w.MapNgo.FindLayer("ДІЛЯНКА");
     ASSERT_NE(plot, nullptr);
     ASSERT_EQ(plot->FeatureCount(), 1);
-    EXPECT_TRUE(w.Button("BApplyZagalni")->isEnabled());
+    EXPECT_TRUE(w.Pages().Start->BApplyZagalni->isEnabled());
     EXPECT_FALSE(w.PageShown(TNgoPage::Nrd));
 
     ASSERT_TRUE(w.ApplyGeneralData()) << sink_.LastText().toStdString();
@@ -123,16 +123,19 @@ TEST_F(NgoWizardImport, GeneratedParcelIsImportedAppliedAndLandsOnNrd) {
     EXPECT_EQ(w.Session.Data.CategoryCode, "200");
     EXPECT_EQ(w.Session.Data.PopulationCount, 2140);
     // The page boxes show the session's choices, and the tabs are coloured by them.
-    EXPECT_EQ(w.Edit("ENrdValue")->text(), w.Session.Boxes[TCoefficient::Nrd].Value);
-    EXPECT_FALSE(w.Edit("ENrdValue")->text().isEmpty());
-    EXPECT_EQ(w.Edit("ENrdDodatok")->text(), "дод.1");
-    EXPECT_EQ(w.Edit("EKm1Value")->text(), w.Session.Boxes[TCoefficient::Km1].Value);
-    EXPECT_EQ(w.Edit("EKcpValue")->text(), w.Session.Boxes[TCoefficient::Kcp].Value);
-    EXPECT_EQ(w.Edit("EKniValue")->text(), w.Session.Boxes.KniValue);
+    EXPECT_EQ(w.Pages().ResultsOf(TNgoPage::Nrd)->Value(TCoefficient::Nrd)->text(),
+              w.Session.Boxes[TCoefficient::Nrd].Value);
+    EXPECT_FALSE(w.Pages().ResultsOf(TNgoPage::Nrd)->Value(TCoefficient::Nrd)->text().isEmpty());
+    EXPECT_EQ(w.Pages().ResultsOf(TNgoPage::Nrd)->ENrdDodatok->text(), "дод.1");
+    EXPECT_EQ(w.Pages().ResultsOf(TNgoPage::Km1)->Value(TCoefficient::Km1)->text(),
+              w.Session.Boxes[TCoefficient::Km1].Value);
+    EXPECT_EQ(w.Pages().ResultsOf(TNgoPage::Kcp)->Value(TCoefficient::Kcp)->text(),
+              w.Session.Boxes[TCoefficient::Kcp].Value);
+    EXPECT_EQ(w.Pages().Kni->EKniValue->text(), w.Session.Boxes.KniValue);
     ExpectTabColoursFollowTheSession(w);
 
     // A typed value reaches the session and recolours its tab.
-    QLineEdit* km2 = w.Edit("EKm2Value");
+    QLineEdit* km2 = w.Pages().ResultsOf(TNgoPage::Km2)->Value(TCoefficient::Km2);
     km2->clear();
     emit km2->textEdited(QString());
     EXPECT_EQ(w.Session.Boxes[TCoefficient::Km2].Value, "");
@@ -152,14 +155,14 @@ TEST_F(NgoWizardImport, RealSampleFillsTheGeneralDataButCannotBeAppliedWithoutCo
     EXPECT_FALSE(w.ImportChosenFile(TSourceKind::LandManagement,
                                     TestDataPath("valuation/land-management-urban-4624280900.xml")));
     EXPECT_EQ(sink_.Texts(), QStringList{"Зчитування файлу: Неможливо зчитати координати"});
-    EXPECT_EQ(w.RowValue("NxItemAddrObl"), "Львівська область");
-    EXPECT_EQ(w.RowValue("NxItemAddrRaion"), "Самбірський район");
-    EXPECT_EQ(w.RowValue("NxItemAddrRada"), "с. Воля-Блажівська");
-    EXPECT_EQ(w.RowValue("NxItemSQ"), "0.2500");
-    EXPECT_EQ(w.RowValue("NxItemKoatuu"), "4624280900");
-    EXPECT_EQ(w.RowValue("NxItemPopul"), "-");
-    EXPECT_EQ(w.RowValue("NxItemCategory"), "200");
-    EXPECT_FALSE(w.Button("BApplyZagalni")->isEnabled());
+    EXPECT_EQ(w.Pages().Start->RowValue("NxItemAddrObl"), "Львівська область");
+    EXPECT_EQ(w.Pages().Start->RowValue("NxItemAddrRaion"), "Самбірський район");
+    EXPECT_EQ(w.Pages().Start->RowValue("NxItemAddrRada"), "с. Воля-Блажівська");
+    EXPECT_EQ(w.Pages().Start->RowValue("NxItemSQ"), "0.2500");
+    EXPECT_EQ(w.Pages().Start->RowValue("NxItemKoatuu"), "4624280900");
+    EXPECT_EQ(w.Pages().Start->RowValue("NxItemPopul"), "-");
+    EXPECT_EQ(w.Pages().Start->RowValue("NxItemCategory"), "200");
+    EXPECT_FALSE(w.Pages().Start->BApplyZagalni->isEnabled());
     EXPECT_FALSE(w.ApplyGeneralData());
     EXPECT_FALSE(w.PageShown(TNgoPage::Nrd));
 }
@@ -195,10 +198,10 @@ TEST_F(NgoWizardImport, ValidationMessagesAppearInOrderForAFileWithMissingData) 
         {"Невідповідний параметр \"Рік оцінки\"", {"NxItemYear", "2026"}},
         {"Відсутній обов'язковий параметр \"Вид угідь для с/г\"", {"NxItemVydSilhoz", "рілля, перелоги"}},
     };
-    w.SetRowValue("NxItemYear", "2019");
-    w.SetRowValue("NxItemVydSilhoz", " ");
+    w.Pages().Start->SetRowValue("NxItemYear", "2019");
+    w.Pages().Start->SetRowValue("NxItemVydSilhoz", " ");
     // Agricultural land goes without a population, but one typed must be a whole number.
-    w.SetRowValue("NxItemPopul", "12,5");
+    w.Pages().Start->SetRowValue("NxItemPopul", "12,5");
     for (const auto& [message, fill] : steps) {
         sink_.Clear();
         EXPECT_FALSE(w.ApplyGeneralData());
@@ -206,7 +209,7 @@ TEST_F(NgoWizardImport, ValidationMessagesAppearInOrderForAFileWithMissingData) 
         EXPECT_EQ(sink_.messages[0].text, message);
         EXPECT_EQ(sink_.messages[0].kind, TMsgKind::Warning);
         EXPECT_FALSE(w.PageShown(TNgoPage::Nrd));
-        w.SetRowValue(fill.first, fill.second);
+        w.Pages().Start->SetRowValue(fill.first, fill.second);
     }
     sink_.Clear();
     EXPECT_TRUE(w.ApplyGeneralData()) << sink_.LastText().toStdString();
@@ -287,7 +290,7 @@ TEST_F(NgoWizardImport, AFailedSecondImportHidesTheFirstPlotsResults) {
     EXPECT_EQ(sink_.Texts(), QStringList{"Зчитування файлу: Неможливо створити межі (Блок Ділянкa) \r"
                                          "Не знайдено лінію ULID=33 у блоці Polyline"});
     EXPECT_EQ(w.Session.SourceFileName, broken);
-    EXPECT_FALSE(w.Button("BApplyZagalni")->isEnabled());
+    EXPECT_FALSE(w.Pages().Start->BApplyZagalni->isEnabled());
     for (int i = 1; i < kNgoPageCount; ++i)
         EXPECT_FALSE(w.PageShown(static_cast<TNgoPage>(i))) << i;
     EXPECT_EQ(w.CurrentPage(), TNgoPage::Start);
@@ -297,7 +300,7 @@ TEST_F(NgoWizardImport, AFailedSecondImportHidesTheFirstPlotsResults) {
     // A good file makes it usable again.
     ASSERT_TRUE(
         w.ImportChosenFile(TSourceKind::LandManagement, TestDataPath("valuation/parcel-6-vertices.xml")));
-    EXPECT_TRUE(w.Button("BApplyZagalni")->isEnabled());
+    EXPECT_TRUE(w.Pages().Start->BApplyZagalni->isEnabled());
 }
 
 // A file with several parcels: the first one is imported, and the engineer is told which.
@@ -311,7 +314,7 @@ TEST_F(NgoWizardImport, SeveralParcelsAreNamedAfterTheImport) {
     EXPECT_EQ(sink_.messages[0].kind, TMsgKind::Info);
     EXPECT_EQ(sink_.messages[0].text,
               "Файл містить декілька ділянок (3). Оцінюється лише перша з них: кадастровий номер " +
-                  w.Edit("EFileCadnum")->text() + ", площа " + w.RowValue("NxItemSQ") +
+                  w.Pages().End->EFileCadnum->text() + ", площа " + w.Pages().Start->RowValue("NxItemSQ") +
                   " га.\rЩоб оцінити іншу ділянку, підготуйте для неї окремий файл.");
     EXPECT_EQ(w.MapNgo.FindLayer("ДІЛЯНКА")->FeatureCount(), 1);
 
@@ -325,20 +328,20 @@ TEST_F(NgoWizardImport, SeveralParcelsAreNamedAfterTheImport) {
 TEST_F(NgoWizardImport, ChoosingACouncilLooksUpPopulationAndCentreAfterAMoment) {
     TFormNGOMain w;
     w.InitializeWizard();
-    TPropertyInspector* g = w.GeneralData();
+    TPropertyInspector* g = w.Pages().Start->NextGridZagalni;
     TInspectorRow* council = g->Row("NxItemAddrRada");
     council->SetValue(kBorova);
     emit g->ListClosed(council);
-    EXPECT_EQ(w.RowValue("NxItemPopul"), " ");
+    EXPECT_EQ(w.Pages().Start->RowValue("NxItemPopul"), " ");
     Wait(200);
-    EXPECT_EQ(w.RowValue("NxItemPopul"), "2140");
-    EXPECT_EQ(w.RowValue("NxItemCenterTG"), "с. Борова");
+    EXPECT_EQ(w.Pages().Start->RowValue("NxItemPopul"), "2140");
+    EXPECT_EQ(w.Pages().Start->RowValue("NxItemCenterTG"), "с. Борова");
     // A council that is not remembered changes nothing.
     council->SetValue("Інша рада");
     emit g->ListClosed(council);
     Wait(200);
-    EXPECT_EQ(w.RowValue("NxItemPopul"), "2140");
-    EXPECT_EQ(w.RowValue("NxItemCenterTG"), "с. Борова");
+    EXPECT_EQ(w.Pages().Start->RowValue("NxItemPopul"), "2140");
+    EXPECT_EQ(w.Pages().Start->RowValue("NxItemCenterTG"), "с. Борова");
 }
 
 // "Зробити оцінку" over a loaded file that cannot be read: the failure is shown and no empty wizard follows.
@@ -369,35 +372,35 @@ TEST_F(NgoWizardImport, CompareModeShowsThePreviousValuesAndKeepsTheMapPageHidde
 
     TFormNGOMain w;
     ASSERT_TRUE(w.PrepareCompare(path)) << sink_.LastText().toStdString();
-    EXPECT_FALSE(w.Button("BCompareZagalni")->isHidden());
-    EXPECT_TRUE(w.Button("BApplyZagalni")->isHidden());
-    EXPECT_TRUE(w.Button("BOpenZemXML")->isHidden());
-    EXPECT_TRUE(w.Button("BOpenNGOXML")->isHidden());
-    EXPECT_TRUE(w.Button("BCreateFile")->isHidden());
-    EXPECT_FALSE(w.Button("BUpdateFile")->isHidden());
-    EXPECT_EQ(w.RowValue("NxItemYear"), "2024");
-    EXPECT_EQ(w.RowValue("NxItemAddrNP"), "(с. Борова)");
-    EXPECT_EQ(w.Edit("EKm1ValuePrev")->text(), "1.2");
-    EXPECT_FALSE(w.Edit("EKm1ValuePrev")->isHidden());
-    EXPECT_EQ(w.Edit("EOcRaNoValuePrev")->text(), "1,2");
-    EXPECT_EQ(w.Edit("EKm4ValuePrev")->text(), "1.0,1.1");
-    EXPECT_EQ(w.Edit("EFileTerrIDPrev")->text(), "064411");
-    EXPECT_FALSE(w.Edit("EFileTerrIDPrev")->isHidden());
-    EXPECT_TRUE(w.Edit("EKm1ValuePrev")->toolTip() == "З файлу");
+    EXPECT_FALSE(w.Pages().Start->BCompareZagalni->isHidden());
+    EXPECT_TRUE(w.Pages().Start->BApplyZagalni->isHidden());
+    EXPECT_TRUE(w.Pages().Start->BOpenZemXML->isHidden());
+    EXPECT_TRUE(w.Pages().Start->BOpenNGOXML->isHidden());
+    EXPECT_TRUE(w.Pages().End->BCreateFile->isHidden());
+    EXPECT_FALSE(w.Pages().End->BUpdateFile->isHidden());
+    EXPECT_EQ(w.Pages().Start->RowValue("NxItemYear"), "2024");
+    EXPECT_EQ(w.Pages().Start->RowValue("NxItemAddrNP"), "(с. Борова)");
+    EXPECT_EQ(w.Pages().ResultsOf(TNgoPage::Km1)->Prev(TCoefficient::Km1)->text(), "1.2");
+    EXPECT_FALSE(w.Pages().ResultsOf(TNgoPage::Km1)->Prev(TCoefficient::Km1)->isHidden());
+    EXPECT_EQ(w.Pages().ResultsOf(TNgoPage::OcRa)->Prev(TCoefficient::District)->text(), "1,2");
+    EXPECT_EQ(w.Pages().ResultsOf(TNgoPage::OcRa)->Prev(TCoefficient::Km4)->text(), "1.0,1.1");
+    EXPECT_EQ(w.Pages().End->EFileTerrIDPrev->text(), "064411");
+    EXPECT_FALSE(w.Pages().End->EFileTerrIDPrev->isHidden());
+    EXPECT_TRUE(w.Pages().ResultsOf(TNgoPage::Km1)->Prev(TCoefficient::Km1)->toolTip() == "З файлу");
     EXPECT_FALSE(w.findChild<QTableView*>("NextGridPSRPrev")->isHidden());
     ASSERT_EQ(w.Session.PsrPrev.RowCount(), 1);
     EXPECT_TRUE(w.Session.PsrPrev.IsChecked(0));
     EXPECT_EQ(w.Session.AgroPrev.Cell(0, 1), "49");
     EXPECT_TRUE(w.findChild<QCheckBox*>("CBSrcNGOXML")->isChecked());
 
-    w.SetRowValue("NxItemCategory", "200-землі житлової та громадської забудови");
-    w.SetRowValue("NxItemCileve", "02.01");
+    w.Pages().Start->SetRowValue("NxItemCategory", "200-землі житлової та громадської забудови");
+    w.Pages().Start->SetRowValue("NxItemCileve", "02.01");
     ASSERT_TRUE(w.ApplyGeneralData()) << sink_.LastText().toStdString();
     EXPECT_TRUE(w.PageShown(TNgoPage::End));
     EXPECT_FALSE(w.PageShown(TNgoPage::Map));
     EXPECT_EQ(w.CurrentPage(), TNgoPage::Nrd);
     // Two earlier districts: the district number comes from the previous box.
-    EXPECT_EQ(w.Edit("EOcRaNoValue")->text(), "1,2");
+    EXPECT_EQ(w.Pages().ResultsOf(TNgoPage::OcRa)->Value(TCoefficient::District)->text(), "1,2");
 }
 
 // "Оновити XML (адреса+коеф.)" through the commands the main window registers: the open file gets the edited
@@ -414,13 +417,13 @@ TEST_F(NgoWizardImport, UpdateXmlRewritesTheOpenFileThroughTheMainWindow) {
 
     TFormNGOMain w(&main);
     ASSERT_TRUE(w.PrepareCompare(main.File.WorkingCopy)) << sink_.LastText().toStdString();
-    w.SetRowValue("NxItemCategory", "200-землі житлової та громадської забудови");
-    w.SetRowValue("NxItemCileve", "02.01");
+    w.Pages().Start->SetRowValue("NxItemCategory", "200-землі житлової та громадської забудови");
+    w.Pages().Start->SetRowValue("NxItemCileve", "02.01");
     ASSERT_TRUE(w.ApplyGeneralData()) << sink_.LastText().toStdString();
     sink_.Clear();
-    w.Edit("EFileTerrID")->setText("UA32060050000030591");
+    w.Pages().End->EFileTerrID->setText("UA32060050000030591");
     w.ShowPage(TNgoPage::End);
-    w.Button("BUpdateFile")->click();
+    w.Pages().End->BUpdateFile->click();
     EXPECT_EQ(sink_.Texts(), QStringList{"Завершено оновлення коефіцієнтів."});
     SetUpdateFromWizardHandler({});
     SetNewValuationHandler({});
@@ -428,16 +431,18 @@ TEST_F(NgoWizardImport, UpdateXmlRewritesTheOpenFileThroughTheMainWindow) {
     const QString after = QString::fromUtf8(ReadBytes(main.File.WorkingCopy));
     EXPECT_TRUE(after.contains("<TerritorialZoneID>UA32060050000030591</TerritorialZoneID>"));
     // The coefficients are the ones the wizard chose for the new category, as its end page shows them.
-    EXPECT_NE(w.Edit("EFileNrd")->text(), "45.5");
-    for (const auto& [element, box] : QList<QPair<QString, QString>>{{"Nrd", "EFileNrd"},
-                                                                     {"Km1", "EFileKm1"},
-                                                                     {"Km2", "EFileKm2"},
-                                                                     {"Kmc1", "EFileKmc1"},
-                                                                     {"KmcIndustry", "EFileKmcI"},
-                                                                     {"Kls", "EFileKls"},
-                                                                     {"Population", "EFilePopul"},
-                                                                     {"District", "EFileRaion"}}) {
-        const QString text = w.Edit(box)->text();
+    EXPECT_NE(w.Pages().End->SummaryEdit(TCoefficient::Nrd)->text(), "45.5");
+    const TEndPage& end = *w.Pages().End;
+    for (const auto& [element, box] :
+         QList<QPair<QString, QLineEdit*>>{{"Nrd", end.SummaryEdit(TCoefficient::Nrd)},
+                                           {"Km1", end.SummaryEdit(TCoefficient::Km1)},
+                                           {"Km2", end.SummaryEdit(TCoefficient::Km2)},
+                                           {"Kmc1", end.SummaryEdit(TCoefficient::Kmc1)},
+                                           {"KmcIndustry", end.SummaryEdit(TCoefficient::KmcI)},
+                                           {"Kls", end.SummaryEdit(TCoefficient::Kls)},
+                                           {"Population", end.SummaryEdit(&TSummary::FilePopul)},
+                                           {"District", end.SummaryEdit(&TSummary::FileRaion)}}) {
+        const QString text = box->text();
         if (text.isEmpty()) {
             // An empty value is no element: an empty number would not be valid.
             EXPECT_FALSE(after.contains("<" + element + ">") || after.contains("<" + element + " />"))
@@ -487,17 +492,19 @@ TEST_F(NgoWizardImport, StoringFromTheCheckOfTheOpenFileNamesTheFileOnDisk) {
 
     TFormNGOMain w(&main);
     ASSERT_TRUE(PrepareCompareOnOpenFile(main, w)) << sink_.LastText().toStdString();
-    w.SetRowValue("NxItemCategory", "200-землі житлової та громадської забудови");
-    w.SetRowValue("NxItemCileve", "02.01");
+    w.Pages().Start->SetRowValue("NxItemCategory", "200-землі житлової та громадської забудови");
+    w.Pages().Start->SetRowValue("NxItemCileve", "02.01");
     ASSERT_TRUE(w.ApplyGeneralData()) << sink_.LastText().toStdString();
-    w.Edit("EFileTerrID")->setText("UA32060050000030591");
+    w.Pages().End->EFileTerrID->setText("UA32060050000030591");
     if (w.Session.Agro.RowCount() > 0 && w.Session.Agro.Cell(0, 1).trimmed() == "-")
         w.Session.Agro.SetCell(0, 1, QStringLiteral("49")); // the agro group, as chosen on its page
     w.ShowPage(TNgoPage::End);
     // The record needs every value of the end page; the districts of a check come from the file.
-    for (const char* name :
-         {"EFileRaNo", "EFileRaKm4", "EFileRaKlk", "EFilePsgNo", "EFilePsgName", "EFileAgroCod"})
-        if (w.Edit(name)->text().isEmpty()) w.Edit(name)->setText("1");
+    const TEndPage& end = *w.Pages().End;
+    for (QLineEdit* e : {end.SummaryEdit(TCoefficient::District), end.SummaryEdit(TCoefficient::Km4),
+                         end.SummaryEdit(TCoefficient::Klk), end.SummaryEdit(&TSummary::FilePsgNo),
+                         end.SummaryEdit(&TSummary::FilePsgName), end.SummaryEdit(&TSummary::FileAgroCod)})
+        if (e->text().isEmpty()) e->setText("1");
     sink_.Clear();
     w.CreateDocCommand();
     ASSERT_EQ(stored, QStringList{opened}) << sink_.LastText().toStdString();
@@ -588,17 +595,17 @@ TEST_F(NgoWizardImport, LandCoverOfTheParcelGivesTheLandTypeOrAsksForIt) {
                                  ? TestDataPath("exchange/parcel-with-hole-cp1251.xml")
                                  : variant(c.parts);
         ASSERT_TRUE(w.ImportChosenFile(TSourceKind::LandManagement, file)) << sink_.LastText().toStdString();
-        EXPECT_EQ(w.RowValue("NxItemVydSilhoz"), c.landType);
+        EXPECT_EQ(w.Pages().Start->RowValue("NxItemVydSilhoz"), c.landType);
         EXPECT_EQ(sink_.Texts(), c.warning.isEmpty() ? QStringList() : QStringList{c.warning});
         EXPECT_EQ(note->text(), c.note);
         EXPECT_EQ(note->isHidden(), c.note.isEmpty());
-        w.SetRowValue("NxItemPopul", "-");
+        w.Pages().Start->SetRowValue("NxItemPopul", "-");
         if (c.landType.trimmed().isEmpty()) {
             // Apply asks for the land type until the engineer chooses one.
             sink_.Clear();
             EXPECT_FALSE(w.ApplyGeneralData());
             EXPECT_EQ(sink_.LastText(), "Відсутній обов'язковий параметр \"Вид угідь для с/г\"");
-            w.SetRowValue("NxItemVydSilhoz", "пасовища");
+            w.Pages().Start->SetRowValue("NxItemVydSilhoz", "пасовища");
         }
         // Agricultural land needs no population: "-" of an unknown council applies.
         sink_.Clear();
@@ -632,7 +639,7 @@ TEST_F(NgoWizardImport, CheckOfAValuationFileTakesTheKindsOfLandFromTheStoredPlo
         EXPECT_TRUE(note.startsWith("У файлі оцінки немає категорії, цільового призначення та видів угідь"))
             << note.toStdString();
         EXPECT_TRUE(note.contains("\"Категорія земель\", \"Цільове призначення\""));
-        EXPECT_EQ(w.RowValue("NxItemCategory"), " ");
+        EXPECT_EQ(w.Pages().Start->RowValue("NxItemCategory"), " ");
     }
 
     // The plot stored from this very file, and a newer one of the same number from another file: the newer
@@ -642,10 +649,10 @@ TEST_F(NgoWizardImport, CheckOfAValuationFileTakesTheKindsOfLandFromTheStoredPlo
     {
         TFormNGOMain w;
         ASSERT_TRUE(w.PrepareCompare(valuation)) << sink_.LastText().toStdString();
-        EXPECT_EQ(w.RowValue("NxItemCategory"), "700-землі лісового фонду");
-        EXPECT_TRUE(w.RowValue("NxItemCileve").startsWith("09.01"))
-            << w.RowValue("NxItemCileve").toStdString();
-        EXPECT_EQ(w.RowValue("NxItemVydLisnogo"), "експлуатаційні ліси");
+        EXPECT_EQ(w.Pages().Start->RowValue("NxItemCategory"), "700-землі лісового фонду");
+        EXPECT_TRUE(w.Pages().Start->RowValue("NxItemCileve").startsWith("09.01"))
+            << w.Pages().Start->RowValue("NxItemCileve").toStdString();
+        EXPECT_EQ(w.Pages().Start->RowValue("NxItemVydLisnogo"), "експлуатаційні ліси");
         const QString note = w.findChild<QLabel*>("LabelImportNote")->text();
         EXPECT_TRUE(note.contains("id 2, кадастровий номер 3224980400:05:001:0017")) << note.toStdString();
     }
@@ -665,8 +672,8 @@ TEST_F(NgoWizardImport, CheckOfAValuationFileTakesTheKindsOfLandFromTheStoredPlo
     store(beside, landFile.Cadnum, "100", "01.01", "багаторічні насадження", "");
     TFormNGOMain w;
     ASSERT_TRUE(w.PrepareCompare(besideValuation)) << sink_.LastText().toStdString();
-    EXPECT_EQ(w.RowValue("NxItemCategory"), "100-землі сільськогосподарського призначення");
-    EXPECT_EQ(w.RowValue("NxItemVydSilhoz"), "багаторічні насадження");
+    EXPECT_EQ(w.Pages().Start->RowValue("NxItemCategory"), "100-землі сільськогосподарського призначення");
+    EXPECT_EQ(w.Pages().Start->RowValue("NxItemVydSilhoz"), "багаторічні насадження");
     ASSERT_TRUE(w.ApplyGeneralData()) << sink_.LastText().toStdString();
 }
 
@@ -678,21 +685,21 @@ TEST_F(NgoWizardImport, CouncilLookupIgnoresTheApostropheAndAnEmptyCentreIsNotSt
     {
         TFormNGOMain w;
         w.InitializeWizard();
-        TPropertyInspector* g = w.GeneralData();
+        TPropertyInspector* g = w.Pages().Start->NextGridZagalni;
         TInspectorRow* council = g->Row("NxItemAddrRada");
         council->SetValue("Кам'янська сільська рада");
         emit g->ListClosed(council);
         Wait(200);
-        EXPECT_EQ(w.RowValue("NxItemPopul"), "5400");
-        EXPECT_EQ(w.RowValue("NxItemCenterTG"), "с. Кам’янка");
+        EXPECT_EQ(w.Pages().Start->RowValue("NxItemPopul"), "5400");
+        EXPECT_EQ(w.Pages().Start->RowValue("NxItemCenterTG"), "с. Кам’янка");
     }
     const QString path = dir_.File("loaded нго.xml");
     WriteBytes(path, LoadedValuationXml().toUtf8());
     TFormNGOMain w;
     ASSERT_TRUE(w.PrepareCompare(path)) << sink_.LastText().toStdString();
-    EXPECT_EQ(w.RowValue("NxItemCenterTG").trimmed(), "");
-    w.SetRowValue("NxItemCategory", "200-землі житлової та громадської забудови");
-    w.SetRowValue("NxItemCileve", "02.01");
+    EXPECT_EQ(w.Pages().Start->RowValue("NxItemCenterTG").trimmed(), "");
+    w.Pages().Start->SetRowValue("NxItemCategory", "200-землі житлової та громадської забудови");
+    w.Pages().Start->SetRowValue("NxItemCileve", "02.01");
     ASSERT_TRUE(w.ApplyGeneralData()) << sink_.LastText().toStdString();
     EXPECT_TRUE(FromCp1251(ReadBytes(dir_.File("POPUL.dat"))).contains(kBorova + "\t2140\tс. Борова"))
         << FromCp1251(ReadBytes(dir_.File("POPUL.dat"))).toStdString();

@@ -94,20 +94,20 @@ protected:
 TEST_F(NgoWizardMap, ATableLandsOnThePlotAndTheAutoLoadListComesBack) {
     auto w = OpenWizard();
     ASSERT_TRUE(w->PageShown(TNgoPage::Map));
-    const QString plotName = TFormNGOMain::kPlotLayer;
-    EXPECT_EQ(ListEntries(w->ListMapLayers), QStringList{plotName});
+    const QString plotName = TMapPage::kPlotLayer;
+    EXPECT_EQ(ListEntries(w->Pages().Map->ListMapLayers), QStringList{plotName});
     TMapLayer* plot = w->MapNgo.FindLayer(plotName);
     ASSERT_NE(plot, nullptr);
     // The plot fills the view.
-    EXPECT_TRUE(TViewTransform::FromView(w->FMap->View()).VisibleRect().Contains(plot->Bounds()));
-    EXPECT_TRUE(w->MapAction("CmdSelect")->isChecked());
+    EXPECT_TRUE(TViewTransform::FromView(w->Pages().Map->FMap->View()).VisibleRect().Contains(plot->Bounds()));
+    EXPECT_TRUE(w->Pages().Map->Action("CmdSelect")->isChecked());
 
     // "Додати файл TAB": the table in WGS-84 lands beside the plot, with its styles and Cyrillic values.
     chosen_ = {tab_};
-    w->MapAction("cmdMapAddTab")->trigger();
+    w->Pages().Map->Action("cmdMapAddTab")->trigger();
     EXPECT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
     QList<bool> checked;
-    EXPECT_EQ(ListEntries(w->ListMapLayers, &checked), (QStringList{plotName, "сусіди"}));
+    EXPECT_EQ(ListEntries(w->Pages().Map->ListMapLayers, &checked), (QStringList{plotName, "сусіди"}));
     EXPECT_EQ(checked, (QList<bool>{true, true}));
     EXPECT_EQ(ReadDialogFolder(kDialogTagWizardMapTables), QFileInfo(tab_).absolutePath());
     TMapLayer* table = w->MapNgo.FindLayer("сусіди");
@@ -124,37 +124,37 @@ TEST_F(NgoWizardMap, ATableLandsOnThePlotAndTheAutoLoadListComesBack) {
     QDir(dir_.Path()).mkdir("інша");
     ASSERT_TRUE(WriteNeighboursTable(dir_.File("інша/сусіди.tab")));
     ASSERT_TRUE(WriteNeighboursTable(dir_.File("ще.tab")));
-    EXPECT_EQ(w->AddMapTables({dir_.File("інша/сусіди.tab")}), 1);
+    EXPECT_EQ(w->Pages().Map->AddMapTables({dir_.File("інша/сусіди.tab")}), 1);
     EXPECT_EQ(w->MapNgo.LayerCount(), 2);
-    EXPECT_EQ(w->AddMapTables({dir_.File("немає.tab"), dir_.File("ще.tab")}), 0);
+    EXPECT_EQ(w->Pages().Map->AddMapTables({dir_.File("немає.tab"), dir_.File("ще.tab")}), 0);
     EXPECT_TRUE(sink_.LastText().startsWith("Відкривання карти \"немає.tab\"\rПомилка: "))
         << sink_.LastText().toStdString();
     EXPECT_EQ(w->MapNgo.LayerCount(), 2);
 
     // The list is saved from 1, where loading starts, and a new wizard opens the table hidden.
     sink_.Clear();
-    w->MapAction("cmdMapSaveAutoLoad")->trigger();
+    w->Pages().Map->Action("cmdMapSaveAutoLoad")->trigger();
     EXPECT_TRUE(sink_.messages.isEmpty());
     const QString ini = GlobalVar().Settings.IniFile;
     EXPECT_EQ(IniReadString(ini, IniKeys::kMapNgoAutoFiles, "File1", {}), tab_);
     EXPECT_EQ(IniReadString(ini, IniKeys::kMapNgoAutoFiles, "File0", {}), QString());
     auto again = OpenWizard();
     checked.clear();
-    EXPECT_EQ(ListEntries(again->ListMapLayers, &checked), (QStringList{plotName, "сусіди"}));
+    EXPECT_EQ(ListEntries(again->Pages().Map->ListMapLayers, &checked), (QStringList{plotName, "сусіди"}));
     EXPECT_EQ(checked, (QList<bool>{true, false}));
     ASSERT_NE(again->MapNgo.FindLayer("сусіди"), nullptr);
     EXPECT_FALSE(again->MapNgo.FindLayer("сусіди")->Visible);
     EXPECT_TRUE(again->MapNgo.FindLayer("сусіди")->Bounds().Intersects(plot->Bounds().Inflated(50)));
 
     // The plot layer stays; the table goes; with only the plot nothing is saved.
-    ASSERT_TRUE(w->ListMapLayers->SelectLayer(plotName));
-    w->MapAction("cmdMapDelLayer")->trigger();
+    ASSERT_TRUE(w->Pages().Map->ListMapLayers->SelectLayer(plotName));
+    w->Pages().Map->Action("cmdMapDelLayer")->trigger();
     EXPECT_EQ(sink_.LastText(), "Не можливо видалити робочий шар.");
-    ASSERT_TRUE(w->ListMapLayers->SelectLayer("сусіди"));
-    w->MapAction("cmdMapDelLayer")->trigger();
-    EXPECT_EQ(ListEntries(w->ListMapLayers), QStringList{plotName});
+    ASSERT_TRUE(w->Pages().Map->ListMapLayers->SelectLayer("сусіди"));
+    w->Pages().Map->Action("cmdMapDelLayer")->trigger();
+    EXPECT_EQ(ListEntries(w->Pages().Map->ListMapLayers), QStringList{plotName});
     sink_.Clear();
-    EXPECT_FALSE(w->SaveMapAutoLoadList());
+    EXPECT_FALSE(w->Pages().Map->SaveMapAutoLoadList());
     EXPECT_EQ(sink_.Texts(), QStringList{"Відсутні файли для збереження."});
     EXPECT_TRUE(ReadAutoLoadFiles(ini, IniKeys::kMapNgoAutoFiles).isEmpty());
 }
@@ -168,56 +168,58 @@ TEST_F(NgoWizardMap, AutoLoadSkipsFilesThatAreGoneAndStopsAtAMissingKey) {
     IniWriteString(ini, IniKeys::kMapNgoAutoFiles, "File4", dir_.File("ще.tab"));
     auto w = OpenWizard();
     QList<bool> checked;
-    EXPECT_EQ(ListEntries(w->ListMapLayers, &checked), (QStringList{TFormNGOMain::kPlotLayer, "сусіди"}));
+    EXPECT_EQ(ListEntries(w->Pages().Map->ListMapLayers, &checked),
+              (QStringList{TMapPage::kPlotLayer, "сусіди"}));
     EXPECT_EQ(checked, (QList<bool>{true, false}));
     EXPECT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
 }
 
 TEST_F(NgoWizardMap, ViewCommandsStatusAndTheSelectedObject) {
     auto w = OpenWizard();
-    TMapLayer* plot = w->MapNgo.FindLayer(TFormNGOMain::kPlotLayer);
+    TMapLayer* plot = w->MapNgo.FindLayer(TMapPage::kPlotLayer);
 
     // A click on the plot: the status label says the geodetic X (northing) first; the grids list the
     // six corners and the plot's field.
     const TMapPoint inside = plot->Feature(plot->KeyAt(0)).Centroid();
-    ClickAt(w->FMap, w->FMap->MapToScreen(inside));
-    const QString status = w->LabelMapStatus->text();
+    ClickAt(w->Pages().Map->FMap, w->Pages().Map->FMap->MapToScreen(inside));
+    const QString status = w->Pages().Map->LabelMapStatus->text();
     EXPECT_TRUE(status.startsWith(" Координата  Х: 55081")) << status.toStdString();
     EXPECT_TRUE(status.contains("  Y: 23930")) << status.toStdString();
-    EXPECT_EQ(w->LabelMapStatus->text().section("  Y: ", 1).size(), QStringLiteral("2393012.3456").size());
-    ASSERT_EQ(w->GridCords->rowCount(), 6);
-    EXPECT_EQ(w->GridCords->item(0, 0)->text(), "1");
-    EXPECT_EQ(w->GridCords->item(5, 0)->text(), "6");
-    EXPECT_EQ(w->GridCords->item(0, 1)->text(), TFormNGOMain::kPlotLayer);
-    ASSERT_EQ(w->GridFields->rowCount(), 1);
-    EXPECT_EQ(w->GridFields->item(0, 1)->text(), "uid");
+    EXPECT_EQ(w->Pages().Map->LabelMapStatus->text().section("  Y: ", 1).size(),
+              QStringLiteral("2393012.3456").size());
+    ASSERT_EQ(w->Pages().Map->GridCords->rowCount(), 6);
+    EXPECT_EQ(w->Pages().Map->GridCords->item(0, 0)->text(), "1");
+    EXPECT_EQ(w->Pages().Map->GridCords->item(5, 0)->text(), "6");
+    EXPECT_EQ(w->Pages().Map->GridCords->item(0, 1)->text(), TMapPage::kPlotLayer);
+    ASSERT_EQ(w->Pages().Map->GridFields->rowCount(), 1);
+    EXPECT_EQ(w->Pages().Map->GridFields->item(0, 1)->text(), "uid");
     // A click beside every object empties them.
-    ClickAt(w->FMap, QPointF(3, 3));
-    EXPECT_EQ(w->GridCords->rowCount(), 0);
+    ClickAt(w->Pages().Map->FMap, QPointF(3, 3));
+    EXPECT_EQ(w->Pages().Map->GridCords->rowCount(), 0);
 
-    ASSERT_EQ(w->AddMapTables({tab_}), 1);
+    ASSERT_EQ(w->Pages().Map->AddMapTables({tab_}), 1);
     TMapLayer* table = w->MapNgo.FindLayer("сусіди");
 
     // Standard scale: the visible width is the factor times the screen width in centimetres.
-    w->MapAction("POPUP_ZOOMTO_500")->trigger();
-    EXPECT_NEAR(w->FMap->View().Zoom(), 5 * w->FMap->ScreenWidthCm(), 1e-9);
-    w->MapAction("CmdRecenter")->trigger();
-    EXPECT_EQ(w->FMap->Tools().CurrentId(), ToolPan);
-    EXPECT_FALSE(w->MapAction("CmdSelect")->isChecked());
+    w->Pages().Map->Action("POPUP_ZOOMTO_500")->trigger();
+    EXPECT_NEAR(w->Pages().Map->FMap->View().Zoom(), 5 * w->Pages().Map->FMap->ScreenWidthCm(), 1e-9);
+    w->Pages().Map->Action("CmdRecenter")->trigger();
+    EXPECT_EQ(w->Pages().Map->FMap->Tools().CurrentId(), ToolPan);
+    EXPECT_FALSE(w->Pages().Map->Action("CmdSelect")->isChecked());
 
     // The pop-up menu on the chosen entry.
-    ASSERT_TRUE(w->ListMapLayers->SelectLayer("сусіди"));
-    w->MapAction("cmdLayerFull")->trigger();
-    EXPECT_TRUE(TViewTransform::FromView(w->FMap->View()).VisibleRect().Contains(table->Bounds()));
-    w->MapAction("cmdLayerOnly")->trigger();
+    ASSERT_TRUE(w->Pages().Map->ListMapLayers->SelectLayer("сусіди"));
+    w->Pages().Map->Action("cmdLayerFull")->trigger();
+    EXPECT_TRUE(TViewTransform::FromView(w->Pages().Map->FMap->View()).VisibleRect().Contains(table->Bounds()));
+    w->Pages().Map->Action("cmdLayerOnly")->trigger();
     QList<bool> checked;
-    ListEntries(w->ListMapLayers, &checked);
+    ListEntries(w->Pages().Map->ListMapLayers, &checked);
     EXPECT_EQ(checked, (QList<bool>{false, true}));
     EXPECT_FALSE(plot->Visible);
-    w->MapAction("cmdLayerNodes")->trigger();
+    w->Pages().Map->Action("cmdLayerNodes")->trigger();
     EXPECT_TRUE(table->ShowNodes);
     // The check box sets the visibility.
-    w->ListMapLayers->item(0)->setCheckState(Qt::Checked);
+    w->Pages().Map->ListMapLayers->item(0)->setCheckState(Qt::Checked);
     EXPECT_TRUE(plot->Visible);
     EXPECT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
 }
@@ -247,7 +249,7 @@ TEST_F(NgoWizardMap, ToolbarsShowTheirCaptionsWithPictures) {
         SCOPED_TRACE(b.action);
         auto* bar = w->findChild<QToolBar*>(b.toolbar);
         ASSERT_NE(bar, nullptr);
-        QAction* a = w->MapAction(b.action);
+        QAction* a = w->Pages().Map->Action(b.action);
         ASSERT_NE(a, nullptr);
         auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a));
         ASSERT_NE(button, nullptr);
@@ -273,17 +275,18 @@ TEST_F(NgoWizardMap, Screenshots) {
         GTEST_SKIP() << "ZEMLYAR_SCREENSHOT_DIR not set";
     QDir().mkpath(out);
     auto w = OpenWizard();
-    ASSERT_EQ(w->AddMapTables({tab_}), 1);
+    ASSERT_EQ(w->Pages().Map->AddMapTables({tab_}), 1);
     TMapLayer* table = w->MapNgo.FindLayer("сусіди");
     table->Labels.Visible = true;
     table->Labels.DataField = "name";
     table->Labels.Style.TextFontSize = 8;
     Settle(300);
-    w->MapAction("cmdLayerFull")->trigger();
-    ASSERT_TRUE(w->ListMapLayers->SelectLayer("сусіди"));
-    w->MapAction("cmdLayerFull")->trigger();
-    TMapLayer* plot = w->MapNgo.FindLayer(TFormNGOMain::kPlotLayer);
-    ClickAt(w->FMap, w->FMap->MapToScreen(plot->Feature(plot->KeyAt(0)).Centroid()));
+    w->Pages().Map->Action("cmdLayerFull")->trigger();
+    ASSERT_TRUE(w->Pages().Map->ListMapLayers->SelectLayer("сусіди"));
+    w->Pages().Map->Action("cmdLayerFull")->trigger();
+    TMapLayer* plot = w->MapNgo.FindLayer(TMapPage::kPlotLayer);
+    ClickAt(w->Pages().Map->FMap,
+            w->Pages().Map->FMap->MapToScreen(plot->Feature(plot->KeyAt(0)).Centroid()));
     Settle(200);
     EXPECT_TRUE(w->grab().save(out + "/wizard-map.png"));
 

@@ -51,9 +51,8 @@ protected:
         // The registered writer refers to a main window of the test.
         SetNewValuationHandler({});
     }
-    static void Type(TFormNGOMain& w, const QString& box, const QString& text) {
-        QLineEdit* e = w.Edit(box);
-        ASSERT_NE(e, nullptr) << box.toStdString();
+    static void Type(QLineEdit* e, const QString& text) {
+        ASSERT_NE(e, nullptr);
         e->setText(text);
         emit e->textEdited(text);
     }
@@ -64,7 +63,7 @@ protected:
             w.ImportChosenFile(TSourceKind::LandManagement, TestDataPath("valuation/parcel-6-vertices.xml")))
             << sink_.LastText().toStdString();
         ASSERT_TRUE(w.ApplyGeneralData()) << sink_.LastText().toStdString();
-        Type(w, "EFileTerrID", kZoneId);
+        Type(w.Pages().End->EFileTerrID, kZoneId);
         w.Session.Agro.SetCell(0, 1, QStringLiteral("49")); // the agro group, as chosen on its page
         sink_.Clear();
     }
@@ -73,7 +72,7 @@ protected:
 };
 
 QStringList MemoLines(const TFormNGOMain& w) {
-    QStringList lines = w.CalculationMemo()->toPlainText().split(QLatin1Char('\n'));
+    QStringList lines = w.Pages().Kni->MemoCalculation->toPlainText().split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     return lines;
 }
@@ -108,33 +107,33 @@ TEST_F(NgoWizardResult, WorkedExampleEnteredThroughThePagesAppearsInTheCalculati
     w.InitializeWizard();
     ASSERT_TRUE(
         w.ImportChosenFile(TSourceKind::LandManagement, TestDataPath("valuation/parcel-6-vertices.xml")));
-    w.SetRowValue("NxItemSQ", "2");
-    w.SetRowValue("NxItemAddrRaion", "Броварський район");
-    w.SetRowValue("NxItemCategory", "100-землі сільськогосподарського призначення");
-    w.SetRowValue("NxItemCileve", "01.01");
-    w.SetRowValue("NxItemVydSilhoz", "рілля, перелоги");
-    w.SetRowValue("NxItemYear", "2026");
+    w.Pages().Start->SetRowValue("NxItemSQ", "2");
+    w.Pages().Start->SetRowValue("NxItemAddrRaion", "Броварський район");
+    w.Pages().Start->SetRowValue("NxItemCategory", "100-землі сільськогосподарського призначення");
+    w.Pages().Start->SetRowValue("NxItemCileve", "01.01");
+    w.Pages().Start->SetRowValue("NxItemVydSilhoz", "рілля, перелоги");
+    w.Pages().Start->SetRowValue("NxItemYear", "2026");
     ASSERT_TRUE(w.ApplyGeneralData()) << sink_.LastText().toStdString();
-    EXPECT_EQ(w.Edit("ENrdDodatok")->text(), "дод.2");
-    EXPECT_EQ(w.Edit("EPSRValue")->text(), "Броварський (П-1)");
-    EXPECT_EQ(w.Edit("EKniValue")->text(), "1.271");
-    Type(w, "ENrdValue", "27500");
-    for (const char* box : {"EKm1Value", "EKm2Value", "EKm3Value", "EKcpValue"})
-        Type(w, box, "1");
+    EXPECT_EQ(w.Pages().ResultsOf(TNgoPage::Nrd)->ENrdDodatok->text(), "дод.2");
+    EXPECT_EQ(w.Pages().ResultsOf(TNgoPage::Psr)->Value(TCoefficient::Psr)->text(), "Броварський (П-1)");
+    EXPECT_EQ(w.Pages().Kni->EKniValue->text(), "1.271");
+    Type(w.Pages().ResultsOf(TNgoPage::Nrd)->Value(TCoefficient::Nrd), "27500");
+    for (TCoefficient c : {TCoefficient::Km1, TCoefficient::Km2, TCoefficient::Km3, TCoefficient::Kcp})
+        Type(w.Pages().ResultsOf(CoefficientInfo(c).Page)->Value(c), "1");
 
     // Showing the page builds the text.
     w.ShowPage(TNgoPage::Kni);
     const QStringList expected = WizardWorkedExampleLines(dir_.Path());
     EXPECT_EQ(MemoLines(w), expected);
     EXPECT_EQ(w.Session.CalculationText(), expected.join("\r\n") + "\r\n");
-    EXPECT_TRUE(w.CalculationMemo()->isReadOnly());
-    EXPECT_EQ(w.CalculationMemo()->font().family(),
+    EXPECT_TRUE(w.Pages().Kni->MemoCalculation->isReadOnly());
+    EXPECT_EQ(w.Pages().Kni->MemoCalculation->font().family(),
               QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
 
     // A changed factor reaches the text on "Оновити розрахунок" (and not before).
-    Type(w, "EKm2Value", "2");
+    Type(w.Pages().ResultsOf(TNgoPage::Km2)->Value(TCoefficient::Km2), "2");
     EXPECT_EQ(MemoLines(w), expected);
-    w.Button("BRefreshCalculation")->click();
+    w.Pages().Kni->BRefreshCalculation->click();
     EXPECT_EQ(MemoLines(w).value(6), "Км2=2");
     EXPECT_EQ(MemoLines(w).last(), "ОЦІНКА=153 791.00 грн");
     // The only message: the example's 2 ha are not the area the file's boundary encloses.
@@ -144,14 +143,14 @@ TEST_F(NgoWizardResult, WorkedExampleEnteredThroughThePagesAppearsInTheCalculati
 
     // "Завершення" shows the Кмц the category takes (here Кпсгр, not Кмц1) and the amount.
     w.ShowPage(TNgoPage::End);
-    EXPECT_EQ(w.Edit("ESumKmc")->text(), "1.1 (по п.12 =Кпсгр)");
-    EXPECT_EQ(w.Edit("ESumAmount")->text(), "153 791.00");
-    EXPECT_TRUE(w.Edit("ESumKmc")->isReadOnly() && w.Edit("ESumAmount")->isReadOnly());
+    EXPECT_EQ(w.Pages().End->ESumKmc->text(), "1.1 (по п.12 =Кпсгр)");
+    EXPECT_EQ(w.Pages().End->ESumAmount->text(), "153 791.00");
+    EXPECT_TRUE(w.Pages().End->ESumKmc->isReadOnly() && w.Pages().End->ESumAmount->isReadOnly());
     // A valuation that is none shows no amount.
-    Type(w, "ENrdValue", "0");
+    Type(w.Pages().ResultsOf(TNgoPage::Nrd)->Value(TCoefficient::Nrd), "0");
     w.ShowPage(TNgoPage::Kni);
     w.ShowPage(TNgoPage::End);
-    EXPECT_EQ(w.Edit("ESumAmount")->text(), "");
+    EXPECT_EQ(w.Pages().End->ESumAmount->text(), "");
     EXPECT_EQ(sink_.messages.size(), 1) << sink_.LastText().toStdString();
 }
 
@@ -159,37 +158,37 @@ TEST_F(NgoWizardResult, IndexationListIsEditedSavedAndRecomputesKni) {
     TFormNGOMain w;
     ImportAndApply(w);
     w.ShowPage(TNgoPage::Kni);
-    QTableWidget* list = w.IndexationListWidget();
+    QTableWidget* list = w.Pages().Kni->ListYearsKni;
     ASSERT_NE(list, nullptr);
     // The built-in list (no YEARS.dat yet) and one empty row for a new year.
     ASSERT_EQ(list->rowCount(), 17);
     EXPECT_EQ(list->item(5, 0)->text(), "2025");
     EXPECT_EQ(list->item(5, 1)->text(), "1.08");
-    EXPECT_EQ(w.Edit("EKniValue")->text(), "1.608");
+    EXPECT_EQ(w.Pages().Kni->EKniValue->text(), "1.608");
 
     // An edited value counts only after "Перерах. Кні".
     list->item(5, 1)->setText("1,1");
-    EXPECT_EQ(w.Edit("EKniValue")->text(), "1.608");
+    EXPECT_EQ(w.Pages().Kni->EKniValue->text(), "1.608");
     list->item(5, 1)->setText("1.1");
-    w.Button("BRecalcKni")->click();
-    EXPECT_EQ(w.Edit("EKniValue")->text(), "1.638");
+    w.Pages().Kni->BRecalcKni->click();
+    EXPECT_EQ(w.Pages().Kni->EKniValue->text(), "1.638");
     EXPECT_EQ(w.Session.Boxes.KniFormula, "1.0 x 1.1 x 1.15 x 1.051 x 1.12 x 1.1");
-    w.Button("BRefreshCalculation")->click();
+    w.Pages().Kni->BRefreshCalculation->click();
     EXPECT_EQ(MemoLines(w).value(11), "Кні=1.638 (1.0 x 1.1 x 1.15 x 1.051 x 1.12 x 1.1)");
     EXPECT_EQ(
         MemoLines(w).value(12),
         "Кні за списком сторінки \"Кні+Оцінка\" (для YEARS.dat, землі, крім сільськогосподарських угідь)");
 
     // A value typed into Кні is used as typed until Кні is recomputed.
-    Type(w, "EKniValue", "2,5");
-    w.Button("BRefreshCalculation")->click();
+    Type(w.Pages().Kni->EKniValue, "2,5");
+    w.Pages().Kni->BRefreshCalculation->click();
     EXPECT_EQ(MemoLines(w).value(11), "Кні=2.5 (1.0 x 1.1 x 1.15 x 1.051 x 1.12 x 1.1)");
 
     // The empty last row takes a new year, and a new empty row appears.
     list->item(16, 0)->setText("2036");
     list->item(16, 1)->setText("1.2");
     EXPECT_EQ(list->rowCount(), 18);
-    w.Button("BSaveYearsKni")->click();
+    w.Pages().Kni->BSaveYearsKni->click();
     EXPECT_EQ(sink_.LastText(), "Список збережено.");
     const QStringList saved = FromCp1251(ReadBytes(dir_.File("YEARS.dat"))).split("\r\n");
     EXPECT_TRUE(saved.contains("2025=1.1"));
@@ -200,8 +199,8 @@ TEST_F(NgoWizardResult, IndexationListIsEditedSavedAndRecomputesKni) {
     QString ngo = FromCp1251(ReadBytes(dir_.File("NGO.dat")));
     ASSERT_TRUE(ngo.contains("on=2020"));
     WriteBytes(dir_.File("NGO.dat"), ToCp1251(ngo.replace("on=2020", "on=2021")));
-    w.Button("BRecalcKni")->click();
-    EXPECT_EQ(w.Edit("EKniValue")->text(), "1.638");
+    w.Pages().Kni->BRecalcKni->click();
+    EXPECT_EQ(w.Pages().Kni->EKniValue->text(), "1.638");
     EXPECT_EQ(w.Session.Boxes.KniFormula, "1.1 x 1.15 x 1.051 x 1.12 x 1.1");
 }
 
@@ -234,14 +233,14 @@ TEST_F(NgoWizardResult, TheIndexationListIsChosenByLandTypeAndSavedIntoItsOwnFil
         ASSERT_TRUE(
             w.ImportChosenFile(TSourceKind::LandManagement, TestDataPath("valuation/parcel-6-vertices.xml")));
         if (c.category) {
-            w.SetRowValue("NxItemCategory", QString::fromUtf8(c.category));
-            w.SetRowValue("NxItemCileve", "01.01");
-            w.SetRowValue("NxItemVydSilhoz", QString::fromUtf8(c.landType));
+            w.Pages().Start->SetRowValue("NxItemCategory", QString::fromUtf8(c.category));
+            w.Pages().Start->SetRowValue("NxItemCileve", "01.01");
+            w.Pages().Start->SetRowValue("NxItemVydSilhoz", QString::fromUtf8(c.landType));
         }
-        w.SetRowValue("NxItemYear", "2026");
+        w.Pages().Start->SetRowValue("NxItemYear", "2026");
         ASSERT_TRUE(w.ApplyGeneralData()) << sink_.LastText().toStdString();
         w.ShowPage(TNgoPage::Kni);
-        EXPECT_EQ(w.Edit("EKniValue")->text(), QString::fromUtf8(c.kni));
+        EXPECT_EQ(w.Pages().Kni->EKniValue->text(), QString::fromUtf8(c.kni));
         EXPECT_TRUE(
             MemoLines(w).contains(QStringLiteral("Кні за списком ") + QString::fromUtf8(c.file) +
                                   (QString::fromUtf8(c.file) == "YEARS_SH.dat"
@@ -250,8 +249,8 @@ TEST_F(NgoWizardResult, TheIndexationListIsChosenByLandTypeAndSavedIntoItsOwnFil
             << MemoLines(w).join('\n').toStdString();
         EXPECT_EQ(MemoLines(w).value(0), kDemonstration);
 
-        w.IndexationListWidget()->item(5, 1)->setText("1.09");
-        w.Button("BSaveYearsKni")->click();
+        w.Pages().Kni->ListYearsKni->item(5, 1)->setText("1.09");
+        w.Pages().Kni->BSaveYearsKni->click();
         EXPECT_EQ(sink_.LastText(), "Список збережено.");
         const QByteArray before = QString::fromUtf8(c.file) == "YEARS.dat" ? years : yearsSh;
         EXPECT_EQ(ReadBytes(dir_.File(QString::fromUtf8(c.file))),
@@ -264,25 +263,26 @@ TEST_F(NgoWizardResult, TheIndexationListIsChosenByLandTypeAndSavedIntoItsOwnFil
 TEST_F(NgoWizardResult, SummaryIsRebuiltWhenThePageIsShownAndKeepsTypedFields) {
     TFormNGOMain w;
     ImportAndApply(w);
-    Type(w, "EFileCadnum", "3224980400:05:017:0009");
+    Type(w.Pages().End->EFileCadnum, "3224980400:05:017:0009");
     w.ShowPage(TNgoPage::End);
-    EXPECT_EQ(w.Edit("EFileSq")->text(), "0.1079");
-    EXPECT_EQ(w.Edit("EFileRada")->text(), "Борівська сільська рада (с. Борова)");
-    EXPECT_EQ(w.Edit("EFileNrd")->text(), "140");
-    EXPECT_EQ(w.Edit("EFileKm1")->text(), "1.0");
-    EXPECT_EQ(w.Edit("EFileTerrID")->text(), kZoneId);
-    EXPECT_EQ(w.Edit("EFileCadnum")->text(), "3224980400:05:017:0009");
-    EXPECT_EQ(w.Edit("EFileRaKlk")->property("SummaryNeed").toInt(),
+    EXPECT_EQ(w.Pages().End->EFileSq->text(), "0.1079");
+    EXPECT_EQ(w.Pages().End->SummaryEdit(&TSummary::FileRada)->text(), "Борівська сільська рада (с. Борова)");
+    EXPECT_EQ(w.Pages().End->SummaryEdit(TCoefficient::Nrd)->text(), "140");
+    EXPECT_EQ(w.Pages().End->SummaryEdit(TCoefficient::Km1)->text(), "1.0");
+    EXPECT_EQ(w.Pages().End->EFileTerrID->text(), kZoneId);
+    EXPECT_EQ(w.Pages().End->EFileCadnum->text(), "3224980400:05:017:0009");
+    EXPECT_EQ(w.Pages().End->SummaryEdit(TCoefficient::Klk)->property("SummaryNeed").toInt(),
               static_cast<int>(TSummaryNeed::ForNewFile));
-    EXPECT_EQ(w.Edit("EFileKls")->property("SummaryNeed").toInt(), static_cast<int>(TSummaryNeed::Always));
-    EXPECT_TRUE(w.Edit("EFileKm1")->isReadOnly());
-    EXPECT_FALSE(w.Edit("EFileTerrCode")->isReadOnly());
+    EXPECT_EQ(w.Pages().End->SummaryEdit(TCoefficient::Kls)->property("SummaryNeed").toInt(),
+              static_cast<int>(TSummaryNeed::Always));
+    EXPECT_TRUE(w.Pages().End->SummaryEdit(TCoefficient::Km1)->isReadOnly());
+    EXPECT_FALSE(w.Pages().End->EFileTerrCode->isReadOnly());
 
     // A change on a coefficient page reaches the summary when the page is shown again.
     w.ShowPage(TNgoPage::Km1);
-    Type(w, "EKm1Value", "1,25");
+    Type(w.Pages().ResultsOf(TNgoPage::Km1)->Value(TCoefficient::Km1), "1,25");
     w.ShowPage(TNgoPage::End);
-    EXPECT_EQ(w.Edit("EFileKm1")->text(), "1.25");
+    EXPECT_EQ(w.Pages().End->SummaryEdit(TCoefficient::Km1)->text(), "1.25");
     EXPECT_EQ(w.Session.Summary.Files[TCoefficient::Km1], "1.25");
     EXPECT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
 }
@@ -293,19 +293,26 @@ TEST_F(NgoWizardResult, CreateXmlStopsAtTheFirstMissingFieldAndStaysOpen) {
         std::function<void(TFormNGOMain&)> change;
         const char* message;
     } cases[] = {
-        {"zone ID cleared", [](TFormNGOMain& w) { Type(w, "EFileTerrID", ""); },
+        {"zone ID cleared", [](TFormNGOMain& w) { Type(w.Pages().End->EFileTerrID, ""); },
          "Не визначені необхідні дані.\rПоле: ID зони"},
-        {"Км1 of several rows", [](TFormNGOMain& w) { Type(w, "EKm1Value", "декілька"); },
+        {"Км1 of several rows",
+         [](TFormNGOMain& w) {
+             Type(w.Pages().ResultsOf(TNgoPage::Km1)->Value(TCoefficient::Km1), "декілька");
+         },
          "Не визначені необхідні дані.\rПоле: Км1"},
         {"the earlier of two fields",
          [](TFormNGOMain& w) {
-             Type(w, "EKmcIValue", "");
-             Type(w, "EFileTerrCode", " ");
+             Type(w.Pages().ResultsOf(TNgoPage::KmcI)->Value(TCoefficient::KmcI), "");
+             Type(w.Pages().End->EFileTerrCode, " ");
          },
          "Не визначені необхідні дані.\rПоле: Код зони"},
-        {"Кмц(пром) empty", [](TFormNGOMain& w) { Type(w, "EKmcIValue", ""); },
+        {"Кмц(пром) empty",
+         [](TFormNGOMain& w) { Type(w.Pages().ResultsOf(TNgoPage::KmcI)->Value(TCoefficient::KmcI), ""); },
          "Не визначені необхідні дані.\rПоле: Кмц Пр."},
-        {"no district number", [](TFormNGOMain& w) { Type(w, "EOcRaNoValue", ""); },
+        {"no district number",
+         [](TFormNGOMain& w) {
+             Type(w.Pages().ResultsOf(TNgoPage::OcRa)->Value(TCoefficient::District), "");
+         },
          "Не визначені необхідні дані.\rПоле: № оц.района"},
         // The agro page's grid is the session's table.
         {"no agro group", [](TFormNGOMain& w) { w.Session.Agro.Clear(); },
@@ -318,7 +325,7 @@ TEST_F(NgoWizardResult, CreateXmlStopsAtTheFirstMissingFieldAndStaysOpen) {
          [](TFormNGOMain& w) { w.findChild<QRadioButton*>("RBOrganFromDB")->setChecked(true); },
          "Не обрано організацію."},
         {"approval date that does not exist",
-         [](TFormNGOMain& w) { Type(w, "EFileApproveDt", "31.02.2025"); },
+         [](TFormNGOMain& w) { Type(w.Pages().End->EFileApproveDt, "31.02.2025"); },
          "Вказана некоректна дата затв.док."},
     };
     for (const auto& c : cases) {
@@ -327,11 +334,11 @@ TEST_F(NgoWizardResult, CreateXmlStopsAtTheFirstMissingFieldAndStaysOpen) {
         c.change(w);
         w.ShowPage(TNgoPage::End);
         w.setResult(0);
-        w.Button("BCreateFile")->click();
+        w.Pages().End->BCreateFile->click();
         ASSERT_EQ(sink_.messages.size(), 1) << c.what;
         EXPECT_EQ(sink_.messages[0].text, QString::fromUtf8(c.message)) << c.what;
         EXPECT_EQ(sink_.messages[0].kind, TMsgKind::Warning) << c.what;
-        EXPECT_NE(w.result(), TFormNGOMain::kResultYes) << c.what;
+        EXPECT_NE(WizardResultOf(w.result()), TWizardResult::WriteFile) << c.what;
         sink_.Clear();
     }
 }
@@ -342,12 +349,12 @@ TEST_F(NgoWizardResult, UpdateXmlChecksOnlyTheCommonFieldsAndSaysTheUpdateIsNotA
     TFormNGOMain w;
     ImportAndApply(w);
     w.Session.Agro.Clear(); // a Tag 98 field does not stop the update
-    Type(w, "EFileTerrID", "");
+    Type(w.Pages().End->EFileTerrID, "");
     w.ShowPage(TNgoPage::End);
-    w.Button("BUpdateFile")->click();
+    w.Pages().End->BUpdateFile->click();
     EXPECT_EQ(sink_.Texts(), QStringList{"Відсутні необхідні дані.\rПоле: ID зони"});
     sink_.Clear();
-    Type(w, "EFileTerrID", kZoneId);
+    Type(w.Pages().End->EFileTerrID, kZoneId);
     EXPECT_FALSE(w.UpdateFileCommand());
     ASSERT_EQ(sink_.messages.size(), 1);
     EXPECT_EQ(sink_.messages[0].kind, TMsgKind::Warning);
@@ -373,7 +380,7 @@ TEST_F(NgoWizardResult, OrganisationButtonOpensTheEditorAndRefillsTheList) {
     ASSERT_NE(list, nullptr);
     const int before = list->count();
     // Before an import the end page is out of the flow; the editor behind its button is what is tested here.
-    for (QWidget* p = w.Button("BLicenziatEdit"); p; p = p->parentWidget())
+    for (QWidget* p = w.Pages().End->BLicenziatEdit; p; p = p->parentWidget())
         p->setEnabled(true);
 
     // The editor adds an organisation and returns it; the list shows it chosen.
@@ -386,7 +393,7 @@ TEST_F(NgoWizardResult, OrganisationButtonOpensTheEditorAndRefillsTheList) {
                 "INSERT INTO ліцензіати (id, назва) VALUES (9001, 'ТОВ \"Земля-Сервіс\"')", false, false)));
             return QStringLiteral("ТОВ \"Земля-Сервіс\"");
         });
-    w.Button("BLicenziatEdit")->click();
+    w.Pages().End->BLicenziatEdit->click();
     SetReferenceTableEditor({});
     EXPECT_EQ(asked, (QStringList{"ліцензіати", "id", "назва", ""}));
     EXPECT_EQ(list->count(), before + 1);
@@ -394,14 +401,14 @@ TEST_F(NgoWizardResult, OrganisationButtonOpensTheEditorAndRefillsTheList) {
     EXPECT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
 
     // Without the editor the list is refilled, the choice kept, and the engineer told why nothing opened.
-    w.Button("BLicenziatEdit")->click();
+    w.Pages().End->BLicenziatEdit->click();
     EXPECT_EQ(list->currentText(), "ТОВ \"Земля-Сервіс\"");
     ASSERT_EQ(sink_.messages.size(), 1);
     EXPECT_EQ(sink_.messages[0].kind, TMsgKind::Warning);
 
     // "З бази" hands the chosen organisation to the writer.
     w.findChild<QRadioButton*>("RBOrganFromDB")->setChecked(true);
-    w.ReadSummaryEdits();
+    w.Pages().End->ReadSummaryEdits();
     const TValuationHandOver h = w.HandOver();
     EXPECT_TRUE(h.RBOrganFromDB);
     EXPECT_EQ(h.EDefLicenziat, "ТОВ \"Земля-Сервіс\"");
@@ -415,19 +422,19 @@ TEST_F(NgoWizardResult, CreateXmlClosesWithYesAndTheMainWindowWritesAndOpensTheV
     RegisterNgoCommands(main);
     TFormNGOMain w;
     ImportAndApply(w);
-    Type(w, "EFileApproveBy", "Фастівська районна рада");
-    Type(w, "EFileApproveNo", "17");
+    Type(w.Pages().End->EFileApproveBy, "Фастівська районна рада");
+    Type(w.Pages().End->EFileApproveNo, "17");
     w.findChild<QCheckBox*>("CBBlockCreateTerrZona")->setChecked(false);
 
     QTimer::singleShot(0, &w, [&w] {
         w.ShowPage(TNgoPage::End);
-        w.Button("BCreateFile")->click();
+        w.Pages().End->BCreateFile->click();
     });
-    ASSERT_EQ(w.exec(), TFormNGOMain::kResultYes) << sink_.LastText().toStdString();
+    ASSERT_EQ(WizardResultOf(w.exec()), TWizardResult::WriteFile) << sink_.LastText().toStdString();
     EXPECT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
     EXPECT_FALSE(w.XMLDocument_XML.DocumentElement());
 
-    ASSERT_EQ(NewValuationCommand(&w), TFormNGOMain::kResultYes);
+    ASSERT_EQ(NewValuationCommand(&w), TWizardResult::WriteFile);
     EXPECT_EQ(sink_.Texts(), QStringList{"Завершено.\rФайл завантажений у головне вікно.\rЗберегти файл "
                                          "кнопкою \"Зберегти як\""});
     const QString source = TestDataPath("valuation/parcel-6-vertices.xml");
@@ -453,25 +460,27 @@ TEST_F(NgoWizardResult, CreateXmlClosesWithYesAndTheMainWindowWritesAndOpensTheV
     const QString nv = zone + "Objects\\Lands\\NormativValuation\\";
     const QList<QPair<QString, QString>> expected = {
         {zone + "TerritorialZoneNumber\\TerritorialZoneID", kZoneId},
-        {zone + "TerritorialZoneNumber\\TerritorialZoneCode", w.Edit("EFileTerrCode")->text()},
+        {zone + "TerritorialZoneNumber\\TerritorialZoneCode", w.Pages().End->EFileTerrCode->text()},
         {zone + "DocumentationApproval\\ApprovedBy", "Фастівська районна рада"},
         {zone + "DocumentationApproval\\ApprovalDate", "2025-05-20"},
         {zone + "DocumentationApproval\\ApprovalNumber", "17"},
-        {nv + "DescriptionOfTerritory\\Region\\Name", w.Edit("EFileObl")->text()},
-        {nv + "DescriptionOfTerritory\\Region\\KOATUU", w.Edit("EFileKoatuu")->text()},
-        {nv + "DescriptionOfTerritory\\District", w.Edit("EFileRaion")->text()},
-        {nv + "DescriptionOfTerritory\\Rada", w.Edit("EFileRada")->text()},
+        {nv + "DescriptionOfTerritory\\Region\\Name", w.Pages().End->SummaryEdit(&TSummary::FileObl)->text()},
+        {nv + "DescriptionOfTerritory\\Region\\KOATUU",
+         w.Pages().End->SummaryEdit(&TSummary::FileKoatuu)->text()},
+        {nv + "DescriptionOfTerritory\\District", w.Pages().End->SummaryEdit(&TSummary::FileRaion)->text()},
+        {nv + "DescriptionOfTerritory\\Rada", w.Pages().End->SummaryEdit(&TSummary::FileRada)->text()},
         {nv + "Population", "2140"},
         {nv + "AreaTerritory\\Size", "0.1079"},
-        {nv + "ValuationYear", w.Edit("EFileYear")->text()},
+        {nv + "ValuationYear", w.Pages().End->SummaryEdit(&TSummary::FileYear)->text()},
         {nv + "Nrd", "140"},
-        {nv + "Km1", w.Edit("EFileKm1")->text()},
+        {nv + "Km1", w.Pages().End->SummaryEdit(TCoefficient::Km1)->text()},
         {nv + "Kmc1", "1.52"},
-        {nv + "KmcIndustry", w.Edit("EFileKmcI")->text()},
-        {nv + "KmcHealth", w.Edit("EFileKmcH")->text()},
-        {nv + "KmcNatureReserve", w.Edit("EFileKmcN")->text()},
-        {nv + "Kls", w.Edit("EFileKls")->text()},
-        {nv + "ValuationDistricts\\ValuationDistrict\\DistrictNumber", w.Edit("EFileRaNo")->text()},
+        {nv + "KmcIndustry", w.Pages().End->SummaryEdit(TCoefficient::KmcI)->text()},
+        {nv + "KmcHealth", w.Pages().End->SummaryEdit(TCoefficient::KmcH)->text()},
+        {nv + "KmcNatureReserve", w.Pages().End->SummaryEdit(TCoefficient::KmcN)->text()},
+        {nv + "Kls", w.Pages().End->SummaryEdit(TCoefficient::Kls)->text()},
+        {nv + "ValuationDistricts\\ValuationDistrict\\DistrictNumber",
+         w.Pages().End->SummaryEdit(TCoefficient::District)->text()},
         {nv + "ValuationDistricts\\ValuationDistrict\\Klk", "1.58"},
         {nv + "NaturalAgriculturalsDistrict\\AgrDistrictNumber", "7"},
         {nv + "NaturalAgriculturalsDistrict\\AgrDistrictName", "Фастівський (П-7)"},
@@ -498,7 +507,7 @@ TEST_F(NgoWizardResult, AFailedCreationIsLoggedAndLeavesNoWorkingCopy) {
     ASSERT_TRUE(w.CreateFileCommand());
     ASSERT_TRUE(QFile::remove(dir_.File("IN4XMLSchema.xml")));
 
-    EXPECT_EQ(NewValuationCommand(&w), TFormNGOMain::kResultYes);
+    EXPECT_EQ(NewValuationCommand(&w), TWizardResult::WriteFile);
     EXPECT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
     EXPECT_TRUE(main.File.WorkingCopy.isEmpty());
     EXPECT_TRUE(main.NavigatorLines().isEmpty());

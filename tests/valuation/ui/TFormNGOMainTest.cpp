@@ -1,11 +1,14 @@
 #include "valuation/ui/TFormNGOMain.h"
 
 #include "common/ui/PropertyInspector.h"
+#include "map/ui/TMapCanvas.h"
 #include "support/TestSupport.h"
 #include "valuation/Coefficients.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -14,10 +17,10 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
 
 #include <gtest/gtest.h>
-
-#include <stdexcept>
 
 namespace {
 
@@ -32,10 +35,10 @@ TEST(NgoWizardWindow, HasItsPagesInOrderAndOnlyStartShownAtFirst) {
         EXPECT_EQ(tabs->isTabVisible(i), i == 0) << i;
     }
     EXPECT_EQ(tabs->tabText(14), "Кні+Оцінка");
-    EXPECT_FALSE(w.Button("BApplyZagalni")->isEnabled());
-    EXPECT_FALSE(w.Button("BApplyZagalni")->isHidden());
-    EXPECT_TRUE(w.Button("BCompareZagalni")->isHidden());
-    EXPECT_TRUE(w.Button("BAgainZagalni")->isHidden());
+    EXPECT_FALSE(w.Pages().Start->BApplyZagalni->isEnabled());
+    EXPECT_FALSE(w.Pages().Start->BApplyZagalni->isHidden());
+    EXPECT_TRUE(w.Pages().Start->BCompareZagalni->isHidden());
+    EXPECT_TRUE(w.Pages().Start->BAgainZagalni->isHidden());
 
     const auto* memo = w.findChild<QPlainTextEdit*>("MemoFormula");
     ASSERT_NE(memo, nullptr);
@@ -99,7 +102,7 @@ TEST(NgoWizardWindow, ValuesThatAreNotWrittenSaySoBesideTheirBoxes) {
 
 TEST(NgoWizardWindow, GeneralDataRowsWithTheirInitialValues) {
     TFormNGOMain w;
-    TPropertyInspector* g = w.GeneralData();
+    TPropertyInspector* g = w.Pages().Start->NextGridZagalni;
     ASSERT_EQ(g->objectName(), "NextGridZagalni");
     const QStringList names = {"NxItemZag",       "NxItemSQ",        "NxItemKoatuu",     "NxItemAddrObl",
                                "NxItemAddrRaion", "NxItemAddrRada",  "NxItemAddrNP",     "NxItemVMezhah",
@@ -127,12 +130,12 @@ TEST(NgoWizardWindow, GeneralDataRowsWithTheirInitialValues) {
 TEST(NgoWizardWindow, ModesPutTheirApplyButtonInPlace) {
     TFormNGOMain compare;
     compare.SetMode(kModeCompare);
-    EXPECT_TRUE(compare.Button("BApplyZagalni")->isHidden());
-    EXPECT_FALSE(compare.Button("BCompareZagalni")->isHidden());
+    EXPECT_TRUE(compare.Pages().Start->BApplyZagalni->isHidden());
+    EXPECT_FALSE(compare.Pages().Start->BCompareZagalni->isHidden());
     TFormNGOMain again;
     again.SetMode(kModeAgain);
-    EXPECT_FALSE(again.Button("BAgainZagalni")->isHidden());
-    EXPECT_TRUE(again.Button("BCompareZagalni")->isHidden());
+    EXPECT_FALSE(again.Pages().Start->BAgainZagalni->isHidden());
+    EXPECT_TRUE(again.Pages().Start->BCompareZagalni->isHidden());
 }
 
 TEST(NgoWizardWindow, TabCaptionTurnsRedWhileItsValueIsMissing) {
@@ -140,15 +143,15 @@ TEST(NgoWizardWindow, TabCaptionTurnsRedWhileItsValueIsMissing) {
     const QColor red(Qt::red);
     EXPECT_EQ(w.PageCaptionColor(TNgoPage::Km1), red);
     EXPECT_NE(w.PageCaptionColor(TNgoPage::Start), red);
-    w.Edit("EKm1Value")->setText("1,0");
+    w.Pages().ResultsOf(TNgoPage::Km1)->Value(TCoefficient::Km1)->setText("1,0");
     EXPECT_NE(w.PageCaptionColor(TNgoPage::Km1), red);
-    w.Edit("EKm1Value")->setText("декілька");
+    w.Pages().ResultsOf(TNgoPage::Km1)->Value(TCoefficient::Km1)->setText("декілька");
     EXPECT_EQ(w.PageCaptionColor(TNgoPage::Km1), red);
     // The district page needs all three values.
-    w.Edit("EKlkValue")->setText("1.2");
-    w.Edit("EKm4Value")->setText("1,0");
+    w.Pages().ResultsOf(TNgoPage::OcRa)->Value(TCoefficient::Klk)->setText("1.2");
+    w.Pages().ResultsOf(TNgoPage::OcRa)->Value(TCoefficient::Km4)->setText("1,0");
     EXPECT_EQ(w.PageCaptionColor(TNgoPage::OcRa), red);
-    w.Edit("EOcRaNoValue")->setText("1");
+    w.Pages().ResultsOf(TNgoPage::OcRa)->Value(TCoefficient::District)->setText("1");
     EXPECT_NE(w.PageCaptionColor(TNgoPage::OcRa), red);
 }
 
@@ -156,7 +159,7 @@ TEST(NgoWizardWindow, TabCaptionTurnsRedWhileItsValueIsMissing) {
 TEST(NgoWizardWindow, GeneralDataCaptionsAreShownInFull) {
     TFormNGOMain w;
     w.show();
-    TPropertyInspector* g = w.GeneralData();
+    TPropertyInspector* g = w.Pages().Start->NextGridZagalni;
     EXPECT_GE(g->columnWidth(0), 150);
     for (TInspectorRow* row : g->Rows()) {
         QTreeWidgetItem* item = row->Item();
@@ -168,33 +171,95 @@ TEST(NgoWizardWindow, GeneralDataCaptionsAreShownInFull) {
     }
 }
 
-// The wizard's code finds these widgets by name: every one exists, and a name it has not fails loudly
-// instead of doing nothing.
-TEST(NgoWizardWindow, EveryWidgetTheCodeFindsByNameExists) {
+// The code reaches the widgets through the pages' members: every member is built, under the object name
+// the manual, the screenshots and the command walk use, and every text of the summary has its edit.
+TEST(NgoWizardWindow, EveryWidgetOfThePagesIsBuiltUnderItsName) {
     TFormNGOMain w;
-    QStringList edits = {"EFileApproveBy", "EFileApproveDt",    "EFileApproveNo", "EFileCadnum",
-                         "EFileTerrCode",  "EFileTerrCodePrev", "EFileTerrID",    "EFileTerrIDPrev",
-                         "EFileKoatuu",    "EFileObl",          "EFilePopul",     "EFileRada",
-                         "EFileRaion",     "EFileYear"};
-    for (const TSummaryField& f : SummaryFields())
-        edits << SummaryEditName(f);
-    for (const TCoefficientInfo& c : Coefficients())
-        if (c.Summarised()) edits << CoefficientView(c.Id).SummaryEdit;
-    for (const QString& name : edits) {
-        EXPECT_NE(w.FindEdit(name), nullptr) << name.toStdString();
-        EXPECT_NO_THROW(w.Edit(name)) << name.toStdString();
+    const TStartPage& start = *w.Pages().Start;
+    const TEndPage& end = *w.Pages().End;
+    const TKniPage& kni = *w.Pages().Kni;
+    const QList<std::pair<const QObject*, const char*>> named = {
+        {start.MemoFormula, "MemoFormula"},
+        {start.LabelImportNote, "LabelImportNote"},
+        {start.NextGridZagalni, "NextGridZagalni"},
+        {start.BOpenZemXML, "BOpenZemXML"},
+        {start.BOpenNGOXML, "BOpenNGOXML"},
+        {start.BApplyZagalni, "BApplyZagalni"},
+        {start.BCompareZagalni, "BCompareZagalni"},
+        {start.BAgainZagalni, "BAgainZagalni"},
+        {start.CheckBoxKmcAlways, "CheckBoxKmcAlways"},
+        {end.PanelMetric, "PanelMetric"},
+        {end.PanelOrgan, "PanelOrgan"},
+        {end.PanelAddress, "PanelAddress"},
+        {end.PanelCoef, "PanelCoef"},
+        {end.PanelOcRa, "PanelOcRa"},
+        {end.PanelPsg, "PanelPsg"},
+        {end.PanelAgro, "PanelAgro"},
+        {end.PanelAdditional, "PanelAdditional"},
+        {end.PanelResult, "PanelResult"},
+        {end.EFileSq, "EFileSq"},
+        {end.EFileCadnum, "EFileCadnum"},
+        {end.RBOrganFromXML, "RBOrganFromXML"},
+        {end.RBOrganFromDB, "RBOrganFromDB"},
+        {end.EDefLicenziat, "EDefLicenziat"},
+        {end.BLicenziatEdit, "BLicenziatEdit"},
+        {end.EFileTerrCode, "EFileTerrCode"},
+        {end.EFileTerrID, "EFileTerrID"},
+        {end.EFileTerrCodePrev, "EFileTerrCodePrev"},
+        {end.EFileTerrIDPrev, "EFileTerrIDPrev"},
+        {end.BKatottgAuto, "BKatottgAuto"},
+        {end.BKatottgSelect, "BKatottgSelect"},
+        {end.CBBlockCreateApprove, "CBBlockCreateApprove"},
+        {end.EFileApproveBy, "EFileApproveBy"},
+        {end.EFileApproveDt, "EFileApproveDt"},
+        {end.EFileApproveNo, "EFileApproveNo"},
+        {end.CBBlockCreateTerrZona, "CBBlockCreateTerrZona"},
+        {end.CBSrcZemXML, "CBSrcZemXML"},
+        {end.CBSrcNGOXML, "CBSrcNGOXML"},
+        {end.ESumKmc, "ESumKmc"},
+        {end.ESumAmount, "ESumAmount"},
+        {end.BCreateFile, "BCreateFile"},
+        {end.BUpdateFile, "BUpdateFile"},
+        {end.BCreateDoc, "BCreateDoc"},
+        {kni.ListYearsKni, "ListYearsKni"},
+        {kni.BSaveYearsKni, "BSaveYearsKni"},
+        {kni.BRecalcKni, "BRecalcKni"},
+        {kni.MemoCalculation, "MemoCalculation"},
+        {kni.EKniValue, "EKniValue"},
+        {kni.EKniFormula, "EKniFormula"},
+        {kni.BRefreshCalculation, "BRefreshCalculation"},
+        {kni.NextButton, "BNext18Kni"},
+        {w.Pages().Map->FMap, "FMap"},
+        {w.Pages().Map->LabelMapStatus, "LabelMapStatus"},
+        {w.Pages().ResultsOf(TNgoPage::Nrd)->ENrdDodatok, "ENrdDodatok"},
+        {w.Pages().ResultsOf(TNgoPage::Psr)->EPSRValue2, "EPSRValue2"},
+        {w.Pages().ResultsOf(TNgoPage::Psr)->PreviousGrid, "NextGridPSRPrev"},
+        {w.Pages().ResultsOf(TNgoPage::Agro)->PreviousGrid, "NextGridAgroPrev"},
+    };
+    for (const auto& [widget, name] : named) {
+        ASSERT_NE(widget, nullptr) << name;
+        EXPECT_EQ(widget->objectName(), QLatin1String(name));
+        EXPECT_EQ(w.findChild<QObject*>(QLatin1String(name)), widget) << name;
     }
-    for (const char* name : {"BCreateDoc", "BCreateFile", "BKatottgAuto", "BKatottgSelect", "BUpdateFile"})
-        EXPECT_NO_THROW(w.Button(name)) << name;
-    EXPECT_NO_THROW(w.Child<QCheckBox>("CBBlockCreateApprove"));
-    EXPECT_NO_THROW(w.Child<QCheckBox>("CBBlockCreateTerrZona"));
-    EXPECT_NO_THROW(w.Child<QRadioButton>("RBOrganFromDB"));
-
-    // A misspelt name, or a widget of another class.
-    EXPECT_EQ(w.FindEdit("EFileTerrId"), nullptr);
-    EXPECT_THROW(w.Edit("EFileTerrId"), std::logic_error);
-    EXPECT_THROW(w.Button("BCreateFiles"), std::logic_error);
-    EXPECT_THROW(w.Child<QCheckBox>("RBOrganFromDB"), std::logic_error);
+    for (const TSummaryField& f : SummaryFields()) {
+        if (f.Member == &TSummary::Organisation) continue; // the list, not an edit
+        const QLineEdit* e = end.SummaryEdit(f.Item());
+        ASSERT_NE(e, nullptr) << f.Hint.toStdString();
+        EXPECT_EQ(e->objectName(), SummaryEditName(f));
+    }
+    // Every coefficient's boxes on its page's panel, under the names of the presentation table.
+    for (const TCoefficientInfo& c : Coefficients()) {
+        const TResultPanel* panel = w.Pages().ResultsOf(c.Page);
+        ASSERT_NE(panel, nullptr) << ValueBoxName(c).toStdString();
+        ASSERT_NE(panel->Value(c.Id), nullptr) << ValueBoxName(c).toStdString();
+        EXPECT_EQ(panel->Value(c.Id)->objectName(), ValueBoxName(c));
+        EXPECT_EQ(panel->Row(c.Id) ? panel->Row(c.Id)->objectName() : QString(), RowBoxName(c));
+        EXPECT_EQ(panel->Prev(c.Id) ? panel->Prev(c.Id)->objectName() : QString(), PrevBoxName(c));
+        if (c.Summarised()) {
+            ASSERT_NE(end.SummaryEdit(c.Id), nullptr) << CoefficientView(c.Id).SummaryEdit.toStdString();
+            EXPECT_EQ(end.SummaryEdit(c.Id)->objectName(), CoefficientView(c.Id).SummaryEdit);
+        }
+    }
 }
 
 } // namespace

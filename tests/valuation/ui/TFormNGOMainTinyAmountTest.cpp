@@ -70,27 +70,27 @@ TEST_F(NgoWizardTinyAmount, TheReasonStandsInPlaceOfTheAmountAndNothingIsHandedO
             w.ImportChosenFile(TSourceKind::LandManagement, TestDataPath("valuation/parcel-6-vertices.xml")))
             << sink_.LastText().toStdString();
         ASSERT_TRUE(w.ApplyGeneralData()) << sink_.LastText().toStdString();
-        w.Edit("EFileTerrID")->setText(QStringLiteral("UA32060050000030591"));
+        w.Pages().End->EFileTerrID->setText(QStringLiteral("UA32060050000030591"));
         sink_.Clear();
 
         w.ShowPage(TNgoPage::Kni);
-        const QString memo = w.CalculationMemo()->toPlainText();
+        const QString memo = w.Pages().Kni->MemoCalculation->toPlainText();
         EXPECT_FALSE(memo.contains(QStringLiteral("ОЦІНКА="))) << memo.toStdString();
         EXPECT_TRUE(memo.contains(QString::fromUtf8(c.reason))) << memo.toStdString();
 
         w.ShowPage(TNgoPage::End);
-        w.Button("BCreateFile")->click();
-        EXPECT_NE(w.result(), TFormNGOMain::kResultYes);
+        w.Pages().End->BCreateFile->click();
+        EXPECT_NE(WizardResultOf(w.result()), TWizardResult::WriteFile);
         EXPECT_EQ(sink_.LastText(), QString::fromUtf8(c.reason));
         sink_.Clear();
-        w.Button("BCreateDoc")->click();
+        w.Pages().End->BCreateDoc->click();
         EXPECT_EQ(stored_, 0);
         EXPECT_EQ(sink_.LastText(), QString::fromUtf8(c.reason));
         sink_.Clear();
         // Nor are its coefficients written into an open valuation file.
         int updates = 0;
         SetUpdateFromWizardHandler([&updates](TFormNGOMain&) { return ++updates > 0; });
-        w.Button("BUpdateFile")->click();
+        w.Pages().End->BUpdateFile->click();
         SetUpdateFromWizardHandler({});
         EXPECT_EQ(updates, 0);
         EXPECT_EQ(sink_.LastText(), QString::fromUtf8(c.reason));

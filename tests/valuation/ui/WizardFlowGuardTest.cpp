@@ -107,8 +107,8 @@ TEST_F(WizardFlowGuard, TheMapPageOfTheCheckIsOutOfReach) {
     ASSERT_TRUE(QFile::copy(TestDataPath("valuation/compare-two-districts.xml"), path));
     TFormNGOMain w;
     ASSERT_TRUE(w.PrepareCompare(path)) << sink_.LastText().toStdString();
-    w.SetRowValue("NxItemCategory", "200-землі житлової та громадської забудови");
-    w.SetRowValue("NxItemCileve", "02.01");
+    w.Pages().Start->SetRowValue("NxItemCategory", "200-землі житлової та громадської забудови");
+    w.Pages().Start->SetRowValue("NxItemCileve", "02.01");
     ASSERT_TRUE(w.ApplyGeneralData()) << sink_.LastText().toStdString();
     w.show();
     Settle();
@@ -126,17 +126,19 @@ TEST_F(WizardFlowGuard, OutputCommandsOfHiddenPagesRefuse) {
     w.show();
     Settle();
     const struct {
-        const char* button;
+        QPushButton* button;
         std::function<void()> command;
     } commands[] = {
-        {"BCreateFile", [&w] { w.CreateFileCommand(); }}, {"BUpdateFile", [&w] { w.UpdateFileCommand(); }},
-        {"BCreateDoc", [&w] { w.CreateDocCommand(); }},   {"BSaveYearsKni", [&w] { w.SaveIndexationList(); }},
-        {"BRecalcKni", [&w] { w.RecomputeKni(); }},
+        {w.Pages().End->BCreateFile, [&w] { w.CreateFileCommand(); }},
+        {w.Pages().End->BUpdateFile, [&w] { w.UpdateFileCommand(); }},
+        {w.Pages().End->BCreateDoc, [&w] { w.CreateDocCommand(); }},
+        {w.Pages().Kni->BSaveYearsKni, [&w] { w.Pages().Kni->SaveIndexationList(); }},
+        {w.Pages().Kni->BRecalcKni, [&w] { w.Pages().Kni->RecomputeKni(); }},
     };
-    for (const auto& [name, command] : commands) {
-        SCOPED_TRACE(name);
+    for (const auto& [button, command] : commands) {
+        SCOPED_TRACE(button->objectName().toStdString());
         // The button cannot be pressed on its hidden page; the command refuses whoever calls it.
-        EXPECT_FALSE(w.Button(QString::fromLatin1(name))->isEnabled());
+        EXPECT_FALSE(button->isEnabled());
         sink_.Clear();
         w.setResult(0);
         command();

@@ -97,7 +97,7 @@ TEST_F(WizardScreenshots, CoefficientAndDistrictPagesAfterApply) {
 
 // Without "Всі кмц з табл." the industrial Кмц does not apply to residential land: its page says so.
 TEST_F(WizardScreenshots, KmcPageThatDoesNotApply) {
-    wizard.KmcAlwaysBox()->setChecked(false);
+    wizard.Pages().Start->CheckBoxKmcAlways->setChecked(false);
     wizard.show();
     Settle();
     ASSERT_TRUE(wizard.ApplyGeneralData());

@@ -94,7 +94,7 @@ TEST_F(WizardWalkthrough, FromTheSourceFileToTheNewValuationFile) {
     ASSERT_TRUE(
         w.ImportChosenFile(TSourceKind::LandManagement, TestDataPath("valuation/parcel-6-vertices.xml")))
         << sink_.LastText().toStdString();
-    QTest::mouseClick(w.Button("BApplyZagalni"), Qt::LeftButton);
+    QTest::mouseClick(w.Pages().Start->BApplyZagalni, Qt::LeftButton);
     Settle();
     ASSERT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
     ASSERT_EQ(w.CurrentPage(), TNgoPage::Nrd);
@@ -104,7 +104,7 @@ TEST_F(WizardWalkthrough, FromTheSourceFileToTheNewValuationFile) {
     QString calculation;
     while (w.CurrentPage() != TNgoPage::End) {
         const TNgoPage here = w.CurrentPage();
-        if (here == TNgoPage::Kni) calculation = w.CalculationMemo()->toPlainText();
+        if (here == TNgoPage::Kni) calculation = w.Pages().Kni->MemoCalculation->toPlainText();
         QPushButton* next = NextButton(w, here);
         ASSERT_NE(next, nullptr) << NgoPageInfo(here).Caption.toStdString();
         QTest::mouseClick(next, Qt::LeftButton);
@@ -123,7 +123,7 @@ TEST_F(WizardWalkthrough, FromTheSourceFileToTheNewValuationFile) {
     // Back to "Км2" by its tab, and another row with another value chosen by a click on its check box.
     w.PageControl()->setCurrentIndex(static_cast<int>(TNgoPage::Km2));
     Settle();
-    TCoefPage* km2 = w.CoefPage(TNgoPage::Km2);
+    TCoefPage* km2 = w.Pages().CoefOf(TNgoPage::Km2);
     ASSERT_NE(km2, nullptr);
     QTableView* grid = km2->Grid();
     const TCoefficientTable& table = *km2->Table();
@@ -141,13 +141,13 @@ TEST_F(WizardWalkthrough, FromTheSourceFileToTheNewValuationFile) {
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(box).center());
     Settle();
     const QString km2Value = table.Cell(other, valueColumn);
-    EXPECT_EQ(w.Edit("EKm2Value")->text(), km2Value);
-    EXPECT_EQ(w.Edit("EKm2Ndx")->text(), QString::number(other + 1));
+    EXPECT_EQ(w.Pages().ResultsOf(TNgoPage::Km2)->Value(TCoefficient::Km2)->text(), km2Value);
+    EXPECT_EQ(w.Pages().ResultsOf(TNgoPage::Km2)->Row(TCoefficient::Km2)->text(), QString::number(other + 1));
 
     // The calculation follows when its page is shown again.
     w.PageControl()->setCurrentIndex(static_cast<int>(TNgoPage::Kni));
     Settle();
-    calculation = w.CalculationMemo()->toPlainText();
+    calculation = w.Pages().Kni->MemoCalculation->toPlainText();
     EXPECT_NE(LineStartingWith(calculation, QStringLiteral("Км2=")), km2Before);
     EXPECT_NE(LineStartingWith(calculation, QStringLiteral("ОЦІНКА=")), totalBefore);
 
@@ -155,33 +155,33 @@ TEST_F(WizardWalkthrough, FromTheSourceFileToTheNewValuationFile) {
     // left at "-" is asked for first.
     w.PageControl()->setCurrentIndex(static_cast<int>(TNgoPage::End));
     Settle();
-    TypeInto(w.Edit("EFileTerrID"), QStringLiteral("UA32060050000030591"));
-    TypeInto(w.Edit("EFileApproveBy"), QStringLiteral("Фастівська районна рада"));
-    TypeInto(w.Edit("EFileApproveNo"), QStringLiteral("17"));
+    TypeInto(w.Pages().End->EFileTerrID, QStringLiteral("UA32060050000030591"));
+    TypeInto(w.Pages().End->EFileApproveBy, QStringLiteral("Фастівська районна рада"));
+    TypeInto(w.Pages().End->EFileApproveNo, QStringLiteral("17"));
     w.findChild<QCheckBox*>("CBBlockCreateTerrZona")->setChecked(false);
-    const QString km2InSummary = w.Edit("EFileKm2")->text();
+    const QString km2InSummary = w.Pages().End->SummaryEdit(TCoefficient::Km2)->text();
     EXPECT_EQ(ParseNumber(km2InSummary, nullptr), ParseNumber(km2Value, nullptr));
     QString asked, askedOnStore;
     int pageAsked = -1, pageAskedOnStore = -1;
     QTimer::singleShot(0, &w, [&] {
-        QTest::mouseClick(w.Button("BCreateDoc"), Qt::LeftButton); // "Зберегти діл." asks the same
+        QTest::mouseClick(w.Pages().End->BCreateDoc, Qt::LeftButton); // "Зберегти діл." asks the same
         askedOnStore = sink_.LastText();
         pageAskedOnStore = w.PageControl()->currentIndex();
         sink_.Clear();
         w.PageControl()->setCurrentIndex(static_cast<int>(TNgoPage::End));
-        QTest::mouseClick(w.Button("BCreateFile"), Qt::LeftButton);
+        QTest::mouseClick(w.Pages().End->BCreateFile, Qt::LeftButton);
         asked = sink_.LastText();
         pageAsked = w.PageControl()->currentIndex();
         sink_.Clear();
         w.Session.Agro.SetCell(0, 1, QStringLiteral("49"));
-        QTest::mouseClick(w.Button("BCreateFile"), Qt::LeftButton);
+        QTest::mouseClick(w.Pages().End->BCreateFile, Qt::LeftButton);
     });
-    ASSERT_EQ(w.exec(), TFormNGOMain::kResultYes) << sink_.LastText().toStdString();
+    ASSERT_EQ(WizardResultOf(w.exec()), TWizardResult::WriteFile) << sink_.LastText().toStdString();
     EXPECT_EQ(asked, QStringLiteral("Не визначені необхідні дані.\rПоле: Код агрогрупи"));
     EXPECT_EQ(pageAsked, static_cast<int>(TNgoPage::Agro));
     EXPECT_EQ(askedOnStore, asked);
     EXPECT_EQ(pageAskedOnStore, static_cast<int>(TNgoPage::Agro));
-    ASSERT_EQ(NewValuationCommand(&w), TFormNGOMain::kResultYes);
+    ASSERT_EQ(NewValuationCommand(&w), TWizardResult::WriteFile);
 
     // The main window holds the new file with the overridden coefficient.
     ASSERT_TRUE(QFileInfo::exists(main.File.WorkingCopy)) << sink_.LastText().toStdString();
@@ -207,12 +207,12 @@ TEST_F(WizardWalkthrough, FromTheSourceFileToTheNewValuationFile) {
 
     // Another new valuation over it: "Скасувати" keeps the first file, "Ні" replaces it unsaved.
     sink_.answers = {TMsgButton::Cancel};
-    ASSERT_EQ(NewValuationCommand(&w), TFormNGOMain::kResultYes);
+    ASSERT_EQ(NewValuationCommand(&w), TWizardResult::WriteFile);
     EXPECT_EQ(sink_.questions.size(), 2);
     EXPECT_EQ(main.File.WorkingCopy, workingCopy);
     EXPECT_TRUE(QFileInfo::exists(workingCopy));
     sink_.answers = {TMsgButton::No};
-    ASSERT_EQ(NewValuationCommand(&w), TFormNGOMain::kResultYes);
+    ASSERT_EQ(NewValuationCommand(&w), TWizardResult::WriteFile);
     EXPECT_EQ(sink_.questions.size(), 3);
     EXPECT_FALSE(QFileInfo::exists(workingCopy));
     workingCopy = main.File.WorkingCopy;

@@ -1,5 +1,5 @@
 // The page "Кні+Оцінка" of the valuation wizard: the indexation list, Кні and the calculation text.
-#include "valuation/ui/TFormNGOMain.h"
+#include "valuation/ui/WizardPages.h"
 
 #include "common/Messages.h"
 
@@ -16,6 +16,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 QString CellText(const QTableWidget* list, int row, int column) {
@@ -25,7 +27,8 @@ QString CellText(const QTableWidget* list, int row, int column) {
 
 } // namespace
 
-void TFormNGOMain::BuildKniPage(QWidget* page) {
+TKniPage::TKniPage(QWidget* page, TValuationSession& session, const TWizardFlow& flow)
+    : QObject(page), session_(session), flow_(flow) {
     auto* lay = new QVBoxLayout(page);
 
     auto* note = new QPlainTextEdit(page);
@@ -56,7 +59,7 @@ void TFormNGOMain::BuildKniPage(QWidget* page) {
     // Every edit reaches the session at once, so that "Перерах. Кні" and "Зберегти" see it.
     connect(ListYearsKni, &QTableWidget::itemChanged, this, [this] {
         if (fillingYears_) return;
-        Session.IndexationList = IndexationListShown();
+        session_.IndexationList = IndexationListShown();
         // One empty row at the end takes a new year.
         const int last = ListYearsKni->rowCount() - 1;
         if (last >= 0 && CellText(ListYearsKni, last, 0).isEmpty() &&
@@ -75,13 +78,13 @@ void TFormNGOMain::BuildKniPage(QWidget* page) {
     auto* recalc = new QPushButton(QStringLiteral("Перерах. Кні"), years);
     recalc->setObjectName(QStringLiteral("BRecalcKni"));
     recalc->setToolTip(QStringLiteral("Перерахувати Кні"));
-    for (QPushButton* b : {save, recalc}) {
-        buttons_.insert(b->objectName(), b);
+    for (QPushButton* b : {save, recalc})
         listButtons->addWidget(b);
-    }
+    BSaveYearsKni = save;
+    BRecalcKni = recalc;
     yearsLay->addLayout(listButtons);
-    connect(save, &QPushButton::clicked, this, &TFormNGOMain::SaveIndexationList);
-    connect(recalc, &QPushButton::clicked, this, &TFormNGOMain::RecomputeKni);
+    connect(save, &QPushButton::clicked, this, &TKniPage::SaveIndexationList);
+    connect(recalc, &QPushButton::clicked, this, &TKniPage::RecomputeKni);
     body->addWidget(years);
 
     MemoCalculation = new QPlainTextEdit(page);
@@ -96,45 +99,49 @@ void TFormNGOMain::BuildKniPage(QWidget* page) {
     auto* panel = new QHBoxLayout();
     lay->addLayout(panel);
     panel->addWidget(new QLabel(QStringLiteral("Кні="), page));
-    QLineEdit* value = AddEdit(page, QStringLiteral("EKniValue"), false);
-    value->setMaximumWidth(120);
-    connect(value, &QLineEdit::textEdited, this, [this](const QString& text) {
-        Session.Boxes.KniValue = text;
+    EKniValue = new QLineEdit(page);
+    EKniValue->setObjectName(QStringLiteral("EKniValue"));
+    EKniValue->setMaximumWidth(120);
+    connect(EKniValue, &QLineEdit::textEdited, this, [this](const QString& text) {
+        session_.Boxes.KniValue = text;
         // Кні typed by hand replaces the product of the list.
-        Session.KniFault.clear();
+        session_.KniFault.clear();
     });
-    panel->addWidget(value);
+    panel->addWidget(EKniValue);
     // Кні is part of the calculation only; the exchange file does not receive it.
     panel->addWidget(new QLabel(QStringLiteral("(у файл не заноситься)"), page));
-    QLineEdit* formula = AddEdit(page, QStringLiteral("EKniFormula"), true);
-    formula->setVisible(false);
-    panel->addWidget(formula);
-    auto* refresh = new QPushButton(QStringLiteral("Оновити розрахунок"), page);
-    refresh->setObjectName(QStringLiteral("BRefreshCalculation"));
-    buttons_.insert(refresh->objectName(), refresh);
-    connect(refresh, &QPushButton::clicked, this, &TFormNGOMain::RefreshCalculation);
-    panel->addWidget(refresh);
+    EKniFormula = new QLineEdit(page);
+    EKniFormula->setObjectName(QStringLiteral("EKniFormula"));
+    EKniFormula->setReadOnly(true);
+    EKniFormula->setVisible(false);
+    panel->addWidget(EKniFormula);
+    BRefreshCalculation = new QPushButton(QStringLiteral("Оновити розрахунок"), page);
+    BRefreshCalculation->setObjectName(QStringLiteral("BRefreshCalculation"));
+    connect(BRefreshCalculation, &QPushButton::clicked, this, &TKniPage::RefreshCalculation);
+    panel->addWidget(BRefreshCalculation);
     panel->addStretch(1);
-    auto* next = new QPushButton(QStringLiteral("Далі"), page);
-    next->setObjectName(QStringLiteral("BNext18Kni"));
-    buttons_.insert(next->objectName(), next);
-    connect(next, &QPushButton::clicked, this, &TFormNGOMain::NextPage);
-    panel->addWidget(next);
-
-    // The calculation is rebuilt every time the page is shown.
-    connect(NxPageControl1, &QTabWidget::currentChanged, this, [this, page](int index) {
-        if (NxPageControl1->widget(index) != page || !Session.Initialized ||
-            !flow_.PageVisible(TNgoPage::Kni))
-            return;
-        ShowIndexationList();
-        RefreshCalculation();
-    });
+    NextButton = new QPushButton(QStringLiteral("Далі"), page);
+    NextButton->setObjectName(QStringLiteral("BNext18Kni"));
+    panel->addWidget(NextButton);
 }
 
-void TFormNGOMain::ShowIndexationList() {
+void TKniPage::PageShown() {
+    // The calculation is rebuilt every time the page is shown.
+    if (!session_.Initialized || !flow_.PageVisible(TNgoPage::Kni)) return;
+    ShowIndexationList();
+    RefreshCalculation();
+}
+
+void TKniPage::ShowSession() {
+    for (auto [edit, text] :
+         {std::pair{EKniValue, &session_.Boxes.KniValue}, std::pair{EKniFormula, &session_.Boxes.KniFormula}})
+        if (edit->text() != *text) edit->setText(*text);
+}
+
+void TKniPage::ShowIndexationList() {
     fillingYears_ = true;
     ListYearsKni->setRowCount(0);
-    QStringList lines = Session.IndexationList;
+    QStringList lines = session_.IndexationList;
     lines << QString(); // the row for a new year
     ListYearsKni->setRowCount(static_cast<int>(lines.size()));
     for (int r = 0; r < lines.size(); ++r) {
@@ -146,7 +153,7 @@ void TFormNGOMain::ShowIndexationList() {
     fillingYears_ = false;
 }
 
-QStringList TFormNGOMain::IndexationListShown() const {
+QStringList TKniPage::IndexationListShown() const {
     QStringList lines;
     for (int r = 0; r < ListYearsKni->rowCount(); ++r) {
         const QString year = CellText(ListYearsKni, r, 0);
@@ -157,23 +164,23 @@ QStringList TFormNGOMain::IndexationListShown() const {
     return lines;
 }
 
-bool TFormNGOMain::SaveIndexationList() {
-    if (!FlowAllows(TNgoPage::Kni)) return false;
-    Session.IndexationList = IndexationListShown();
-    return Session.SaveIndexation();
+bool TKniPage::SaveIndexationList() {
+    if (!FlowAllows(flow_, TNgoPage::Kni)) return false;
+    session_.IndexationList = IndexationListShown();
+    return session_.SaveIndexation();
 }
 
-void TFormNGOMain::RecomputeKni() {
-    if (!FlowAllows(TNgoPage::Kni)) return;
-    Session.IndexationList = IndexationListShown();
-    Session.IndexationSource.clear(); // the list as edited
-    Session.IndexationMissing.clear();
-    Session.ComputeKni();
-    ShowSessionBoxes();
-    if (!Session.KniFault.isEmpty()) ShowWarning(kValuationStopped + Session.KniFault);
+void TKniPage::RecomputeKni() {
+    if (!FlowAllows(flow_, TNgoPage::Kni)) return;
+    session_.IndexationList = IndexationListShown();
+    session_.IndexationSource.clear(); // the list as edited
+    session_.IndexationMissing.clear();
+    session_.ComputeKni();
+    emit BoxesChanged();
+    if (!session_.KniFault.isEmpty()) ShowWarning(kValuationStopped + session_.KniFault);
 }
 
-void TFormNGOMain::RefreshCalculation() {
-    if (!Session.Initialized || !flow_.PageVisible(TNgoPage::Kni)) return;
-    MemoCalculation->setPlainText(Session.CalculationText());
+void TKniPage::RefreshCalculation() {
+    if (!session_.Initialized || !flow_.PageVisible(TNgoPage::Kni)) return;
+    MemoCalculation->setPlainText(session_.CalculationText());
 }
