@@ -143,7 +143,7 @@ bool TMapImageryCommands::Fetch(int scale) {
     for (int i = map.LayerCount() - 1; i >= 0; --i)
         if (map.LayerAt(i)->FileName.compare(result.TableFile, Qt::CaseInsensitive) == 0)
             map.RemoveLayer(map.LayerAt(i));
-    if (QString error; !OpenMapTable(map, result.TableFile, true, QString(), &error)) {
+    if (!OpenMapTable(map, result.TableFile, true, QString(), &error)) {
         ShowError(CommandFailureText(kImageryFailure, error));
         return false;
     }

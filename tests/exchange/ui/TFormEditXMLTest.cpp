@@ -13,6 +13,7 @@
 #include "exchange/ExchangePaths.h"
 #include "exchange/ui/PickFromList.h"
 #include "shell/TFormXMLMain.h"
+#include "support/StatusAssert.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
