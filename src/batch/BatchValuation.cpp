@@ -207,7 +207,8 @@ QString ZoneIdFromReferenceDatabase(TFormMain* data, const TGeneralData& d) {
 }
 
 TBatchValuation::TBatchValuation(const TNgoCommandLine& options, TFormMain* data, const TSettings& settings)
-    : options_(options), data_(data), programDir_(settings.ProgramDir) {
+    : options_(options), data_(data), programDir_(settings.ProgramDir),
+      templateFile_(TemplateFile(settings)) {
     session_.Files.Folder = WritableProgramDir(settings);
     session_.Initialize();
     baseYear_ = ReadBaseYear(session_.Files.Path(kNgoFile));
@@ -594,7 +595,7 @@ bool TBatchValuation::WriteValuation(TPlotOutcome& out, const TPlotImport& impor
     TCollectingSink sink(&out.Log);
     // The template is read once for the batch (again after a failure).
     if (!template_.IsActive()) {
-        if (const TStatus loaded = template_.LoadFromFile(TemplateFile()); !loaded) {
+        if (const TStatus loaded = template_.LoadFromFile(templateFile_); !loaded) {
             out.Log << kMsgLoadFile + loaded.Error();
             return fail(out.Log.join(QStringLiteral("; ")));
         }

@@ -116,7 +116,8 @@ private:
 
     TNgoCommandLine options_;
     TFormMain* data_;
-    QString programDir_;
+    QString programDir_;   // the structure schema lies there
+    QString templateFile_; // the valuation file's template
     TValuationSession session_;
     int baseYear_ = 2020;
     bool kmcAlways_ = true;

@@ -32,6 +32,10 @@ QString WritableProgramDir() {
     return WritableProgramDir(GlobalVar().Settings);
 }
 
+QStringList TemporaryFolders() {
+    return TemporaryFolders(GlobalVar().Settings);
+}
+
 // The settings of the running program, in its own settings file.
 namespace {
 const QString& Ini() {

@@ -21,6 +21,10 @@ struct TGlobalVar {
 extern const QString kAppName;    // "Zemlyar"
 extern const QString kAppVersion; // "1.1.260527"
 
+// The running program's values. The windows, the start-up and the tools' mains read them and pass what an
+// operation needs (TSettings, a path) to the core. The shortcuts over them, ProgramFile(name),
+// WritableProgramDir(), TemporaryFolders() and the settings-file operations of Settings.h without a path,
+// are defined beside it and serve only code that has not been given its folders.
 TGlobalVar& GlobalVar();
 
 // Fills GlobalVar() from the executable's path (start-up steps 2 to 5): names, folders, ini path and the

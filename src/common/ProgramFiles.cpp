@@ -69,6 +69,14 @@ QString WritableProgramDir(const TSettings& s) {
     return s.UserDir.isEmpty() ? s.ProgramDir : s.UserDir;
 }
 
+QStringList TemporaryFolders(const TSettings& s) {
+    QStringList folders;
+    if (!s.TempDir.trimmed().isEmpty()) folders << s.TempDir;
+    // The caches of every run lie side by side in one folder.
+    if (!s.CacheDir.isEmpty()) folders << QFileInfo(s.CacheDir).absolutePath();
+    return folders;
+}
+
 QString ProgramFile(const TSettings& s, const QString& relativePath) {
     const QString relative = QDir::fromNativeSeparators(relativePath);
     if (!s.UserDir.isEmpty() &&

@@ -28,6 +28,11 @@ QString WritableProgramDir(const TSettings& folders);
 QString ProgramFile(const QString& relativePath);
 QString WritableProgramDir();
 
+// The folders whose files go when the program ends: TempDir (the working copies of open files) and the
+// folder of the caches of every run (CacheDir's parent); a blank folder is left out.
+QStringList TemporaryFolders(const TSettings& folders);
+QStringList TemporaryFolders(); // of the running program
+
 // The user's data folder for an installed program: $XDG_DATA_HOME/zemlyar (~/.local/share/zemlyar).
 QString UserDataDir();
 

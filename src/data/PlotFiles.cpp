@@ -1,7 +1,7 @@
 #include "data/PlotFiles.h"
 
-#include "common/GlobalVar.h"
 #include "common/Messages.h"
+#include "common/ProgramFiles.h"
 #include "data/DataConnection.h"
 #include "data/DataQuery.h"
 #include "data/SqlHelpers.h"
@@ -26,12 +26,12 @@ QString PlotFileKey(const QString& path) {
 }
 
 bool IsTemporaryPlotFile(const QString& path) {
+    return IsTemporaryPlotFile(path, TemporaryFolders());
+}
+
+bool IsTemporaryPlotFile(const QString& path, const QStringList& folders) {
     const QString key = PlotFileKey(path);
     if (key.isEmpty()) return false;
-    const TSettings& s = GlobalVar().Settings;
-    QStringList folders{s.TempDir};
-    // The caches of every run lie side by side in one folder.
-    if (!s.CacheDir.isEmpty()) folders << QFileInfo(s.CacheDir).absolutePath();
     for (const QString& folder : folders) {
         if (folder.trimmed().isEmpty()) continue;
         // Both forms of the folder: the file may be named through a link or not.

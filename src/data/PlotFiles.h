@@ -13,8 +13,9 @@ class TDataQuery;
 // and ".." resolved); for a file that is not there, the cleaned absolute path; "" for a blank text.
 QString PlotFileKey(const QString& path);
 
-// Whether the path lies inside the program's temporary folders (the working copies of open files and the
-// caches), which are deleted when the program ends.
+// Whether the path lies inside one of the temporary folders (TemporaryFolders: the working copies of open
+// files and the caches), which are deleted when the program ends; without folders, the running program's.
+bool IsTemporaryPlotFile(const QString& path, const QStringList& temporaryFolders);
 bool IsTemporaryPlotFile(const QString& path);
 
 // Why a plot is not stored with a temporary path: the path and what to do instead.

@@ -48,6 +48,10 @@ void TOpenExchangeFile::CloseWorkingFolder() {
     WorkingCopy.clear();
 }
 
+QString TemplateFile(const TSettings& folders) {
+    return ProgramFile(folders, QStringLiteral("IN4XMLSchema.xml"));
+}
+
 QString TemplateFile() {
     return ProgramFile(QStringLiteral("IN4XMLSchema.xml"));
 }

@@ -10,6 +10,8 @@
 #include <functional>
 #include <utility>
 
+struct TSettings;
+
 struct TOpenExchangeFile {
     // tempDir: the folder the working folders are made in (the program's TempDir).
     explicit TOpenExchangeFile(QString tempDir) : TempDir(std::move(tempDir)) {}
@@ -35,7 +37,9 @@ struct TOpenExchangeFile {
     void CloseWorkingFolder();
 };
 
-// ProgramDir + "/IN4XMLSchema.xml" and ProgramDir + "/IN4XMLSchema.names".
+// ProgramDir + "/IN4XMLSchema.xml" and ProgramDir + "/IN4XMLSchema.names": of the given folders, or of the
+// running program.
+QString TemplateFile(const TSettings& folders);
 QString TemplateFile();
 QString NamesFilePath();
 

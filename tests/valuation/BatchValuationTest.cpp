@@ -171,6 +171,24 @@ TEST(BatchValuation, GeneratedFilesAreValuedWrittenAndGiveBackTheirPolygons) {
 
 // A source without approval particulars gives a file without the approval block (its date is required), so
 // the file still passes the structure check; a source with them carries them over.
+// A run reads the reference files, the template and the structure schema of the folders it is given, not
+// those of the running program.
+TEST(BatchValuation, TheRunTakesTheFoldersItIsGiven) {
+    TProgramFolder given;
+    const TSettings settings = GlobalVar().Settings;
+    TTestProgramDir running; // the running program's folder holds none of the files
+    const QString source = TestDataPath(QStringLiteral("exchange/parcel-6-vertices.xml"));
+    const TNgoCommandLine options = Options({"--population", "2400"}, given.dir.File("out"));
+
+    TBatchValuation batch(options, nullptr, settings);
+    const TPlotOutcome o = batch.ValueFile(source);
+    EXPECT_EQ(o.Status, NgoValued) << o.Error.toStdString() << " " << o.Log.join("; ").toStdString();
+    EXPECT_EQ(o.Written, given.dir.File("out/parcel-6-vertices нго.xml"));
+
+    TBatchValuation without(options, nullptr, GlobalVar().Settings);
+    EXPECT_NE(without.ValueFile(source).Status, NgoValued);
+}
+
 TEST(BatchValuation, ApprovalBlockOnlyWithItsDate) {
     TProgramFolder folder;
     const QString withApproval = TestDataPath(QStringLiteral("exchange/parcel-6-vertices.xml"));
