@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+
 class TDataQuery;
 
 extern const QString kCodifierTable;      // "кодифікатор"
@@ -23,7 +25,7 @@ const QList<TColumnSpec>& LicenseeColumns();
 const QList<TColumnSpec>& CouncilColumns();
 
 struct TCodifierRow {
-    QString Code[5];
+    std::array<QString, 5> Code;
     QString Cat;
     QString Title;
 };
