@@ -4,7 +4,7 @@
 #include "valuation/CoefficientId.h"
 #include "valuation/CoefficientTable.h"
 #include "valuation/GeneralData.h"
-#include "valuation/ValuationBoxes.h"
+#include "valuation/ValuationResults.h"
 
 #include <QList>
 #include <QString>
@@ -66,7 +66,7 @@ QString NormaliseSummaryNumber(const QString& text, const QString& pattern = QSt
 
 // Rebuilds the summary edits from the general data and the pages; the typed fields (cadastral number,
 // zone code and ID, approval, organisation) are left as they are.
-void FillSummary(TSummary& summary, const TGeneralData& data, const TValuationBoxes& boxes,
+void FillSummary(TSummary& summary, const TGeneralData& data, const TValuationResults& results,
                  const TCoefficientTable& agro);
 
 // "-" in the agro-group edit: the agro grid's "nothing chosen yet", never an agro group. A new file and a

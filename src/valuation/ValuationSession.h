@@ -1,8 +1,8 @@
 #pragma once
 #include <optional>
-// The valuation wizard without its windows: the loaded tables, the applied general data, every page's
-// result boxes, the indexation list, the agro-group grid and the summary. TFormNGOMain owns one session and
-// binds its widgets to it; the command-line valuation and the tests drive it directly.
+// The valuation wizard without its windows: the loaded tables, the applied general data, every
+// coefficient's result, the indexation list, the agro-group grid and the summary. TFormNGOMain owns one
+// session and binds its widgets to it; the command-line valuation and the tests drive it directly.
 #include "data/PlotRecord.h"
 #include "valuation/CoefficientRules.h"
 #include "valuation/CoefficientTable.h"
@@ -14,7 +14,8 @@
 #include "valuation/ReferenceStores.h"
 #include "valuation/Summary.h"
 #include "valuation/TerritoryId.h"
-#include "valuation/ValuationBoxes.h"
+#include "valuation/ValuationMode.h"
+#include "valuation/ValuationResults.h"
 
 #include <QMap>
 #include <QString>
@@ -24,13 +25,10 @@
 
 // Which of the three apply buttons ran Apply.
 enum class TApplyButton {
-    Apply,   // BApplyZagalni, mode ""
-    Compare, // BCompareZagalni, mode "compare"
-    Again    // BAgainZagalni, mode "again"
+    Apply,   // the mode Normal
+    Compare, // the mode Compare
+    Again    // the mode Again
 };
-
-inline const QString kModeCompare = QStringLiteral("compare");
-inline const QString kModeAgain = QStringLiteral("again");
 // The head of every message that stops a valuation because of its reference data or its amount.
 inline const QString kValuationStopped = QStringLiteral("Оцінку зупинено: ");
 
@@ -41,7 +39,7 @@ public:
     TValuationSession& operator=(const TValuationSession&) = delete;
 
     // --- State
-    QString Mode; // "", "compare", "again"
+    TValuationMode Mode = TValuationMode::Normal;
     bool Initialized = false;
     QString SourceFileName;
     // The area (m²) the boundary of the imported plot encloses; < 0 when unknown.
@@ -67,10 +65,9 @@ public:
     // Why the list of the applied plot is the built-in one: its file is missing or empty (named); empty
     // when the list came from the file or was edited.
     QString IndexationMissing;
-    // Why Кні could not be computed from the list (ComputeKni); cleared when Кні is typed by hand.
-    QString KniFault;
     TGeneralData Data; // the applied general data
-    TValuationBoxes Boxes;
+    // Every coefficient's value and where it came from, and Кні: what the pages show and the outputs read.
+    TValuationResults Results;
     TAutoChoices Choices;     // the last automatic choices (filter texts, applicability for the pages)
     bool ChoicesMade = false; // Choices hold an Apply's choices
     TSummary Summary;
@@ -97,7 +94,7 @@ public:
     // The address rows of the input as the zone ID is tied to them.
     static TAddressForId AddressRowsOf(const TGeneralDataInput& rows);
 
-    // Step 6 of Apply on the applied data: every automatic choice into the boxes and onto the tables.
+    // Step 6 of Apply on the applied data: every automatic choice into the results and onto the tables.
     void ChooseCoefficients();
     // Кні from the list as it is now and the base year in NGO.dat ("Перерах. Кні").
     void ComputeKni();
@@ -110,7 +107,7 @@ public:
     // The reference data's part of it, without the amount: NGO.dat at fault, missing or empty, the applied
     // purpose code given twice in the Кцп table, or Кні not computed.
     QString ReferenceFault() const;
-    // The amount Цн of the current boxes.
+    // The amount Цн of the current results.
     double Amount() const;
     // The page "Завершення" shown.
     void FillSummary();
@@ -136,7 +133,7 @@ public:
     // The general-data texts the address history (ADDR.dat) remembers, each with its stored key.
     static const QList<QPair<TGeneralDataMember, QString>>& AddressHistoryKeys();
 
-    // --- Hand choices on the pages (results go into the boxes)
+    // --- Hand choices on the pages (into the results)
     // After the check box of a row of a check-box table changed.
     void OnRowCheckChanged(TCoefficientTable& table, int row);
     // After a click on a cell of a cell table (Кмц1, Клк).
@@ -145,13 +142,13 @@ public:
     // --- Back to the automatic choice (the wizard keeps no undo)
     // The page has an automatic choice to go back to: a coefficient or district page after Apply.
     bool HasAutomaticChoice(TNgoPage page) const;
-    // Every box of the page holds what the last Apply chose (value, row, appendix, district number).
+    // Every result of the page is what the last Apply chose (value, row, appendix, district number).
     bool ShowsAutomaticChoice(TNgoPage page) const;
-    // The boxes of the page and the marks on its tables as the last Apply left them; a hand choice, a typed
+    // The results of the page and the marks on its tables as the last Apply left them; a hand choice, a typed
     // value or a filter on the page is undone. The natural-agricultural district also gives the agro row
     // its scores again. False (nothing changes) for a page without an automatic choice.
     bool RestoreAutomaticChoice(TNgoPage page);
 
 private:
-    TCoefficientBox* BoxOf(const TCoefficientTable& table);
+    TCoefficientResult* ResultOf(const TCoefficientTable& table);
 };

@@ -13,8 +13,8 @@
 // The eleven lines of the formula memo on "Старт".
 QStringList NgoFormulaLines();
 
-// Which of the three apply buttons stands on "Старт" in the mode ("", kModeCompare, kModeAgain).
-TApplyButton ApplyButtonOfMode(const QString& mode);
+// Which of the three apply buttons stands on "Старт" in the mode.
+TApplyButton ApplyButtonOfMode(TValuationMode mode);
 
 // The coefficients whose values colour the page's caption; empty for pages that are never red. With a
 // category, only those the category needs: Клс counts for forest land alone.

@@ -134,7 +134,7 @@ TEST_F(ShippedNgoTables, StoredRowsCheckMarksHiddenRowsAndCalculationAgree) {
         for (int i = 0; i < 3; ++i) {
             const TZoneTable& z = kZoneTables[i];
             SCOPED_TRACE(z.name);
-            const TCoefficientBox& box = session.Boxes[z.box];
+            const TCoefficientResult& box = session.Results[z.box];
             const TCoefficientTable& t = session.Tables.*z.table;
             EXPECT_EQ(box.Row, QString::fromLatin1(c.rows[i]));
             EXPECT_EQ(box.Value, QString::fromUtf8(c.values[i]));

@@ -701,8 +701,9 @@ void RegisterPlotCommands(TMainWindowPort& main) {
     });
     SetPlotDatabasePort({[](TFormNGOMain& wizard) {
                              TFormDilDBMain* w = PlotDatabaseWindow();
-                             return wizard.Mode() == kModeAgain ? w->UpdateValuationFromWizard(wizard)
-                                                                : w->StorePlotFromWizard(wizard);
+                             return wizard.Mode() == TValuationMode::Again
+                                        ? w->UpdateValuationFromWizard(wizard)
+                                        : w->StorePlotFromWizard(wizard);
                          },
                          [] {
                              TFormDilDBMain* w = PlotDatabaseWindow();

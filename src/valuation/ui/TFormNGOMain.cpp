@@ -139,7 +139,7 @@ TFormNGOMain::~TFormNGOMain() {
     delete FMap;
 }
 
-void TFormNGOMain::SetMode(const QString& mode) {
+void TFormNGOMain::SetMode(TValuationMode mode) {
     Session.Mode = mode;
     PlaceApplyButton();
 }
@@ -151,7 +151,7 @@ void TFormNGOMain::InitializeWizard() {
     Session.Initialize();
     if (TInspectorRow* purpose = NextGridZagalni->Row(GeneralDataRowName(&TGeneralDataInput::Purpose)))
         purpose->SetItems(Session.Tables.Purposes);
-    if (Session.Mode != kModeCompare) FillOrganisationList();
+    if (Session.Mode != TValuationMode::Compare) FillOrganisationList();
     FillAddressHistoryLists();
     CheckBoxKmcAlways->setChecked(Session.KmcAlways);
 }
@@ -180,7 +180,7 @@ void TFormNGOMain::FillOrganisationList() {
 }
 
 bool TFormNGOMain::PrepareCompare(const QString& file) {
-    SetMode(kModeCompare);
+    SetMode(TValuationMode::Compare);
     InitializeWizard();
     Session.SourceFileName = file;
     BOpenZemXML->setVisible(false);
@@ -193,7 +193,7 @@ bool TFormNGOMain::PrepareCompare(const QString& file) {
 }
 
 void TFormNGOMain::PrepareAgain(const TPlotRecord& plot) {
-    SetMode(kModeAgain);
+    SetMode(TValuationMode::Again);
     InitializeWizard();
     HidePreviousValues();
     const TGeneralDataInput in = Session.PrefillFromPlot(plot);
@@ -592,27 +592,27 @@ void TFormNGOMain::showEvent(QShowEvent* event) {
 // ---- Session binding --------------------------------------------------------------------------------
 
 QString* TFormNGOMain::SessionText(const QString& name) {
-    TValuationBoxes& b = Session.Boxes;
+    TValuationResults& b = Session.Results;
     for (const TCoefficientInfo& c : Coefficients()) {
-        TCoefficientBox& box = b[c.Id];
+        TCoefficientResult& box = b[c.Id];
         const QString stem = QStringLiteral("E") + CoefficientView(c.Id).BoxStem;
         if (name == stem + QStringLiteral("Value")) return &box.Value;
         if (name == stem + QStringLiteral("Ndx")) return &box.Row;
         if (name == stem + QStringLiteral("ValuePrev")) return &box.Prev;
     }
-    if (name == QLatin1String("ENrdDodatok")) return &b.NrdAppendix;
-    if (name == QLatin1String("EPSRValue2")) return &b.PsrNumber;
-    if (name == QLatin1String("EKniValue")) return &b.KniValue;
-    if (name == QLatin1String("EKniFormula")) return &b.KniFormula;
+    if (name == QLatin1String("ENrdDodatok")) return &b[TCoefficient::Nrd].Appendix;
+    if (name == QLatin1String("EPSRValue2")) return &b[TCoefficient::Psr].Number;
+    if (name == QLatin1String("EKniValue")) return &b.Kni.Value;
+    if (name == QLatin1String("EKniFormula")) return &b.Kni.Factors;
     return nullptr;
 }
 
 bool TFormNGOMain::PreviousVisible(const QString& prevBoxName) const {
     const QString stem = prevBoxName.chopped(QStringLiteral("ValuePrev").size());
-    const TValuationBoxes& b = Session.Boxes;
+    const TValuationResults& b = Session.Results;
     for (const TCoefficientInfo& c : Coefficients())
         if (c.HasPrevBox && QStringLiteral("E") + CoefficientView(c.Id).BoxStem == stem)
-            return b[c.Id].PrevVisible;
+            return b[c.Id].HasPrev;
     return false;
 }
 
@@ -642,9 +642,9 @@ bool TFormNGOMain::RestoreAutomaticChoice(TNgoPage page) {
 }
 
 void TFormNGOMain::HidePreviousValues() {
-    TValuationBoxes& b = Session.Boxes;
+    TValuationResults& b = Session.Results;
     for (const TCoefficientInfo& c : Coefficients())
-        b[c.Id].PrevVisible = false;
+        b[c.Id].HasPrev = false;
     NextGridPSRPrev->setVisible(false);
     NextGridAgroPrev->setVisible(false);
     Edit(QStringLiteral("EFileTerrIDPrev"))->setVisible(false);
@@ -718,7 +718,7 @@ bool TFormNGOMain::ImportSource(TSourceKind kind) {
     Session.BoundaryArea = result.BoundaryArea;
     LabelImportNote->setText(result.StartNote);
     LabelImportNote->setVisible(!result.StartNote.isEmpty());
-    if (!Session.Mode.isEmpty()) {
+    if (Session.Mode != TValuationMode::Normal) {
         if (!result.LandTypeWarning.isEmpty()) ShowWarning(result.LandTypeWarning);
         return true;
     }
@@ -746,13 +746,13 @@ void TFormNGOMain::ShowImportResult(const TImportResult& r) {
     if (!r.HasPrevious) return;
 
     const TPreviousValues& p = r.Previous;
-    TValuationBoxes& b = Session.Boxes;
+    TValuationResults& b = Session.Results;
     // Every coefficient the file holds shows the earlier valuation's value.
     for (const TCoefficientInfo& c : Coefficients()) {
         if (c.Element.isEmpty()) continue;
-        TCoefficientBox& box = b[c.Id];
+        TCoefficientResult& box = b[c.Id];
         box.Prev = p.Value(c.Id);
-        box.PrevVisible = true;
+        box.HasPrev = true;
     }
     Session.PsrPrev.Clear();
     for (const QStringList& cells : p.PsrRows) {

@@ -62,10 +62,10 @@ public:
     // The model of the page "Карта": the plot layer "ДІЛЯНКА" with the imported plot.
     TMap MapNgo;
     static const QString kPlotLayer; // "ДІЛЯНКА"
-    QString Mode() const { return Session.Mode; }
+    TValuationMode Mode() const { return Session.Mode; }
     bool Initialized() const { return Session.Initialized; }
     // Set by the callers right after creation, before InitializeWizard.
-    void SetMode(const QString& mode);
+    void SetMode(TValuationMode mode);
     const TWizardFlow& Flow() const { return flow_; }
 
     // Loads the reference tables, the organisation list, the address history and the Кмц option; no effect

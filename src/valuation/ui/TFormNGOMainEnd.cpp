@@ -320,7 +320,7 @@ void TFormNGOMain::ShowSummary() {
     ReadSummaryEdits();
     Session.FillSummary();
     ShowSummaryEdits();
-    const TCalcFactors f = CurrentFactors(Session.Data, Session.Boxes, Session.Tables.Psr);
+    const TCalcFactors f = CurrentFactors(Session.Data, Session.Results, Session.Tables.Psr);
     Edit(QStringLiteral("ESumKmc"))->setText(FormatGeneral(f.Kmc) + f.KmcNote);
     // No amount from faulty reference data or one that is no valuation; "Створити XML" says why.
     Edit(QStringLiteral("ESumAmount"))
@@ -374,7 +374,7 @@ bool TFormNGOMain::UpdateFileCommand() {
         return false;
     }
     // Coefficients whose amount is no valuation are not written into the open file either.
-    if (const QString fault = AmountFault(CurrentFactors(Session.Data, Session.Boxes, Session.Tables.Psr));
+    if (const QString fault = AmountFault(CurrentFactors(Session.Data, Session.Results, Session.Tables.Psr));
         !fault.isEmpty()) {
         ShowWarning(kValuationStopped + fault);
         return false;
@@ -415,8 +415,7 @@ void TFormNGOMain::EditOrganisations() {
 }
 
 TValuationHandOver TFormNGOMain::HandOver() const {
-    return HandOverFromSummary(Session.Summary, Session.Tables.Psr, Session.Boxes[TCoefficient::Psr].Row,
-                               Session.Agro, SourceIsValuationFile());
+    return HandOverOf(Session, SourceIsValuationFile());
 }
 
 bool TFormNGOMain::CreateDocCommand() {

@@ -99,9 +99,9 @@ void TFormNGOMain::BuildKniPage(QWidget* page) {
     QLineEdit* value = AddEdit(page, QStringLiteral("EKniValue"), false);
     value->setMaximumWidth(120);
     connect(value, &QLineEdit::textEdited, this, [this](const QString& text) {
-        Session.Boxes.KniValue = text;
+        Session.Results.Kni.Value = text;
         // Кні typed by hand replaces the product of the list.
-        Session.KniFault.clear();
+        Session.Results.Kni.Fault.clear();
     });
     panel->addWidget(value);
     // Кні is part of the calculation only; the exchange file does not receive it.
@@ -170,7 +170,7 @@ void TFormNGOMain::RecomputeKni() {
     Session.IndexationMissing.clear();
     Session.ComputeKni();
     ShowSessionBoxes();
-    if (!Session.KniFault.isEmpty()) ShowWarning(kValuationStopped + Session.KniFault);
+    if (!Session.Results.Kni.Fault.isEmpty()) ShowWarning(kValuationStopped + Session.Results.Kni.Fault);
 }
 
 void TFormNGOMain::RefreshCalculation() {

@@ -73,8 +73,9 @@ protected:
         // this window's.
         SetPrepareDocumentsHandler({});
         SetPlotDatabasePort({[this](TFormNGOMain& w) {
-                                 return w.Mode() == kModeAgain ? window_->UpdateValuationFromWizard(w)
-                                                               : window_->StorePlotFromWizard(w);
+                                 return w.Mode() == TValuationMode::Again
+                                            ? window_->UpdateValuationFromWizard(w)
+                                            : window_->StorePlotFromWizard(w);
                              },
                              [this] { window_->show(); }});
     }
@@ -138,7 +139,7 @@ TEST_F(PlotWindowTest, FromTheWizardThroughEditingToARevaluation) {
     ASSERT_NO_FATAL_FAILURE(ValueInWizard());
     TFormNGOMain& w = *wizard_;
     const double wizardAmount =
-        ValuationAmount(CurrentFactors(w.Session.Data, w.Session.Boxes, w.Session.Tables.Psr));
+        ValuationAmount(CurrentFactors(w.Session.Data, w.Session.Results, w.Session.Tables.Psr));
     ASSERT_GT(wizardAmount, 0);
 
     // "Зберегти діл. і підготувати ТД": the wizard closes with Cancel, the window shows the new plot.
@@ -211,7 +212,7 @@ TEST_F(PlotWindowTest, FromTheWizardThroughEditingToARevaluation) {
     // "Переоцінити": another Км2 row in the wizard, "Оновити діл. у базі".
     QString km2Chosen;
     window_->RunWizard = [&](TFormNGOMain& again) {
-        EXPECT_EQ(again.Mode(), kModeAgain);
+        EXPECT_EQ(again.Mode(), TValuationMode::Again);
         EXPECT_EQ(again.Button("BCreateDoc")->text(), "Оновити діл. у базі");
         EXPECT_TRUE(again.GeneralData()->Row("NxItemAddrRada")->ReadOnly());
         EXPECT_FALSE(again.GeneralData()->Row("NxItemPopul")->ReadOnly());
@@ -430,7 +431,7 @@ TEST_F(PlotWindowTest, AStoredKlsRowTheTableDoesNotHaveIsNoChoice) {
         // Valued again from the window: no previous Клс from a row the table does not have.
         QString previousKls = "(not shown)";
         window_->RunWizard = [&](TFormNGOMain& again) {
-            previousKls = again.Session.Boxes[TCoefficient::Kls].Prev;
+            previousKls = again.Session.Results[TCoefficient::Kls].Prev;
             return static_cast<int>(TFormNGOMain::kResultCancel);
         };
         Click("BDilLoadOcinka");

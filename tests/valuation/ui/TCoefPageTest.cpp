@@ -220,7 +220,7 @@ TEST_F(CoefPages, ClickingARowOrACellChangesTheValue) {
     EXPECT_EQ(Text("EKm1Ndx"), "2");
     EXPECT_EQ(table->CheckedCount(), 1);
     EXPECT_TRUE(table->IsChecked(1));
-    EXPECT_EQ(w_->Session.Boxes[TCoefficient::Km1].Value, "1.20");
+    EXPECT_EQ(w_->Session.Results[TCoefficient::Km1].Value, "1.20");
     EXPECT_EQ(highlighted(), QList<int>{1});
     Click(grid, 1, 0);
     EXPECT_EQ(Text("EKm1Value"), "");

@@ -122,23 +122,23 @@ TEST_F(NgoWizardImport, GeneratedParcelIsImportedAppliedAndLandsOnNrd) {
     EXPECT_EQ(w.Session.Data.CategoryCode, "200");
     EXPECT_EQ(w.Session.Data.PopulationCount, 2140);
     // The page boxes show the session's choices, and the tabs are coloured by them.
-    EXPECT_EQ(w.Edit("ENrdValue")->text(), w.Session.Boxes[TCoefficient::Nrd].Value);
+    EXPECT_EQ(w.Edit("ENrdValue")->text(), w.Session.Results[TCoefficient::Nrd].Value);
     EXPECT_FALSE(w.Edit("ENrdValue")->text().isEmpty());
     EXPECT_EQ(w.Edit("ENrdDodatok")->text(), "дод.1");
-    EXPECT_EQ(w.Edit("EKm1Value")->text(), w.Session.Boxes[TCoefficient::Km1].Value);
-    EXPECT_EQ(w.Edit("EKcpValue")->text(), w.Session.Boxes[TCoefficient::Kcp].Value);
-    EXPECT_EQ(w.Edit("EKniValue")->text(), w.Session.Boxes.KniValue);
+    EXPECT_EQ(w.Edit("EKm1Value")->text(), w.Session.Results[TCoefficient::Km1].Value);
+    EXPECT_EQ(w.Edit("EKcpValue")->text(), w.Session.Results[TCoefficient::Kcp].Value);
+    EXPECT_EQ(w.Edit("EKniValue")->text(), w.Session.Results.Kni.Value);
     ExpectTabColoursFollowTheSession(w);
 
     // A typed value reaches the session and recolours its tab.
     QLineEdit* km2 = w.Edit("EKm2Value");
     km2->clear();
     emit km2->textEdited(QString());
-    EXPECT_EQ(w.Session.Boxes[TCoefficient::Km2].Value, "");
+    EXPECT_EQ(w.Session.Results[TCoefficient::Km2].Value, "");
     EXPECT_EQ(w.PageCaptionColor(TNgoPage::Km2), QColor(Qt::red));
     km2->setText("1,1");
     emit km2->textEdited("1,1");
-    EXPECT_EQ(w.Session.Boxes[TCoefficient::Km2].Value, "1,1");
+    EXPECT_EQ(w.Session.Results[TCoefficient::Km2].Value, "1,1");
     EXPECT_NE(w.PageCaptionColor(TNgoPage::Km2), QColor(Qt::red));
 
     // Remembered for the next plot.
@@ -267,7 +267,7 @@ TEST_F(NgoWizardImport, FaultyFileDataAreShownOrLeftEmptyNeverValuedAsSomethingE
             EXPECT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
         }
         if (c.applied) {
-            EXPECT_EQ(w.Session.Boxes[TCoefficient::Kcp].Value, c.kcp);
+            EXPECT_EQ(w.Session.Results[TCoefficient::Kcp].Value, c.kcp);
         }
     }
 }

@@ -126,11 +126,11 @@ TEST(NgoWizardWindow, GeneralDataRowsWithTheirInitialValues) {
 
 TEST(NgoWizardWindow, ModesPutTheirApplyButtonInPlace) {
     TFormNGOMain compare;
-    compare.SetMode(kModeCompare);
+    compare.SetMode(TValuationMode::Compare);
     EXPECT_TRUE(compare.Button("BApplyZagalni")->isHidden());
     EXPECT_FALSE(compare.Button("BCompareZagalni")->isHidden());
     TFormNGOMain again;
-    again.SetMode(kModeAgain);
+    again.SetMode(TValuationMode::Again);
     EXPECT_FALSE(again.Button("BAgainZagalni")->isHidden());
     EXPECT_TRUE(again.Button("BCompareZagalni")->isHidden());
 }
