@@ -408,9 +408,7 @@ bool TBatchValuation::ApplyChoices(TPlotOutcome& out) {
                 return refuse(QStringLiteral("--row %1=%2: у таблиці %3 рядків.")
                                   .arg(name, value)
                                   .arg(table->RowCount()));
-            table->ClearChecks();
-            table->SetChecked(row, true);
-            session_.OnRowCheckChanged(*table, row);
+            session_.OnRowCheckChanged(*table, row, true);
         } else {
             const QStringList parts = value.toLower().split(QLatin1Char('x'));
             const int row = parts.value(0).toInt() - 1, column = parts.value(1).toInt();

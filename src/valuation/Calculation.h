@@ -27,7 +27,8 @@ TKmcRule KmcByCategory(const QString& category, const QString& purposeCode, cons
                        const QString& waterObjectType, const TKmcInputs& inputs);
 // Км4 is 1.0 for the category (TLandCategoryInfo::Km4Fixed).
 bool Km4IsFixed(const QString& category);
-// The column of NextGridPSR holding Кпсгр for the kind of agricultural land (4..8), -1 for another text.
+// The column of the district table holding Кпсгр for the kind of agricultural land (4..8), -1 for another
+// text.
 int KpsgrColumn(const QString& agriLandType);
 // A cell or value read as a number: trimmed, "," read as "."; 0 when it does not parse.
 double FactorValue(const QString& text);
@@ -75,7 +76,8 @@ TCalcFactors CurrentFactors(const TGeneralData& data, const TValuationResults& r
 // The factors of the earlier valuation from the results' previous values; psrPrev is the earlier district.
 TCalcFactors PreviousFactors(const TGeneralData& data, const TValuationResults& results,
                              const TCoefficientTable& psrPrev, const TCalcFactors& current);
-// The text of MemoCalculation; in the modes Compare and Again with the block of the previous coefficients.
+// The calculation text of the page "Кні+Оцінка"; in the modes Compare and Again with the block of the
+// previous coefficients.
 QString BuildCalculationText(const TGeneralData& data, const TValuationResults& results,
                              const TCoefficientTable& psr, const TCoefficientTable& psrPrev,
                              TValuationMode mode);

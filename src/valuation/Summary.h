@@ -11,7 +11,7 @@
 
 struct TSummary {
     QString FileSq, FileCadnum; // "Метрична інформація"
-    bool OrganFromDB = false;   // RBOrganFromDB checked
+    bool OrganFromDB = false;   // the organisation from the reference table ліцензіати
     QString Organisation;       // EDefLicenziat selection
     QString FileObl, FileRaion, FileRada, FileTerrCode = QStringLiteral("021"), FileTerrID, FileKoatuu;
     QString FileYear, FilePopul; // "Коеф-ти"; FilePopul empty when the population is not known
@@ -19,9 +19,9 @@ struct TSummary {
     TByCoefficient<QString> Files;
     QString FilePsgNo, FilePsgName;          // "ПСГ район"
     QString FileAgroCod;                     // "Агро група"
-    bool BlockCreateApprove = true;          // CBBlockCreateApprove
+    bool BlockCreateApprove = true;          // the approval block is written
     QString ApproveBy, ApproveDt, ApproveNo; // "dd.mm.yyyy" date
-    bool BlockCreateTerrZona = true;         // CBBlockCreateTerrZona
+    bool BlockCreateTerrZona = true;         // the territorial zone block is written
     // Клс enters the amount of forest land (category 700) only; elsewhere its edit may stay empty.
     bool KlsNeeded = true;
     // The population counts for the amount (PopulationNeeded); elsewhere its edit may stay empty.

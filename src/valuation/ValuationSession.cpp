@@ -10,6 +10,7 @@
 #include "valuation/LandCategory.h"
 
 #include <cmath>
+#include <utility>
 
 TValuationSession::TValuationSession()
     : PsrPrev(TTableId::PsrPrev, TTableKind::CheckBox, PsrCaptions()),
@@ -85,7 +86,6 @@ void TValuationSession::ChooseCoefficients() {
     options.PreviousDistrictVisible = Results[TCoefficient::District].HasPrev;
     Choices = ChooseAllCoefficients(Tables, Data, options);
     ChoicesMade = true;
-    MarkChoices(Tables, Choices);
 
     for (const TCoefficientInfo& c : Coefficients()) {
         TCoefficientResult& result = Results[c.Id];
@@ -228,24 +228,44 @@ TGeneralDataInput TValuationSession::PrefillFromPlot(const TPlotRecord& plot) {
     NoteZoneId(plot.ZoneId, in);
     const QString psrRow = StoredCoefficientRow(plot.PsrNumber).trimmed();
     const int r = IsIntegerText(psrRow) ? static_cast<int>(TextToIntOrZero(psrRow)) - 1 : -1;
-    if (r >= 0 && r < Tables.Psr.RowCount()) {
-        PsrPrev.AppendRow(Tables.Psr.RowCells(r));
-        PsrPrev.SetChecked(0, true);
-    }
+    if (r >= 0 && r < Tables.Psr.RowCount()) PsrPrev.AppendRow(Tables.Psr.RowCells(r));
     return in;
 }
 
-TCoefficientResult* TValuationSession::ResultOf(const TCoefficientTable& t) {
+const TCoefficientResult* TValuationSession::ResultOf(const TCoefficientTable& t) const {
     if (&t == &Tables.Nrd2) return &Results[TCoefficient::Nrd];
     for (const TCoefficientInfo& c : Coefficients())
         if (c.Table && &t == &(Tables.*c.Table)) return &Results[c.Id];
     return nullptr;
 }
 
-void TValuationSession::OnRowCheckChanged(TCoefficientTable& table, int row) {
+TCoefficientResult* TValuationSession::ResultOf(const TCoefficientTable& t) {
+    return const_cast<TCoefficientResult*>(std::as_const(*this).ResultOf(t));
+}
+
+std::optional<TTableCell> TValuationSession::ChosenCell(const TCoefficientTable& table) const {
+    const TCoefficientResult* result = ResultOf(table);
+    if (!result) return std::nullopt;
+    // Нрд's row belongs to the table of its appendix.
+    if (result == &Results[TCoefficient::Nrd] && (&table == &Tables.Nrd2) != (result->Appendix == kAppendix2))
+        return std::nullopt;
+    // "3" names a row of a check-box table, "2x5" a cell of a cell table.
+    const QStringList parts = result->Row.trimmed().split(QLatin1Char('x'));
+    if (parts.size() != (table.IsCheckBoxTable() ? 1 : 2)) return std::nullopt;
+    for (const QString& part : parts)
+        if (!IsIntegerText(part)) return std::nullopt;
+    const int row = static_cast<int>(TextToIntOrZero(parts[0])) - 1;
+    const int column = parts.size() == 2 ? static_cast<int>(TextToIntOrZero(parts[1])) : -1;
+    if (row < 0 || row >= table.RowCount()) return std::nullopt;
+    if (!table.IsCheckBoxTable() && (column < table.FirstDataColumn() + 1 || column >= table.ColumnCount()))
+        return std::nullopt;
+    return TTableCell{row, column};
+}
+
+void TValuationSession::OnRowCheckChanged(const TCoefficientTable& table, int row, bool checked) {
     TCoefficientResult* result = ResultOf(table);
     if (!result) return;
-    const auto choice = RowCheckChanged(table, row);
+    const auto choice = RowCheckChanged(table, row, checked);
     if (!choice) return;
     result->Value = choice->Value;
     result->Row = choice->Row;
@@ -254,11 +274,11 @@ void TValuationSession::OnRowCheckChanged(TCoefficientTable& table, int row) {
     }
     if (result == &Results[TCoefficient::Psr]) {
         Results[TCoefficient::Psr].Number = choice->Number;
-        UpdateAgroFromPsr(Agro, Tables.Psr, table.IsChecked(row) ? row : -1);
+        UpdateAgroFromPsr(Agro, Tables.Psr, checked ? row : -1);
     }
 }
 
-void TValuationSession::OnCellClicked(TCoefficientTable& table, int row, int column) {
+void TValuationSession::OnCellClicked(const TCoefficientTable& table, int row, int column) {
     TCoefficientResult* result = ResultOf(table);
     if (!result) return;
     const auto choice = CellClicked(table, row, column);
@@ -293,20 +313,12 @@ bool TValuationSession::RestoreAutomaticChoice(TNgoPage page) {
         const TChoice& choice = Choices[c->Id];
         result.Value = choice.Value;
         if (c->HasRowBox) result.Row = choice.Row;
-        if (c->Id == TCoefficient::Nrd) {
-            Results[TCoefficient::Nrd].Appendix = choice.Appendix;
-            MarkNrdChoice(Tables, choice);
-        } else if (c->Table) {
-            MarkChoice(Tables.*c->Table, choice);
-        }
+        if (c->Id == TCoefficient::Nrd) result.Appendix = choice.Appendix;
         if (c->Id == TCoefficient::Psr) {
-            Results[TCoefficient::Psr].Number = choice.Number;
-            const TCoefficientTable& psr = Tables.Psr;
-            UpdateAgroFromPsr(Agro, psr,
-                              choice.TableRow >= 0 && choice.TableRow < psr.RowCount() &&
-                                      psr.IsChecked(choice.TableRow)
-                                  ? choice.TableRow
-                                  : -1);
+            result.Number = choice.Number;
+            const bool chosen =
+                choice.Applicable && choice.TableRow >= 0 && choice.TableRow < Tables.Psr.RowCount();
+            UpdateAgroFromPsr(Agro, Tables.Psr, chosen ? choice.TableRow : -1);
         }
     }
     return true;

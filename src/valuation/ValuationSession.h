@@ -23,6 +23,13 @@
 
 #include <functional>
 
+// A cell of a table: its row (0-based) and column (-1 for the row of a check-box table).
+struct TTableCell {
+    int Row = -1;
+    int Column = -1;
+    bool operator==(const TTableCell&) const = default;
+};
+
 // Which of the three apply buttons ran Apply.
 enum class TApplyButton {
     Apply,   // the mode Normal
@@ -58,8 +65,8 @@ public:
     TCoefficientTable Agro;     // the agro group
     TCoefficientTable AgroPrev; // the agro group of the earlier valuation
     TAddressHistory History;
-    bool KmcAlways = true;                                // CheckBoxKmcAlways
-    QStringList IndexationList = BuiltInIndexationList(); // ListYearsKni
+    bool KmcAlways = true;                                // Кмц counts whatever the category
+    QStringList IndexationList = BuiltInIndexationList(); // the indexation list, "year=coefficient"
     // Where IndexationList came from, for messages: the file name, or empty for the list as edited.
     QString IndexationSource;
     // Why the list of the applied plot is the built-in one: its file is missing or empty (named); empty
@@ -94,11 +101,11 @@ public:
     // The address rows of the input as the zone ID is tied to them.
     static TAddressForId AddressRowsOf(const TGeneralDataInput& rows);
 
-    // Step 6 of Apply on the applied data: every automatic choice into the results and onto the tables.
+    // Step 6 of Apply on the applied data: every automatic choice into the results.
     void ChooseCoefficients();
     // Кні from the list as it is now and the base year in NGO.dat ("Перерах. Кні").
     void ComputeKni();
-    // MemoCalculation ("Оновити розрахунок", page shown); empty before initialisation.
+    // The calculation text ("Оновити розрахунок", page shown); empty before initialisation.
     QString CalculationText() const;
     // Why no valuation may be handed over (file, record, printed result): NGO.dat with a bad factor, an
     // indexation list that gives no Кні, or an amount that is no valuation (AmountFault: not a finite
@@ -119,7 +126,10 @@ public:
     // "Зберегти" on the page "Кні+Оцінка".
     bool SaveIndexation() const { return SaveIndexationList(IndexationFile(), IndexationList); }
     // "Зберегти вибір" on the page "Клс".
-    bool SaveKls() const { return SaveKlsDefault(Files.Path(kNgoFile), Tables.Kls); }
+    bool SaveKls() const {
+        const std::optional<TTableCell> zone = ChosenCell(Tables.Kls);
+        return SaveKlsDefault(Files.Path(kNgoFile), Tables.Kls, zone ? zone->Row : -1);
+    }
     // The council chosen in "Рада/ОТГ": the remembered population and centre ("-" and " " when unknown).
     TPopulationEntry LookupPopulation(const QString& councilName) const {
         return PopulationLookup(Files.Path(kPopulFile), councilName);
@@ -134,21 +144,26 @@ public:
     static const QList<QPair<TGeneralDataMember, QString>>& AddressHistoryKeys();
 
     // --- Hand choices on the pages (into the results)
-    // After the check box of a row of a check-box table changed.
-    void OnRowCheckChanged(TCoefficientTable& table, int row);
-    // After a click on a cell of a cell table (Кмц1, Клк).
-    void OnCellClicked(TCoefficientTable& table, int row, int column);
+    // The check box of a row of a check-box table was set or cleared.
+    void OnRowCheckChanged(const TCoefficientTable& table, int row, bool checked);
+    // A click on a cell of a cell table (Кмц1, Клк).
+    void OnCellClicked(const TCoefficientTable& table, int row, int column);
+    // The row (check-box table) or cell (cell table) of the table that the coefficient's result was taken
+    // from; none when its result names no cell of this table (nothing chosen, typed, not applicable, or
+    // Нрд of the other appendix).
+    std::optional<TTableCell> ChosenCell(const TCoefficientTable& table) const;
 
     // --- Back to the automatic choice (the wizard keeps no undo)
     // The page has an automatic choice to go back to: a coefficient or district page after Apply.
     bool HasAutomaticChoice(TNgoPage page) const;
     // Every result of the page is what the last Apply chose (value, row, appendix, district number).
     bool ShowsAutomaticChoice(TNgoPage page) const;
-    // The results of the page and the marks on its tables as the last Apply left them; a hand choice, a typed
-    // value or a filter on the page is undone. The natural-agricultural district also gives the agro row
+    // The results of the page as the last Apply left them; a hand choice or a typed value on the page is
+    // undone. The natural-agricultural district also gives the agro row
     // its scores again. False (nothing changes) for a page without an automatic choice.
     bool RestoreAutomaticChoice(TNgoPage page);
 
 private:
     TCoefficientResult* ResultOf(const TCoefficientTable& table);
+    const TCoefficientResult* ResultOf(const TCoefficientTable& table) const;
 };

@@ -27,7 +27,7 @@ class TWizardFlow {
 public:
     TWizardFlow();
 
-    // Initialisation: only "Старт" shown, BApplyZagalni disabled.
+    // Initialisation: only "Старт" shown, Apply disabled.
     void Initialize();
     // A source file was chosen in the open dialog (mode ""). Until its import succeeds nothing of an earlier
     // plot may be applied or written: Apply is disabled and every page after "Старт" is hidden.

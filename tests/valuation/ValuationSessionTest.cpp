@@ -92,8 +92,7 @@ TEST_F(Session, ApplyStoresChoosesAndIndexes) {
     EXPECT_TRUE(s.CalculationText().contains(QStringLiteral("Кмц=1.1 (по п.12 =Кпсгр)\r\n")));
 
     // Hand choice of the district: unchecking empties the agro row's scores.
-    s.Tables.Psr.SetChecked(0, false);
-    s.OnRowCheckChanged(s.Tables.Psr, 0);
+    s.OnRowCheckChanged(s.Tables.Psr, 0, false);
     EXPECT_EQ(s.Results[TCoefficient::Psr].Value, QString());
     EXPECT_EQ(s.Results[TCoefficient::Psr].Number, QString());
     EXPECT_EQ(s.Agro.Cell(0, 3), QString());
@@ -106,6 +105,54 @@ TEST_F(Session, ApplyStoresChoosesAndIndexes) {
     EXPECT_EQ(s.Results.Kni.Value, QStringLiteral("2.000"));
     EXPECT_TRUE(TValuationSession::MapPageVisibleAfter(TApplyButton::Apply));
     EXPECT_FALSE(TValuationSession::MapPageVisibleAfter(TApplyButton::Compare));
+}
+
+// The row a table shows as chosen is the coefficient's result: Apply's choice, a hand choice in its place,
+// none for a result that names no row of that table, and Apply's again after a later Apply.
+TEST_F(Session, TheChosenCellOfATableIsTheResult) {
+    QByteArray ngo;
+    for (const char* line :
+         {"dod1=від 0,5 до 1 тис. осіб\t140", "dod2-100 землі с/г\t27500",
+          "dod2-300 землі природно-заповідного фонду\t5000", "dod8=02.01\tПрисадибна\t1.0",
+          "dod9=Київська область\t4\tБроварський (П-1)\t1.1\t1\t1\t1\t1\t40\t41\t42\t43",
+          "dod9=Київська область\t5\tБориспільський (П-2)\t1.2\t1\t1\t1\t1\t50\t51\t52\t53",
+          "dod13=Київська область\t1.6\t1.1", "[YEAR]", "on=2021"})
+        ngo += ToCp1251(QString::fromUtf8(line)) + "\r\n";
+    WriteBytes(dir.File(kNgoFile), ngo);
+    TValuationSession s;
+    s.Initialize();
+    ASSERT_TRUE(s.Apply(Input(QStringLiteral("100")), TApplyButton::Apply));
+    TNgoTables& t = s.Tables;
+    using TCell = std::optional<TTableCell>;
+    EXPECT_EQ(s.ChosenCell(t.Psr), TCell(TTableCell{0, -1}));
+    EXPECT_EQ(s.ChosenCell(t.Nrd2), TCell(TTableCell{0, -1}));
+    EXPECT_EQ(s.ChosenCell(t.Nrd), TCell());  // the row is one of appendix 2
+    EXPECT_EQ(s.ChosenCell(t.Km1), TCell());  // does not apply: "0"
+    EXPECT_EQ(s.ChosenCell(s.Agro), TCell()); // no coefficient's table
+
+    // Hand choices move it, and the agro row takes the district's scores.
+    s.OnRowCheckChanged(t.Psr, 1, true);
+    EXPECT_EQ(s.ChosenCell(t.Psr), TCell(TTableCell{1, -1}));
+    EXPECT_EQ(s.Agro.Cell(0, 3), QStringLiteral("50"));
+    s.OnRowCheckChanged(t.Nrd, 0, true);
+    EXPECT_EQ(s.ChosenCell(t.Nrd), TCell(TTableCell{0, -1}));
+    EXPECT_EQ(s.ChosenCell(t.Nrd2), TCell());
+    s.OnCellClicked(t.Klk, 0, 2);
+    EXPECT_EQ(s.Results[TCoefficient::Klk].Row, QStringLiteral("1x2"));
+    EXPECT_EQ(s.ChosenCell(t.Klk), TCell(TTableCell{0, 2}));
+    // A row the table does not have, or a cell given for a check-box table, is no choice.
+    for (const char* row : {"3", "1x2", "x", "-1"}) {
+        s.Results[TCoefficient::Psr].Row = QString::fromLatin1(row);
+        EXPECT_EQ(s.ChosenCell(t.Psr), TCell()) << row;
+    }
+    s.OnRowCheckChanged(t.Psr, 1, false);
+    EXPECT_EQ(s.ChosenCell(t.Psr), TCell());
+
+    ASSERT_TRUE(s.Apply(Input(QStringLiteral("100")), TApplyButton::Apply));
+    EXPECT_EQ(s.ChosenCell(t.Psr), TCell(TTableCell{0, -1}));
+    EXPECT_EQ(s.ChosenCell(t.Nrd2), TCell(TTableCell{0, -1}));
+    EXPECT_EQ(s.ChosenCell(t.Nrd), TCell());
+    EXPECT_EQ(s.Agro.Cell(0, 3), QStringLiteral("40"));
 }
 
 TEST_F(Session, AgainModeKeepsThePreviousDistrictNumber) {

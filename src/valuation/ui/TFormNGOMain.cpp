@@ -403,7 +403,12 @@ void TFormNGOMain::BuildResultPanel(TNgoPage page) {
         auto* prev = new QTableView(body);
         const bool psr = page == TNgoPage::Psr;
         prev->setObjectName(psr ? QStringLiteral("NextGridPSRPrev") : QStringLiteral("NextGridAgroPrev"));
-        prev->setModel(psr ? &Session.PsrPrev : &Session.AgroPrev);
+        // Every district row of the earlier valuation was its choice.
+        if (psr)
+            prev->setModel(new TChoiceCheckLook(
+                &Session.PsrPrev, nullptr, [](int) { return true; }, prev));
+        else
+            prev->setModel(&Session.AgroPrev);
         prev->setEditTriggers(QAbstractItemView::NoEditTriggers);
         prev->setToolTip(QStringLiteral("Попередні значення"));
         prev->setMaximumHeight(120);
@@ -755,10 +760,8 @@ void TFormNGOMain::ShowImportResult(const TImportResult& r) {
         box.HasPrev = true;
     }
     Session.PsrPrev.Clear();
-    for (const QStringList& cells : p.PsrRows) {
+    for (const QStringList& cells : p.PsrRows)
         Session.PsrPrev.AppendRow(cells);
-        Session.PsrPrev.SetChecked(Session.PsrPrev.RowCount() - 1, true);
-    }
     Session.AgroPrev.Clear();
     for (const QStringList& cells : p.AgroRows)
         Session.AgroPrev.AppendRow(cells);

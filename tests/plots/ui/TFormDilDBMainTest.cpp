@@ -226,16 +226,18 @@ TEST_F(PlotWindowTest, FromTheWizardThroughEditingToARevaluation) {
         TCoefPage* km2 = again.CoefPage(TNgoPage::Km2);
         QTableView* grid = km2->Grid();
         const TCoefficientTable& table = *km2->Table();
-        const int chosen = table.LastCheckedRow();
+        const std::optional<TTableCell> chosenCell = again.Session.ChosenCell(table);
+        const int chosen = chosenCell ? chosenCell->Row : -1;
         const int valueColumn = ValueColumn(table);
         int other = -1;
         for (int r = 0; r < table.RowCount() && other < 0; ++r)
-            if (r != chosen && !grid->isRowHidden(r) && IsNumberText(table.Cell(r, valueColumn)) &&
+            if (r != chosen && km2->Filter()->IsRowShown(r) && IsNumberText(table.Cell(r, valueColumn)) &&
                 table.Cell(r, valueColumn) != table.Cell(chosen, valueColumn))
                 other = r;
         EXPECT_GE(other, 0);
         if (other < 0) return 0;
-        const QModelIndex box = grid->model()->index(other, 0);
+        const QModelIndex box =
+            qobject_cast<TChoiceCheckLook*>(grid->model())->FromTable(table.index(other, 0));
         grid->scrollTo(box);
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(box).center());
         Settle();

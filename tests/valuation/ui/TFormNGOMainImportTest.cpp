@@ -385,7 +385,8 @@ TEST_F(NgoWizardImport, CompareModeShowsThePreviousValuesAndKeepsTheMapPageHidde
     EXPECT_TRUE(w.Edit("EKm1ValuePrev")->toolTip() == "З файлу");
     EXPECT_FALSE(w.findChild<QTableView*>("NextGridPSRPrev")->isHidden());
     ASSERT_EQ(w.Session.PsrPrev.RowCount(), 1);
-    EXPECT_TRUE(w.Session.PsrPrev.IsChecked(0));
+    EXPECT_EQ(w.findChild<QTableView*>("NextGridPSRPrev")->model()->index(0, 0).data(Qt::CheckStateRole),
+              Qt::Checked);
     EXPECT_EQ(w.Session.AgroPrev.Cell(0, 1), "49");
     EXPECT_TRUE(w.findChild<QCheckBox*>("CBSrcNGOXML")->isChecked());
 
