@@ -58,17 +58,17 @@ void BM_ChooseAndCalculate(benchmark::State& state) {
     for (auto _ : state) {
         const TGeneralData& d = plots[i++ % plots.size()];
         const TAutoChoices c = ChooseAllCoefficients(tables, d, {});
-        TValuationBoxes b;
+        TValuationResults b;
         for (const TCoefficientInfo& info : Coefficients()) {
             b[info.Id].Value = c[info.Id].Value;
             if (info.HasRowBox) b[info.Id].Row = c[info.Id].Row;
         }
-        b.NrdAppendix = c[TCoefficient::Nrd].Appendix;
-        b.PsrNumber = c[TCoefficient::Psr].Number;
+        b[TCoefficient::Nrd].Appendix = c[TCoefficient::Nrd].Appendix;
+        b[TCoefficient::Psr].Number = c[TCoefficient::Psr].Number;
         const TKni kni = ComputeKni(years, 2020, d.YearOfValuation);
-        b.KniValue = kni.Value;
-        b.KniFormula = kni.Factors;
-        const QString text = BuildCalculationText(d, b, tables.Psr, psrPrev, QString());
+        b.Kni.Value = kni.Value;
+        b.Kni.Factors = kni.Factors;
+        const QString text = BuildCalculationText(d, b, tables.Psr, psrPrev, TValuationMode::Normal);
         TSummary summary;
         FillSummary(summary, d, b, agro);
         benchmark::DoNotOptimize(text);

@@ -66,7 +66,8 @@ QString OneLine(QString text) {
 // typed.
 TCoefficientTable* TableOf(TValuationSession& session, const TCoefficientInfo& c) {
     if (!c.Table) return nullptr;
-    if (c.Id == TCoefficient::Nrd && session.Boxes.NrdAppendix == kAppendix2) return &session.Tables.Nrd2;
+    if (c.Id == TCoefficient::Nrd && session.Results[TCoefficient::Nrd].Appendix == kAppendix2)
+        return &session.Tables.Nrd2;
     return &(session.Tables.*c.Table);
 }
 
@@ -369,7 +370,7 @@ TPlotOutcome TBatchValuation::ValueFile(const QString& file) {
     }
     session_.SourceFileName = file;
     session_.Summary = TSummary();
-    session_.Boxes = TValuationBoxes();
+    session_.Results = TValuationResults();
     session_.KmcAlways = kmcAlways_;
     session_.Data = data;
     const TIndexationLoad& indexation = IndexationListFor(session_.IndexationFileName());
@@ -413,9 +414,7 @@ bool TBatchValuation::ApplyChoices(TPlotOutcome& out) {
                 return refuse(QStringLiteral("--row %1=%2: у таблиці %3 рядків.")
                                   .arg(name, value)
                                   .arg(table->RowCount()));
-            table->ClearChecks();
-            table->SetChecked(row, true);
-            session_.OnRowCheckChanged(*table, row);
+            session_.OnRowCheckChanged(*table, row, true);
         } else {
             const QStringList parts = value.toLower().split(QLatin1Char('x'));
             const int row = parts.value(0).toInt() - 1, column = parts.value(1).toInt();
@@ -431,22 +430,22 @@ bool TBatchValuation::ApplyChoices(TPlotOutcome& out) {
     for (const auto& [name, value] : options_.Sets) {
         const TCoefficientInfo* coefficient = CoefficientByName(name);
         if (!coefficient) continue;
-        TCoefficientBox& box = session_.Boxes[coefficient->Id];
-        box.Value = value;
-        box.Row.clear();
+        TCoefficientResult& result = session_.Results[coefficient->Id];
+        result.Value = value;
+        result.Row.clear();
     }
     return true;
 }
 
 void TBatchValuation::Report(TPlotOutcome& out) {
-    const TValuationBoxes& b = session_.Boxes;
+    const TValuationResults& b = session_.Results;
     for (const TCoefficientInfo* coefficient : CommandLineCoefficients()) {
-        const TCoefficientBox& box = b[coefficient->Id];
+        const TCoefficientResult& result = b[coefficient->Id];
         TCoefficientOutcome c;
         c.Name = coefficient->Name;
-        c.Value = box.Value;
-        c.Row = box.Row;
-        c.Chosen = IsValueChosen(box.Value);
+        c.Value = result.Value;
+        c.Row = result.Row;
+        c.Chosen = result.Chosen();
         // Клс counts only for forest land: elsewhere it may stay open.
         const bool needed = coefficient->Id != TCoefficient::Kls ||
                             IsLandCategory(session_.Data.CategoryCode, TLandCategory::Forest);
@@ -583,9 +582,7 @@ bool TBatchValuation::WriteValuation(TPlotOutcome& out, const TPlotImport& impor
         out.Missing << option;
         return false;
     }
-    const TValuationHandOver handOver =
-        HandOverFromSummary(s, session_.Tables.Psr, session_.Boxes[TCoefficient::Psr].Row, session_.Agro,
-                            import.Kind == TSourceKind::Valuation);
+    const TValuationHandOver handOver = HandOverOf(session_, import.Kind == TSourceKind::Valuation);
 
     auto fail = [&out](const QString& text) {
         out.Status = NgoFileError;

@@ -56,7 +56,7 @@ struct TPlotOutcome {
     QString File;
     int Status = NgoValued;
     QString Error;       // why the file could not be read or written, or which data are missing
-    QString Calculation; // MemoCalculation, lines ended by CR LF
+    QString Calculation; // the calculation text, lines ended by CR LF
     // kDemonstrationTablesText when the amount comes from demonstration tables; empty otherwise.
     QString Demonstration;
     double Amount = 0;

@@ -168,7 +168,7 @@ double StoredCoefficientNumber(const QString& rowText) {
     return FactorValue(StoredCoefficientValue(rowText));
 }
 
-TCalcFactors CurrentFactors(const TGeneralData& d, const TValuationBoxes& b, const TCoefficientTable& psr) {
+TCalcFactors CurrentFactors(const TGeneralData& d, const TValuationResults& b, const TCoefficientTable& psr) {
     TCalcFactors f;
     f.Pd = FactorValue(d.AreaText) * 10000;
     TKmcInputs in;
@@ -176,7 +176,7 @@ TCalcFactors CurrentFactors(const TGeneralData& d, const TValuationBoxes& b, con
         in.Values[c.Id] = FactorValue(b[c.Id].Value);
         if (c.Factor) f.*c.Factor = in.Values[c.Id];
     }
-    if (b.NrdAppendix == kAppendix2) f.Nrd /= 10000; // the appendix-2 norms are per hectare
+    if (b[TCoefficient::Nrd].Appendix == kAppendix2) f.Nrd /= 10000; // the appendix-2 norms are per hectare
     if (Km4IsFixed(d.CategoryCode)) f.Km4 = 1.0;
     const QString psrRow = b[TCoefficient::Psr].Row.trimmed();
     in.Kpsgr = IsIntegerText(psrRow)
@@ -185,12 +185,12 @@ TCalcFactors CurrentFactors(const TGeneralData& d, const TValuationBoxes& b, con
     const TKmcRule kmc = KmcByCategory(d.CategoryCode, d.PurposeCode, d.LocationKind, d.WaterObjectType, in);
     f.Kmc = kmc.Kmc;
     f.KmcNote = kmc.Note;
-    f.Kni = FactorValue(b.KniValue);
-    f.KniText = FormatGeneral(f.Kni) + QStringLiteral(" (") + b.KniFormula + QLatin1Char(')');
+    f.Kni = FactorValue(b.Kni.Value);
+    f.KniText = FormatGeneral(f.Kni) + QStringLiteral(" (") + b.Kni.Factors + QLatin1Char(')');
     return f;
 }
 
-TCalcFactors PreviousFactors(const TGeneralData& d, const TValuationBoxes& b,
+TCalcFactors PreviousFactors(const TGeneralData& d, const TValuationResults& b,
                              const TCoefficientTable& psrPrev, const TCalcFactors& current) {
     TCalcFactors f;
     f.Pd = current.Pd;
@@ -211,12 +211,12 @@ TCalcFactors PreviousFactors(const TGeneralData& d, const TValuationBoxes& b,
     return f;
 }
 
-QString BuildCalculationText(const TGeneralData& d, const TValuationBoxes& b, const TCoefficientTable& psr,
-                             const TCoefficientTable& psrPrev, const QString& mode) {
+QString BuildCalculationText(const TGeneralData& d, const TValuationResults& b, const TCoefficientTable& psr,
+                             const TCoefficientTable& psrPrev, TValuationMode mode) {
     const TCalcFactors current = CurrentFactors(d, b, psr);
     QStringList lines = CalculationHeaderLines();
     lines << AreaLine(current.Pd) << FactorLines(current, QStringLiteral("ОЦІНКА="));
-    if (!mode.isEmpty()) {
+    if (HasPreviousValuation(mode)) {
         lines << QString() << QStringLiteral("ПОПЕРЕДНІ КОЕФІЦІЄНТИ:");
         lines << FactorLines(PreviousFactors(d, b, psrPrev, current), QStringLiteral("ОЦІНКА БУЛА="));
     }

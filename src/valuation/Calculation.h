@@ -4,7 +4,8 @@
 #include "valuation/CoefficientId.h"
 #include "valuation/CoefficientTable.h"
 #include "valuation/GeneralData.h"
-#include "valuation/ValuationBoxes.h"
+#include "valuation/ValuationMode.h"
+#include "valuation/ValuationResults.h"
 
 #include <QString>
 #include <QStringList>
@@ -26,9 +27,10 @@ TKmcRule KmcByCategory(const QString& category, const QString& purposeCode, cons
                        const QString& waterObjectType, const TKmcInputs& inputs);
 // Км4 is 1.0 for the category (TLandCategoryInfo::Km4Fixed).
 bool Km4IsFixed(const QString& category);
-// The column of NextGridPSR holding Кпсгр for the kind of agricultural land (4..8), -1 for another text.
+// The column of the district table holding Кпсгр for the kind of agricultural land (4..8), -1 for another
+// text.
 int KpsgrColumn(const QString& agriLandType);
-// A cell or box read as a number: trimmed, "," read as "."; 0 when it does not parse.
+// A cell or value read as a number: trimmed, "," read as "."; 0 when it does not parse.
 double FactorValue(const QString& text);
 
 struct TCalcFactors {
@@ -68,13 +70,14 @@ QString StoredCoefficientRow(const QString& rowText);
 // The value part with "," read as ".", trimmed, as a number; 0 when it does not parse.
 double StoredCoefficientNumber(const QString& rowText);
 
-// The wizard's factors from its boxes. psr is NextGridPSR (Кпсгр of the row in EPSRNdx).
-TCalcFactors CurrentFactors(const TGeneralData& data, const TValuationBoxes& boxes,
+// The factors of the valuation's results. psr is the district table (Кпсгр of the district result's row).
+TCalcFactors CurrentFactors(const TGeneralData& data, const TValuationResults& results,
                             const TCoefficientTable& psr);
-// The factors of the earlier valuation from the previous-value boxes; psrPrev is NextGridPSRPrev.
-TCalcFactors PreviousFactors(const TGeneralData& data, const TValuationBoxes& boxes,
+// The factors of the earlier valuation from the results' previous values; psrPrev is the earlier district.
+TCalcFactors PreviousFactors(const TGeneralData& data, const TValuationResults& results,
                              const TCoefficientTable& psrPrev, const TCalcFactors& current);
-// The text of MemoCalculation; with a mode ("compare", "again") the block of the previous coefficients.
-QString BuildCalculationText(const TGeneralData& data, const TValuationBoxes& boxes,
+// The calculation text of the page "Кні+Оцінка"; in the modes Compare and Again with the block of the
+// previous coefficients.
+QString BuildCalculationText(const TGeneralData& data, const TValuationResults& results,
                              const TCoefficientTable& psr, const TCoefficientTable& psrPrev,
-                             const QString& mode);
+                             TValuationMode mode);

@@ -418,52 +418,17 @@ TAutoChoices ChooseAllCoefficients(const TNgoTables& tables, const TGeneralData&
     return c;
 }
 
-void MarkChoice(TCoefficientTable& table, const TChoice& choice) {
-    table.ClearChecks();
-    table.SelectCell(0, 0);
-    table.ShowAllRows();
-    if (!choice.Applicable) {
-        table.HideAllRows();
-        return;
-    }
-    if (choice.TableRow < 0 || choice.TableRow >= table.RowCount()) return;
-    if (table.IsCheckBoxTable()) {
-        table.SetChecked(choice.TableRow, true);
-        table.SelectCell(choice.TableRow, 0);
-    } else {
-        table.SelectCell(choice.TableRow, choice.TableColumn);
-    }
-}
-
-void MarkNrdChoice(TNgoTables& tables, const TChoice& choice) {
-    TChoice none;
-    const bool second = choice.Appendix == kAppendix2;
-    MarkChoice(second ? tables.Nrd : tables.Nrd2, none);
-    MarkChoice(second ? tables.Nrd2 : tables.Nrd, choice);
-}
-
-void MarkChoices(TNgoTables& tables, const TAutoChoices& c) {
-    MarkNrdChoice(tables, c[TCoefficient::Nrd]);
-    for (const TCoefficientInfo& info : Coefficients())
-        if (info.Table && info.Id != TCoefficient::Nrd) MarkChoice(tables.*info.Table, c[info.Id]);
-}
-
 int ValueColumn(const TCoefficientTable& table) {
     const TCoefficientInfo* c = CoefficientOfTable(table.Id());
     return c && c->ValueColumn >= 0 ? c->ValueColumn : kUnitValue;
 }
 
-std::optional<THandChoice> RowCheckChanged(TCoefficientTable& table, int row) {
+std::optional<THandChoice> RowCheckChanged(const TCoefficientTable& table, int row, bool checked) {
     if (!table.IsCheckBoxTable() || row < 0 || row >= table.RowCount()) return std::nullopt;
     THandChoice c;
     const TCoefficientInfo* coefficient = CoefficientOfTable(table.Id());
     const TCoefficient id = coefficient ? coefficient->Id : TCoefficient::Count;
-    // The clicked row becomes the table's current row, so that the grid highlights the checked row and
-    // nothing once it is unchecked.
-    table.SelectCell(row, 0);
-    if (!table.IsChecked(row)) return c; // everything cleared
-    for (int r = 0; r < table.RowCount(); ++r)
-        if (r != row) table.SetChecked(r, false);
+    if (!checked) return c; // everything cleared
     c.Value = table.Cell(row, ValueColumn(table));
     c.Row = QString::number(row + 1);
     // Нрд says which appendix its row came from; the natural-agricultural district gives its number.
@@ -472,11 +437,10 @@ std::optional<THandChoice> RowCheckChanged(TCoefficientTable& table, int row) {
     return c;
 }
 
-std::optional<THandChoice> CellClicked(TCoefficientTable& table, int row, int column) {
+std::optional<THandChoice> CellClicked(const TCoefficientTable& table, int row, int column) {
     if (table.IsCheckBoxTable() || column <= 0 || column >= table.ColumnCount() || row < 0 ||
         row >= table.RowCount())
         return std::nullopt;
-    table.SelectCell(row, column);
     THandChoice c;
     c.Value = table.Cell(row, column);
     c.Row = QString::number(row + 1) + QLatin1Char('x') + QString::number(column);
@@ -502,17 +466,4 @@ int FilterColumn(const TCoefficientTable& table) {
 
 QString NormaliseFilterText(const QString& text) {
     return NormaliseApostrophes(text.toLower().trimmed());
-}
-
-bool ApplyFilter(TCoefficientTable& table, const QString& text) {
-    const int column = FilterColumn(table);
-    const QString needle = NormaliseFilterText(text);
-    if (column < 0 || needle.size() < 3) return false;
-    for (int r = 0; r < table.RowCount(); ++r)
-        table.SetRowHidden(r, !table.Cell(r, column).toLower().contains(needle));
-    return true;
-}
-
-void ReleaseFilter(TCoefficientTable& table) {
-    table.ShowAllRows();
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The automatic choice of every coefficient from the general data, and the hand choices on the tables
 // (checking a row, clicking a cell, filtering). Every choice is plain data: the value, the row (or
-// row "x" column) and, for Нрд, the appendix, plus the text the page's filter box shows; MarkChoice puts the
-// check marks, the selected cell and the hidden rows onto the table model.
+// row "x" column) and, for Нрд, the appendix, plus the text the page's filter box shows and whether the
+// coefficient applies. The tables keep no choice: the session's results say which row is chosen.
 #include "valuation/CoefficientId.h"
 #include "valuation/GeneralData.h"
 #include "valuation/NgoTables.h"
@@ -23,9 +23,9 @@ struct TChoice {
     QString Appendix;   // Нрд only: "дод.1" or "дод.2"
     QString Number;     // natural-agricultural district only: its number (EPSRValue2)
     QString FilterText; // what the page's filter box receives
-    bool Applicable = true; // false: every row hidden, the show-all button (and Кмц warning) visible
-    int TableRow = -1;      // 0-based row checked (check-box tables) or selected (cell tables); -1 none
-    int TableColumn = -1;   // cell tables: the selected column
+    bool Applicable = true; // false: the page shows no row, the show-all button (and Кмц warning) visible
+    int TableRow = -1;      // 0-based row chosen (the row of the chosen cell of a cell table); -1 none
+    int TableColumn = -1;   // cell tables: the chosen column
 };
 
 // A value box counts as chosen when it is neither empty nor "декілька" (the page caption is not red).
@@ -119,23 +119,17 @@ struct TAutoChoices {
 TAutoChoices ChooseAllCoefficients(const TNgoTables& tables, const TGeneralData& data,
                                    const TChoiceOptions& options);
 
-// Resets the table (no check marks, cell 0/0 selected, every row visible) and shows the choice on it.
-void MarkChoice(TCoefficientTable& table, const TChoice& choice);
-// Both Нрд tables: the choice is marked on the table of its appendix.
-void MarkNrdChoice(TNgoTables& tables, const TChoice& choice);
-void MarkChoices(TNgoTables& tables, const TAutoChoices& choices);
-
 // --- Hand choices
 struct THandChoice {
     QString Value, Row, Appendix, Number; // Appendix for the Нрд tables, Number for the district table
 };
 // The column whose text becomes the value when a row is checked (3 for Км1, Кцп, ПСГ р-н; else 2).
 int ValueColumn(const TCoefficientTable& table);
-// The check box of the row has just changed: checked - every other row is unchecked and the row's value is
-// taken; unchecked - everything is cleared. nullopt for a row that does not exist.
-std::optional<THandChoice> RowCheckChanged(TCoefficientTable& table, int row);
+// The check box of the row was set (checked: the row's value is taken, in place of any other row) or
+// cleared (everything is cleared). nullopt for a row that does not exist or a table without check boxes.
+std::optional<THandChoice> RowCheckChanged(const TCoefficientTable& table, int row, bool checked);
 // A click on a cell of a cell table: the cell's text and row "x" column; nullopt for column 0 or outside.
-std::optional<THandChoice> CellClicked(TCoefficientTable& table, int row, int column);
+std::optional<THandChoice> CellClicked(const TCoefficientTable& table, int row, int column);
 
 // The agro-group grid after a district row was checked (psrRow) or unchecked (-1): with exactly one agro
 // row, its columns 3 to 6 get the district's Бпсгр values or become empty.
@@ -146,10 +140,6 @@ QString AgroCodeFromChoice(const QString& text);
 // --- Filters
 // The filtered column of a table's page; -1 when the page has no filter.
 int FilterColumn(const TCoefficientTable& table);
-// Lower-cased, trimmed, ` and ' replaced by ’.
+// Lower-cased, trimmed, ` and ' replaced by ’. The filter itself is TCoefficientFilter
+// (valuation/CoefficientFilter.h).
 QString NormaliseFilterText(const QString& text);
-// Pressed: with 3 or more characters only the rows whose filter column contains the text stay visible and
-// true is returned; a shorter text changes nothing and gives false.
-bool ApplyFilter(TCoefficientTable& table, const QString& text);
-// Released (and "Показати всі значення"): every row visible again.
-void ReleaseFilter(TCoefficientTable& table);

@@ -2,8 +2,6 @@
 
 #include "common/Memo.h"
 
-#include <algorithm>
-
 TCoefficientTable::TCoefficientTable(TTableId id, TTableKind kind, const QStringList& captions,
                                      QObject* parent)
     : QAbstractTableModel(parent), id_(id), kind_(kind) {
@@ -57,10 +55,6 @@ void TCoefficientTable::Clear() {
     rows_.clear();
     searchRows_.clear();
     matches_.clear();
-    checked_.clear();
-    hidden_.clear();
-    selectedRow_ = 0;
-    selectedColumn_ = 0;
     endResetModel();
 }
 
@@ -84,8 +78,6 @@ void TCoefficientTable::AppendRow(const QStringList& cells) {
     rows_ << row;
     searchRows_.clear();
     matches_.clear();
-    checked_ << false;
-    hidden_ << false;
     endInsertRows();
 }
 
@@ -98,68 +90,6 @@ void TCoefficientTable::SetCell(int row, int column, const QString& text) {
     emit dataChanged(index(row, column), index(row, column));
 }
 
-bool TCoefficientTable::IsChecked(int row) const {
-    return row >= 0 && row < checked_.size() && checked_[row];
-}
-
-void TCoefficientTable::SetChecked(int row, bool checked) {
-    if (!IsCheckBoxTable() || row < 0 || row >= checked_.size() || checked_[row] == checked) return;
-    checked_[row] = checked;
-    emit dataChanged(index(row, 0), index(row, 0), {Qt::CheckStateRole});
-}
-
-void TCoefficientTable::ClearChecks() {
-    if (!IsCheckBoxTable()) return;
-    for (int r = 0; r < checked_.size(); ++r)
-        if (checked_[r]) {
-            checked_[r] = false;
-            emit dataChanged(index(r, 0), index(r, 0), {Qt::CheckStateRole});
-        }
-}
-
-int TCoefficientTable::LastCheckedRow() const {
-    for (int r = static_cast<int>(checked_.size()) - 1; r >= 0; --r)
-        if (checked_[r]) return r;
-    return -1;
-}
-
-int TCoefficientTable::CheckedCount() const {
-    return static_cast<int>(std::count(checked_.begin(), checked_.end(), true));
-}
-
-bool TCoefficientTable::IsRowHidden(int row) const {
-    return row >= 0 && row < hidden_.size() && hidden_[row];
-}
-
-void TCoefficientTable::SetRowHidden(int row, bool hidden) {
-    if (row < 0 || row >= hidden_.size() || hidden_[row] == hidden) return;
-    hidden_[row] = hidden;
-    emit rowVisibilityChanged();
-}
-
-void TCoefficientTable::ShowAllRows() {
-    if (!hidden_.contains(true)) return;
-    hidden_.fill(false);
-    emit rowVisibilityChanged();
-}
-
-void TCoefficientTable::HideAllRows() {
-    if (!hidden_.contains(false)) return;
-    hidden_.fill(true);
-    emit rowVisibilityChanged();
-}
-
-int TCoefficientTable::VisibleRowCount() const {
-    return static_cast<int>(std::count(hidden_.begin(), hidden_.end(), false));
-}
-
-void TCoefficientTable::SelectCell(int row, int column) {
-    if (row == selectedRow_ && column == selectedColumn_) return;
-    selectedRow_ = row;
-    selectedColumn_ = column;
-    emit selectionChanged(row, column);
-}
-
 int TCoefficientTable::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
@@ -170,23 +100,14 @@ int TCoefficientTable::columnCount(const QModelIndex& parent) const {
 
 QVariant TCoefficientTable::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rows_.size() || index.column() >= columns_) return {};
-    const bool checkColumn = IsCheckBoxTable() && index.column() == 0;
-    if (checkColumn) {
-        if (role == Qt::CheckStateRole) return checked_[index.row()] ? Qt::Checked : Qt::Unchecked;
-        return {};
-    }
+    if (IsCheckBoxTable() && index.column() == 0) return {};
     if (role == Qt::DisplayRole || role == Qt::EditRole) return rows_[index.row()][index.column()];
     return {};
 }
 
 bool TCoefficientTable::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || index.row() >= rows_.size() || index.column() >= columns_) return false;
-    if (IsCheckBoxTable() && index.column() == 0) {
-        if (role != Qt::CheckStateRole) return false;
-        SetChecked(index.row(), value.toInt() == Qt::Checked);
-        emit checkToggled(index.row());
-        return true;
-    }
+    if (IsCheckBoxTable() && index.column() == 0) return false;
     if (role != Qt::EditRole || !editable_) return false;
     SetCell(index.row(), index.column(), value.toString());
     return true;
@@ -201,9 +122,6 @@ QVariant TCoefficientTable::headerData(int section, Qt::Orientation orientation,
 Qt::ItemFlags TCoefficientTable::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (IsCheckBoxTable() && index.column() == 0)
-        f |= Qt::ItemIsUserCheckable;
-    else if (editable_)
-        f |= Qt::ItemIsEditable;
+    if (editable_ && !(IsCheckBoxTable() && index.column() == 0)) f |= Qt::ItemIsEditable;
     return f;
 }

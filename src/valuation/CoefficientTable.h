@@ -1,9 +1,10 @@
 #pragma once
-// One table of the valuation methodology as the wizard's grids show it: cells, column captions, the check
-// marks of a check-box table, the selected cell of a cell table and the hidden rows of a filter.
+// One table of the valuation methodology: cells and column captions, nothing else. Which row or cell is
+// chosen is the valuation's result (TValuationSession::ChosenCell); which rows a page shows is its filter
+// (valuation/CoefficientFilter.h).
 //
-// Check-box tables have column 0 as the check box (no caption, no text); their fields start at column 1.
-// Cell tables (Кмц1, Клк, the agro-group tables) have no check box; the chosen value is a
+// Check-box tables keep column 0 for the window's check box (no caption, no text); their fields start at
+// column 1. Cell tables (Кмц1, Клк, the agro-group tables) have no check box; the chosen value is a
 // cell. Row numbers shown to the user and stored in valuation records are 1-based; the model is 0-based.
 #include <QAbstractTableModel>
 #include <QHash>
@@ -11,7 +12,6 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
-#include <QVector>
 
 enum class TTableKind { CheckBox, Cell };
 
@@ -67,25 +67,6 @@ public:
     void SetCell(int row, int column, const QString& text);
     void SetEditable(bool editable) { editable_ = editable; }
 
-    // Check marks (check-box tables).
-    bool IsChecked(int row) const;
-    void SetChecked(int row, bool checked);
-    void ClearChecks();
-    int LastCheckedRow() const; // -1 when none
-    int CheckedCount() const;
-
-    // Visibility (filters, not-applicable coefficients).
-    bool IsRowHidden(int row) const;
-    void SetRowHidden(int row, bool hidden);
-    void ShowAllRows();
-    void HideAllRows();
-    int VisibleRowCount() const;
-
-    // Selection: the chosen cell of a cell table, the row a grid scrolls to.
-    int SelectedRow() const { return selectedRow_; }
-    int SelectedColumn() const { return selectedColumn_; }
-    void SelectCell(int row, int column);
-
     // QAbstractTableModel
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -94,23 +75,12 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-signals:
-    void rowVisibilityChanged();
-    void selectionChanged(int row, int column);
-    // A check box was set or cleared through setData (the grid's check-box column), after the change;
-    // SetChecked by the program does not send it.
-    void checkToggled(int row);
-
 private:
     TTableId id_;
     TTableKind kind_;
     int columns_ = 0;
     QStringList captions_; // by column
     QList<QStringList> rows_;
-    QVector<bool> checked_;
-    QVector<bool> hidden_;
-    int selectedRow_ = 0;
-    int selectedColumn_ = 0;
     bool editable_ = false;
     mutable QList<QStringList> searchRows_; // lower-cased, trimmed cells; empty when out of date
     // The rows found for a column and text, kept while the cells stay as they are (a batch searches the

@@ -1,6 +1,7 @@
 #include "valuation/HandOver.h"
 
 #include "valuation/Coefficients.h"
+#include "valuation/ValuationSession.h"
 
 TValuationHandOver HandOverFromSummary(const TSummary& s, const TCoefficientTable& psr,
                                        const QString& psrRowText, const TCoefficientTable& agro,
@@ -37,4 +38,9 @@ TValuationHandOver HandOverFromSummary(const TSummary& s, const TCoefficientTabl
     h.CBSrcZemXML = !sourceIsValuation;
     h.CBSrcNGOXML = sourceIsValuation;
     return h;
+}
+
+TValuationHandOver HandOverOf(const TValuationSession& session, bool sourceIsValuation) {
+    return HandOverFromSummary(session.Summary, session.Tables.Psr, session.Results[TCoefficient::Psr].Row,
+                               session.Agro, sourceIsValuation);
 }

@@ -112,7 +112,7 @@ TImportResult ImportGeneralData(const ExchangeDocument& document, const TImportO
     r.Message = ImportPlot(document, options.Kind, options.PopulPath, &plot);
     if (!r.Message.isEmpty()) return r;
     const bool landFile = options.Kind == TSourceKind::LandManagement;
-    const bool compare = options.Mode == QLatin1String("compare");
+    const bool compare = options.Mode == TValuationMode::Compare;
     CompleteFromStoredPlot(plot, options.SourceFile, options.Stored);
     r.LandTypeWarning = LandTypeProblemText(plot.LandType);
     if (!IsLandCategory(CodeBeforeDash(plot.Input.Category), TLandCategory::Agricultural))
@@ -159,7 +159,7 @@ TImportResult ImportGeneralData(const ExchangeDocument& document, const TImportO
     field(&TSummary::FileTerrCode, plot.TerrCode);
     field(&TSummary::FileCadnum, landFile ? plot.Cadnum : QString());
     // The approval of the documentation only for a new valuation.
-    if (options.Mode.isEmpty() && plot.ApprovalFound) {
+    if (options.Mode == TValuationMode::Normal && plot.ApprovalFound) {
         field(&TSummary::ApproveBy, plot.ApproveBy);
         field(&TSummary::ApproveDt, plot.ApproveDt);
         field(&TSummary::ApproveNo, plot.ApproveNo);

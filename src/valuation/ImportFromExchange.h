@@ -1,12 +1,13 @@
 #pragma once
 // The wizard's import of a plot: the rows of the general data and the end-page fields that a loaded
 // exchange file gives (read by ImportPlot, valuation/PlotImport.h), adjusted to the wizard's mode, and in the
-// mode "compare" the earlier valuation's values. Nothing here touches a widget or shows a message: a
+// mode Compare the earlier valuation's values. Nothing here touches a widget or shows a message: a
 // failure is returned as the message text.
 #include "valuation/Coefficients.h"
 #include "valuation/GeneralData.h"
 #include "valuation/PlotImport.h"
 #include "valuation/Summary.h"
+#include "valuation/ValuationMode.h"
 
 #include <QList>
 #include <QMap>
@@ -61,7 +62,8 @@ struct TImportResult {
 
 struct TImportOptions {
     TSourceKind Kind = TSourceKind::LandManagement;
-    QString Mode;             // "", "compare" (previous values and their year, no approval fields)
+    // Compare: the previous values and their year; only Normal takes the approval fields.
+    TValuationMode Mode = TValuationMode::Normal;
     QString PopulPath;        // POPUL.dat for the council lookup of a land-management file
     QString SourceFile;       // the file imported (a valuation file's cadastral number is found by it)
     TStoredPlotLookup Stored; // the stored plots that complete the import (none: empty functions)

@@ -1,7 +1,7 @@
 #pragma once
 // The logic of the Клк picker over its copy of the "dod13=" table (the cell table NextGridKlk: column 0 the
 // unit name, column 1 Клк for protective and similar forests, column 2 Клк for exploitation forests). Its
-// filter is the pages' filter on column 0: ApplyFilter / ReleaseFilter (valuation/CoefficientRules.h).
+// filter is the pages' filter on column 0 (TCoefficientFilter, valuation/CoefficientFilter.h).
 #include <QString>
 
 #include <optional>

@@ -300,8 +300,7 @@ std::optional<QString> ReadKlsDefault(const QString& ngoPath) {
     return text;
 }
 
-bool SaveKlsDefault(const QString& ngoPath, const TCoefficientTable& kls) {
-    const int row = kls.LastCheckedRow();
+bool SaveKlsDefault(const QString& ngoPath, const TCoefficientTable& kls, int row) {
     const QString text = row >= 0 ? kls.Cell(row, NgoColumns::kUnitName) : QString();
     if (text.trimmed().isEmpty()) {
         ShowWarning(kKlsNothingCheckedText);

@@ -101,7 +101,7 @@ int ReadBaseYear(const QString& ngoPath);
 std::optional<QString> ReadKlsDefault(const QString& ngoPath);
 // What "Зберегти вибір" says when no row of the Клс table is checked.
 extern const QString kKlsNothingCheckedText;
-// "Зберегти вибір": column 1 of the (last) checked Клс row written as the default; shows "Збережено "<text>""
-// on success and an error when NGO.dat could not be written. With no row checked it saves nothing, says
-// so (kKlsNothingCheckedText) and returns false.
-bool SaveKlsDefault(const QString& ngoPath, const TCoefficientTable& kls);
+// "Зберегти вибір": column 1 of the chosen Клс row (0-based, -1 none) written as the default; shows
+// "Збережено "<text>"" on success and an error when NGO.dat could not be written. With no row chosen it saves
+// nothing, says so (kKlsNothingCheckedText) and returns false.
+bool SaveKlsDefault(const QString& ngoPath, const TCoefficientTable& kls, int row);

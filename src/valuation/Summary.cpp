@@ -57,7 +57,7 @@ QString NormaliseSummaryNumber(const QString& text, const QString& pattern) {
                     [&] { return NormaliseSummaryNumberOnce(text, pattern); });
 }
 
-void FillSummary(TSummary& s, const TGeneralData& d, const TValuationBoxes& b,
+void FillSummary(TSummary& s, const TGeneralData& d, const TValuationResults& b,
                  const TCoefficientTable& agro) {
     s.FileSq = NormaliseSummaryNumber(d.AreaText);
     s.FileObl = d.RegionName;
@@ -78,7 +78,7 @@ void FillSummary(TSummary& s, const TGeneralData& d, const TValuationBoxes& b,
         s.Files[c.Id] = c.SummaryPattern.isEmpty() ? value : NormaliseSummaryNumber(value, c.SummaryPattern);
     }
     const bool districtChosen = !b[TCoefficient::Psr].Row.isEmpty();
-    s.FilePsgNo = districtChosen ? b.PsrNumber : QString();
+    s.FilePsgNo = districtChosen ? b[TCoefficient::Psr].Number : QString();
     s.FilePsgName = districtChosen ? b[TCoefficient::Psr].Value : QString();
     s.FileAgroCod = agro.RowCount() > 0 ? agro.Cell(0, 1) : QString();
 }

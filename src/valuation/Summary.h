@@ -4,14 +4,14 @@
 #include "valuation/CoefficientId.h"
 #include "valuation/CoefficientTable.h"
 #include "valuation/GeneralData.h"
-#include "valuation/ValuationBoxes.h"
+#include "valuation/ValuationResults.h"
 
 #include <QList>
 #include <QString>
 
 struct TSummary {
     QString FileSq, FileCadnum; // "Метрична інформація"
-    bool OrganFromDB = false;   // RBOrganFromDB checked
+    bool OrganFromDB = false;   // the organisation from the reference table ліцензіати
     QString Organisation;       // EDefLicenziat selection
     QString FileObl, FileRaion, FileRada, FileTerrCode = QStringLiteral("021"), FileTerrID, FileKoatuu;
     QString FileYear, FilePopul; // "Коеф-ти"; FilePopul empty when the population is not known
@@ -19,9 +19,9 @@ struct TSummary {
     TByCoefficient<QString> Files;
     QString FilePsgNo, FilePsgName;          // "ПСГ район"
     QString FileAgroCod;                     // "Агро група"
-    bool BlockCreateApprove = true;          // CBBlockCreateApprove
+    bool BlockCreateApprove = true;          // the approval block is written
     QString ApproveBy, ApproveDt, ApproveNo; // "dd.mm.yyyy" date
-    bool BlockCreateTerrZona = true;         // CBBlockCreateTerrZona
+    bool BlockCreateTerrZona = true;         // the territorial zone block is written
     // Клс enters the amount of forest land (category 700) only; elsewhere its edit may stay empty.
     bool KlsNeeded = true;
     // The population counts for the amount (PopulationNeeded); elsewhere its edit may stay empty.
@@ -66,7 +66,7 @@ QString NormaliseSummaryNumber(const QString& text, const QString& pattern = QSt
 
 // Rebuilds the summary edits from the general data and the pages; the typed fields (cadastral number,
 // zone code and ID, approval, organisation) are left as they are.
-void FillSummary(TSummary& summary, const TGeneralData& data, const TValuationBoxes& boxes,
+void FillSummary(TSummary& summary, const TGeneralData& data, const TValuationResults& results,
                  const TCoefficientTable& agro);
 
 // "-" in the agro-group edit: the agro grid's "nothing chosen yet", never an agro group. A new file and a

@@ -13,7 +13,7 @@ QString BuildValuationRecord(const TValuationSession& session, TValuationRecord*
     TValuationRecord& r = *record;
     r = TValuationRecord();
     const TSummary& s = session.Summary;
-    const TValuationBoxes& b = session.Boxes;
+    const TValuationResults& b = session.Results;
     if (const TSummaryField* missing = FirstMissingSummaryField(s, TSummaryNeed::ForNewFile))
         return kRecordMissingData + QStringLiteral("\rПоле: ") + missing->Hint;
 
@@ -30,7 +30,7 @@ QString BuildValuationRecord(const TValuationSession& session, TValuationRecord*
     }
     r[TCoefficient::Kcp].Value = kcp;
     r[TCoefficient::Psr].Value = s.FilePsgNo;
-    r.NrdAppendix = b.NrdAppendix;
+    r.NrdAppendix = b[TCoefficient::Nrd].Appendix;
     r.AgriDistrictName = s.FilePsgName;
     r.AgroGroupCode = s.FileAgroCod;
     r.TerritorialZoneId = s.FileTerrID;

@@ -1,7 +1,7 @@
 #pragma once
 // The valuation as the plot database receives it from the wizard: every coefficient's value (from the
-// summary of "Завершення") and the row of the table it was taken from (the page's row box: the 1-based row,
-// "0" for a coefficient that does not apply, row "x" column for Кмц1 and Клк).
+// summary of "Завершення") and the row of the table it was taken from (the result's source row: the 1-based
+// row, "0" for a coefficient that does not apply, row "x" column for Кмц1 and Клк).
 #include "valuation/CoefficientId.h"
 
 #include <QString>
@@ -29,7 +29,7 @@ struct TValuationRecord {
 extern const QString kRecordMissingData; // "Не визначені необхідні дані."
 extern const QString kRecordMissingRow;  // "Не виставлено рядок у табл. для "
 
-// The three checks in order over the session's summary (filled beforehand) and boxes: every required
+// The three checks in order over the session's summary (filled beforehand) and results: every required
 // summary edit filled, Кцп a number >= 0, every coefficient pointing at a row. Returns the warning text of
 // the first failure ("" when the record is complete); *record is filled as far as the checks got.
 QString BuildValuationRecord(const TValuationSession& session, TValuationRecord* record);

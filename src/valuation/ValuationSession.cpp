@@ -10,6 +10,7 @@
 #include "valuation/LandCategory.h"
 
 #include <cmath>
+#include <utility>
 
 TValuationSession::TValuationSession()
     : PsrPrev(TTableId::PsrPrev, TTableKind::CheckBox, PsrCaptions()),
@@ -50,7 +51,7 @@ bool TValuationSession::Apply(const TGeneralDataInput& input, TApplyButton butto
     LoadIndexation();
     ChooseCoefficients();
     ComputeKni();
-    if (!KniFault.isEmpty()) ShowWarning(kValuationStopped + KniFault);
+    if (!Results.Kni.Fault.isEmpty()) ShowWarning(kValuationStopped + Results.Kni.Fault);
     if (TerritorialZoneId) {
         const QString found = TerritorialZoneId(Data);
         if (!found.isEmpty()) {
@@ -81,20 +82,19 @@ void TValuationSession::ChooseCoefficients() {
     TChoiceOptions options;
     options.KmcAlways = KmcAlways;
     options.KlsDefault = KnownKlsDefault ? *KnownKlsDefault : ReadKlsDefault(Files.Path(kNgoFile));
-    options.PreviousDistrictNumber = Boxes[TCoefficient::District].Prev;
-    options.PreviousDistrictVisible = Boxes[TCoefficient::District].PrevVisible;
+    options.PreviousDistrictNumber = Results[TCoefficient::District].Prev;
+    options.PreviousDistrictVisible = Results[TCoefficient::District].HasPrev;
     Choices = ChooseAllCoefficients(Tables, Data, options);
     ChoicesMade = true;
-    MarkChoices(Tables, Choices);
 
     for (const TCoefficientInfo& c : Coefficients()) {
-        TCoefficientBox& box = Boxes[c.Id];
+        TCoefficientResult& result = Results[c.Id];
         const TChoice& choice = Choices[c.Id];
-        box.Value = choice.Value;
-        if (c.HasRowBox) box.Row = choice.Row;
+        result.Value = choice.Value;
+        if (c.HasRowBox) result.Row = choice.Row;
     }
-    Boxes.NrdAppendix = Choices[TCoefficient::Nrd].Appendix;
-    Boxes.PsrNumber = Choices[TCoefficient::Psr].Number;
+    Results[TCoefficient::Nrd].Appendix = Choices[TCoefficient::Nrd].Appendix;
+    Results[TCoefficient::Psr].Number = Choices[TCoefficient::Psr].Number;
 
     Agro.Clear();
     Agro.AppendRow(Choices.AgroRow);
@@ -113,13 +113,13 @@ void TValuationSession::ComputeKni() {
                               ? IndexationSource
                               : QStringLiteral("вбудований список, бо ") + IndexationMissing;
     const TKni kni = ::ComputeKni(IndexationList, baseYear, Data.YearOfValuation, where);
-    Boxes.KniValue = kni.Value;
-    Boxes.KniFormula = kni.Factors;
-    KniFault = kni.Fault;
+    Results.Kni.Value = kni.Value;
+    Results.Kni.Factors = kni.Factors;
+    Results.Kni.Fault = kni.Fault;
 }
 
 double TValuationSession::Amount() const {
-    return ValuationAmount(CurrentFactors(Data, Boxes, Tables.Psr));
+    return ValuationAmount(CurrentFactors(Data, Results, Tables.Psr));
 }
 
 QString TValuationSession::ReferenceFault() const {
@@ -127,18 +127,18 @@ QString TValuationSession::ReferenceFault() const {
     if (!Tables.Missing.isEmpty()) return Tables.Missing;
     if (const QString purpose = Tables.PurposeFaults.value(Data.PurposeCode.trimmed()); !purpose.isEmpty())
         return purpose;
-    return KniFault;
+    return Results.Kni.Fault;
 }
 
 QString TValuationSession::ValuationFault() const {
     if (const QString fault = ReferenceFault(); !fault.isEmpty()) return kValuationStopped + fault;
-    const QString fault = AmountFault(CurrentFactors(Data, Boxes, Tables.Psr));
+    const QString fault = AmountFault(CurrentFactors(Data, Results, Tables.Psr));
     return fault.isEmpty() ? QString() : kValuationStopped + fault;
 }
 
 QString TValuationSession::CalculationText() const {
     if (!Initialized) return {};
-    const QString text = BuildCalculationText(Data, Boxes, Tables.Psr, PsrPrev, Mode);
+    const QString text = BuildCalculationText(Data, Results, Tables.Psr, PsrPrev, Mode);
     QStringList lines = text.split(QStringLiteral("\r\n"));
     // The list Кні came from, under the first "Кні=" line.
     for (int i = 0; i < lines.size(); ++i)
@@ -149,7 +149,7 @@ QString TValuationSession::CalculationText() const {
         }
     // Forest land: the zone whose Клс entered Кмц.
     if (IsLandCategory(Data.CategoryCode, TLandCategory::Forest)) {
-        const QString row = Boxes[TCoefficient::Kls].Row.trimmed();
+        const QString row = Results[TCoefficient::Kls].Row.trimmed();
         const int r = IsIntegerText(row) ? static_cast<int>(TextToIntOrZero(row)) - 1 : -1;
         if (r >= 0 && r < Tables.Kls.RowCount())
             for (int i = 0; i < lines.size(); ++i)
@@ -165,7 +165,7 @@ QString TValuationSession::CalculationText() const {
     // reason stands in its place.
     const QString referenceFault = ReferenceFault();
     const QString fault =
-        !referenceFault.isEmpty() ? referenceFault : AmountFault(CurrentFactors(Data, Boxes, Tables.Psr));
+        !referenceFault.isEmpty() ? referenceFault : AmountFault(CurrentFactors(Data, Results, Tables.Psr));
     if (!fault.isEmpty())
         for (QString& line : lines)
             if (line.startsWith(QStringLiteral("ОЦІНКА=")) ||
@@ -176,7 +176,7 @@ QString TValuationSession::CalculationText() const {
 
 void TValuationSession::FillSummary() {
     if (!Initialized) return;
-    ::FillSummary(Summary, Data, Boxes, Agro);
+    ::FillSummary(Summary, Data, Results, Agro);
 }
 
 const QList<QPair<TGeneralDataMember, QString>>& TValuationSession::AddressHistoryKeys() {
@@ -214,57 +214,77 @@ TGeneralDataInput TValuationSession::PrefillFromPlot(const TPlotRecord& plot) {
 
     for (const TCoefficientInfo& c : Coefficients()) {
         if (!c.HasPrevBox) continue;
-        TCoefficientBox& box = Boxes[c.Id];
-        box.Prev = StoredCoefficientValue(plot.*c.Plot).trimmed();
-        box.PrevVisible = true;
+        TCoefficientResult& result = Results[c.Id];
+        result.Prev = StoredCoefficientValue(plot.*c.Plot).trimmed();
+        result.HasPrev = true;
     }
     // A stored Клс row the table does not have (old district rows meeting the zone table in a shared
     // database) is no choice of a zone.
     const QString klsRow = StoredCoefficientRow(plot.Kls).trimmed();
     if (IsIntegerText(klsRow) && TextToIntOrZero(klsRow) > Tables.Kls.RowCount())
-        Boxes[TCoefficient::Kls].Prev.clear();
+        Results[TCoefficient::Kls].Prev.clear();
     PsrPrev.Clear();
     // The stored plot's zone ID belongs to the stored address.
     NoteZoneId(plot.ZoneId, in);
     const QString psrRow = StoredCoefficientRow(plot.PsrNumber).trimmed();
     const int r = IsIntegerText(psrRow) ? static_cast<int>(TextToIntOrZero(psrRow)) - 1 : -1;
-    if (r >= 0 && r < Tables.Psr.RowCount()) {
-        PsrPrev.AppendRow(Tables.Psr.RowCells(r));
-        PsrPrev.SetChecked(0, true);
-    }
+    if (r >= 0 && r < Tables.Psr.RowCount()) PsrPrev.AppendRow(Tables.Psr.RowCells(r));
     return in;
 }
 
-TCoefficientBox* TValuationSession::BoxOf(const TCoefficientTable& t) {
-    if (&t == &Tables.Nrd2) return &Boxes[TCoefficient::Nrd];
+const TCoefficientResult* TValuationSession::ResultOf(const TCoefficientTable& t) const {
+    if (&t == &Tables.Nrd2) return &Results[TCoefficient::Nrd];
     for (const TCoefficientInfo& c : Coefficients())
-        if (c.Table && &t == &(Tables.*c.Table)) return &Boxes[c.Id];
+        if (c.Table && &t == &(Tables.*c.Table)) return &Results[c.Id];
     return nullptr;
 }
 
-void TValuationSession::OnRowCheckChanged(TCoefficientTable& table, int row) {
-    TCoefficientBox* box = BoxOf(table);
-    if (!box) return;
-    const auto choice = RowCheckChanged(table, row);
+TCoefficientResult* TValuationSession::ResultOf(const TCoefficientTable& t) {
+    return const_cast<TCoefficientResult*>(std::as_const(*this).ResultOf(t));
+}
+
+std::optional<TTableCell> TValuationSession::ChosenCell(const TCoefficientTable& table) const {
+    const TCoefficientResult* result = ResultOf(table);
+    if (!result) return std::nullopt;
+    // Нрд's row belongs to the table of its appendix.
+    if (result == &Results[TCoefficient::Nrd] && (&table == &Tables.Nrd2) != (result->Appendix == kAppendix2))
+        return std::nullopt;
+    // "3" names a row of a check-box table, "2x5" a cell of a cell table.
+    const QStringList parts = result->Row.trimmed().split(QLatin1Char('x'));
+    if (parts.size() != (table.IsCheckBoxTable() ? 1 : 2)) return std::nullopt;
+    for (const QString& part : parts)
+        if (!IsIntegerText(part)) return std::nullopt;
+    const int row = static_cast<int>(TextToIntOrZero(parts[0])) - 1;
+    const int column = parts.size() == 2 ? static_cast<int>(TextToIntOrZero(parts[1])) : -1;
+    if (row < 0 || row >= table.RowCount()) return std::nullopt;
+    if (!table.IsCheckBoxTable() && (column < table.FirstDataColumn() + 1 || column >= table.ColumnCount()))
+        return std::nullopt;
+    return TTableCell{row, column};
+}
+
+void TValuationSession::OnRowCheckChanged(const TCoefficientTable& table, int row, bool checked) {
+    TCoefficientResult* result = ResultOf(table);
+    if (!result) return;
+    const auto choice = RowCheckChanged(table, row, checked);
     if (!choice) return;
-    box->Value = choice->Value;
-    box->Row = choice->Row;
-    if (box == &Boxes[TCoefficient::Nrd]) {
-        Boxes.NrdAppendix = choice->Appendix;
+    result->Value = choice->Value;
+    result->Row = choice->Row;
+    if (result == &Results[TCoefficient::Nrd]) {
+        Results[TCoefficient::Nrd].Appendix = choice->Appendix;
     }
-    if (box == &Boxes[TCoefficient::Psr]) {
-        Boxes.PsrNumber = choice->Number;
-        UpdateAgroFromPsr(Agro, Tables.Psr, table.IsChecked(row) ? row : -1);
+    if (result == &Results[TCoefficient::Psr]) {
+        Results[TCoefficient::Psr].Number = choice->Number;
+        UpdateAgroFromPsr(Agro, Tables.Psr, checked ? row : -1);
     }
 }
 
-void TValuationSession::OnCellClicked(TCoefficientTable& table, int row, int column) {
-    TCoefficientBox* box = BoxOf(table);
-    if (!box) return;
+void TValuationSession::OnCellClicked(const TCoefficientTable& table, int row, int column) {
+    TCoefficientResult* result = ResultOf(table);
+    if (!result) return;
     const auto choice = CellClicked(table, row, column);
     if (!choice) return;
-    box->Value = choice->Value;
-    box->Row = choice->Row;
+    result->Value = choice->Value;
+    result->Row = choice->Row;
 }
 
 bool TValuationSession::HasAutomaticChoice(TNgoPage page) const {
@@ -274,37 +294,31 @@ bool TValuationSession::HasAutomaticChoice(TNgoPage page) const {
 bool TValuationSession::ShowsAutomaticChoice(TNgoPage page) const {
     if (!HasAutomaticChoice(page)) return true;
     for (const TCoefficientInfo* c : CoefficientsOnPage(page)) {
-        const TCoefficientBox& box = Boxes[c->Id];
+        const TCoefficientResult& result = Results[c->Id];
         const TChoice& choice = Choices[c->Id];
-        if (box.Value != choice.Value) return false;
-        if (c->HasRowBox && box.Row != choice.Row) return false;
+        if (result.Value != choice.Value) return false;
+        if (c->HasRowBox && result.Row != choice.Row) return false;
     }
-    if (page == TNgoPage::Nrd && Boxes.NrdAppendix != Choices[TCoefficient::Nrd].Appendix) return false;
-    if (page == TNgoPage::Psr && Boxes.PsrNumber != Choices[TCoefficient::Psr].Number) return false;
+    if (page == TNgoPage::Nrd && Results[TCoefficient::Nrd].Appendix != Choices[TCoefficient::Nrd].Appendix)
+        return false;
+    if (page == TNgoPage::Psr && Results[TCoefficient::Psr].Number != Choices[TCoefficient::Psr].Number)
+        return false;
     return true;
 }
 
 bool TValuationSession::RestoreAutomaticChoice(TNgoPage page) {
     if (!HasAutomaticChoice(page)) return false;
     for (const TCoefficientInfo* c : CoefficientsOnPage(page)) {
-        TCoefficientBox& box = Boxes[c->Id];
+        TCoefficientResult& result = Results[c->Id];
         const TChoice& choice = Choices[c->Id];
-        box.Value = choice.Value;
-        if (c->HasRowBox) box.Row = choice.Row;
-        if (c->Id == TCoefficient::Nrd) {
-            Boxes.NrdAppendix = choice.Appendix;
-            MarkNrdChoice(Tables, choice);
-        } else if (c->Table) {
-            MarkChoice(Tables.*c->Table, choice);
-        }
+        result.Value = choice.Value;
+        if (c->HasRowBox) result.Row = choice.Row;
+        if (c->Id == TCoefficient::Nrd) result.Appendix = choice.Appendix;
         if (c->Id == TCoefficient::Psr) {
-            Boxes.PsrNumber = choice.Number;
-            const TCoefficientTable& psr = Tables.Psr;
-            UpdateAgroFromPsr(Agro, psr,
-                              choice.TableRow >= 0 && choice.TableRow < psr.RowCount() &&
-                                      psr.IsChecked(choice.TableRow)
-                                  ? choice.TableRow
-                                  : -1);
+            result.Number = choice.Number;
+            const bool chosen =
+                choice.Applicable && choice.TableRow >= 0 && choice.TableRow < Tables.Psr.RowCount();
+            UpdateAgroFromPsr(Agro, Tables.Psr, chosen ? choice.TableRow : -1);
         }
     }
     return true;

@@ -1,8 +1,8 @@
 #pragma once
 #include <optional>
-// The valuation wizard without its windows: the loaded tables, the applied general data, every page's
-// result boxes, the indexation list, the agro-group grid and the summary. TFormNGOMain owns one session and
-// binds its widgets to it; the command-line valuation and the tests drive it directly.
+// The valuation wizard without its windows: the loaded tables, the applied general data, every
+// coefficient's result, the indexation list, the agro-group grid and the summary. TFormNGOMain owns one
+// session and binds its widgets to it; the command-line valuation and the tests drive it directly.
 #include "data/PlotRecord.h"
 #include "valuation/CoefficientRules.h"
 #include "valuation/CoefficientTable.h"
@@ -14,7 +14,8 @@
 #include "valuation/ReferenceStores.h"
 #include "valuation/Summary.h"
 #include "valuation/TerritoryId.h"
-#include "valuation/ValuationBoxes.h"
+#include "valuation/ValuationMode.h"
+#include "valuation/ValuationResults.h"
 
 #include <QMap>
 #include <QString>
@@ -22,15 +23,19 @@
 
 #include <functional>
 
-// Which of the three apply buttons ran Apply.
-enum class TApplyButton {
-    Apply,   // BApplyZagalni, mode ""
-    Compare, // BCompareZagalni, mode "compare"
-    Again    // BAgainZagalni, mode "again"
+// A cell of a table: its row (0-based) and column (-1 for the row of a check-box table).
+struct TTableCell {
+    int Row = -1;
+    int Column = -1;
+    bool operator==(const TTableCell&) const = default;
 };
 
-inline const QString kModeCompare = QStringLiteral("compare");
-inline const QString kModeAgain = QStringLiteral("again");
+// Which of the three apply buttons ran Apply.
+enum class TApplyButton {
+    Apply,   // the mode Normal
+    Compare, // the mode Compare
+    Again    // the mode Again
+};
 // The head of every message that stops a valuation because of its reference data or its amount.
 inline const QString kValuationStopped = QStringLiteral("Оцінку зупинено: ");
 
@@ -41,7 +46,7 @@ public:
     TValuationSession& operator=(const TValuationSession&) = delete;
 
     // --- State
-    QString Mode; // "", "compare", "again"
+    TValuationMode Mode = TValuationMode::Normal;
     bool Initialized = false;
     QString SourceFileName;
     // The area (m²) the boundary of the imported plot encloses; < 0 when unknown.
@@ -60,17 +65,16 @@ public:
     TCoefficientTable Agro;     // the agro group
     TCoefficientTable AgroPrev; // the agro group of the earlier valuation
     TAddressHistory History;
-    bool KmcAlways = true;                                // CheckBoxKmcAlways
-    QStringList IndexationList = BuiltInIndexationList(); // ListYearsKni
+    bool KmcAlways = true;                                // Кмц counts whatever the category
+    QStringList IndexationList = BuiltInIndexationList(); // the indexation list, "year=coefficient"
     // Where IndexationList came from, for messages: the file name, or empty for the list as edited.
     QString IndexationSource;
     // Why the list of the applied plot is the built-in one: its file is missing or empty (named); empty
     // when the list came from the file or was edited.
     QString IndexationMissing;
-    // Why Кні could not be computed from the list (ComputeKni); cleared when Кні is typed by hand.
-    QString KniFault;
     TGeneralData Data; // the applied general data
-    TValuationBoxes Boxes;
+    // Every coefficient's value and where it came from, and Кні: what the pages show and the outputs read.
+    TValuationResults Results;
     TAutoChoices Choices;     // the last automatic choices (filter texts, applicability for the pages)
     bool ChoicesMade = false; // Choices hold an Apply's choices
     TSummary Summary;
@@ -97,11 +101,11 @@ public:
     // The address rows of the input as the zone ID is tied to them.
     static TAddressForId AddressRowsOf(const TGeneralDataInput& rows);
 
-    // Step 6 of Apply on the applied data: every automatic choice into the boxes and onto the tables.
+    // Step 6 of Apply on the applied data: every automatic choice into the results.
     void ChooseCoefficients();
     // Кні from the list as it is now and the base year in NGO.dat ("Перерах. Кні").
     void ComputeKni();
-    // MemoCalculation ("Оновити розрахунок", page shown); empty before initialisation.
+    // The calculation text ("Оновити розрахунок", page shown); empty before initialisation.
     QString CalculationText() const;
     // Why no valuation may be handed over (file, record, printed result): NGO.dat with a bad factor, an
     // indexation list that gives no Кні, or an amount that is no valuation (AmountFault: not a finite
@@ -110,7 +114,7 @@ public:
     // The reference data's part of it, without the amount: NGO.dat at fault, missing or empty, the applied
     // purpose code given twice in the Кцп table, or Кні not computed.
     QString ReferenceFault() const;
-    // The amount Цн of the current boxes.
+    // The amount Цн of the current results.
     double Amount() const;
     // The page "Завершення" shown.
     void FillSummary();
@@ -122,7 +126,10 @@ public:
     // "Зберегти" on the page "Кні+Оцінка".
     bool SaveIndexation() const { return SaveIndexationList(IndexationFile(), IndexationList); }
     // "Зберегти вибір" on the page "Клс".
-    bool SaveKls() const { return SaveKlsDefault(Files.Path(kNgoFile), Tables.Kls); }
+    bool SaveKls() const {
+        const std::optional<TTableCell> zone = ChosenCell(Tables.Kls);
+        return SaveKlsDefault(Files.Path(kNgoFile), Tables.Kls, zone ? zone->Row : -1);
+    }
     // The council chosen in "Рада/ОТГ": the remembered population and centre ("-" and " " when unknown).
     TPopulationEntry LookupPopulation(const QString& councilName) const {
         return PopulationLookup(Files.Path(kPopulFile), councilName);
@@ -136,22 +143,27 @@ public:
     // The general-data texts the address history (ADDR.dat) remembers, each with its stored key.
     static const QList<QPair<TGeneralDataMember, QString>>& AddressHistoryKeys();
 
-    // --- Hand choices on the pages (results go into the boxes)
-    // After the check box of a row of a check-box table changed.
-    void OnRowCheckChanged(TCoefficientTable& table, int row);
-    // After a click on a cell of a cell table (Кмц1, Клк).
-    void OnCellClicked(TCoefficientTable& table, int row, int column);
+    // --- Hand choices on the pages (into the results)
+    // The check box of a row of a check-box table was set or cleared.
+    void OnRowCheckChanged(const TCoefficientTable& table, int row, bool checked);
+    // A click on a cell of a cell table (Кмц1, Клк).
+    void OnCellClicked(const TCoefficientTable& table, int row, int column);
+    // The row (check-box table) or cell (cell table) of the table that the coefficient's result was taken
+    // from; none when its result names no cell of this table (nothing chosen, typed, not applicable, or
+    // Нрд of the other appendix).
+    std::optional<TTableCell> ChosenCell(const TCoefficientTable& table) const;
 
     // --- Back to the automatic choice (the wizard keeps no undo)
     // The page has an automatic choice to go back to: a coefficient or district page after Apply.
     bool HasAutomaticChoice(TNgoPage page) const;
-    // Every box of the page holds what the last Apply chose (value, row, appendix, district number).
+    // Every result of the page is what the last Apply chose (value, row, appendix, district number).
     bool ShowsAutomaticChoice(TNgoPage page) const;
-    // The boxes of the page and the marks on its tables as the last Apply left them; a hand choice, a typed
-    // value or a filter on the page is undone. The natural-agricultural district also gives the agro row
+    // The results of the page as the last Apply left them; a hand choice or a typed value on the page is
+    // undone. The natural-agricultural district also gives the agro row
     // its scores again. False (nothing changes) for a page without an automatic choice.
     bool RestoreAutomaticChoice(TNgoPage page);
 
 private:
-    TCoefficientBox* BoxOf(const TCoefficientTable& table);
+    TCoefficientResult* ResultOf(const TCoefficientTable& table);
+    const TCoefficientResult* ResultOf(const TCoefficientTable& table) const;
 };

@@ -30,9 +30,15 @@ QStringList NgoFormulaLines() {
     };
 }
 
-TApplyButton ApplyButtonOfMode(const QString& mode) {
-    if (mode == kModeCompare) return TApplyButton::Compare;
-    if (mode == kModeAgain) return TApplyButton::Again;
+TApplyButton ApplyButtonOfMode(TValuationMode mode) {
+    switch (mode) {
+    case TValuationMode::Compare:
+        return TApplyButton::Compare;
+    case TValuationMode::Again:
+        return TApplyButton::Again;
+    case TValuationMode::Normal:
+        break;
+    }
     return TApplyButton::Apply;
 }
 

@@ -13,8 +13,8 @@
 // The eleven lines of the formula memo on "Старт".
 QStringList NgoFormulaLines();
 
-// Which of the three apply buttons stands on "Старт" in the mode ("", kModeCompare, kModeAgain).
-TApplyButton ApplyButtonOfMode(const QString& mode);
+// Which of the three apply buttons stands on "Старт" in the mode.
+TApplyButton ApplyButtonOfMode(TValuationMode mode);
 
 // The coefficients whose values colour the page's caption; empty for pages that are never red. With a
 // category, only those the category needs: Клс counts for forest land alone.
@@ -27,7 +27,7 @@ class TWizardFlow {
 public:
     TWizardFlow();
 
-    // Initialisation: only "Старт" shown, BApplyZagalni disabled.
+    // Initialisation: only "Старт" shown, Apply disabled.
     void Initialize();
     // A source file was chosen in the open dialog (mode ""). Until its import succeeds nothing of an earlier
     // plot may be applied or written: Apply is disabled and every page after "Старт" is hidden.

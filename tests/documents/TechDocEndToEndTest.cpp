@@ -68,7 +68,7 @@ TValuedPlot ValuePlot(const QString& source, const QString& population) {
     EXPECT_TRUE(session.Apply(input, TApplyButton::Apply));
     session.FillSummary();
     const TGeneralData& d = session.Data;
-    const TValuationBoxes& b = session.Boxes;
+    const TValuationResults& b = session.Results;
     const TSummary& s = session.Summary;
     auto coefficient = [](const QString& value, const QString& row) {
         return QString(value).replace(QLatin1Char(','), QLatin1Char('.')) + S(", рядок в табл. № ") + row;
@@ -98,7 +98,7 @@ TValuedPlot ValuePlot(const QString& source, const QString& population) {
         {S("оцінка_рік"), QString::number(d.YearOfValuation)},
         {S("оцінка_дата"), S("2026-01-15")},
         {S("оцінка_нрд"), coefficient(s.Files[TCoefficient::Nrd], b[TCoefficient::Nrd].Row) + S(" (") +
-                              b.NrdAppendix + S(")")},
+                              b[TCoefficient::Nrd].Appendix + S(")")},
         {S("оцінка_км1"), coefficient(s.Files[TCoefficient::Km1], b[TCoefficient::Km1].Row)},
         {S("оцінка_км2"), coefficient(s.Files[TCoefficient::Km2], b[TCoefficient::Km2].Row)},
         {S("оцінка_км3"), coefficient(s.Files[TCoefficient::Km3], b[TCoefficient::Km3].Row)},
@@ -124,7 +124,7 @@ TValuedPlot ValuePlot(const QString& source, const QString& population) {
         {S("тд_на_затвердження"), S("Вінницькою міською радою")},
     };
     // What the wizard computed, as the documents print numbers.
-    const TCalcFactors f = CurrentFactors(session.Data, session.Boxes, session.Tables.Psr);
+    const TCalcFactors f = CurrentFactors(session.Data, session.Results, session.Tables.Psr);
     auto comma = [](QString t) { return t.trimmed().replace(QLatin1Char('.'), QLatin1Char(',')); };
     plot.Expected = {import.Cadnum,
                      comma(d.AreaText),

@@ -78,8 +78,7 @@ QByteArray WizardFile(const TToolFolder& folder, const QString& source, const QS
     session.Summary.ApproveDt = import.ApproveDt;
     session.Summary.ApproveNo = import.ApproveNo;
     EXPECT_TRUE(CheckCreateXml(session.Summary));
-    const TValuationHandOver handOver = HandOverFromSummary(
-        session.Summary, session.Tables.Psr, session.Boxes[TCoefficient::Psr].Row, session.Agro, false);
+    const TValuationHandOver handOver = HandOverOf(session, false);
 
     TOpenExchangeFile file(GlobalVar().Settings.TempDir);
     TMap map;

@@ -26,15 +26,15 @@ TGeneralData Data(const char* category, const char* location = "В межах") 
 }
 
 // Every factor 1 except the ones a case sets.
-TValuationBoxes OnesBoxes() {
-    TValuationBoxes b;
-    for (TCoefficientBox* box :
+TValuationResults OnesBoxes() {
+    TValuationResults b;
+    for (TCoefficientResult* box :
          {&b[TCoefficient::Nrd], &b[TCoefficient::Km1], &b[TCoefficient::Km2], &b[TCoefficient::Km3],
           &b[TCoefficient::Kcp], &b[TCoefficient::Kmc1], &b[TCoefficient::KmcI], &b[TCoefficient::KmcH],
           &b[TCoefficient::KmcN], &b[TCoefficient::Kls], &b[TCoefficient::Klk], &b[TCoefficient::Km4]})
         box->Value = QStringLiteral("1,0");
-    b.NrdAppendix = kAppendix1;
-    b.KniValue = QStringLiteral("1.000");
+    b[TCoefficient::Nrd].Appendix = kAppendix1;
+    b.Kni.Value = QStringLiteral("1.000");
     return b;
 }
 
@@ -55,14 +55,14 @@ TEST(Calculation, WorkedExampleCategory100) {
     EXPECT_EQ(kni.Value, QStringLiteral("1.608"));
     EXPECT_EQ(kni.Factors, QStringLiteral("1.0 x 1.1 x 1.15 x 1.051 x 1.12 x 1.08"));
 
-    TValuationBoxes b = OnesBoxes();
+    TValuationResults b = OnesBoxes();
     b[TCoefficient::Nrd].Value = QStringLiteral("27500");
-    b.NrdAppendix = kAppendix2;
+    b[TCoefficient::Nrd].Appendix = kAppendix2;
     b[TCoefficient::Psr].Value = QStringLiteral("Броварський (П-1)");
     b[TCoefficient::Psr].Row = QStringLiteral("1");
-    b.KniValue = kni.Value;
-    b.KniFormula = kni.Factors;
-    EXPECT_EQ(Lines(BuildCalculationText(d, b, t.Psr, t.Psr, QString())), WorkedExampleLines());
+    b.Kni.Value = kni.Value;
+    b.Kni.Factors = kni.Factors;
+    EXPECT_EQ(Lines(BuildCalculationText(d, b, t.Psr, t.Psr, TValuationMode::Normal)), WorkedExampleLines());
 }
 
 TEST(Calculation, KmcRuleAndNoteOfEveryCategory) {
@@ -228,30 +228,30 @@ TEST(Calculation, IndexationListFaultNamesTheLine) {
 
 TEST(Calculation, CategoryRulesInTheText) {
     TNgoTables t;
-    TValuationBoxes b = OnesBoxes();
+    TValuationResults b = OnesBoxes();
     b[TCoefficient::Klk].Value = QStringLiteral("1,5");
     b[TCoefficient::Kls].Value = QStringLiteral("1.2");
     b[TCoefficient::Km4].Value = QStringLiteral("1.3");
     TGeneralData d = Data("700");
-    QStringList lines = Lines(BuildCalculationText(d, b, t.Psr, t.Psr, QString()));
+    QStringList lines = Lines(BuildCalculationText(d, b, t.Psr, t.Psr, TValuationMode::Normal));
     EXPECT_EQ(lines[9], QStringLiteral("Кмц=1.8 (по п.16 Клк=1.5 x Клс=1.2)"));
     EXPECT_EQ(lines[7], QStringLiteral("Км4=1")); // fixed for this category
     EXPECT_EQ(lines[10], QStringLiteral("Кні=1 ()"));
 
     d = Data("200");
-    lines = Lines(BuildCalculationText(d, b, t.Psr, t.Psr, QString()));
+    lines = Lines(BuildCalculationText(d, b, t.Psr, t.Psr, TValuationMode::Normal));
     EXPECT_EQ(lines[7], QStringLiteral("Км4=1.3"));
     EXPECT_EQ(lines[3], QStringLiteral("Нрд=1 грн за кв.м."));
     EXPECT_EQ(lines[11], QStringLiteral("ОЦІНКА=26 000.00 грн"));
 
     // A coefficient that is not a number counts as 0.
     b[TCoefficient::Km1].Value = kSeveral;
-    lines = Lines(BuildCalculationText(d, b, t.Psr, t.Psr, QString()));
+    lines = Lines(BuildCalculationText(d, b, t.Psr, t.Psr, TValuationMode::Normal));
     EXPECT_EQ(lines[4], QStringLiteral("Км1=0"));
     EXPECT_EQ(lines[11], QStringLiteral("ОЦІНКА=0.00 грн"));
 
     // Category 100 without a chosen district: Кпсгр 0.
-    lines = Lines(BuildCalculationText(Data("100"), OnesBoxes(), t.Psr, t.Psr, QString()));
+    lines = Lines(BuildCalculationText(Data("100"), OnesBoxes(), t.Psr, t.Psr, TValuationMode::Normal));
     EXPECT_EQ(lines[9], QStringLiteral("Кмц=0 (по п.12 =Кпсгр)"));
 }
 
@@ -260,20 +260,21 @@ TEST(Calculation, PreviousValuesBlockInCompareAndAgainModes) {
     TCoefficientTable prev(TTableId::PsrPrev, TTableKind::CheckBox, PsrCaptions());
     prev.AppendFields({QStringLiteral("Київська область"), QStringLiteral("1"), QStringLiteral("Броварський"),
                        QStringLiteral("1.25")});
-    TValuationBoxes b = OnesBoxes();
+    TValuationResults b = OnesBoxes();
     b[TCoefficient::Nrd].Value = QStringLiteral("27500");
-    b.NrdAppendix = kAppendix2;
+    b[TCoefficient::Nrd].Appendix = kAppendix2;
     b[TCoefficient::Nrd].Prev = QStringLiteral("25000"); // above 2000: per hectare
     b[TCoefficient::Km1].Prev =
         QStringLiteral("1,2"); // previous values are read without turning "," into "."
     b[TCoefficient::Km2].Prev = QStringLiteral("1.1");
     b[TCoefficient::Km3].Prev = QStringLiteral("1");
     b[TCoefficient::Km4].Prev = QStringLiteral("1.0,1.1");
-    b.KniValue = QStringLiteral("1.608");
-    b.KniFormula = QStringLiteral("1.0 x 1.1 x 1.15 x 1.051 x 1.12 x 1.08");
+    b.Kni.Value = QStringLiteral("1.608");
+    b.Kni.Factors = QStringLiteral("1.0 x 1.1 x 1.15 x 1.051 x 1.12 x 1.08");
     const TGeneralData d = Data("100");
-    EXPECT_FALSE(BuildCalculationText(d, b, t.Psr, prev, QString()).contains(QStringLiteral("ПОПЕРЕДНІ")));
-    const QStringList lines = Lines(BuildCalculationText(d, b, t.Psr, prev, QStringLiteral("compare")));
+    EXPECT_FALSE(BuildCalculationText(d, b, t.Psr, prev, TValuationMode::Normal)
+                     .contains(QStringLiteral("ПОПЕРЕДНІ")));
+    const QStringList lines = Lines(BuildCalculationText(d, b, t.Psr, prev, TValuationMode::Compare));
     ASSERT_EQ(lines.size(), 23);
     EXPECT_EQ(lines.mid(12), (QStringList{
                                  QString(),
@@ -322,12 +323,12 @@ TEST(Summary, FilledFromThePagesAndCheckedByTheOutputButtons) {
     d.SettlementName = QStringLiteral("м. Бровари");
     d.KoatuuCode = QStringLiteral("3210600000");
     d.PopulationCount = 110000;
-    TValuationBoxes b = OnesBoxes();
+    TValuationResults b = OnesBoxes();
     b[TCoefficient::Nrd].Value = QStringLiteral("140");
     b[TCoefficient::District].Value = QStringLiteral("1");
     b[TCoefficient::Psr].Value = QStringLiteral("Броварський (П-1)");
     b[TCoefficient::Psr].Row = QStringLiteral("1");
-    b.PsrNumber = QStringLiteral("4");
+    b[TCoefficient::Psr].Number = QStringLiteral("4");
     TCoefficientTable agro(TTableId::Agro, TTableKind::Cell, AgroCaptions());
     agro.AppendRow({QStringLiteral("1"), QStringLiteral("-"), QStringLiteral("2")});
     TSummary s;

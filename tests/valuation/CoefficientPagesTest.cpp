@@ -22,19 +22,4 @@ TEST(CoefficientPages, AgroGroupListKeepsItsOrderAndGivesBackTheCode) {
     EXPECT_EQ(AgroCodeFromChoice(entries[0]), "-");
 }
 
-TEST(CoefficientTable, OnlyAChangeThroughTheGridReportsAToggledCheckBox) {
-    TCoefficientTable t(TTableId::Km2, TTableKind::CheckBox, {"a", "b"});
-    t.AppendFields({"x", "1"});
-    t.AppendFields({"y", "2"});
-    QList<int> toggled;
-    QObject::connect(&t, &TCoefficientTable::checkToggled, [&toggled, &t](int row) {
-        EXPECT_TRUE(t.IsChecked(row)); // sent after the change
-        toggled << row;
-    });
-    t.SetChecked(0, true);
-    EXPECT_TRUE(toggled.isEmpty());
-    ASSERT_TRUE(t.setData(t.index(1, 0), Qt::Checked, Qt::CheckStateRole));
-    EXPECT_EQ(toggled, QList<int>{1});
-}
-
 } // namespace

@@ -1,4 +1,5 @@
 #include "valuation/CoefficientRules.h"
+#include "valuation/CoefficientFilter.h"
 
 #include <gtest/gtest.h>
 
@@ -143,9 +144,7 @@ TEST_F(Rules, Km1OneSeveralNoneAndNotApplicable) {
         EXPECT_EQ(c.Value, QStringLiteral("1,0")) << category;
         EXPECT_EQ(c.Row, QStringLiteral("0")) << category;
         EXPECT_FALSE(c.Applicable) << category;
-        MarkChoice(t.Km1, c);
-        EXPECT_EQ(t.Km1.VisibleRowCount(), 0);
-        EXPECT_EQ(t.Km1.CheckedCount(), 0);
+        EXPECT_EQ(c.TableRow, -1) << category;
     }
     EXPECT_TRUE(ChooseKm1(t.Km1, Data("900")).Applicable);
 }
@@ -228,9 +227,8 @@ TEST_F(Rules, NrdBandBoundaryBelongsToTheLaterBand) {
         EXPECT_EQ(choice.Appendix, kAppendix1);
     }
     const TChoice choice = ChooseNrd(t, Data("100"));
-    MarkNrdChoice(t, choice);
-    EXPECT_TRUE(t.Nrd2.IsChecked(1));
-    EXPECT_EQ(t.Nrd.CheckedCount(), 0);
+    EXPECT_EQ(choice.Appendix, kAppendix2);
+    EXPECT_EQ(choice.TableRow, 1);
 }
 
 TEST_F(Rules, Kmc1CellByUnitRowAndPopulationBand) {
@@ -252,9 +250,8 @@ TEST_F(Rules, Kmc1CellByUnitRowAndPopulationBand) {
     TChoice choice = ChooseKmc1(t.Kmc1, d, false);
     EXPECT_EQ(choice.Value, QStringLiteral("3.5"));
     EXPECT_EQ(choice.Row, QStringLiteral("3x12"));
-    MarkChoice(t.Kmc1, choice);
-    EXPECT_EQ(t.Kmc1.SelectedRow(), 2);
-    EXPECT_EQ(t.Kmc1.SelectedColumn(), 12);
+    EXPECT_EQ(choice.TableRow, 2);
+    EXPECT_EQ(choice.TableColumn, 12);
 
     d.RegionName = QStringLiteral("Волинська область");
     choice = ChooseKmc1(t.Kmc1, d, false);
@@ -368,30 +365,24 @@ TEST_F(Rules, DistrictKlkKm4AndAgroGroup) {
 }
 
 TEST_F(Rules, HandChoiceOfRowsAndCells) {
-    // Checking a row takes its value; checking another unchecks the first; unchecking clears.
-    t.Km1.SetChecked(1, true);
-    auto c = RowCheckChanged(t.Km1, 1);
+    // Checking a row takes its value; unchecking clears.
+    auto c = RowCheckChanged(t.Km1, 1, true);
     ASSERT_TRUE(c);
     EXPECT_EQ(c->Value, QStringLiteral("1.1"));
     EXPECT_EQ(c->Row, QStringLiteral("2"));
-    t.Km1.SetChecked(2, true);
-    c = RowCheckChanged(t.Km1, 2);
+    c = RowCheckChanged(t.Km1, 2, true);
     EXPECT_EQ(c->Row, QStringLiteral("3"));
-    EXPECT_EQ(t.Km1.CheckedCount(), 1);
-    EXPECT_EQ(t.Km1.SelectedRow(), 2); // the checked row is the table's current row
-    t.Km1.SetChecked(2, false);
-    c = RowCheckChanged(t.Km1, 2);
+    c = RowCheckChanged(t.Km1, 2, false);
     ASSERT_TRUE(c);
     EXPECT_EQ(c->Value, QString());
     EXPECT_EQ(c->Row, QString());
-    EXPECT_FALSE(RowCheckChanged(t.Km1, 7));
+    EXPECT_FALSE(RowCheckChanged(t.Km1, 7, true));
+    EXPECT_FALSE(RowCheckChanged(t.Klk, 0, true)); // a cell table has no check boxes
 
-    t.Nrd2.SetChecked(0, true);
-    c = RowCheckChanged(t.Nrd2, 0);
+    c = RowCheckChanged(t.Nrd2, 0, true);
     EXPECT_EQ(c->Appendix, kAppendix2);
     EXPECT_EQ(c->Value, QStringLiteral("20000"));
-    t.Psr.SetChecked(1, true);
-    c = RowCheckChanged(t.Psr, 1);
+    c = RowCheckChanged(t.Psr, 1, true);
     EXPECT_EQ(c->Value, QStringLiteral("Бориспільський (П-2)"));
     EXPECT_EQ(c->Number, QStringLiteral("2"));
 
@@ -400,7 +391,6 @@ TEST_F(Rules, HandChoiceOfRowsAndCells) {
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->Value, QStringLiteral("1.0"));
     EXPECT_EQ(cell->Row, QStringLiteral("2x2"));
-    EXPECT_EQ(t.Klk.SelectedRow(), 1);
 }
 
 TEST_F(Rules, AgroRowFollowsTheHandChosenDistrict) {
@@ -418,35 +408,31 @@ TEST_F(Rules, AgroRowFollowsTheHandChosenDistrict) {
 }
 
 TEST_F(Rules, FilterNeedsThreeCharactersAndNormalisesApostrophes) {
-    EXPECT_FALSE(ApplyFilter(t.Kls, QStringLiteral(" Бр ")));
-    EXPECT_EQ(t.Kls.VisibleRowCount(), 2);
-    EXPECT_TRUE(ApplyFilter(t.Kls, QStringLiteral(" БРОВ")));
-    EXPECT_FALSE(t.Kls.IsRowHidden(0));
-    EXPECT_TRUE(t.Kls.IsRowHidden(1));
-    ReleaseFilter(t.Kls);
-    EXPECT_EQ(t.Kls.VisibleRowCount(), 2);
+    TCoefficientFilter kls(&t.Kls);
+    EXPECT_FALSE(kls.Apply(QStringLiteral(" Бр ")));
+    EXPECT_EQ(kls.ShownRowCount(), 2);
+    EXPECT_TRUE(kls.Apply(QStringLiteral(" БРОВ")));
+    EXPECT_TRUE(kls.IsRowShown(0));
+    EXPECT_FALSE(kls.IsRowShown(1));
+    EXPECT_EQ(kls.mapToSource(kls.index(0, 1)), t.Kls.index(0, 1));
+    kls.Release();
+    EXPECT_EQ(kls.ShownRowCount(), 2);
+    kls.HideAll();
+    EXPECT_EQ(kls.ShownRowCount(), 0);
+    EXPECT_EQ(t.Kls.RowCount(), 2); // the table keeps every row
 
     TNgoTables named;
     ParseNgoTables(named, {QStringLiteral("dod3=м. Харків\tМереф’янська\t1.1"),
                            QStringLiteral("dod3=м. Київ\tІрпінська\t1.2")});
-    EXPECT_TRUE(ApplyFilter(named.Km1, QStringLiteral("мереф'ян")));
-    EXPECT_EQ(named.Km1.VisibleRowCount(), 1);
-    EXPECT_FALSE(named.Km1.IsRowHidden(0));
+    TCoefficientFilter km1(&named.Km1);
+    EXPECT_TRUE(km1.Apply(QStringLiteral("мереф'ян")));
+    EXPECT_EQ(km1.ShownRowCount(), 1);
+    EXPECT_TRUE(km1.IsRowShown(0));
     EXPECT_EQ(FilterColumn(t.Kcp), 1);
     EXPECT_EQ(FilterColumn(t.Km3), -1);
-    EXPECT_FALSE(ApplyFilter(t.Km3, QStringLiteral("зона")));
-}
-
-TEST_F(Rules, AutomaticChoiceResetsEarlierMarksAndFilters) {
-    ApplyFilter(t.Kcp, QStringLiteral("02.02"));
-    t.Kcp.SetChecked(1, true);
-    const TAutoChoices c = ChooseAllCoefficients(t, Data("200"), {});
-    MarkChoices(t, c);
-    EXPECT_EQ(t.Kcp.VisibleRowCount(), 3);
-    EXPECT_EQ(t.Kcp.CheckedCount(), 1);
-    EXPECT_TRUE(t.Kcp.IsChecked(2));
-    EXPECT_EQ(t.Km1.CheckedCount(), 1);
-    EXPECT_TRUE(t.Km1.IsChecked(2));
+    TCoefficientFilter km3(&t.Km3);
+    EXPECT_FALSE(km3.Apply(QStringLiteral("зона")));
+    EXPECT_EQ(km3.ShownRowCount(), t.Km3.RowCount());
 }
 
 TEST_F(Rules, SearchSeesChangedCells) {

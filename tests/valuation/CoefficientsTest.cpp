@@ -95,7 +95,7 @@ TEST(Coefficients, EveryValueOfTheFileComesBackFromAWrittenValuationFile) {
     TTestProgramDir dir;
     ASSERT_TRUE(dir.CopyFromProgram(QStringLiteral("IN4XMLSchema.xml")));
     TRecordingSink sink;
-    TValuationBoxes boxes;
+    TValuationResults boxes;
     QMap<TCoefficient, QString> expected;
     int n = 0;
     for (const TCoefficientInfo& c : Coefficients()) {

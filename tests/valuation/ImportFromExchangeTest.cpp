@@ -162,7 +162,7 @@ TEST(ImportFromExchange, ValuationFileInCompareModeReadsThePreviousValues) {
 </TerritorialZoneInfo></InfoPart></UkrainianCadastralExchangeFile>)";
     TImportOptions o;
     o.Kind = TSourceKind::Valuation;
-    o.Mode = "compare";
+    o.Mode = TValuationMode::Compare;
     const TImportResult r = ImportText(xml, o);
     ASSERT_TRUE(r.Ok) << r.Message.toStdString();
     EXPECT_EQ(r.Row(&TGeneralDataInput::Koatuu), "3224980400");
@@ -193,7 +193,7 @@ TEST(ImportFromExchange, ValuationFileInCompareModeReadsThePreviousValues) {
 
     // The same file opened for a new valuation: this year, the approval, and no location without a
     // settlement.
-    o.Mode = "";
+    o.Mode = TValuationMode::Normal;
     QString plain = xml;
     plain.replace("Борівська сільська рада, с. Борова", "Борівська сільська рада");
     const TImportResult n = ImportText(plain, o);

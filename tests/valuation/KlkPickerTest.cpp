@@ -1,6 +1,7 @@
 // The Клк picker: the pages' filter on its table, cell clicks and the check of the chosen value.
 #include "valuation/KlkPicker.h"
 #include "common/RecordingSink.h"
+#include "valuation/CoefficientFilter.h"
 #include "valuation/CoefficientRules.h"
 #include "valuation/NgoTables.h"
 
@@ -22,21 +23,21 @@ protected:
     QVector<bool> Visible() const {
         QVector<bool> v;
         for (int r = 0; r < tables_.Klk.RowCount(); ++r)
-            v << !tables_.Klk.IsRowHidden(r);
+            v << filter_.IsRowShown(r);
         return v;
     }
     TNgoTables tables_;
+    TCoefficientFilter filter_{&tables_.Klk};
 };
 
 TEST_F(KlkPickerTest, FilterOnTheUnitName) {
-    TCoefficientTable& klk = tables_.Klk;
-    EXPECT_FALSE(ApplyFilter(klk, QStringLiteral(" ки "))); // under three characters: nothing changes
+    EXPECT_FALSE(filter_.Apply(QStringLiteral(" ки "))); // under three characters: nothing changes
     EXPECT_EQ(Visible(), (QVector<bool>{true, true, true}));
-    EXPECT_TRUE(ApplyFilter(klk, U("КИЇВ")));
+    EXPECT_TRUE(filter_.Apply(U("КИЇВ")));
     EXPECT_EQ(Visible(), (QVector<bool>{true, false, false}));
-    EXPECT_TRUE(ApplyFilter(klk, U("кам'ян")));
+    EXPECT_TRUE(filter_.Apply(U("кам'ян")));
     EXPECT_EQ(Visible(), (QVector<bool>{false, true, false}));
-    ReleaseFilter(klk);
+    filter_.Release();
     EXPECT_EQ(Visible(), (QVector<bool>{true, true, true}));
 }
 

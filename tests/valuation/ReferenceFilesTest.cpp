@@ -118,8 +118,7 @@ TEST_F(ReferenceFiles, SavedKlsDefaultIsWrittenWithoutDisturbingTables) {
     WriteLines(Path(kNgoFile), table);
     TNgoTables t;
     LoadNgoTables(t, Path(kNgoFile));
-    t.Kls.SetChecked(1, true);
-    ASSERT_TRUE(SaveKlsDefault(Path(kNgoFile), t.Kls));
+    ASSERT_TRUE(SaveKlsDefault(Path(kNgoFile), t.Kls, 1));
     EXPECT_EQ(sink.LastText(), QStringLiteral("Збережено \"Лісостеп, Бориспільський район\""));
     EXPECT_EQ(ReadKlsDefault(Path(kNgoFile)), QStringLiteral("Лісостеп, Бориспільський район"));
     EXPECT_EQ(FileLines(Path(kNgoFile)).mid(0, 2), table);
@@ -127,10 +126,9 @@ TEST_F(ReferenceFiles, SavedKlsDefaultIsWrittenWithoutDisturbingTables) {
     LoadNgoTables(again, Path(kNgoFile));
     EXPECT_EQ(again.Kls.RowCount(), 2);
 
-    // Nothing checked: nothing is saved, the earlier default stays, and the user is told why.
+    // Nothing chosen: nothing is saved, the earlier default stays, and the user is told why.
     const QByteArray before = ReadBytes(Path(kNgoFile));
-    t.Kls.ClearChecks();
-    EXPECT_FALSE(SaveKlsDefault(Path(kNgoFile), t.Kls));
+    EXPECT_FALSE(SaveKlsDefault(Path(kNgoFile), t.Kls, -1));
     EXPECT_EQ(sink.LastText(), kKlsNothingCheckedText);
     EXPECT_EQ(ReadBytes(Path(kNgoFile)), before);
     EXPECT_EQ(ReadKlsDefault(Path(kNgoFile)), QStringLiteral("Лісостеп, Бориспільський район"));
@@ -146,7 +144,7 @@ TEST_F(ReferenceFiles, AnEmptySavedKlsDefaultIsNoDefault) {
 
 TEST_F(ReferenceFiles, KlsDefaultWithNothingCheckedCreatesNoNgoFile) {
     TNgoTables t;
-    EXPECT_FALSE(SaveKlsDefault(Path(kNgoFile), t.Kls));
+    EXPECT_FALSE(SaveKlsDefault(Path(kNgoFile), t.Kls, -1));
     EXPECT_FALSE(QFile::exists(Path(kNgoFile)));
 }
 

@@ -134,24 +134,24 @@ TEST_F(ShippedNgoTables, StoredRowsCheckMarksHiddenRowsAndCalculationAgree) {
         for (int i = 0; i < 3; ++i) {
             const TZoneTable& z = kZoneTables[i];
             SCOPED_TRACE(z.name);
-            const TCoefficientBox& box = session.Boxes[z.box];
+            const TCoefficientResult& box = session.Results[z.box];
             const TCoefficientTable& t = session.Tables.*z.table;
             EXPECT_EQ(box.Row, QString::fromLatin1(c.rows[i]));
             EXPECT_EQ(box.Value, QString::fromUtf8(c.values[i]));
             EXPECT_EQ(FactorLine(text, QString::fromUtf8(z.name)), QString::fromUtf8(c.lines[i]));
             const int row = box.Row.toInt();
             if (row > 0) {
-                // The checked row is the stored one, and its value is the box's.
-                EXPECT_EQ(t.LastCheckedRow(), row - 1);
-                EXPECT_EQ(t.CheckedCount(), 1);
+                // The chosen row is the stored one, and its value is the result's.
+                ASSERT_TRUE(session.ChosenCell(t));
+                EXPECT_EQ(session.ChosenCell(t)->Row, row - 1);
                 EXPECT_EQ(ParseNumber(QString(t.Cell(row - 1, z.valueColumn)).replace(',', '.'), nullptr),
                           ParseNumber(QString(box.Value).replace(',', '.'), nullptr));
                 // Row 1 is what the documents read as "does not apply".
                 EXPECT_EQ(t.Cell(row - 1, z.textColumn).startsWith(QStringLiteral("не ")), row == 1);
             } else {
-                EXPECT_EQ(t.CheckedCount(), 0);
+                EXPECT_FALSE(session.ChosenCell(t));
             }
-            EXPECT_EQ(t.VisibleRowCount(), c.hidden ? 0 : t.RowCount());
+            EXPECT_EQ(session.Choices[z.box].Applicable, !c.hidden);
         }
     }
 }

@@ -22,11 +22,11 @@ void Complete(TValuationSession& s) {
     s.Summary.FilePsgName = QStringLiteral("Кам'янець-Подільський");
     s.Summary.FileTerrID = QStringLiteral("UA32");
     s.Summary.FileTerrCode = QStringLiteral("021");
-    TValuationBoxes& b = s.Boxes;
+    TValuationResults& b = s.Results;
     b[TCoefficient::Nrd].Row = QStringLiteral("1");
-    b.NrdAppendix = QStringLiteral("дод.2");
-    for (TCoefficientBox* box : {&b[TCoefficient::Km1], &b[TCoefficient::Km2], &b[TCoefficient::Km3],
-                                 &b[TCoefficient::Kcp], &b[TCoefficient::Kls]})
+    b[TCoefficient::Nrd].Appendix = QStringLiteral("дод.2");
+    for (TCoefficientResult* box : {&b[TCoefficient::Km1], &b[TCoefficient::Km2], &b[TCoefficient::Km3],
+                                    &b[TCoefficient::Kcp], &b[TCoefficient::Kls]})
         box->Row = QStringLiteral("3");
     b[TCoefficient::Kmc1].Row = QStringLiteral("2x5");
     b[TCoefficient::Klk].Row = QStringLiteral("7x3");
@@ -38,10 +38,10 @@ void Complete(TValuationSession& s) {
     // Category 300 (Кмц 3.3), 1 ha, every other factor 1: an amount above 0.
     s.Data.CategoryCode = QStringLiteral("300");
     s.Data.AreaText = QStringLiteral("1");
-    for (TCoefficientBox* box :
+    for (TCoefficientResult* box :
          {&b[TCoefficient::Nrd], &b[TCoefficient::Km1], &b[TCoefficient::Km2], &b[TCoefficient::Km3]})
         box->Value = QStringLiteral("1.0");
-    b.KniValue = QStringLiteral("1.000");
+    b.Kni.Value = QStringLiteral("1.000");
 }
 
 } // namespace
@@ -77,46 +77,47 @@ TEST(ValuationRecord, FirstFailingCheckNamesItsField) {
         {"summary before Кцп",
          [](TValuationSession& s) {
              s.Summary.FileSq.clear();
-             s.Boxes[TCoefficient::Kcp].Value = QStringLiteral("-1");
+             s.Results[TCoefficient::Kcp].Value = QStringLiteral("-1");
          },
          QStringLiteral("Не визначені необхідні дані.\rПоле: Площа оціненої ділянки")},
         {"negative Кцп",
-         [](TValuationSession& s) { s.Boxes[TCoefficient::Kcp].Value = QStringLiteral("-0,5"); },
+         [](TValuationSession& s) { s.Results[TCoefficient::Kcp].Value = QStringLiteral("-0,5"); },
          QStringLiteral("Не визначені необхідні дані.\rПоле: Кцп")},
         {"Кцп декілька",
-         [](TValuationSession& s) { s.Boxes[TCoefficient::Kcp].Value = QStringLiteral("декілька"); },
+         [](TValuationSession& s) { s.Results[TCoefficient::Kcp].Value = QStringLiteral("декілька"); },
          QStringLiteral("Не визначені необхідні дані.\rПоле: Кцп")},
         {"Кцп before rows",
          [](TValuationSession& s) {
-             s.Boxes[TCoefficient::Kcp].Value.clear();
-             s.Boxes[TCoefficient::Nrd].Row.clear();
+             s.Results[TCoefficient::Kcp].Value.clear();
+             s.Results[TCoefficient::Nrd].Row.clear();
          },
          QStringLiteral("Не визначені необхідні дані.\rПоле: Кцп")},
-        {"Нрд row", [](TValuationSession& s) { s.Boxes[TCoefficient::Nrd].Row.clear(); },
+        {"Нрд row", [](TValuationSession& s) { s.Results[TCoefficient::Nrd].Row.clear(); },
          QStringLiteral("Не виставлено рядок у табл. для Нрд")},
-        {"typed Км2 keeps no row", [](TValuationSession& s) { s.Boxes[TCoefficient::Km2].Row.clear(); },
+        {"typed Км2 keeps no row", [](TValuationSession& s) { s.Results[TCoefficient::Km2].Row.clear(); },
          QStringLiteral("Не виставлено рядок у табл. для Км2")},
         {"Кмц пром row",
          [](TValuationSession& s) {
-             s.Boxes[TCoefficient::KmcI].Row.clear();
-             s.Boxes[TCoefficient::Kls].Row.clear();
+             s.Results[TCoefficient::KmcI].Row.clear();
+             s.Results[TCoefficient::Kls].Row.clear();
          },
          QStringLiteral("Не виставлено рядок у табл. для Кмц Пром.")},
         {"Кмц іст before озд",
          [](TValuationSession& s) {
-             s.Boxes[TCoefficient::KmcN].Row.clear();
-             s.Boxes[TCoefficient::KmcH].Row.clear();
+             s.Results[TCoefficient::KmcN].Row.clear();
+             s.Results[TCoefficient::KmcH].Row.clear();
          },
          QStringLiteral("Не виставлено рядок у табл. для Кмц Іст.")},
-        {"Клк last", [](TValuationSession& s) { s.Boxes[TCoefficient::Klk].Row.clear(); },
+        {"Клк last", [](TValuationSession& s) { s.Results[TCoefficient::Klk].Row.clear(); },
          QStringLiteral("Не виставлено рядок у табл. для Клк")},
         // Then the valuation itself: no record of an amount that is not above 0 or of bad reference data.
-        {"negative Кні typed", [](TValuationSession& s) { s.Boxes.KniValue = QStringLiteral("-1.608"); },
+        {"negative Кні typed", [](TValuationSession& s) { s.Results.Kni.Value = QStringLiteral("-1.608"); },
          QStringLiteral("Оцінку зупинено: оцінка за цими коефіцієнтами не є числом більше 0 (-7.96 грн); "
                         "перевірте коефіцієнти і Кні.")},
         {"Кні list at fault",
          [](TValuationSession& s) {
-             s.KniFault = QStringLiteral("Кні не обчислено (YEARS.dat): порожній коефіцієнт за 2023 рік.");
+             s.Results.Kni.Fault =
+                 QStringLiteral("Кні не обчислено (YEARS.dat): порожній коефіцієнт за 2023 рік.");
          },
          QStringLiteral("Оцінку зупинено: Кні не обчислено (YEARS.dat): порожній коефіцієнт за 2023 рік.")},
         {"methodology file at fault",

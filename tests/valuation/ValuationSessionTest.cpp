@@ -76,15 +76,15 @@ TEST_F(Session, ApplyStoresChoosesAndIndexes) {
     EXPECT_EQ(s.IndexationList,
               (QStringList{QStringLiteral("2021=1.5"), QStringLiteral("2022=1.2"), QStringLiteral("2023=1"),
                            QStringLiteral("2024=1"), QStringLiteral("2025=1")}));
-    EXPECT_EQ(s.Boxes.KniValue, QStringLiteral("1.800"));
-    EXPECT_EQ(s.Boxes.KniFormula, QStringLiteral("1.5 x 1.2 x 1.0 x 1.0 x 1.0"));
-    EXPECT_EQ(s.Boxes[TCoefficient::Nrd].Value, QStringLiteral("27500"));
-    EXPECT_EQ(s.Boxes.NrdAppendix, QStringLiteral("дод.2"));
-    EXPECT_EQ(s.Boxes[TCoefficient::Km1].Value, QStringLiteral("1,0"));
-    EXPECT_EQ(s.Boxes[TCoefficient::Km1].Row, QStringLiteral("0"));
-    EXPECT_EQ(s.Boxes[TCoefficient::Kcp].Row, QStringLiteral("1"));
-    EXPECT_EQ(s.Boxes[TCoefficient::Psr].Row, QStringLiteral("1"));
-    EXPECT_EQ(s.Boxes.PsrNumber, QStringLiteral("4"));
+    EXPECT_EQ(s.Results.Kni.Value, QStringLiteral("1.800"));
+    EXPECT_EQ(s.Results.Kni.Factors, QStringLiteral("1.5 x 1.2 x 1.0 x 1.0 x 1.0"));
+    EXPECT_EQ(s.Results[TCoefficient::Nrd].Value, QStringLiteral("27500"));
+    EXPECT_EQ(s.Results[TCoefficient::Nrd].Appendix, QStringLiteral("дод.2"));
+    EXPECT_EQ(s.Results[TCoefficient::Km1].Value, QStringLiteral("1,0"));
+    EXPECT_EQ(s.Results[TCoefficient::Km1].Row, QStringLiteral("0"));
+    EXPECT_EQ(s.Results[TCoefficient::Kcp].Row, QStringLiteral("1"));
+    EXPECT_EQ(s.Results[TCoefficient::Psr].Row, QStringLiteral("1"));
+    EXPECT_EQ(s.Results[TCoefficient::Psr].Number, QStringLiteral("4"));
     EXPECT_EQ(s.Agro.RowCells(0), (QStringList{QStringLiteral("1"), QStringLiteral("-"), QStringLiteral("2"),
                                                QStringLiteral("40"), QStringLiteral("41"),
                                                QStringLiteral("42"), QStringLiteral("43")}));
@@ -92,10 +92,9 @@ TEST_F(Session, ApplyStoresChoosesAndIndexes) {
     EXPECT_TRUE(s.CalculationText().contains(QStringLiteral("Кмц=1.1 (по п.12 =Кпсгр)\r\n")));
 
     // Hand choice of the district: unchecking empties the agro row's scores.
-    s.Tables.Psr.SetChecked(0, false);
-    s.OnRowCheckChanged(s.Tables.Psr, 0);
-    EXPECT_EQ(s.Boxes[TCoefficient::Psr].Value, QString());
-    EXPECT_EQ(s.Boxes.PsrNumber, QString());
+    s.OnRowCheckChanged(s.Tables.Psr, 0, false);
+    EXPECT_EQ(s.Results[TCoefficient::Psr].Value, QString());
+    EXPECT_EQ(s.Results[TCoefficient::Psr].Number, QString());
     EXPECT_EQ(s.Agro.Cell(0, 3), QString());
 
     // Кні is recomputed from the list as edited.
@@ -103,21 +102,69 @@ TEST_F(Session, ApplyStoresChoosesAndIndexes) {
         QStringList{QStringLiteral("2021=2"), QStringLiteral("2022=1"), QStringLiteral("2023=1"),
                     QStringLiteral("2024=1"), QStringLiteral("2025=1")};
     s.ComputeKni();
-    EXPECT_EQ(s.Boxes.KniValue, QStringLiteral("2.000"));
+    EXPECT_EQ(s.Results.Kni.Value, QStringLiteral("2.000"));
     EXPECT_TRUE(TValuationSession::MapPageVisibleAfter(TApplyButton::Apply));
     EXPECT_FALSE(TValuationSession::MapPageVisibleAfter(TApplyButton::Compare));
 }
 
+// The row a table shows as chosen is the coefficient's result: Apply's choice, a hand choice in its place,
+// none for a result that names no row of that table, and Apply's again after a later Apply.
+TEST_F(Session, TheChosenCellOfATableIsTheResult) {
+    QByteArray ngo;
+    for (const char* line :
+         {"dod1=від 0,5 до 1 тис. осіб\t140", "dod2-100 землі с/г\t27500",
+          "dod2-300 землі природно-заповідного фонду\t5000", "dod8=02.01\tПрисадибна\t1.0",
+          "dod9=Київська область\t4\tБроварський (П-1)\t1.1\t1\t1\t1\t1\t40\t41\t42\t43",
+          "dod9=Київська область\t5\tБориспільський (П-2)\t1.2\t1\t1\t1\t1\t50\t51\t52\t53",
+          "dod13=Київська область\t1.6\t1.1", "[YEAR]", "on=2021"})
+        ngo += ToCp1251(QString::fromUtf8(line)) + "\r\n";
+    WriteBytes(dir.File(kNgoFile), ngo);
+    TValuationSession s;
+    s.Initialize();
+    ASSERT_TRUE(s.Apply(Input(QStringLiteral("100")), TApplyButton::Apply));
+    TNgoTables& t = s.Tables;
+    using TCell = std::optional<TTableCell>;
+    EXPECT_EQ(s.ChosenCell(t.Psr), TCell(TTableCell{0, -1}));
+    EXPECT_EQ(s.ChosenCell(t.Nrd2), TCell(TTableCell{0, -1}));
+    EXPECT_EQ(s.ChosenCell(t.Nrd), TCell());  // the row is one of appendix 2
+    EXPECT_EQ(s.ChosenCell(t.Km1), TCell());  // does not apply: "0"
+    EXPECT_EQ(s.ChosenCell(s.Agro), TCell()); // no coefficient's table
+
+    // Hand choices move it, and the agro row takes the district's scores.
+    s.OnRowCheckChanged(t.Psr, 1, true);
+    EXPECT_EQ(s.ChosenCell(t.Psr), TCell(TTableCell{1, -1}));
+    EXPECT_EQ(s.Agro.Cell(0, 3), QStringLiteral("50"));
+    s.OnRowCheckChanged(t.Nrd, 0, true);
+    EXPECT_EQ(s.ChosenCell(t.Nrd), TCell(TTableCell{0, -1}));
+    EXPECT_EQ(s.ChosenCell(t.Nrd2), TCell());
+    s.OnCellClicked(t.Klk, 0, 2);
+    EXPECT_EQ(s.Results[TCoefficient::Klk].Row, QStringLiteral("1x2"));
+    EXPECT_EQ(s.ChosenCell(t.Klk), TCell(TTableCell{0, 2}));
+    // A row the table does not have, or a cell given for a check-box table, is no choice.
+    for (const char* row : {"3", "1x2", "x", "-1"}) {
+        s.Results[TCoefficient::Psr].Row = QString::fromLatin1(row);
+        EXPECT_EQ(s.ChosenCell(t.Psr), TCell()) << row;
+    }
+    s.OnRowCheckChanged(t.Psr, 1, false);
+    EXPECT_EQ(s.ChosenCell(t.Psr), TCell());
+
+    ASSERT_TRUE(s.Apply(Input(QStringLiteral("100")), TApplyButton::Apply));
+    EXPECT_EQ(s.ChosenCell(t.Psr), TCell(TTableCell{0, -1}));
+    EXPECT_EQ(s.ChosenCell(t.Nrd2), TCell(TTableCell{0, -1}));
+    EXPECT_EQ(s.ChosenCell(t.Nrd), TCell());
+    EXPECT_EQ(s.Agro.Cell(0, 3), QStringLiteral("40"));
+}
+
 TEST_F(Session, AgainModeKeepsThePreviousDistrictNumber) {
     TValuationSession s;
-    s.Mode = kModeAgain;
+    s.Mode = TValuationMode::Again;
     s.Initialize();
-    s.Boxes[TCoefficient::District].Prev = QStringLiteral("3");
-    s.Boxes[TCoefficient::District].PrevVisible = true;
+    s.Results[TCoefficient::District].Prev = QStringLiteral("3");
+    s.Results[TCoefficient::District].HasPrev = true;
     ASSERT_TRUE(s.Apply(Input(QStringLiteral("200")), TApplyButton::Again));
-    EXPECT_EQ(s.Boxes[TCoefficient::District].Value, QStringLiteral("3"));
+    EXPECT_EQ(s.Results[TCoefficient::District].Value, QStringLiteral("3"));
     // Without NGO.dat nothing is found; the calculation still runs and shows the previous block.
-    EXPECT_EQ(s.Boxes[TCoefficient::Nrd].Value, QString());
+    EXPECT_EQ(s.Results[TCoefficient::Nrd].Value, QString());
     EXPECT_TRUE(s.CalculationText().contains(QStringLiteral("ПОПЕРЕДНІ КОЕФІЦІЄНТИ:")));
 }
 
@@ -154,7 +201,7 @@ TEST_F(Session, RevaluationTakesTheStoredPlot) {
                    "dod9=Київська область\t1\tІрпінський\t1\t1\t1\t1\t1\r\n"
                    "dod9=Київська область\t4\tБроварський (П-1)\t1.1\t1\t1\t1\t1\t40\t41\t42\t43\r\n")));
     TValuationSession s;
-    s.Mode = kModeAgain;
+    s.Mode = TValuationMode::Again;
     s.Initialize();
     const TPlotRecord rows{
         {&TPlotRecord::File, QStringLiteral("/plots/ділянка.xml")},
@@ -173,17 +220,17 @@ TEST_F(Session, RevaluationTakesTheStoredPlot) {
     EXPECT_EQ(s.Summary.FileCadnum, QStringLiteral("3221200000:01:001:0001"));
     EXPECT_EQ(in.Year, QStringLiteral("2025"));
     EXPECT_EQ(in.Category, QStringLiteral("100"));
-    EXPECT_EQ(s.Boxes[TCoefficient::Nrd].Prev, QStringLiteral("27500"));
-    EXPECT_EQ(s.Boxes[TCoefficient::Km1].Prev, QStringLiteral("1.0"));
-    EXPECT_TRUE(s.Boxes[TCoefficient::Km1].PrevVisible);
-    EXPECT_EQ(s.Boxes[TCoefficient::District].Prev, QStringLiteral("3"));
+    EXPECT_EQ(s.Results[TCoefficient::Nrd].Prev, QStringLiteral("27500"));
+    EXPECT_EQ(s.Results[TCoefficient::Km1].Prev, QStringLiteral("1.0"));
+    EXPECT_TRUE(s.Results[TCoefficient::Km1].HasPrev);
+    EXPECT_EQ(s.Results[TCoefficient::District].Prev, QStringLiteral("3"));
     ASSERT_EQ(s.PsrPrev.RowCount(), 1);
     EXPECT_EQ(s.PsrPrev.Cell(0, 3), QStringLiteral("Броварський (П-1)"));
 
     TGeneralDataInput completed = Input(QStringLiteral("100"));
     completed.Year = in.Year;
     ASSERT_TRUE(s.Apply(completed, TApplyButton::Again));
-    EXPECT_EQ(s.Boxes[TCoefficient::District].Value, QStringLiteral("3"));
+    EXPECT_EQ(s.Results[TCoefficient::District].Value, QStringLiteral("3"));
     const QString text = s.CalculationText();
     EXPECT_TRUE(text.contains(QStringLiteral("ПОПЕРЕДНІ КОЕФІЦІЄНТИ:\r\nНрд=2.75 грн за кв.м.\r\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("Кмц=1.1\r\n")));
@@ -194,7 +241,7 @@ TEST_F(Session, RevaluationTakesTheStoredPlot) {
 TEST_F(Session, ApplyKeepsTheZoneIdOfAnUnchangedAddress) {
     QString found;
     TValuationSession s;
-    s.Mode = kModeAgain;
+    s.Mode = TValuationMode::Again;
     s.TerritorialZoneId = [&found](const TGeneralData&) { return found; };
     s.Initialize();
     const TGeneralDataInput address = Input(QStringLiteral("200"));
@@ -282,8 +329,8 @@ TEST_F(Session, ReferenceFaultsStopTheValuation) {
         QStringLiteral("Кні не обчислено (YEARS_SH.dat): неприпустимий коефіцієнт за 2022 рік: "
                        "\"1,2\" (потрібне число від 0.5 до 2.0 з крапкою).");
     EXPECT_EQ(sink.LastText(), QStringLiteral("Оцінку зупинено: ") + fault);
-    EXPECT_EQ(s.KniFault, fault);
-    EXPECT_EQ(s.Boxes.KniValue, QString());
+    EXPECT_EQ(s.Results.Kni.Fault, fault);
+    EXPECT_EQ(s.Results.Kni.Value, QString());
     EXPECT_EQ(s.ValuationFault(), QStringLiteral("Оцінку зупинено: ") + fault);
 
     // The list as edited ("Перерах. Кні").
@@ -292,17 +339,18 @@ TEST_F(Session, ReferenceFaultsStopTheValuation) {
         QStringList{QStringLiteral("2021=1.5"), QStringLiteral("2022=1.2"), QStringLiteral("2023=1"),
                     QStringLiteral("2024=1"), QStringLiteral("2025=1")};
     s.ComputeKni();
-    EXPECT_EQ(s.KniFault, QString());
-    EXPECT_EQ(s.Boxes.KniValue, QStringLiteral("1.800"));
+    EXPECT_EQ(s.Results.Kni.Fault, QString());
+    EXPECT_EQ(s.Results.Kni.Value, QStringLiteral("1.800"));
     EXPECT_EQ(s.ValuationFault(), QString());
     s.IndexationList[1] = QStringLiteral("2022=");
     s.ComputeKni();
-    EXPECT_EQ(s.KniFault, QStringLiteral("Кні не обчислено (список коефіцієнтів індексації): порожній "
-                                         "коефіцієнт за 2022 рік."));
+    EXPECT_EQ(s.Results.Kni.Fault,
+              QStringLiteral("Кні не обчислено (список коефіцієнтів індексації): порожній "
+                             "коефіцієнт за 2022 рік."));
 
     // Кні typed by hand replaces the list; a negative one gives no valuation.
-    s.KniFault.clear();
-    s.Boxes.KniValue = QStringLiteral("-1.8");
+    s.Results.Kni.Fault.clear();
+    s.Results.Kni.Value = QStringLiteral("-1.8");
     EXPECT_TRUE(s.ValuationFault().startsWith(
         QStringLiteral("Оцінку зупинено: оцінка за цими коефіцієнтами не є числом більше 0 (-")))
         << s.ValuationFault().toStdString();

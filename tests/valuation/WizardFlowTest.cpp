@@ -23,14 +23,14 @@ TEST(WizardFlow, StartsWithOnlyTheStartPageAndApplyDisabled) {
 
 TEST(WizardFlow, ApplyShowsThePagesOfTheMode) {
     struct Case {
-        QString mode;
+        TValuationMode mode;
         TApplyButton button;
         bool mapShown;
     };
-    for (const Case& c :
-         {Case{"", TApplyButton::Apply, true}, Case{kModeCompare, TApplyButton::Compare, false},
-          Case{kModeAgain, TApplyButton::Again, false}}) {
-        SCOPED_TRACE(c.mode.toStdString());
+    for (const Case& c : {Case{TValuationMode::Normal, TApplyButton::Apply, true},
+                          Case{TValuationMode::Compare, TApplyButton::Compare, false},
+                          Case{TValuationMode::Again, TApplyButton::Again, false}}) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
         TWizardFlow flow;
         flow.Initialize();
         flow.Applied(ApplyButtonOfMode(c.mode));

@@ -701,7 +701,7 @@ void RegisterPlotCommands(TMainWindowPort& main) {
     });
     SetPlotDatabasePort({[](TFormNGOMain& wizard) {
                              TFormDilDBMain* w = PlotDatabaseWindow();
-                             return wizard.Session.Mode == kModeAgain ? w->UpdateValuationFromWizard(wizard)
+                             return wizard.Session.Mode == TValuationMode::Again ? w->UpdateValuationFromWizard(wizard)
                                                                       : w->StorePlotFromWizard(wizard);
                          },
                          [] {

@@ -367,7 +367,7 @@ void TEndPage::ShowSummary() {
     for (const TSummaryField& f : SummaryFields())
         if (QLineEdit* e = SummaryEdit(f.Item())) e->setText(SummaryText(s, f));
     EFileCadnum->setText(s.FileCadnum);
-    const TCalcFactors f = CurrentFactors(session_.Data, session_.Boxes, session_.Tables.Psr);
+    const TCalcFactors f = CurrentFactors(session_.Data, session_.Results, session_.Tables.Psr);
     ESumKmc->setText(FormatGeneral(f.Kmc) + f.KmcNote);
     // No amount from faulty reference data or one that is no valuation; "Створити XML" says why.
     ESumAmount->setText(session_.ValuationFault().isEmpty() ? FormatAmount(session_.Amount()) : QString());

@@ -103,9 +103,9 @@ TKniPage::TKniPage(QWidget* page, TValuationSession& session, const TWizardFlow&
     EKniValue->setObjectName(QStringLiteral("EKniValue"));
     EKniValue->setMaximumWidth(120);
     connect(EKniValue, &QLineEdit::textEdited, this, [this](const QString& text) {
-        session_.Boxes.KniValue = text;
+        session_.Results.Kni.Value = text;
         // Кні typed by hand replaces the product of the list.
-        session_.KniFault.clear();
+        session_.Results.Kni.Fault.clear();
     });
     panel->addWidget(EKniValue);
     // Кні is part of the calculation only; the exchange file does not receive it.
@@ -134,7 +134,7 @@ void TKniPage::PageShown() {
 
 void TKniPage::ShowSession() {
     for (auto [edit, text] :
-         {std::pair{EKniValue, &session_.Boxes.KniValue}, std::pair{EKniFormula, &session_.Boxes.KniFormula}})
+         {std::pair{EKniValue, &session_.Results.Kni.Value}, std::pair{EKniFormula, &session_.Results.Kni.Factors}})
         if (edit->text() != *text) edit->setText(*text);
 }
 
@@ -177,7 +177,7 @@ void TKniPage::RecomputeKni() {
     session_.IndexationMissing.clear();
     session_.ComputeKni();
     emit BoxesChanged();
-    if (!session_.KniFault.isEmpty()) ShowWarning(kValuationStopped + session_.KniFault);
+    if (!session_.Results.Kni.Fault.isEmpty()) ShowWarning(kValuationStopped + session_.Results.Kni.Fault);
 }
 
 void TKniPage::RefreshCalculation() {

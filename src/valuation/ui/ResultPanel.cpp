@@ -48,7 +48,12 @@ TResultPanel::TResultPanel(QWidget* p, TNgoPage page, TValuationSession& session
         auto* prev = new QTableView(Body);
         const bool psr = page == TNgoPage::Psr;
         prev->setObjectName(psr ? QStringLiteral("NextGridPSRPrev") : QStringLiteral("NextGridAgroPrev"));
-        prev->setModel(psr ? &session_.PsrPrev : &session_.AgroPrev);
+        // Every district row of the earlier valuation was its choice.
+        if (psr)
+            prev->setModel(new TChoiceCheckLook(
+                &session_.PsrPrev, nullptr, [](int) { return true; }, prev));
+        else
+            prev->setModel(&session_.AgroPrev);
         prev->setEditTriggers(QAbstractItemView::NoEditTriggers);
         prev->setToolTip(QStringLiteral("Попередні значення"));
         prev->setMaximumHeight(120);
@@ -71,7 +76,7 @@ TResultPanel::TResultPanel(QWidget* p, TNgoPage page, TValuationSession& session
     };
     for (const TCoefficientInfo* c : CoefficientsOnPage(page)) {
         const TCoefficientView& view = CoefficientView(c->Id);
-        TCoefficientBox& box = session_.Boxes[c->Id];
+        TCoefficientResult& box = session_.Results[c->Id];
         TBoxes boxes{c->Id};
         boxes.Value = addValue(view.Label, ValueBoxName(*c), &box.Value);
         if (!view.After.isEmpty()) panel->addWidget(new QLabel(view.After, p));
@@ -90,7 +95,7 @@ TResultPanel::TResultPanel(QWidget* p, TNgoPage page, TValuationSession& session
     }
     // The natural-agricultural district also shows its number.
     if (page == TNgoPage::Psr)
-        EPSRValue2 = addValue(QStringLiteral("№="), QStringLiteral("EPSRValue2"), &session_.Boxes.PsrNumber);
+        EPSRValue2 = addValue(QStringLiteral("№="), QStringLiteral("EPSRValue2"), &session_.Results[TCoefficient::Psr].Number);
     if (page == TNgoPage::Nrd) {
         ENrdDodatok = AddBox(p, QStringLiteral("ENrdDodatok"), true);
         ENrdDodatok->setMaximumWidth(70);
@@ -133,16 +138,16 @@ void TResultPanel::ShowSession() {
     auto show = [](QLineEdit* edit, const QString& text) {
         if (edit && edit->text() != text) edit->setText(text);
     };
-    const TValuationBoxes& s = session_.Boxes;
+    const TValuationResults& s = session_.Results;
     for (const TBoxes& b : boxes_) {
-        const TCoefficientBox& box = s[b.Id];
+        const TCoefficientResult& box = s[b.Id];
         show(b.Value, box.Value);
         show(b.Row, box.Row);
         show(b.Prev, box.Prev);
-        if (b.Prev) b.Prev->setVisible(box.PrevVisible);
+        if (b.Prev) b.Prev->setVisible(box.HasPrev);
     }
-    show(ENrdDodatok, s.NrdAppendix);
-    show(EPSRValue2, s.PsrNumber);
+    show(ENrdDodatok, s[TCoefficient::Nrd].Appendix);
+    show(EPSRValue2, s[TCoefficient::Psr].Number);
     RefreshAutoChoice();
 }
 

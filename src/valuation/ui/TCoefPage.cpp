@@ -2,6 +2,7 @@
 
 #include "common/ui/GridColumns.h"
 #include "common/ui/WrapHeaderView.h"
+#include "valuation/Coefficients.h"
 #include "valuation/ui/TFormNGOMain.h"
 
 #include <QBoxLayout>
@@ -40,6 +41,48 @@ void SetUpGridLook(QTableView* view) {
 }
 
 } // namespace
+
+TChoiceCheckLook::TChoiceCheckLook(TCoefficientTable* table, TCoefficientFilter* filter, TChosenRow chosen,
+                                   QObject* parent)
+    : QIdentityProxyModel(parent), table_(table), filter_(filter), chosen_(std::move(chosen)) {
+    setSourceModel(filter ? static_cast<QAbstractItemModel*>(filter) : table);
+}
+
+QModelIndex TChoiceCheckLook::TableIndex(const QModelIndex& index) const {
+    const QModelIndex source = mapToSource(index);
+    return filter_ ? filter_->mapToSource(source) : source;
+}
+
+QModelIndex TChoiceCheckLook::FromTable(const QModelIndex& tableIndex) const {
+    return mapFromSource(filter_ ? filter_->mapFromSource(tableIndex) : tableIndex);
+}
+
+void TChoiceCheckLook::Refresh() {
+    if (table_->IsCheckBoxTable() && rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::CheckStateRole});
+}
+
+bool TChoiceCheckLook::IsCheckColumn(const QModelIndex& index) const {
+    return index.isValid() && index.column() == 0 && table_->IsCheckBoxTable();
+}
+
+QVariant TChoiceCheckLook::data(const QModelIndex& index, int role) const {
+    if (IsCheckColumn(index) && role == Qt::CheckStateRole)
+        return chosen_(TableIndex(index).row()) ? Qt::Checked : Qt::Unchecked;
+    return QIdentityProxyModel::data(index, role);
+}
+
+bool TChoiceCheckLook::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!IsCheckColumn(index)) return QIdentityProxyModel::setData(index, value, role);
+    if (role != Qt::CheckStateRole) return false;
+    emit Toggled(index, value.toInt() == Qt::Checked);
+    return true;
+}
+
+Qt::ItemFlags TChoiceCheckLook::flags(const QModelIndex& index) const {
+    const Qt::ItemFlags f = QIdentityProxyModel::flags(index);
+    return IsCheckColumn(index) ? f | Qt::ItemIsUserCheckable : f;
+}
 
 TCoefficientTable* SessionTable(TValuationSession& session, TTableId table) {
     if (table == TTableId::Agro) return &session.Agro;
@@ -156,7 +199,15 @@ QTableView* TCoefPage::AddGrid(QWidget* parent, TCoefficientTable* table, const 
     auto* view = new QTableView(parent);
     view->setObjectName(grid.TableName);
     SetUpGridLook(view);
-    view->setModel(table);
+    auto* filter = new TCoefficientFilter(table, view);
+    auto* look = new TChoiceCheckLook(
+        table, filter,
+        [this, table](int row) {
+            const std::optional<TTableCell> chosen = session_.ChosenCell(*table);
+            return chosen && chosen->Row == row;
+        },
+        view);
+    view->setModel(look);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setSelectionBehavior(table->IsCheckBoxTable() ? QAbstractItemView::SelectRows
                                                         : QAbstractItemView::SelectItems);
@@ -167,8 +218,10 @@ QTableView* TCoefPage::AddGrid(QWidget* parent, TCoefficientTable* table, const 
     if (agro) view->setItemDelegateForColumn(1, new TAgroCodeDelegate(view));
     grids_ << view;
     tables_ << table;
+    filters_ << filter;
+    looks_ << look;
     view->installEventFilter(this);
-    BindGrid(view, table);
+    BindGrid(static_cast<int>(grids_.size()) - 1);
     return view;
 }
 
@@ -178,43 +231,56 @@ QTableView* TCoefPage::Grid(const QString& name) const {
     return nullptr;
 }
 
-void TCoefPage::BindGrid(QTableView* view, TCoefficientTable* table) {
+void TCoefPage::BindGrid(int grid) {
+    QTableView* view = grids_[grid];
+    TCoefficientTable* table = tables_[grid];
+    TCoefficientFilter* filter = filters_[grid];
+    TChoiceCheckLook* look = looks_[grid];
     // Tables are filled row by row: the grid catches up once they are complete.
     connect(table, &QAbstractItemModel::modelReset, this, &TCoefPage::ScheduleRefresh);
     connect(table, &QAbstractItemModel::rowsInserted, this, &TCoefPage::ScheduleRefresh);
-    connect(table, &TCoefficientTable::rowVisibilityChanged, this, [this, view, table] {
-        SyncHiddenRows(view, table);
-        view->resizeRowsToContents();
-    });
-    connect(table, &TCoefficientTable::selectionChanged, this, [this, view, table] {
-        SyncSelection(view, table);
-        scrollPending_ = true;
-        if (isVisible()) QTimer::singleShot(0, this, &TCoefPage::ScrollAllToSelection);
-    });
+    // The rows the filter shows take their heights again.
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(filter, signal, view, [view] { view->resizeRowsToContents(); });
+    connect(filter, &QAbstractItemModel::layoutChanged, view, [view] { view->resizeRowsToContents(); });
     if (table == &session_.Agro) return;
     if (table->IsCheckBoxTable()) {
-        // The check box has changed when this arrives; the session takes the new state.
-        connect(table, &TCoefficientTable::checkToggled, this, [this, view, table](int row) {
-            toggledRow_ = row;
-            session_.OnRowCheckChanged(*table, row);
-            // The highlight follows the check mark (also when the row was already the current one).
-            SyncSelection(view, table);
-            emit BoxesChanged();
-        });
+        // The grid asks for the check box's new state; the session takes it and the page shows the result.
+        connect(look, &TChoiceCheckLook::Toggled, this,
+                [this, grid, look](const QModelIndex& index, bool checked) {
+                    toggledRow_ = index.row();
+                    session_.OnRowCheckChanged(*tables_[grid], look->TableIndex(index).row(), checked);
+                    ChoiceChanged(grid);
+                });
         connect(view, &QAbstractItemView::pressed, this, [this] { toggledRow_ = -1; });
         // A click in the check-box column beside the box itself toggles it as well.
-        connect(view, &QAbstractItemView::clicked, this, [this, table](const QModelIndex& index) {
+        connect(view, &QAbstractItemView::clicked, this, [this, look](const QModelIndex& index) {
             if (index.column() == 0 && toggledRow_ != index.row())
-                table->setData(index, table->IsChecked(index.row()) ? Qt::Unchecked : Qt::Checked,
-                               Qt::CheckStateRole);
+                look->setData(index,
+                              look->data(index, Qt::CheckStateRole).toInt() == Qt::Checked ? Qt::Unchecked
+                                                                                           : Qt::Checked,
+                              Qt::CheckStateRole);
             toggledRow_ = -1;
         });
     } else {
-        connect(view, &QAbstractItemView::clicked, this, [this, table](const QModelIndex& index) {
-            session_.OnCellClicked(*table, index.row(), index.column());
-            emit BoxesChanged();
+        connect(view, &QAbstractItemView::clicked, this, [this, grid, look](const QModelIndex& index) {
+            const QModelIndex at = look->TableIndex(index);
+            session_.OnCellClicked(*tables_[grid], at.row(), at.column());
+            ChoiceChanged(grid);
         });
     }
+}
+
+void TCoefPage::ChoiceChanged(int grid) {
+    Q_UNUSED(grid);
+    // A choice on one grid may take it from another (the two Нрд tables).
+    for (int i = 0; i < grids_.size(); ++i) {
+        looks_[i]->Refresh();
+        SyncSelection(i);
+    }
+    scrollPending_ = true;
+    if (isVisible()) QTimer::singleShot(0, this, &TCoefPage::ScrollAllToSelection);
+    emit BoxesChanged();
 }
 
 void TCoefPage::ScheduleRefresh() {
@@ -222,46 +288,44 @@ void TCoefPage::ScheduleRefresh() {
     refreshPending_ = true;
     QTimer::singleShot(0, this, [this] {
         refreshPending_ = false;
-        for (int i = 0; i < grids_.size(); ++i)
-            SyncHiddenRows(grids_[i], tables_[i]);
         FitColumns();
     });
 }
 
-void TCoefPage::SyncSelection(QTableView* view, TCoefficientTable* table) {
+void TCoefPage::SyncSelection(int grid) {
     // The grid highlights the chosen row (check-box tables) or cell (cell tables), nothing otherwise.
+    QTableView* view = grids_[grid];
+    const TCoefficientTable* table = tables_[grid];
     QItemSelectionModel* sel = view->selectionModel();
-    const int row = table->SelectedRow();
-    const int column = table->SelectedColumn();
-    const bool chosen = table->IsCheckBoxTable() ? table->IsChecked(row) : column > 0;
-    if (!chosen) {
+    const std::optional<TTableCell> chosen = session_.ChosenCell(*table);
+    const QModelIndex at = chosen ? looks_[grid]->FromTable(table->index(
+                                        chosen->Row, table->IsCheckBoxTable() ? 1 : chosen->Column))
+                                  : QModelIndex();
+    if (!at.isValid()) {
         sel->clearSelection();
         return;
     }
-    const QModelIndex at = table->index(row, table->IsCheckBoxTable() ? 1 : column);
     sel->setCurrentIndex(at, table->IsCheckBoxTable()
                                  ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
                                  : QItemSelectionModel::ClearAndSelect);
 }
 
-void TCoefPage::SyncHiddenRows(QTableView* view, TCoefficientTable* table) {
-    for (int r = 0; r < table->RowCount(); ++r)
-        view->setRowHidden(r, table->IsRowHidden(r));
-}
-
-void TCoefPage::ScrollToSelection(QTableView* view, TCoefficientTable* table) {
-    const int row = table->SelectedRow();
-    if (row < 0 || row >= table->RowCount() || table->IsRowHidden(row)) return;
-    const int column = std::max(table->SelectedColumn(), table->FirstDataColumn());
-    view->scrollTo(table->index(row, column),
-                   row == 0 ? QAbstractItemView::PositionAtTop : QAbstractItemView::PositionAtCenter);
+void TCoefPage::ScrollToSelection(int grid) {
+    const TCoefficientTable* table = tables_[grid];
+    const std::optional<TTableCell> chosen = session_.ChosenCell(*table);
+    const int row = chosen ? chosen->Row : 0;
+    const int column = std::max(chosen ? chosen->Column : 0, table->FirstDataColumn());
+    const QModelIndex at = looks_[grid]->FromTable(table->index(row, column));
+    if (!at.isValid()) return;
+    grids_[grid]->scrollTo(at, at.row() == 0 ? QAbstractItemView::PositionAtTop
+                                             : QAbstractItemView::PositionAtCenter);
 }
 
 void TCoefPage::ScrollAllToSelection() {
     if (!isVisible()) return;
     scrollPending_ = false;
     for (int i = 0; i < grids_.size(); ++i)
-        ScrollToSelection(grids_[i], tables_[i]);
+        ScrollToSelection(i);
 }
 
 void TCoefPage::ShowChoice() {
@@ -283,8 +347,16 @@ void TCoefPage::ShowChoice() {
         klsNotice_->setText(notice);
         klsNotice_->setVisible(!notice.isEmpty());
     }
-    for (int i = 0; i < grids_.size(); ++i)
-        SyncSelection(grids_[i], tables_[i]);
+    // Every row again; a coefficient that does not apply shows none until "Показати всі значення".
+    for (int i = 0; i < grids_.size(); ++i) {
+        const TCoefficientInfo* c = CoefficientOfTable(tables_[i]->Id());
+        if (c && session_.ChoicesMade && !session_.Choices[c->Id].Applicable)
+            filters_[i]->HideAll();
+        else
+            filters_[i]->Release();
+        looks_[i]->Refresh();
+        SyncSelection(i);
+    }
     FitColumns();
     scrollPending_ = true;
     if (isVisible()) QTimer::singleShot(0, this, &TCoefPage::ScrollAllToSelection);
@@ -292,26 +364,25 @@ void TCoefPage::ShowChoice() {
 
 void TCoefPage::SetFilterPressed(bool pressed) {
     if (tables_.isEmpty() || !filterButton_) return;
-    TCoefficientTable* table = tables_.first();
     if (filterButton_->isChecked() != pressed) {
         const QSignalBlocker block(filterButton_);
         filterButton_->setChecked(pressed);
     }
     if (pressed) {
-        if (!ApplyFilter(*table, filterBox_->text())) {
+        if (!filters_.first()->Apply(filterBox_->text())) {
             const QSignalBlocker block(filterButton_);
             filterButton_->setChecked(false);
             filterBox_->setFocus();
         }
         return;
     }
-    ReleaseFilter(*table);
-    ScrollToSelection(grids_.first(), table);
+    filters_.first()->Release();
+    ScrollToSelection(0);
 }
 
 void TCoefPage::ShowAllRows() {
     if (tables_.isEmpty()) return;
-    ReleaseFilter(*tables_.first());
+    filters_.first()->Release();
     if (filterButton_) {
         const QSignalBlocker block(filterButton_);
         filterButton_->setChecked(false);

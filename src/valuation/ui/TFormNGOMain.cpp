@@ -123,7 +123,7 @@ TFormNGOMain::~TFormNGOMain() {
     delete pages_.Map;
 }
 
-void TFormNGOMain::SetMode(const QString& mode) {
+void TFormNGOMain::SetMode(TValuationMode mode) {
     Session.Mode = mode;
     pages_.Start->PlaceApplyButton(Session.Mode);
 }
@@ -136,13 +136,13 @@ void TFormNGOMain::InitializeWizard() {
     if (TInspectorRow* purpose =
             pages_.Start->NextGridZagalni->Row(GeneralDataRowName(&TGeneralDataInput::Purpose)))
         purpose->SetItems(Session.Tables.Purposes);
-    if (Session.Mode != kModeCompare) pages_.End->FillOrganisationList();
+    if (Session.Mode != TValuationMode::Compare) pages_.End->FillOrganisationList();
     pages_.Start->FillAddressHistoryLists(Session);
     pages_.Start->CheckBoxKmcAlways->setChecked(Session.KmcAlways);
 }
 
 bool TFormNGOMain::PrepareCompare(const QString& file) {
-    SetMode(kModeCompare);
+    SetMode(TValuationMode::Compare);
     InitializeWizard();
     Session.SourceFileName = file;
     pages_.Start->BOpenZemXML->setVisible(false);
@@ -156,7 +156,7 @@ bool TFormNGOMain::PrepareCompare(const QString& file) {
 }
 
 void TFormNGOMain::PrepareAgain(const TPlotRecord& plot) {
-    SetMode(kModeAgain);
+    SetMode(TValuationMode::Again);
     InitializeWizard();
     HidePreviousValues();
     const TGeneralDataInput in = Session.PrefillFromPlot(plot);
@@ -338,9 +338,9 @@ bool TFormNGOMain::RestoreAutomaticChoice(TNgoPage page) {
 }
 
 void TFormNGOMain::HidePreviousValues() {
-    TValuationBoxes& b = Session.Boxes;
+    TValuationResults& b = Session.Results;
     for (const TCoefficientInfo& c : Coefficients())
-        b[c.Id].PrevVisible = false;
+        b[c.Id].HasPrev = false;
     pages_.ResultsOf(TNgoPage::Psr)->PreviousGrid->setVisible(false);
     pages_.ResultsOf(TNgoPage::Agro)->PreviousGrid->setVisible(false);
     pages_.End->ShowPreviousZone(false);
@@ -387,7 +387,7 @@ bool TFormNGOMain::ImportSource(TSourceKind kind) {
     ShowImportResult(result);
     Session.BoundaryArea = result.BoundaryArea;
     pages_.Start->ShowImportNote(result.StartNote);
-    if (!Session.Mode.isEmpty()) {
+    if (Session.Mode != TValuationMode::Normal) {
         if (!result.LandTypeWarning.isEmpty()) ShowWarning(result.LandTypeWarning);
         return true;
     }
@@ -415,19 +415,17 @@ void TFormNGOMain::ShowImportResult(const TImportResult& r) {
     if (!r.HasPrevious) return;
 
     const TPreviousValues& p = r.Previous;
-    TValuationBoxes& b = Session.Boxes;
+    TValuationResults& b = Session.Results;
     // Every coefficient the file holds shows the earlier valuation's value.
     for (const TCoefficientInfo& c : Coefficients()) {
         if (c.Element.isEmpty()) continue;
-        TCoefficientBox& box = b[c.Id];
+        TCoefficientResult& box = b[c.Id];
         box.Prev = p.Value(c.Id);
-        box.PrevVisible = true;
+        box.HasPrev = true;
     }
     Session.PsrPrev.Clear();
-    for (const QStringList& cells : p.PsrRows) {
+    for (const QStringList& cells : p.PsrRows)
         Session.PsrPrev.AppendRow(cells);
-        Session.PsrPrev.SetChecked(Session.PsrPrev.RowCount() - 1, true);
-    }
     Session.AgroPrev.Clear();
     for (const QStringList& cells : p.AgroRows)
         Session.AgroPrev.AppendRow(cells);
@@ -508,7 +506,7 @@ bool TFormNGOMain::UpdateFileCommand() {
         return false;
     }
     // Coefficients whose amount is no valuation are not written into the open file either.
-    if (const QString fault = AmountFault(CurrentFactors(Session.Data, Session.Boxes, Session.Tables.Psr));
+    if (const QString fault = AmountFault(CurrentFactors(Session.Data, Session.Results, Session.Tables.Psr));
         !fault.isEmpty()) {
         ShowWarning(kValuationStopped + fault);
         return false;
@@ -532,8 +530,7 @@ bool TFormNGOMain::UpdateFileCommand() {
 }
 
 TValuationHandOver TFormNGOMain::HandOver() const {
-    return HandOverFromSummary(Session.Summary, Session.Tables.Psr, Session.Boxes[TCoefficient::Psr].Row,
-                               Session.Agro, pages_.End->SourceIsValuationFile());
+    return HandOverOf(Session, pages_.End->SourceIsValuationFile());
 }
 
 bool TFormNGOMain::CreateDocCommand() {

@@ -47,7 +47,7 @@ public:
     TValuationRecord ValuationRecord;
 
     // Set by the callers right after creation, before InitializeWizard.
-    void SetMode(const QString& mode);
+    void SetMode(TValuationMode mode);
     const TWizardFlow& Flow() const { return flow_; }
     // Loads the reference tables, the organisation list, the address history and the Кмц option; no effect
     // after the first call.

@@ -1,5 +1,6 @@
 #include "valuation/ui/TFormSelectCoefKlk.h"
 
+#include "valuation/CoefficientFilter.h"
 #include "valuation/CoefficientRules.h"
 #include "valuation/KlkPicker.h"
 #include "valuation/NgoTables.h"
@@ -45,7 +46,8 @@ TFormSelectCoefKlk::TFormSelectCoefKlk(QWidget* parent, const QString& ngoPath) 
 
     NextGridCoefKlk = new QTableView(this);
     NextGridCoefKlk->setObjectName(QStringLiteral("NextGridCoefKlk"));
-    NextGridCoefKlk->setModel(&tables_->Klk);
+    filter_ = new TCoefficientFilter(&tables_->Klk, this);
+    NextGridCoefKlk->setModel(filter_);
     NextGridCoefKlk->setSelectionMode(QAbstractItemView::SingleSelection);
     NextGridCoefKlk->setSelectionBehavior(QAbstractItemView::SelectItems);
     NextGridCoefKlk->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
@@ -70,8 +72,10 @@ TFormSelectCoefKlk::TFormSelectCoefKlk(QWidget* parent, const QString& ngoPath) 
     lay->addLayout(bottom);
 
     connect(BFilterKlk, &QPushButton::toggled, this, &TFormSelectCoefKlk::ToggleFilter);
-    connect(NextGridCoefKlk, &QTableView::clicked, this,
-            [this](const QModelIndex& index) { CellClicked(index.row(), index.column()); });
+    connect(NextGridCoefKlk, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        const QModelIndex at = filter_->mapToSource(index);
+        CellClicked(at.row(), at.column());
+    });
     connect(choose, &QPushButton::clicked, this, &TFormSelectCoefKlk::Choose);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -89,16 +93,11 @@ void TFormSelectCoefKlk::SetValue(const QString& value) {
 }
 
 bool TFormSelectCoefKlk::RowShown(int row) const {
-    return !NextGridCoefKlk->isRowHidden(row);
+    return filter_->IsRowShown(row);
 }
 
 int TFormSelectCoefKlk::RowCount() const {
     return tables_->Klk.RowCount();
-}
-
-void TFormSelectCoefKlk::ShowRowVisibility() {
-    for (int r = 0; r < RowCount(); ++r)
-        NextGridCoefKlk->setRowHidden(r, tables_->Klk.IsRowHidden(r));
 }
 
 void TFormSelectCoefKlk::ToggleFilter(bool pressed) {
@@ -107,20 +106,17 @@ void TFormSelectCoefKlk::ToggleFilter(bool pressed) {
         return;
     }
     if (!pressed) {
-        ReleaseFilter(tables_->Klk);
-        ShowRowVisibility();
+        filter_->Release();
         if (NextGridCoefKlk->currentIndex().isValid())
             NextGridCoefKlk->scrollTo(NextGridCoefKlk->currentIndex());
         return;
     }
-    if (!ApplyFilter(tables_->Klk, EFilterKlk->text())) {
+    if (!filter_->Apply(EFilterKlk->text())) {
         // Too short to filter by.
         const QSignalBlocker block(BFilterKlk);
         BFilterKlk->setChecked(false);
         EFilterKlk->setFocus();
-        return;
     }
-    ShowRowVisibility();
 }
 
 void TFormSelectCoefKlk::CellClicked(int row, int column) {

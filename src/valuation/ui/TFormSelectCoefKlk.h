@@ -9,6 +9,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTableView;
+class TCoefficientFilter;
 class TNgoTables;
 
 class TFormSelectCoefKlk : public QDialog {
@@ -31,9 +32,8 @@ public:
     void Choose();
 
 private:
-    void ShowRowVisibility();
-
     std::unique_ptr<TNgoTables> tables_; // the picker's own copy of the table
+    TCoefficientFilter* filter_ = nullptr;
     QPlainTextEdit* MemoKlk = nullptr;
     QLineEdit* EFilterKlk = nullptr;
     QPushButton* BFilterKlk = nullptr;

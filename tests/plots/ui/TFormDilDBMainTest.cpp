@@ -75,7 +75,7 @@ protected:
         // this window's.
         SetPrepareDocumentsHandler({});
         SetPlotDatabasePort({[this](TFormNGOMain& w) {
-                                 return w.Session.Mode == kModeAgain ? window_->UpdateValuationFromWizard(w)
+                                 return w.Session.Mode == TValuationMode::Again ? window_->UpdateValuationFromWizard(w)
                                                                      : window_->StorePlotFromWizard(w);
                              },
                              [this] { window_->show(); }});
@@ -141,7 +141,7 @@ TEST_F(PlotWindowTest, FromTheWizardThroughEditingToARevaluation) {
     ASSERT_NO_FATAL_FAILURE(ValueInWizard());
     TFormNGOMain& w = *wizard_;
     const double wizardAmount =
-        ValuationAmount(CurrentFactors(w.Session.Data, w.Session.Boxes, w.Session.Tables.Psr));
+        ValuationAmount(CurrentFactors(w.Session.Data, w.Session.Results, w.Session.Tables.Psr));
     ASSERT_GT(wizardAmount, 0);
 
     // "Зберегти діл. і підготувати ТД": the wizard closes with Cancel, the window shows the new plot.
@@ -214,7 +214,7 @@ TEST_F(PlotWindowTest, FromTheWizardThroughEditingToARevaluation) {
     // "Переоцінити": another Км2 row in the wizard, "Оновити діл. у базі".
     QString km2Chosen;
     window_->RunWizard = [&](TFormNGOMain& again) {
-        EXPECT_EQ(again.Session.Mode, kModeAgain);
+        EXPECT_EQ(again.Session.Mode, TValuationMode::Again);
         EXPECT_EQ(again.Pages().End->BCreateDoc->text(), "Оновити діл. у базі");
         EXPECT_TRUE(again.Pages().Start->NextGridZagalni->Row("NxItemAddrRada")->ReadOnly());
         EXPECT_FALSE(again.Pages().Start->NextGridZagalni->Row("NxItemPopul")->ReadOnly());
@@ -228,16 +228,18 @@ TEST_F(PlotWindowTest, FromTheWizardThroughEditingToARevaluation) {
         TCoefPage* km2 = again.Pages().CoefOf(TNgoPage::Km2);
         QTableView* grid = km2->Grid();
         const TCoefficientTable& table = *km2->Table();
-        const int chosen = table.LastCheckedRow();
+        const std::optional<TTableCell> chosenCell = again.Session.ChosenCell(table);
+        const int chosen = chosenCell ? chosenCell->Row : -1;
         const int valueColumn = ValueColumn(table);
         int other = -1;
         for (int r = 0; r < table.RowCount() && other < 0; ++r)
-            if (r != chosen && !grid->isRowHidden(r) && IsNumberText(table.Cell(r, valueColumn)) &&
+            if (r != chosen && km2->Filter()->IsRowShown(r) && IsNumberText(table.Cell(r, valueColumn)) &&
                 table.Cell(r, valueColumn) != table.Cell(chosen, valueColumn))
                 other = r;
         EXPECT_GE(other, 0);
         if (other < 0) return TWizardResult::Closed;
-        const QModelIndex box = grid->model()->index(other, 0);
+        const QModelIndex box =
+            qobject_cast<TChoiceCheckLook*>(grid->model())->FromTable(table.index(other, 0));
         grid->scrollTo(box);
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(box).center());
         Settle();
@@ -433,7 +435,7 @@ TEST_F(PlotWindowTest, AStoredKlsRowTheTableDoesNotHaveIsNoChoice) {
         // Valued again from the window: no previous Клс from a row the table does not have.
         QString previousKls = "(not shown)";
         window_->RunWizard = [&](TFormNGOMain& again) {
-            previousKls = again.Session.Boxes[TCoefficient::Kls].Prev;
+            previousKls = again.Session.Results[TCoefficient::Kls].Prev;
             return TWizardResult::Stored;
         };
         Click("BDilLoadOcinka");

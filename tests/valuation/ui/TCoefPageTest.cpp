@@ -70,6 +70,16 @@ protected:
         QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(at).center());
         Settle();
     }
+    static TChoiceCheckLook* Look(QTableView* v) { return qobject_cast<TChoiceCheckLook*>(v->model()); }
+    // The table rows whose check box the grid draws checked.
+    static QList<int> CheckedRows(QTableView* v) {
+        QList<int> rows;
+        const TChoiceCheckLook* look = Look(v);
+        for (int r = 0; r < look->rowCount(); ++r)
+            if (look->index(r, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked)
+                rows << look->TableIndex(look->index(r, 0)).row();
+        return rows;
+    }
     static int VisibleRows(QTableView* v) {
         int n = 0;
         for (int r = 0; r < v->model()->rowCount(); ++r)
@@ -109,7 +119,9 @@ TEST_F(CoefPages, TheAutomaticChoiceIsShownCheckedScrolledAndInTheBoxes) {
         ASSERT_NE(page, nullptr);
         QTableView* grid = page->Grid(QString::fromLatin1(c.grid));
         ASSERT_NE(grid, nullptr);
-        auto* table = static_cast<TCoefficientTable*>(grid->model());
+        const TChoiceCheckLook* look = Look(grid);
+        ASSERT_NE(look, nullptr);
+        const TCoefficientTable* table = look->Table();
         const TResultPanel* panel = w_->Pages().ResultsOf(c.page);
         EXPECT_EQ(Text(panel->Value(c.id)), QString::fromUtf8(c.value));
         const QString rowText = Text(panel->Row(c.id));
@@ -122,12 +134,11 @@ TEST_F(CoefPages, TheAutomaticChoiceIsShownCheckedScrolledAndInTheBoxes) {
         const int row = parts[0].toInt() - 1;
         QModelIndex chosen;
         if (table->IsCheckBoxTable()) {
-            EXPECT_EQ(table->CheckedCount(), 1);
-            EXPECT_TRUE(table->IsChecked(row));
-            chosen = table->index(row, 1);
+            EXPECT_EQ(CheckedRows(grid), QList<int>{row});
+            chosen = look->FromTable(table->index(row, 1));
         } else {
             ASSERT_EQ(parts.size(), 2);
-            chosen = table->index(row, parts[1].toInt());
+            chosen = look->FromTable(table->index(row, parts[1].toInt()));
             EXPECT_EQ(chosen.data().toString(), Text(panel->Value(c.id)));
         }
         EXPECT_EQ(grid->currentIndex(), chosen);
@@ -204,7 +215,7 @@ TEST_F(CoefPages, ClickingARowOrACellChangesTheValue) {
     // Км1: another row by its check box, then the same row again clears the choice.
     TCoefPage* km1 = Open(TNgoPage::Km1);
     QTableView* grid = km1->Grid();
-    auto* table = static_cast<TCoefficientTable*>(grid->model());
+    const TCoefficientTable* table = km1->Table();
     // The grid highlights exactly the checked row: the new one, and none once it is unchecked.
     auto highlighted = [grid] {
         QList<int> rows;
@@ -218,19 +229,18 @@ TEST_F(CoefPages, ClickingARowOrACellChangesTheValue) {
     Click(grid, 1, 0);
     EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Km1)->Value(TCoefficient::Km1)), "1.20");
     EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Km1)->Row(TCoefficient::Km1)), "2");
-    EXPECT_EQ(table->CheckedCount(), 1);
-    EXPECT_TRUE(table->IsChecked(1));
-    EXPECT_EQ(w_->Session.Boxes[TCoefficient::Km1].Value, "1.20");
+    EXPECT_EQ(CheckedRows(grid), QList<int>{1});
+    EXPECT_EQ(w_->Session.Results[TCoefficient::Km1].Value, "1.20");
     EXPECT_EQ(highlighted(), QList<int>{1});
     Click(grid, 1, 0);
     EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Km1)->Value(TCoefficient::Km1)), "");
     EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Km1)->Row(TCoefficient::Km1)), "");
-    EXPECT_EQ(table->CheckedCount(), 0);
+    EXPECT_TRUE(CheckedRows(grid).isEmpty());
     EXPECT_TRUE(highlighted().isEmpty());
     EXPECT_EQ(w_->PageCaptionColor(TNgoPage::Km1), QColor(Qt::red));
     // A click on the text of a row chooses nothing.
     Click(grid, 2, 2);
-    EXPECT_EQ(table->CheckedCount(), 0);
+    EXPECT_TRUE(CheckedRows(grid).isEmpty());
 
     // Кмц1: a cell; the name column does nothing.
     TCoefPage* kmc1 = Open(TNgoPage::Kmc1);
@@ -246,6 +256,36 @@ TEST_F(CoefPages, ClickingARowOrACellChangesTheValue) {
     Click(ocRa->Grid(), 0, 2);
     EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::OcRa)->Value(TCoefficient::Klk)), "0.81");
     EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::OcRa)->Row(TCoefficient::Klk)), "1x2");
+}
+
+// A hand choice on a filtered grid takes the table's row under the click: the result, the amount, the
+// district the written file receives and the agro row all follow that row.
+TEST_F(CoefPages, AChoiceOnAFilteredGridTakesTheRowUnderTheClick) {
+    w_->SetRowValue("NxItemCategory", "100-землі сільськогосподарського призначення");
+    w_->SetRowValue("NxItemCileve", "01.01");
+    w_->SetRowValue("NxItemVydSilhoz", "рілля, перелоги");
+    Apply();
+    TCoefPage* psr = Open(TNgoPage::Psr);
+    const TCoefficientTable& table = w_->Session.Tables.Psr;
+    int row = -1;
+    for (int r = 0; r < table.RowCount() && row < 0; ++r)
+        if (table.Cell(r, NgoColumns::kPsrName).startsWith("Кропивницький")) row = r;
+    ASSERT_GT(row, 0);
+    psr->FilterBox()->setText("кропивн");
+    psr->FilterButton()->click();
+    ASSERT_EQ(VisibleRows(psr->Grid()), 1);
+    Click(psr->Grid(), 0, 0);
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Psr)->Row(TCoefficient::Psr)), QString::number(row + 1));
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Psr)->Value(TCoefficient::Psr)), table.Cell(row, NgoColumns::kPsrName));
+    EXPECT_EQ(CheckedRows(psr->Grid()), QList<int>{row});
+    EXPECT_EQ(w_->HandOver().PsrRow, table.RowCells(row));
+    EXPECT_EQ(w_->Session.Agro.Cell(0, 3), table.Cell(row, NgoColumns::kPsrBpsgrFirst));
+    // The amount is that of the row, not of the first row of the table.
+    const double amount = w_->Session.Amount();
+    w_->Session.OnRowCheckChanged(table, 0, true);
+    EXPECT_NE(w_->Session.Amount(), amount);
+    w_->Session.OnRowCheckChanged(table, row, true);
+    EXPECT_EQ(w_->Session.Amount(), amount);
 }
 
 TEST_F(CoefPages, ShowAllBringsBackTheRowsOfACoefficientThatDoesNotApply) {
@@ -278,7 +318,7 @@ TEST_F(CoefPages, TheFilterNarrowsTheRowsAndReleasingItBringsThemBack) {
     // The districts of one cipher letter ("(П-": Полісся) among all natural-agricultural districts.
     TCoefPage* psr = Open(TNgoPage::Psr);
     QTableView* grid = psr->Grid();
-    auto* table = static_cast<TCoefficientTable*>(grid->model());
+    const TCoefficientTable* table = psr->Table();
     const int all = grid->model()->rowCount();
     int polissia = 0;
     for (int r = 0; r < table->RowCount(); ++r)
@@ -329,10 +369,10 @@ TEST_F(CoefPages, AForestPlotTakesTheSavedZone) {
     EXPECT_TRUE(notice->text().contains("\"Зберегти вибір\"")) << notice->text().toStdString();
 
     QTableView* grid = kls->Grid();
-    auto* table = static_cast<TCoefficientTable*>(grid->model());
+    const TCoefficientTable* table = kls->Table();
     ASSERT_EQ(table->RowCount(), 5);
     Click(grid, 1, 0);
-    ASSERT_TRUE(table->IsChecked(1));
+    ASSERT_EQ(CheckedRows(grid), QList<int>{1});
     EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Kls)->Value(TCoefficient::Kls)), "1,4");
     const QString unit = table->Cell(1, 1);
     EXPECT_EQ(unit, "Зона Лісостепу");
@@ -347,7 +387,7 @@ TEST_F(CoefPages, AForestPlotTakesTheSavedZone) {
     Open(TNgoPage::Kls);
     EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Kls)->Row(TCoefficient::Kls)), "2");
     EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Kls)->Value(TCoefficient::Kls)), "1,4");
-    EXPECT_TRUE(table->IsChecked(1));
+    EXPECT_EQ(CheckedRows(grid), QList<int>{1});
     EXPECT_TRUE(notice->isHidden());
     EXPECT_TRUE(w_->Session.CalculationText().contains("Клс за зоною: Зона Лісостепу (рядок 2)"))
         << w_->Session.CalculationText().toStdString();
@@ -523,8 +563,9 @@ TEST_F(CoefPages, TheAutomaticChoiceComesBackByThePagesButton) {
         EXPECT_TRUE(automatic->isVisible());
         EXPECT_FALSE(automatic->isEnabled()) << "nothing was chosen by hand yet";
         const QString value = Text(valueBox), row = Text(rowBox);
-        auto* table = static_cast<TCoefficientTable*>(page->Grid()->model());
-        const int checkedRow = table->SelectedRow(), checkedColumn = table->SelectedColumn();
+        const TCoefficientTable* table = page->Table();
+        const std::optional<TTableCell> checked = w_->Session.ChosenCell(*table);
+        ASSERT_TRUE(checked);
 
         if (c.filter) {
             page->FilterBox()->setText(QString::fromUtf8(c.filter));
@@ -548,11 +589,13 @@ TEST_F(CoefPages, TheAutomaticChoiceComesBackByThePagesButton) {
         EXPECT_EQ(Text(valueBox), value);
         EXPECT_EQ(Text(rowBox), row);
         EXPECT_FALSE(automatic->isEnabled());
-        EXPECT_EQ(table->SelectedRow(), checkedRow);
-        EXPECT_EQ(table->SelectedColumn(), checkedColumn);
+        EXPECT_EQ(w_->Session.ChosenCell(*table), checked);
+        const QModelIndex current = Look(page->Grid())->TableIndex(page->Grid()->currentIndex());
+        EXPECT_EQ(current.row(), checked->Row);
         if (table->IsCheckBoxTable()) {
-            EXPECT_EQ(table->CheckedCount(), 1);
-            EXPECT_TRUE(table->IsChecked(checkedRow));
+            EXPECT_EQ(CheckedRows(page->Grid()), QList<int>{checked->Row});
+        } else {
+            EXPECT_EQ(current.column(), checked->Column);
         }
         EXPECT_EQ(VisibleRows(page->Grid()), table->RowCount());
         if (page->FilterButton()) {
@@ -573,17 +616,50 @@ TEST_F(CoefPages, TheAutomaticChoiceComesBackByThePagesButton) {
 // The earlier valuation's district grid is only looked at: its check box does not toggle.
 TEST_F(CoefPages, PreviousDistrictGridIsReadOnlyWithWrappedCaptions) {
     w_->Session.PsrPrev.AppendRow(w_->Session.Tables.Psr.RowCells(52));
-    w_->Session.PsrPrev.SetChecked(0, true);
     auto* prev = w_->findChild<QTableView*>("NextGridPSRPrev");
     ASSERT_NE(prev, nullptr);
     prev->setVisible(true);
     Open(TNgoPage::Psr);
     EXPECT_NE(qobject_cast<TWrapHeaderView*>(prev->horizontalHeader()), nullptr);
+    EXPECT_EQ(prev->model()->index(0, 0).data(Qt::CheckStateRole), Qt::Checked);
     Click(prev, 0, 0);
-    EXPECT_TRUE(w_->Session.PsrPrev.IsChecked(0));
+    EXPECT_EQ(prev->model()->index(0, 0).data(Qt::CheckStateRole), Qt::Checked);
     EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Psr)->Value(TCoefficient::Psr)), "Фастівський (П-7)");
     for (int c = 0; c < prev->model()->columnCount(); ++c)
         EXPECT_EQ(prev->columnWidth(c), Open(TNgoPage::Psr)->Grid()->columnWidth(c)) << c;
+}
+
+// The grid's check boxes show the chosen row through the filter; setting one asks for the choice and changes
+// no model until the session takes it.
+TEST(ChoiceCheckLook, DrawsTheChosenRowAndAsksForAToggle) {
+    TCoefficientTable t(TTableId::Km2, TTableKind::CheckBox, {"name", "value"});
+    t.AppendFields({"alpha", "1"});
+    t.AppendFields({"beta", "2"});
+    t.AppendFields({"betamax", "3"});
+    TCoefficientFilter filter(&t);
+    int chosen = 2;
+    TChoiceCheckLook look(&t, &filter, [&chosen](int row) { return row == chosen; });
+    ASSERT_TRUE(filter.Apply("betam"));
+    ASSERT_EQ(look.rowCount(), 1);
+    const QModelIndex box = look.index(0, 0);
+    EXPECT_EQ(look.TableIndex(box), t.index(2, 0));
+    EXPECT_EQ(look.FromTable(t.index(2, 1)), look.index(0, 1));
+    EXPECT_FALSE(look.FromTable(t.index(1, 1)).isValid());
+    EXPECT_TRUE(look.flags(box) & Qt::ItemIsUserCheckable);
+    EXPECT_FALSE(look.flags(look.index(0, 1)) & Qt::ItemIsUserCheckable);
+    EXPECT_EQ(box.data(Qt::CheckStateRole), Qt::Checked);
+    QList<QPair<int, bool>> toggled;
+    QObject::connect(&look, &TChoiceCheckLook::Toggled, [&](const QModelIndex& index, bool checked) {
+        toggled.append({look.TableIndex(index).row(), checked});
+    });
+    look.Refresh();
+    EXPECT_TRUE(toggled.isEmpty());
+    ASSERT_TRUE(look.setData(box, Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_EQ(toggled, (QList<QPair<int, bool>>{{2, false}}));
+    EXPECT_EQ(box.data(Qt::CheckStateRole), Qt::Checked); // until the session takes the choice
+    chosen = -1;
+    EXPECT_EQ(box.data(Qt::CheckStateRole), Qt::Unchecked);
+    EXPECT_FALSE(t.data(t.index(2, 0), Qt::CheckStateRole).isValid()); // the table holds no check mark
 }
 
 } // namespace

@@ -124,25 +124,25 @@ TEST_F(NgoWizardImport, GeneratedParcelIsImportedAppliedAndLandsOnNrd) {
     EXPECT_EQ(w.Session.Data.PopulationCount, 2140);
     // The page boxes show the session's choices, and the tabs are coloured by them.
     EXPECT_EQ(w.Pages().ResultsOf(TNgoPage::Nrd)->Value(TCoefficient::Nrd)->text(),
-              w.Session.Boxes[TCoefficient::Nrd].Value);
+              w.Session.Results[TCoefficient::Nrd].Value);
     EXPECT_FALSE(w.Pages().ResultsOf(TNgoPage::Nrd)->Value(TCoefficient::Nrd)->text().isEmpty());
     EXPECT_EQ(w.Pages().ResultsOf(TNgoPage::Nrd)->ENrdDodatok->text(), "дод.1");
     EXPECT_EQ(w.Pages().ResultsOf(TNgoPage::Km1)->Value(TCoefficient::Km1)->text(),
-              w.Session.Boxes[TCoefficient::Km1].Value);
+              w.Session.Results[TCoefficient::Km1].Value);
     EXPECT_EQ(w.Pages().ResultsOf(TNgoPage::Kcp)->Value(TCoefficient::Kcp)->text(),
-              w.Session.Boxes[TCoefficient::Kcp].Value);
-    EXPECT_EQ(w.Pages().Kni->EKniValue->text(), w.Session.Boxes.KniValue);
+              w.Session.Results[TCoefficient::Kcp].Value);
+    EXPECT_EQ(w.Pages().Kni->EKniValue->text(), w.Session.Results.Kni.Value);
     ExpectTabColoursFollowTheSession(w);
 
     // A typed value reaches the session and recolours its tab.
     QLineEdit* km2 = w.Pages().ResultsOf(TNgoPage::Km2)->Value(TCoefficient::Km2);
     km2->clear();
     emit km2->textEdited(QString());
-    EXPECT_EQ(w.Session.Boxes[TCoefficient::Km2].Value, "");
+    EXPECT_EQ(w.Session.Results[TCoefficient::Km2].Value, "");
     EXPECT_EQ(w.PageCaptionColor(TNgoPage::Km2), QColor(Qt::red));
     km2->setText("1,1");
     emit km2->textEdited("1,1");
-    EXPECT_EQ(w.Session.Boxes[TCoefficient::Km2].Value, "1,1");
+    EXPECT_EQ(w.Session.Results[TCoefficient::Km2].Value, "1,1");
     EXPECT_NE(w.PageCaptionColor(TNgoPage::Km2), QColor(Qt::red));
 
     // Remembered for the next plot.
@@ -271,7 +271,7 @@ TEST_F(NgoWizardImport, FaultyFileDataAreShownOrLeftEmptyNeverValuedAsSomethingE
             EXPECT_TRUE(sink_.messages.isEmpty()) << sink_.LastText().toStdString();
         }
         if (c.applied) {
-            EXPECT_EQ(w.Session.Boxes[TCoefficient::Kcp].Value, c.kcp);
+            EXPECT_EQ(w.Session.Results[TCoefficient::Kcp].Value, c.kcp);
         }
     }
 }
@@ -389,7 +389,8 @@ TEST_F(NgoWizardImport, CompareModeShowsThePreviousValuesAndKeepsTheMapPageHidde
     EXPECT_TRUE(w.Pages().ResultsOf(TNgoPage::Km1)->Prev(TCoefficient::Km1)->toolTip() == "З файлу");
     EXPECT_FALSE(w.findChild<QTableView*>("NextGridPSRPrev")->isHidden());
     ASSERT_EQ(w.Session.PsrPrev.RowCount(), 1);
-    EXPECT_TRUE(w.Session.PsrPrev.IsChecked(0));
+    EXPECT_EQ(w.findChild<QTableView*>("NextGridPSRPrev")->model()->index(0, 0).data(Qt::CheckStateRole),
+              Qt::Checked);
     EXPECT_EQ(w.Session.AgroPrev.Cell(0, 1), "49");
     EXPECT_TRUE(w.findChild<QCheckBox*>("CBSrcNGOXML")->isChecked());
 

@@ -172,7 +172,7 @@ TEST_F(NgoWizardResult, IndexationListIsEditedSavedAndRecomputesKni) {
     list->item(5, 1)->setText("1.1");
     w.Pages().Kni->BRecalcKni->click();
     EXPECT_EQ(w.Pages().Kni->EKniValue->text(), "1.638");
-    EXPECT_EQ(w.Session.Boxes.KniFormula, "1.0 x 1.1 x 1.15 x 1.051 x 1.12 x 1.1");
+    EXPECT_EQ(w.Session.Results.Kni.Factors, "1.0 x 1.1 x 1.15 x 1.051 x 1.12 x 1.1");
     w.Pages().Kni->BRefreshCalculation->click();
     EXPECT_EQ(MemoLines(w).value(11), "Кні=1.638 (1.0 x 1.1 x 1.15 x 1.051 x 1.12 x 1.1)");
     EXPECT_EQ(
@@ -201,7 +201,7 @@ TEST_F(NgoWizardResult, IndexationListIsEditedSavedAndRecomputesKni) {
     WriteBytes(dir_.File("NGO.dat"), ToCp1251(ngo.replace("on=2020", "on=2021")));
     w.Pages().Kni->BRecalcKni->click();
     EXPECT_EQ(w.Pages().Kni->EKniValue->text(), "1.638");
-    EXPECT_EQ(w.Session.Boxes.KniFormula, "1.1 x 1.15 x 1.051 x 1.12 x 1.1");
+    EXPECT_EQ(w.Session.Results.Kni.Factors, "1.1 x 1.15 x 1.051 x 1.12 x 1.1");
 }
 
 // One list per kind of land: arable land of category 100 takes YEARS_SH.dat, the same plot as

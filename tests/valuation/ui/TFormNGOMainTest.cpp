@@ -129,11 +129,11 @@ TEST(NgoWizardWindow, GeneralDataRowsWithTheirInitialValues) {
 
 TEST(NgoWizardWindow, ModesPutTheirApplyButtonInPlace) {
     TFormNGOMain compare;
-    compare.SetMode(kModeCompare);
+    compare.SetMode(TValuationMode::Compare);
     EXPECT_TRUE(compare.Pages().Start->BApplyZagalni->isHidden());
     EXPECT_FALSE(compare.Pages().Start->BCompareZagalni->isHidden());
     TFormNGOMain again;
-    again.SetMode(kModeAgain);
+    again.SetMode(TValuationMode::Again);
     EXPECT_FALSE(again.Pages().Start->BAgainZagalni->isHidden());
     EXPECT_TRUE(again.Pages().Start->BCompareZagalni->isHidden());
 }

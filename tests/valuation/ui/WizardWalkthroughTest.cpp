@@ -127,16 +127,17 @@ TEST_F(WizardWalkthrough, FromTheSourceFileToTheNewValuationFile) {
     ASSERT_NE(km2, nullptr);
     QTableView* grid = km2->Grid();
     const TCoefficientTable& table = *km2->Table();
-    const int chosen = table.LastCheckedRow();
+    const std::optional<TTableCell> chosenCell = w.Session.ChosenCell(table);
+    const int chosen = chosenCell ? chosenCell->Row : -1;
     const int valueColumn = ValueColumn(table);
     int other = -1;
     for (int r = 0; r < table.RowCount() && other < 0; ++r)
-        if (r != chosen && !grid->isRowHidden(r) &&
+        if (r != chosen && km2->Filter()->IsRowShown(r) &&
             table.Cell(r, valueColumn) != table.Cell(chosen, valueColumn) &&
             IsNumberText(table.Cell(r, valueColumn)))
             other = r;
     ASSERT_GE(other, 0);
-    const QModelIndex box = grid->model()->index(other, 0);
+    const QModelIndex box = qobject_cast<TChoiceCheckLook*>(grid->model())->FromTable(table.index(other, 0));
     grid->scrollTo(box);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(box).center());
     Settle();
