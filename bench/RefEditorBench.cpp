@@ -81,7 +81,12 @@ void BM_OpenThenFirstSearch(benchmark::State& state) {
     }
     for (auto _ : state) {
         TReferenceTable table;
-        table.Load(Data().module->ADOConnectionRef, kCodifierTable, QStringLiteral("id"));
+        if (const TStatus loaded =
+                table.Load(Data().module->ADOConnectionRef, kCodifierTable, QStringLiteral("id"));
+            !loaded) {
+            state.SkipWithError(qPrintable(loaded.Error()));
+            return;
+        }
         benchmark::DoNotOptimize(table.Search(QStringLiteral("немає такого місця"), 0));
     }
 }

@@ -701,8 +701,9 @@ void RegisterPlotCommands(TMainWindowPort& main) {
     });
     SetPlotDatabasePort({[](TFormNGOMain& wizard) {
                              TFormDilDBMain* w = PlotDatabaseWindow();
-                             return wizard.Session.Mode == TValuationMode::Again ? w->UpdateValuationFromWizard(wizard)
-                                                                      : w->StorePlotFromWizard(wizard);
+                             return wizard.Session.Mode == TValuationMode::Again
+                                        ? w->UpdateValuationFromWizard(wizard)
+                                        : w->StorePlotFromWizard(wizard);
                          },
                          [] {
                              TFormDilDBMain* w = PlotDatabaseWindow();

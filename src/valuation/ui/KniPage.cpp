@@ -133,8 +133,8 @@ void TKniPage::PageShown() {
 }
 
 void TKniPage::ShowSession() {
-    for (auto [edit, text] :
-         {std::pair{EKniValue, &session_.Results.Kni.Value}, std::pair{EKniFormula, &session_.Results.Kni.Factors}})
+    for (auto [edit, text] : {std::pair{EKniValue, &session_.Results.Kni.Value},
+                              std::pair{EKniFormula, &session_.Results.Kni.Factors}})
         if (edit->text() != *text) edit->setText(*text);
 }
 

@@ -95,7 +95,8 @@ TResultPanel::TResultPanel(QWidget* p, TNgoPage page, TValuationSession& session
     }
     // The natural-agricultural district also shows its number.
     if (page == TNgoPage::Psr)
-        EPSRValue2 = addValue(QStringLiteral("№="), QStringLiteral("EPSRValue2"), &session_.Results[TCoefficient::Psr].Number);
+        EPSRValue2 = addValue(QStringLiteral("№="), QStringLiteral("EPSRValue2"),
+                              &session_.Results[TCoefficient::Psr].Number);
     if (page == TNgoPage::Nrd) {
         ENrdDodatok = AddBox(p, QStringLiteral("ENrdDodatok"), true);
         ENrdDodatok->setMaximumWidth(70);

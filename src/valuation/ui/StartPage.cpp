@@ -65,7 +65,7 @@ TStartPage::TStartPage(QWidget* page) : QObject(page) {
     CheckBoxKmcAlways->setChecked(true);
     buttons->addWidget(CheckBoxKmcAlways);
     buttons->addStretch(1);
-    PlaceApplyButton(QString());
+    PlaceApplyButton(TValuationMode::Normal);
 }
 
 void TStartPage::BuildGeneralDataRows() {
@@ -145,7 +145,7 @@ TGeneralDataInput TStartPage::Input() const {
     return in;
 }
 
-void TStartPage::PlaceApplyButton(const QString& mode) {
+void TStartPage::PlaceApplyButton(TValuationMode mode) {
     const TApplyButton which = ApplyButtonOfMode(mode);
     BApplyZagalni->setVisible(which == TApplyButton::Apply);
     BCompareZagalni->setVisible(which == TApplyButton::Compare);

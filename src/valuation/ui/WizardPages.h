@@ -73,7 +73,7 @@ public:
     // The rows as typed.
     TGeneralDataInput Input() const;
     // The apply button of the mode shown, the other two hidden.
-    void PlaceApplyButton(const QString& mode);
+    void PlaceApplyButton(TValuationMode mode);
     // The drop-down lists of the address rows from the session's address history.
     void FillAddressHistoryLists(const TValuationSession& session);
     // The council chosen in "Рада/ОТГ": population and centre from POPUL.dat.

@@ -219,7 +219,6 @@ TEST_F(MapImageryTest, TheZoneComesFromTheCoordinates) {
     texts.Interface_Zona = QStringLiteral("5") + kZoneSuffix;
     ASSERT_TRUE(WriteSk63Profile(ProgramFile(QStringLiteral("googleprofile.dat")), kProfileSaved, texts));
     StartService(TTileServer::Fields);
-    TMap& map = view->Map();
     const double cx = view->View().CenterX(), cy = view->View().CenterY();
     MenuAction(QStringLiteral("на 1:1000"))->trigger();
     EXPECT_EQ(sink.Texts(), QStringList{ImageryZoneNote(4, 5)});
@@ -282,7 +281,6 @@ TEST_F(MapImageryTest, TheSourceIsSetInItsDialog) {
 
     // The image comes from the service in zone 4, not the parameters' zone 5, and the user is told.
     sink.Clear();
-    TMap& map = view->Map();
     const double cx = view->View().CenterX();
     MenuAction(QStringLiteral("на 1:1000"))->trigger();
     EXPECT_EQ(sink.Texts(), QStringList{ImageryZoneNote(4, 5, QStringLiteral("4"))});

@@ -75,8 +75,9 @@ protected:
         // this window's.
         SetPrepareDocumentsHandler({});
         SetPlotDatabasePort({[this](TFormNGOMain& w) {
-                                 return w.Session.Mode == TValuationMode::Again ? window_->UpdateValuationFromWizard(w)
-                                                                     : window_->StorePlotFromWizard(w);
+                                 return w.Session.Mode == TValuationMode::Again
+                                            ? window_->UpdateValuationFromWizard(w)
+                                            : window_->StorePlotFromWizard(w);
                              },
                              [this] { window_->show(); }});
     }

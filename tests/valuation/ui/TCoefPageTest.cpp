@@ -261,9 +261,9 @@ TEST_F(CoefPages, ClickingARowOrACellChangesTheValue) {
 // A hand choice on a filtered grid takes the table's row under the click: the result, the amount, the
 // district the written file receives and the agro row all follow that row.
 TEST_F(CoefPages, AChoiceOnAFilteredGridTakesTheRowUnderTheClick) {
-    w_->SetRowValue("NxItemCategory", "100-землі сільськогосподарського призначення");
-    w_->SetRowValue("NxItemCileve", "01.01");
-    w_->SetRowValue("NxItemVydSilhoz", "рілля, перелоги");
+    w_->Pages().Start->SetRowValue("NxItemCategory", "100-землі сільськогосподарського призначення");
+    w_->Pages().Start->SetRowValue("NxItemCileve", "01.01");
+    w_->Pages().Start->SetRowValue("NxItemVydSilhoz", "рілля, перелоги");
     Apply();
     TCoefPage* psr = Open(TNgoPage::Psr);
     const TCoefficientTable& table = w_->Session.Tables.Psr;
@@ -276,7 +276,8 @@ TEST_F(CoefPages, AChoiceOnAFilteredGridTakesTheRowUnderTheClick) {
     ASSERT_EQ(VisibleRows(psr->Grid()), 1);
     Click(psr->Grid(), 0, 0);
     EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Psr)->Row(TCoefficient::Psr)), QString::number(row + 1));
-    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Psr)->Value(TCoefficient::Psr)), table.Cell(row, NgoColumns::kPsrName));
+    EXPECT_EQ(Text(w_->Pages().ResultsOf(TNgoPage::Psr)->Value(TCoefficient::Psr)),
+              table.Cell(row, NgoColumns::kPsrName));
     EXPECT_EQ(CheckedRows(psr->Grid()), QList<int>{row});
     EXPECT_EQ(w_->HandOver().PsrRow, table.RowCells(row));
     EXPECT_EQ(w_->Session.Agro.Cell(0, 3), table.Cell(row, NgoColumns::kPsrBpsgrFirst));

@@ -99,7 +99,8 @@ TEST_F(NgoWizardMap, ATableLandsOnThePlotAndTheAutoLoadListComesBack) {
     TMapLayer* plot = w->MapNgo.FindLayer(plotName);
     ASSERT_NE(plot, nullptr);
     // The plot fills the view.
-    EXPECT_TRUE(TViewTransform::FromView(w->Pages().Map->FMap->View()).VisibleRect().Contains(plot->Bounds()));
+    EXPECT_TRUE(
+        TViewTransform::FromView(w->Pages().Map->FMap->View()).VisibleRect().Contains(plot->Bounds()));
     EXPECT_TRUE(w->Pages().Map->Action("CmdSelect")->isChecked());
 
     // "Додати файл TAB": the table in WGS-84 lands beside the plot, with its styles and Cyrillic values.
@@ -210,7 +211,8 @@ TEST_F(NgoWizardMap, ViewCommandsStatusAndTheSelectedObject) {
     // The pop-up menu on the chosen entry.
     ASSERT_TRUE(w->Pages().Map->ListMapLayers->SelectLayer("сусіди"));
     w->Pages().Map->Action("cmdLayerFull")->trigger();
-    EXPECT_TRUE(TViewTransform::FromView(w->Pages().Map->FMap->View()).VisibleRect().Contains(table->Bounds()));
+    EXPECT_TRUE(
+        TViewTransform::FromView(w->Pages().Map->FMap->View()).VisibleRect().Contains(table->Bounds()));
     w->Pages().Map->Action("cmdLayerOnly")->trigger();
     QList<bool> checked;
     ListEntries(w->Pages().Map->ListMapLayers, &checked);
