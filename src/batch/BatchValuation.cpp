@@ -559,10 +559,9 @@ bool TBatchValuation::WriteValuation(TPlotOutcome& out, const TPlotImport& impor
     TSummary& s = session_.Summary;
     {
         TSilentMessagesScope silent;
-        LastErrorText.clear();
         if (!CheckCreateXml(s)) {
             out.Status = NgoNeedsChoice;
-            out.Error = OneLine(LastErrorText);
+            out.Error = OneLine(silent.LastMessage());
             // The message names the option that gives the value.
             if (const TSummaryField* f = FirstMissingSummaryField(s, TSummaryNeed::ForNewFile)) {
                 const QString option = OptionForSummaryField(*f);

@@ -34,8 +34,15 @@ TStderrSink& DefaultSink() {
 }
 
 TMessageSink* g_sink = nullptr;
+TSilentMessagesScope* g_silentScope = nullptr;
 
 } // namespace
+
+// A message held back: the window layer reads it from LastErrorText, the innermost scope keeps it too.
+void KeepSilentMessage(const QString& text) {
+    LastErrorText = text;
+    if (g_silentScope) g_silentScope->last_ = text;
+}
 
 void SetMessageSink(TMessageSink* sink) {
     g_sink = sink;
@@ -63,7 +70,7 @@ QString ButtonText(TMsgButton b) {
 void ShowError(const QString& caption, const QString& text) {
     if (text.isEmpty()) return;
     if (SilentMessages) {
-        LastErrorText = text;
+        KeepSilentMessage(text);
         return;
     }
     MessageSink()->ShowMessage(TMsgKind::Error, caption.isEmpty() ? kCaptionError : caption, text);
@@ -71,7 +78,7 @@ void ShowError(const QString& caption, const QString& text) {
 
 void ShowWarning(const QString& text) {
     if (SilentMessages) {
-        LastErrorText = text;
+        KeepSilentMessage(text);
         return;
     }
     MessageSink()->ShowMessage(TMsgKind::Warning, kCaptionWarning, text);
@@ -79,7 +86,7 @@ void ShowWarning(const QString& text) {
 
 void ShowInfo(const QString& text) {
     if (SilentMessages) {
-        LastErrorText = text;
+        KeepSilentMessage(text);
         return;
     }
     MessageSink()->ShowMessage(TMsgKind::Info, kCaptionInfo, text);
@@ -91,7 +98,7 @@ TMsgButton AskConfirm(const QString& text, const QList<TMsgButton>& buttons) {
 
 void ShowBalloon(const QString& title, const QString& text, int kind, QObject* control) {
     if (SilentMessages) {
-        LastErrorText = text;
+        KeepSilentMessage(text);
         return;
     }
     MessageSink()->HideBalloon();
@@ -106,9 +113,11 @@ QString CommandFailureText(const QString& context, const QString& error) {
     return context + QStringLiteral("\rПомилка: ") + error;
 }
 
-TSilentMessagesScope::TSilentMessagesScope() : previous_(SilentMessages) {
+TSilentMessagesScope::TSilentMessagesScope() : previous_(SilentMessages), outer_(g_silentScope) {
     SilentMessages = true;
+    g_silentScope = this;
 }
 TSilentMessagesScope::~TSilentMessagesScope() {
     SilentMessages = previous_;
+    g_silentScope = outer_;
 }

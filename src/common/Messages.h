@@ -50,7 +50,10 @@ void HideBalloon();
 // A failed command: context line, "\r", "Помилка: " and the error text.
 QString CommandFailureText(const QString& context, const QString& error);
 
-// Sets SilentMessages for the lifetime of the object and restores the previous value afterwards.
+void KeepSilentMessage(const QString& text);
+
+// Sets SilentMessages for the lifetime of the object and restores the previous value afterwards. The last
+// message held back while the innermost scope lives is kept by that scope (LastMessage).
 class TSilentMessagesScope {
 public:
     TSilentMessagesScope();
@@ -58,6 +61,11 @@ public:
     TSilentMessagesScope(const TSilentMessagesScope&) = delete;
     TSilentMessagesScope& operator=(const TSilentMessagesScope&) = delete;
 
+    const QString& LastMessage() const { return last_; }
+
 private:
+    friend void KeepSilentMessage(const QString& text);
     bool previous_;
+    TSilentMessagesScope* outer_;
+    QString last_;
 };

@@ -308,8 +308,7 @@ bool SaveKlsDefault(const QString& ngoPath, const TCoefficientTable& kls, int ro
     }
     if (!IniWriteString(ngoPath, QStringLiteral("NGO DEFAUL"), QStringLiteral("Kls"), text)) {
         ShowError(CommandFailureText(QStringLiteral("Не вдалося зберегти вибір у файл ") + ngoPath,
-                                     LastErrorText.isEmpty() ? QStringLiteral("файл недоступний для запису")
-                                                             : LastErrorText));
+                                     QStringLiteral("файл недоступний для запису")));
         return false;
     }
     ShowInfo(QStringLiteral("Збережено \"") + text + QLatin1Char('"'));
