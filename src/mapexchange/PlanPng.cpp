@@ -200,7 +200,7 @@ QByteArray EncodePlanPng(const QImage& source) {
     if (bytes > (size_t(1) << 31)) return {};
 
     QByteArray idat;
-    idat.reserve(qsizetype(bytes / 16 + 1024));
+    idat.reserve(qsizetype(bytes / 16) + 1024);
     TRowDeflater deflater(idat);
     // The row above (RGB, zero above the first row), this row's RGB and its filtered bytes.
     std::vector<uint8_t> above(stride - 1, 0), rgb(stride - 1), filtered(stride);

@@ -706,7 +706,7 @@ void LayOutInsets(const TPlotPlanData& data, TPlanSheet& s, const std::vector<QR
                              p.y <= b.y2 + 0.01;
             if (!within) continue;
             inside.push_back(n);
-            namesWidth.push_back(InsetNeighbourLine(data.Neighbours[n].Name).size() * 1.5);
+            namesWidth.push_back(double(InsetNeighbourLine(data.Neighbours[n].Name).size()) * 1.5);
         }
         // The finest scale whose box finds a free corner: the ring with 6 mm for its texts on each side,
         // under the caption (8 pt, about 1.7 mm a letter), and no more than 45 % of the frame each way.
@@ -714,7 +714,7 @@ void LayOutInsets(const TPlotPlanData& data, TPlanSheet& s, const std::vector<QR
         for (int scale : InsetScales()) {
             if (scale * 2 > s.Scale) break;
             const double k = 1000.0 / scale;
-            const double caption = InsetCaption(marks[s.Insets.size()], scale).size() * 1.7 + 4;
+            const double caption = double(InsetCaption(marks[s.Insets.size()], scale).size()) * 1.7 + 4;
             const double width = wholePixels(std::max(rw * k + 2 * room, caption));
             // The names wrapped to the box's width.
             double captionMm = kPlanInsetCaptionMm;
@@ -843,14 +843,18 @@ void PlaceInsetMarks(const TPlotPlanData& data, TPlanSheet& s, std::vector<QPoly
     style.TextFontBold = true;
     std::vector<QPolygonF> marks;
     for (TPlanInset& inset : s.Insets) {
-        const auto [centre, radius] = InsetCircle(data, s, inset);
+        // Named variables, not a structured binding: the lambdas below capture them.
+        const std::pair<TMapPoint, double> circleAt = InsetCircle(data, s, inset);
+        const TMapPoint centre = circleAt.first;
+        const double radius = circleAt.second;
         const QSizeF size = TextSizeMm(inset.Mark, style);
         const double reach = radius + 0.5 + std::hypot(size.width(), size.height()) / 2;
         // Clear of everything and nearer its own circle; else clear of everything; else clear of the other
         // marks at least, further out where need be (circles inside circles at a small scale).
         auto place = [&](int k) {
             const double a = M_PI / 4 - (k % 8) * M_PI / 4; // top right first, then round
-            return paper(centre) + QPointF(std::cos(a), std::sin(a)) * (reach + (k / 8) * size.height());
+            const int circle = k / 8;
+            return paper(centre) + QPointF(std::cos(a), std::sin(a)) * (reach + circle * size.height());
         };
         auto nearest = [&](const QPointF& at) {
             for (const TPlanInset& other : s.Insets) {
@@ -1119,7 +1123,7 @@ bool RenderTo(QIODevice* device, TPlanFormat format, TMap& map, TMapView& view, 
                 break;
             }
             // The box's own definitions (gradients, patterns) go with it, their names made its own.
-            const QByteArray prefix = "plan-box-" + QByteArray::number(qulonglong(i + 1)) + '-';
+            const QByteArray prefix = "plan-box-" + QByteArray::number(qulonglong(i) + 1) + '-';
             auto own = [&](QByteArray piece) {
                 return piece.replace("id=\"", "id=\"" + prefix)
                     .replace("url(#", "url(#" + prefix)
@@ -1213,6 +1217,7 @@ bool PreparePlan(const pugi::xml_node& root, int parcelIndex, int scale, TMap& m
         // The neighbours' names first: the boxes keep clear of them.
         const std::vector<TNeighbourName> names = NeighbourNames(map, data, metresPerMm);
         std::vector<QRectF> nameRects;
+        nameRects.reserve(names.size());
         for (const TNeighbourName& n : names)
             nameRects.push_back(PaperToFrame(data, sheet, NameBox(data, n, metresPerMm)));
         LayOutInsets(data, sheet, nameRects);

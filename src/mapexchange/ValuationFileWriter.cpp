@@ -497,7 +497,7 @@ TSaveResult SaveLoadedDocument(ExchangeDocument& doc, ExchangeDocument& pass, bo
     doc.Clear();
     pass.Clear();
     const TStatus reformatted = pass.LoadFromBytes(written, target);
-    const QString convertError = reformatted.Error();
+    const QString& convertError = reformatted.Error();
     QString error;
     const bool ok =
         WriteFileAtomic(target, reformatted ? FormatUtf8TwoSpaces(pass.Dom()) : written, &error, sync);
@@ -547,7 +547,7 @@ QByteArray FormatUtf8TwoSpaces(const pugi::xml_document& document) {
             out.append(static_cast<const char*>(data), qsizetype(size));
         }
     } writer;
-    writer.out.reserve(32 * 1024);
+    writer.out.reserve(qsizetype(32) * 1024);
     writer.out.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     for (pugi::xml_node node : document.children()) {
         if (node.type() == pugi::node_declaration) continue;

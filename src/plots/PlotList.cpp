@@ -47,7 +47,7 @@ QList<TListColumn> ReadPlotListLayout(const QString& path) {
         line.remove(QLatin1Char('\r'));
         const QStringList parts = line.split(QLatin1Char('\t'));
         if (parts.size() < 4) continue;
-        const QString field = parts[0];
+        const QString& field = parts[0];
         if (seen.contains(field)) continue;
         if (field != QLatin1String("id") && !PlotColumn(field)) continue;
         bool ok = false;

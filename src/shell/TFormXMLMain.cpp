@@ -982,7 +982,7 @@ void TFormXMLMain::RebuildRecentFilesMenu() {
         }
     const QStringList files = ReadRecentFiles();
     for (int i = 0; i < files.size(); ++i) {
-        const QString path = files[i];
+        const QString& path = files[i];
         auto* a = new QAction(QStringLiteral("&%1 %2").arg((i + 1) % 10).arg(QDir::toNativeSeparators(path)),
                               fileMenu_);
         a->setObjectName(QStringLiteral("MENU_RECENT_%1").arg(i + 1));

@@ -96,7 +96,7 @@ QPixmap StyleSamplePixmap(TStyleKind kind, const TMapStyle& style, const QSize& 
             style, view, options);
         break;
     case TStyleKind::Text: {
-        TMapStyle s = style;
+        const TMapStyle& s = style;
         TMapRenderer::RenderFeature(p, TMapFeature::MakeText({w / 2, h / 2}, QStringLiteral("Aa"), s, 0), s,
                                     view, options);
         break;
