@@ -67,11 +67,14 @@ TFormNGOMain::TFormNGOMain(QWidget* parent) : QDialog(parent) {
             });
     });
     // "1) Відкрити XML земле- впорядний" / "або Відкрити XML з НГО": the open dialog, then the import.
-    for (auto [button, kind] : {std::pair{pages_.Start->BOpenZemXML, TSourceKind::LandManagement},
-                                std::pair{pages_.Start->BOpenNGOXML, TSourceKind::Valuation}})
-        connect(button, &QPushButton::clicked, this, [this, kind] {
+    // A plain pair, not a structured binding: a lambda captures the kind by name.
+    for (const auto& open : {std::pair{pages_.Start->BOpenZemXML, TSourceKind::LandManagement},
+                             std::pair{pages_.Start->BOpenNGOXML, TSourceKind::Valuation}}) {
+        const TSourceKind kind = open.second;
+        connect(open.first, &QPushButton::clicked, this, [this, kind] {
             if (const QString file = ChooseSourceFile(this); !file.isEmpty()) ImportChosenFile(kind, file);
         });
+    }
     for (QPushButton* b :
          {pages_.Start->BApplyZagalni, pages_.Start->BCompareZagalni, pages_.Start->BAgainZagalni})
         connect(b, &QPushButton::clicked, this, &TFormNGOMain::ApplyGeneralData);
