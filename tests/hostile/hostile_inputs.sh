@@ -26,8 +26,10 @@ export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
 # A build with AddressSanitizer reserves terabytes of address space for its shadow memory and keeps freed
 # memory in quarantine: neither the address-space limit nor the memory bounds mean anything there, only
 # crashes and hangs do.
-sanitized=0
+# The build says so (ZEMLYAR_SANITIZED); a program linked to the sanitizer's runtime or carrying it is one too.
+sanitized="${ZEMLYAR_SANITIZED:-0}"
 if ldd "$prog/zemlyar-ngo" 2>/dev/null | grep -q libasan; then sanitized=1; fi
+if grep -qa __asan_init "$prog/zemlyar-ngo"; then sanitized=1; fi
 
 run() {
   local name="$1" seconds="$2" memory="$3"
