@@ -41,7 +41,7 @@ void BM_OpenDatabases(benchmark::State& state) {
     }
     int entries = 0;
     for (auto _ : state) {
-        TFormMain module;
+        TFormMain module{GlobalVar().Settings};
         if (!module.OpenDatabases()) {
             state.SkipWithError("OpenDatabases failed");
             return;
@@ -59,7 +59,7 @@ void BM_OpenDatabasesAndCodifierRoots(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        TFormMain module;
+        TFormMain module{GlobalVar().Settings};
         module.OpenDatabases();
         TKatottgTreeModel tree(&module.ADOQueryRef);
         tree.Fill();
@@ -73,7 +73,7 @@ void BM_TerritoryIdFromAddress(benchmark::State& state) {
         state.SkipWithError("no ref.db");
         return;
     }
-    TFormMain module;
+    TFormMain module{GlobalVar().Settings};
     module.OpenDatabases();
     const TAddressForId address{QStringLiteral("Чернігівська область"), QStringLiteral("Ніжинський район"),
                                 QStringLiteral("на території Бобровицької міської ради"),
@@ -94,7 +94,7 @@ void BM_FindById(benchmark::State& state) {
         state.SkipWithError("no ref.db");
         return;
     }
-    TFormMain module;
+    TFormMain module{GlobalVar().Settings};
     module.OpenDatabases();
     for (auto _ : state) {
         TKatottgTreeModel tree(&module.ADOQueryRef);

@@ -37,7 +37,7 @@ struct TBenchPlots {
         }
         if (!connection.Open(QStringLiteral("Provider=QSQLITE;Data Source=") + dir.path() +
                                  QStringLiteral("/data.db"),
-                             false))
+                             false, GlobalVar().Settings))
             return;
         query = std::make_unique<TDataQuery>(connection);
         if (!RunSql(*query, CreatePlotTableStatement(connection.Dialect()), false, false)) return;

@@ -29,7 +29,7 @@ struct TBenchDatabase {
         InitGlobalVar(dir.path() + QStringLiteral("/zemlyar"), true);
         if (!connection.Open(QStringLiteral("Provider=QSQLITE;Data Source=") + dir.path() +
                                  QStringLiteral("/data.db"),
-                             false)) {
+                             false, GlobalVar().Settings)) {
             std::fprintf(stderr, "cannot open the database\n");
             return;
         }

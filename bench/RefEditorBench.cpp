@@ -25,7 +25,7 @@ struct TBenchData {
             std::fprintf(stderr, "ref.db missing in %s: build the program first\n", ZEMLYAR_PROGRAM_DIR);
             return;
         }
-        module = std::make_unique<TFormMain>();
+        module = std::make_unique<TFormMain>(GlobalVar().Settings);
         ok = module->OpenReferenceDatabase().Ok();
     }
     QTemporaryDir dir;

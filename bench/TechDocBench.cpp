@@ -124,7 +124,7 @@ BENCHMARK(BM_TechDocOnePlot)->Unit(benchmark::kMillisecond);
 
 // The 100 plots in the folder's plot database; false when it cannot be opened.
 bool StorePlots() {
-    TFormMain module;
+    TFormMain module{GlobalVar().Settings};
     if (!module.OpenPlotDatabase() || !module.CreatePlotTableIfMissing()) return false;
     for (int n = 1; n <= kStoredPlots; ++n) {
         qint64 id = 0;

@@ -115,7 +115,7 @@ void SetFolders(const QString& work) {
 // The main window's opening without its widgets: the same core steps and hooks.
 int ProgramChild(const QString& file, const QString& work) {
     SetFolders(work);
-    TOpenExchangeFile opened(GlobalVar().Settings.TempDir);
+    TOpenExchangeFile opened(GlobalVar().Settings);
     TMap map;
     if (!PrepareMapForFile(map, file, 4)) return 2;
     const QString copy = NewWorkingCopyPath(opened.TempDir, file);

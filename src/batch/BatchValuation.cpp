@@ -209,8 +209,9 @@ QString ZoneIdFromReferenceDatabase(TFormMain* data, const TGeneralData& d) {
 
 TBatchValuation::TBatchValuation(const TNgoCommandLine& options, TFormMain* data, const TSettings& settings)
     : options_(options), data_(data), programDir_(settings.ProgramDir),
-      templateFile_(TemplateFile(settings)) {
+      templateFile_(TemplateFile(settings)), temporaryFolders_(TemporaryFolders(settings)) {
     session_.Files.Folder = WritableProgramDir(settings);
+    session_.SettingsFile = settings.IniFile;
     session_.Initialize();
     baseYear_ = ReadBaseYear(session_.Files.Path(kNgoFile));
     session_.KnownBaseYear = baseYear_;
@@ -542,7 +543,7 @@ bool TBatchValuation::StorePlot(TPlotOutcome& out, const TValuationRecord& recor
         TCollectingSink sink(&messages);
         id = StoreValuedPlot(WizardPlotOf(session_, record), data->ADOQueryMain,
                              data->ADOConnectionRef.IsOpen() ? &data->ADOQueryRef : nullptr, session_.Files,
-                             session_.Tables);
+                             session_.Tables, temporaryFolders_);
     }
     if (!id) {
         out.Status = NgoFileError;

@@ -118,6 +118,7 @@ private:
     TFormMain* data_;
     QString programDir_;   // the structure schema lies there
     QString templateFile_; // the valuation file's template
+    QStringList temporaryFolders_; // a plot whose file lies there is not stored
     TValuationSession session_;
     int baseYear_ = 2020;
     bool kmcAlways_ = true;

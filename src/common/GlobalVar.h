@@ -1,6 +1,7 @@
 #pragma once
 // Application-wide values fixed at start-up.
 #include <QString>
+#include <QStringList>
 
 struct TSettings {
     QString ProgramDir;   // folder of the running executable, no trailing separator
@@ -22,10 +23,25 @@ extern const QString kAppName;    // "Zemlyar"
 extern const QString kAppVersion; // "1.1.260527"
 
 // The running program's values. The windows, the start-up and the tools' mains read them and pass what an
-// operation needs (TSettings, a path) to the core. The shortcuts over them, ProgramFile(name),
-// WritableProgramDir(), TemporaryFolders() and the settings-file operations of Settings.h without a path,
-// are defined beside it and serve only code that has not been given its folders.
+// operation needs (TSettings, a path) to the core; the core never reads them.
 TGlobalVar& GlobalVar();
+
+// Shortcuts of the window layer over the running program's folders and settings file (ProgramFiles.h and
+// Settings.h take them as parameters).
+QString ProgramFile(const QString& relativePath);
+QString WritableProgramDir();
+QStringList TemporaryFolders();
+bool ReadBlockOption(const QString& key);
+bool WriteBlockOption(const QString& key, bool on);
+QString ReadCoordPrecision();
+bool WriteCoordPrecision(const QString& value);
+bool ReadKmcAlways();
+bool WriteKmcAlways(bool on);
+QString ReadDialogFolder(int tag);
+bool WriteDialogFolder(int tag, const QString& folder);
+QStringList ReadRecentFiles();
+bool RememberRecentFile(const QString& path);
+bool ForgetRecentFile(const QString& path);
 
 // Fills GlobalVar() from the executable's path (start-up steps 2 to 5): names, folders, ini path and the
 // cache folder name from the generator in its initial state. A program folder that cannot be written to

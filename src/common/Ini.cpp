@@ -1,16 +1,10 @@
 #include "common/Ini.h"
-#include "common/ProgramFiles.h"
 
 #include "common/CodePage.h"
 #include "common/Files.h"
 
 #include <QFile>
 #include <QFileInfo>
-
-QString IniResolvePath(const QString& file) {
-    if (file.contains('/') || file.contains('\\')) return file;
-    return ProgramFile(file);
-}
 
 void TIniDocument::SetBytes(const QByteArray& bytes) {
     lines_.clear();
@@ -187,12 +181,12 @@ QStringList TIniDocument::Sections() const {
 
 QString IniReadString(const QString& file, const QString& section, const QString& key, const QString& def) {
     TIniDocument doc;
-    if (!doc.Load(IniResolvePath(file))) return def;
+    if (!doc.Load(file)) return def;
     return doc.ReadString(section, key, def);
 }
 
 bool IniWriteString(const QString& file, const QString& section, const QString& key, const QString& value) {
-    const QString path = IniResolvePath(file);
+    const QString path = file;
     TIniDocument doc;
     if (!doc.Load(path)) return false; // never overwrite a file we could not read
     doc.WriteString(section, key, value);
@@ -200,7 +194,7 @@ bool IniWriteString(const QString& file, const QString& section, const QString& 
 }
 
 bool IniEraseSection(const QString& file, const QString& section) {
-    const QString path = IniResolvePath(file);
+    const QString path = file;
     TIniDocument doc;
     if (!doc.Load(path)) return false;
     if (!QFileInfo::exists(path)) return true;
@@ -210,12 +204,12 @@ bool IniEraseSection(const QString& file, const QString& section) {
 
 QList<QPair<QString, QString>> IniReadSection(const QString& file, const QString& section) {
     TIniDocument doc;
-    if (!doc.Load(IniResolvePath(file))) return {};
+    if (!doc.Load(file)) return {};
     return doc.Section(section);
 }
 
 QStringList IniReadSections(const QString& file) {
     TIniDocument doc;
-    if (!doc.Load(IniResolvePath(file))) return {};
+    if (!doc.Load(file)) return {};
     return doc.Sections();
 }

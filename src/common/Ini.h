@@ -7,9 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-// A file name without a folder is taken from ProgramDir.
-QString IniResolvePath(const QString& file);
-
+// Each function takes the file's path (a file of the program folder: ProgramFile).
 QString IniReadString(const QString& file, const QString& section, const QString& key, const QString& def);
 bool IniWriteString(const QString& file, const QString& section, const QString& key, const QString& value);
 bool IniEraseSection(const QString& file, const QString& section);

@@ -24,14 +24,9 @@ QString ProgramFile(const TSettings& folders, const QString& relativePath);
 // The folder the program writes into: the program folder itself, or the user's data folder.
 QString WritableProgramDir(const TSettings& folders);
 
-// The same for the running program, over the folders fixed at start-up (InitGlobalVar).
-QString ProgramFile(const QString& relativePath);
-QString WritableProgramDir();
-
 // The folders whose files go when the program ends: TempDir (the working copies of open files) and the
 // folder of the caches of every run (CacheDir's parent); a blank folder is left out.
 QStringList TemporaryFolders(const TSettings& folders);
-QStringList TemporaryFolders(); // of the running program
 
 // The user's data folder for an installed program: $XDG_DATA_HOME/zemlyar (~/.local/share/zemlyar).
 QString UserDataDir();

@@ -42,12 +42,12 @@ QString UnscrambleConnectionString(const QByteArray& scrambled) {
 
 QString ReadConnectionFile(const QString& file) {
     bool ok = false;
-    const QByteArray bytes = ReadFileBytes(IniResolvePath(file), &ok);
+    const QByteArray bytes = ReadFileBytes(file, &ok);
     return ok ? UnscrambleConnectionString(bytes) : QString();
 }
 
 bool WriteConnectionFile(const QString& file, const QString& connectionString, QString* error) {
-    return WriteFileAtomic(IniResolvePath(file), ScrambleConnectionString(connectionString), error);
+    return WriteFileAtomic(file, ScrambleConnectionString(connectionString), error);
 }
 
 TConnectionParams::TConnectionParams(const QString& connectionString) {

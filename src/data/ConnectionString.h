@@ -18,7 +18,7 @@ extern const QString kDefaultConnectionRef;  // "Provider=QSQLITE;Data Source=re
 QByteArray ScrambleConnectionString(const QString& text);
 QString UnscrambleConnectionString(const QByteArray& bytes);
 
-// A file name without a folder is taken from ProgramDir. A missing or unreadable file reads as "".
+// A missing or unreadable file reads as "".
 QString ReadConnectionFile(const QString& file);
 bool WriteConnectionFile(const QString& file, const QString& connectionString, QString* error = nullptr);
 

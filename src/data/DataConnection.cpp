@@ -1,7 +1,6 @@
 #include "data/DataConnection.h"
 #include "common/ProgramFiles.h"
 
-#include "common/GlobalVar.h"
 #include "common/Messages.h"
 #include "data/ConnectionString.h"
 
@@ -56,7 +55,7 @@ void TDataConnection::Close() {
     QSqlDatabase::removeDatabase(name_);
 }
 
-TStatus TDataConnection::Open(const QString& connectionString, bool mustExist) {
+TStatus TDataConnection::Open(const QString& connectionString, bool mustExist, const TSettings& folders) {
     Close();
     connectionString_ = connectionString;
     filePath_.clear();
@@ -82,7 +81,7 @@ TStatus TDataConnection::Open(const QString& connectionString, bool mustExist) {
             return Failed(QStringLiteral("У рядку підключення не задано файл бази даних (Data Source=...)."));
         }
         file = QDir::fromNativeSeparators(file);
-        if (QFileInfo(file).isRelative()) file = ProgramFile(file);
+        if (QFileInfo(file).isRelative()) file = ProgramFile(folders, file);
         filePath_ = QFileInfo(file).absoluteFilePath();
         if (mustExist && !QFileInfo(filePath_).isFile()) {
             db = QSqlDatabase();

@@ -3,6 +3,8 @@
 #include "common/Result.h"
 #include "data/SqlDialect.h"
 
+struct TSettings;
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -14,11 +16,11 @@ public:
     TDataConnection(const TDataConnection&) = delete;
     TDataConnection& operator=(const TDataConnection&) = delete;
 
-    // Opens the database the string names ("Provider=QSQLITE;Data Source=FILE" with FILE relative to
-    // ProgramDir, or "Provider=QPSQL;Host=...;Port=...;Database=...;User ID=...;Password=..."). With
+    // Opens the database the string names ("Provider=QSQLITE;Data Source=FILE" with a relative FILE a file of
+    // the program folder of `folders` (ProgramFile), or "Provider=QPSQL;Host=...;Port=...;Database=...;User ID=...;Password=..."). With
     // mustExist an SQLite file that is not there is a failure, never a new empty database. On failure the
     // connection stays closed.
-    TStatus Open(const QString& connectionString, bool mustExist);
+    TStatus Open(const QString& connectionString, bool mustExist, const TSettings& folders);
     void Close();
     bool IsOpen() const;
 

@@ -25,10 +25,6 @@ QString PlotFileKey(const QString& path) {
     return QDir::cleanPath(info.absoluteFilePath());
 }
 
-bool IsTemporaryPlotFile(const QString& path) {
-    return IsTemporaryPlotFile(path, TemporaryFolders());
-}
-
 bool IsTemporaryPlotFile(const QString& path, const QStringList& folders) {
     const QString key = PlotFileKey(path);
     if (key.isEmpty()) return false;

@@ -14,9 +14,8 @@ class TDataQuery;
 QString PlotFileKey(const QString& path);
 
 // Whether the path lies inside one of the temporary folders (TemporaryFolders: the working copies of open
-// files and the caches), which are deleted when the program ends; without folders, the running program's.
+// files and the caches), which are deleted when the program ends.
 bool IsTemporaryPlotFile(const QString& path, const QStringList& temporaryFolders);
-bool IsTemporaryPlotFile(const QString& path);
 
 // Why a plot is not stored with a temporary path: the path and what to do instead.
 QString TemporaryPlotFileText(const QString& path);

@@ -1,6 +1,7 @@
 #include "data/ReferenceDatabase.h"
 
 #include "common/Files.h"
+#include "common/GlobalVar.h"
 #include "common/Messages.h"
 #include "data/DataConnection.h"
 #include "data/DataQuery.h"
@@ -253,7 +254,7 @@ bool BuildReferenceDatabaseFile(const QString& sourcesDir, const QString& outFil
     {
         TDataConnection connection(QStringLiteral("build"));
         if (const TStatus opened =
-                connection.Open(QStringLiteral("Provider=QSQLITE;Data Source=") + temp, false);
+                connection.Open(QStringLiteral("Provider=QSQLITE;Data Source=") + temp, false, TSettings());
             !opened) {
             if (error) *error = opened.Error();
             return false;

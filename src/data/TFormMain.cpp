@@ -1,7 +1,6 @@
 #include "data/TFormMain.h"
 #include "common/ProgramFiles.h"
 
-#include "common/GlobalVar.h"
 #include "common/Messages.h"
 #include "data/ConnectionString.h"
 #include "data/PlotFiles.h"
@@ -16,16 +15,16 @@ namespace {
 
 TFormMain* g_module = nullptr;
 
-// The connection string kept in the file, or the embedded default when there is none.
-QString ConnectionStringOf(const QString& file, const QString& fallback) {
-    const QString s = ReadConnectionFile(file).trimmed();
+// The connection string kept in the program's file of that name, or the embedded default when there is none.
+QString ConnectionStringOf(const TSettings& folders, const QString& file, const QString& fallback) {
+    const QString s = ReadConnectionFile(ProgramFile(folders, file)).trimmed();
     return s.isEmpty() ? fallback : s;
 }
 
 } // namespace
 
-TFormMain::TFormMain(QObject* parent)
-    : QObject(parent), ADOConnectionMain(QStringLiteral("main")), ADOConnectionRef(QStringLiteral("ref")),
+TFormMain::TFormMain(const TSettings& folders, QObject* parent)
+    : QObject(parent), Folders(folders), ADOConnectionMain(QStringLiteral("main")), ADOConnectionRef(QStringLiteral("ref")),
       ADOQueryMain(ADOConnectionMain), ADOQueryRef(ADOConnectionRef), ADOQueryRef2(ADOConnectionRef),
       ADOQueryRefGets(ADOConnectionRef), ADOQueryUserEdit(ADOConnectionMain),
       ADOQueryMainGets(ADOConnectionMain), ADOQueryUserShow(ADOConnectionMain),
@@ -55,23 +54,23 @@ TStatus TFormMain::OpenReferenceDatabase(QString* caption) {
     if (caption) *caption = kCaptionRefConnection;
     if (ADOConnectionRef.IsOpen()) return {};
     // The shipped reference database must be there: an empty one made on the fly would hide the fault.
-    return ADOConnectionRef.Open(ConnectionStringOf(kConnectionFileRef, kDefaultConnectionRef), true);
+    return ADOConnectionRef.Open(ConnectionStringOf(Folders, kConnectionFileRef, kDefaultConnectionRef), true, Folders);
 }
 
 TStatus TFormMain::OpenPlotDatabase(QString* caption) {
     if (caption) *caption = kCaptionMainConnection;
     if (ADOConnectionMain.IsOpen()) return {};
-    return ADOConnectionMain.Open(ConnectionStringOf(kConnectionFileMain, kDefaultConnectionMain), false);
+    return ADOConnectionMain.Open(ConnectionStringOf(Folders, kConnectionFileMain, kDefaultConnectionMain), false, Folders);
 }
 
 TStatus TFormMain::OpenExistingPlotDatabase() {
     if (ADOConnectionMain.IsOpen()) return {};
-    return ADOConnectionMain.Open(ConnectionStringOf(kConnectionFileMain, kDefaultConnectionMain), true);
+    return ADOConnectionMain.Open(ConnectionStringOf(Folders, kConnectionFileMain, kDefaultConnectionMain), true, Folders);
 }
 
 void TFormMain::ApplyUpdateLists() {
     const qsizetype before = StartupLog.size();
-    ApplyReferenceUpdates(ADOQueryRef, WritableProgramDir(), &StartupLog);
+    ApplyReferenceUpdates(ADOQueryRef, WritableProgramDir(Folders), &StartupLog);
     // Also on the error stream, so that nothing is lost before the action log exists.
     for (qsizetype i = before; i < StartupLog.size(); ++i)
         qWarning("%s", qUtf8Printable(StartupLog[i]));

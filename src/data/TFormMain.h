@@ -1,6 +1,7 @@
 #pragma once
 // The data-access module: a hidden object created at start-up that owns both database connections, their
 // queries and the reference cache for the whole run.
+#include "common/GlobalVar.h"
 #include "common/Result.h"
 #include "data/DataConnection.h"
 #include "data/DataQuery.h"
@@ -13,9 +14,11 @@
 class TFormMain : public QObject {
     Q_OBJECT
 public:
-    explicit TFormMain(QObject* parent = nullptr);
+    // folders: the run's, for the connection files, the database files they name and the update lists.
+    explicit TFormMain(const TSettings& folders, QObject* parent = nullptr);
     ~TFormMain() override;
 
+    TSettings Folders;
     TDataConnection ADOConnectionMain; // plot database
     TDataConnection ADOConnectionRef;  // reference database
     // Only these two carry the program's statements.

@@ -52,12 +52,8 @@ QString TemplateFile(const TSettings& folders) {
     return ProgramFile(folders, QStringLiteral("IN4XMLSchema.xml"));
 }
 
-QString TemplateFile() {
-    return ProgramFile(QStringLiteral("IN4XMLSchema.xml"));
-}
-
-QString NamesFilePath() {
-    return ProgramFile(QStringLiteral("IN4XMLSchema.names"));
+QString NamesFilePath(const TSettings& folders) {
+    return ProgramFile(folders, QStringLiteral("IN4XMLSchema.names"));
 }
 
 QString NewWorkingCopyPath(const QString& tempDir, const QString& fileForName, QString* error) {
@@ -77,7 +73,7 @@ QString PrepareWorkingCopy(TOpenExchangeFile& file, const QString& nameSource, Q
     const QString path = NewWorkingCopyPath(file.TempDir, nameSource, error);
     if (path.isEmpty()) return QString();
     file.WorkingCopy = path;
-    file.NamesFile = NamesFilePath();
+    file.NamesFile = file.NamesPath;
     return path;
 }
 
@@ -113,7 +109,7 @@ bool OpenValuationFile(TOpenExchangeFile& file, const QString& chosenFile, const
 
     // 1-2: the template and, once per run, its catalogue.
     file.XMLDocument_TEMPL.Clear();
-    if (const TStatus loaded = file.XMLDocument_TEMPL.LoadFromFile(TemplateFile()); !loaded)
+    if (const TStatus loaded = file.XMLDocument_TEMPL.LoadFromFile(file.TemplatePath); !loaded)
         return fail(kLoadFailed + loaded.Error());
     if (NodeLibrary().IsEmpty()) {
         if (const TStatus built = BuildNodeLibrary(NodeLibrary(), file.XMLDocument_TEMPL); !built)

@@ -3,6 +3,7 @@
 // valuation file. The working copy lives in a folder of its own under TempDir; that folder is the
 // document's state between operations and is deleted when another file is opened or created, when the
 // program ends, and when an opening fails.
+#include "common/GlobalVar.h"
 #include "exchange/ExchangeDocument.h"
 
 #include <QString>
@@ -10,13 +11,19 @@
 #include <functional>
 #include <utility>
 
-struct TSettings;
+// ProgramDir + "/IN4XMLSchema.xml" and ProgramDir + "/IN4XMLSchema.names" of the given folders.
+QString TemplateFile(const TSettings& folders);
+QString NamesFilePath(const TSettings& folders);
 
 struct TOpenExchangeFile {
-    // tempDir: the folder the working folders are made in (the program's TempDir).
-    explicit TOpenExchangeFile(QString tempDir) : TempDir(std::move(tempDir)) {}
+    // The folders of the run: the working folders are made in its TempDir, the template and the element
+    // descriptions are files of its program folder.
+    explicit TOpenExchangeFile(const TSettings& folders)
+        : TempDir(folders.TempDir), TemplatePath(TemplateFile(folders)), NamesPath(NamesFilePath(folders)) {}
 
     QString TempDir;
+    QString TemplatePath; // IN4XMLSchema.xml
+    QString NamesPath;    // IN4XMLSchema.names
     QString OpenedFile;  // chosen in the open dialog or dropped onto the window
     QString SaveAsFile;  // offered by "Зберегти як"
     QString NamesFile;   // element descriptions for the block editor
@@ -37,11 +44,6 @@ struct TOpenExchangeFile {
     void CloseWorkingFolder();
 };
 
-// ProgramDir + "/IN4XMLSchema.xml" and ProgramDir + "/IN4XMLSchema.names": of the given folders, or of the
-// running program.
-QString TemplateFile(const TSettings& folders);
-QString TemplateFile();
-QString NamesFilePath();
 
 // Creates a fresh folder tempDir/<RandomDigits(10)> and returns the working-copy path in it:
 // the file's name without extension, lower-cased, + ".xml". Empty on failure, with the reason in `error`.

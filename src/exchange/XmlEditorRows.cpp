@@ -90,10 +90,10 @@ TDescription FindDescription(pugi::xml_node descriptionRoot, pugi::xml_node elem
     return d;
 }
 
-QString ChooseDescriptionFile(const QString& given, const ExchangeDocument& document) {
+QString ChooseDescriptionFile(const QString& given, const ExchangeDocument& document, const TSettings& folders) {
     if (!given.isEmpty()) return given;
     const bool land = bool(document.DocumentElement().child("InfoPart").child("CadastralZoneInfo"));
-    return ProgramFile(land ? kNamesFileLandName : kNamesFileName);
+    return ProgramFile(folders, land ? kNamesFileLandName : kNamesFileName);
 }
 
 // ---- Row identity

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+struct TSettings;
 class ExchangeDocument;
 
 // ---- Descriptions
@@ -41,8 +42,8 @@ extern const QString kNamesFileName;        // "IN4XMLSchema.names"
 extern const QString kNamesFileLandName;    // "IN4XMLSchemaD.names"
 
 // The description file for a document: the given one; without one, the land-management file in the
-// program folder when the document has InfoPart\CadastralZoneInfo, else the ordinary one.
-QString ChooseDescriptionFile(const QString& given, const ExchangeDocument& document);
+// program folder of `folders` when the document has InfoPart\CadastralZoneInfo, else the ordinary one.
+QString ChooseDescriptionFile(const QString& given, const ExchangeDocument& document, const TSettings& folders);
 
 // ---- Row identity
 // ------------------------------------------------------------------------------------------

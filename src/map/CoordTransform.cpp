@@ -178,7 +178,7 @@ const KeyRef kKeys[] = {
 
 bool ReadSk63Profile(const QString& file, const QString& section, TSk63ProfileTexts* texts) {
     TIniDocument ini;
-    ini.Load(IniResolvePath(file));
+    ini.Load(file);
     if (!ini.HasKey(section, QStringLiteral("DX"))) return false;
     for (const KeyRef& k : kKeys)
         texts->*(k.member) = ini.ReadString(section, QLatin1String(k.key), QString());
@@ -187,7 +187,7 @@ bool ReadSk63Profile(const QString& file, const QString& section, TSk63ProfileTe
 
 bool WriteSk63Profile(const QString& file, const QString& section, const TSk63ProfileTexts& texts) {
     TIniDocument ini;
-    const QString path = IniResolvePath(file);
+    const QString path = file;
     if (!ini.Load(path)) return false;
     for (const KeyRef& k : kKeys)
         ini.WriteString(section, QLatin1String(k.key), texts.*(k.member));
@@ -196,7 +196,7 @@ bool WriteSk63Profile(const QString& file, const QString& section, const TSk63Pr
 
 QStringList Sk63ProfileNames(const QString& file) {
     QStringList names;
-    QFile f(IniResolvePath(file));
+    QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) return names;
     for (QByteArray line : f.readAll().split('\n')) {
         if (line.endsWith('\r')) line.chop(1);

@@ -67,10 +67,11 @@ struct TQuietGdal {
 
 } // namespace
 
-QString TImagerySource::DatasetName(bool hybrid) const {
+QString TImagerySource::DatasetName(bool hybrid, const TSettings* folders) const {
     if (!Source.isEmpty() && !hybrid) {
         const QFileInfo info(Source);
-        if (info.isRelative() && QFileInfo::exists(ProgramFile(Source))) return ProgramFile(Source);
+        if (info.isRelative() && folders && QFileInfo::exists(ProgramFile(*folders, Source)))
+            return ProgramFile(*folders, Source);
         return Source;
     }
     const QString url = hybrid ? HybridUrl : Url;
@@ -123,7 +124,7 @@ TStatus WriteImagerySource(const QString& iniFile, const TImagerySource& s) {
     const QString fault = ImagerySourceFault(s);
     if (!fault.isEmpty()) return Failed(fault);
     TIniDocument doc;
-    const QString path = IniResolvePath(iniFile);
+    const QString path = iniFile;
     if (!doc.Load(path))
         return Failed(QStringLiteral("Неможливо прочитати файл налаштувань ") +
                       QDir::toNativeSeparators(path));

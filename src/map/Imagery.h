@@ -6,6 +6,8 @@
 
 #include <QString>
 
+struct TSettings;
+
 // Background imagery: a georeferenced image of a map extent fetched from a tile service through
 // GDAL's tiled-web-map drivers, saved as "google.bmp" with the raster table "google.tab" beside
 // it, so that it opens as the layer "google" under the map.
@@ -33,8 +35,9 @@ struct TImagerySource {
     QString Source;
     int MaxZoom = 19;
     QString ZoneRule = kImageryZoneAuto; // "auto", "profile" or "1" ... "7"
-    // The GDAL dataset name for the chosen kind; empty when that kind has no service.
-    QString DatasetName(bool hybrid) const;
+    // The GDAL dataset name for the chosen kind; empty when that kind has no service. A relative Source is a
+    // file of the program folder of `folders` when it is there.
+    QString DatasetName(bool hybrid, const TSettings* folders = nullptr) const;
 };
 
 inline const QString kImagerySection = QStringLiteral("IMAGERY");

@@ -7,7 +7,6 @@
 #include "common/Ini.h"
 #include "common/Messages.h"
 #include "common/NumberFormat.h"
-#include "common/ProgramFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -495,10 +494,9 @@ TMapLayer* OpenRasterTable(TMap& map, const QString& path, bool visible, const Q
 
 } // namespace
 
-QString CurrentSk63PlaneProj(int zone) {
+QString CurrentSk63PlaneProj(const QString& profileFile, int zone) {
     TSk63ProfileTexts texts = DefaultSk63ProfileTexts();
-    ReadSk63Profile(ProgramFile(QStringLiteral("googleprofile.dat")), QStringLiteral("сохраненный профиль"),
-                    &texts);
+    ReadSk63Profile(profileFile, QStringLiteral("сохраненный профиль"), &texts);
     TSk63Params params;
     QString error;
     if (zone < 1 || zone > 7) zone = std::max(1, Sk63ZoneFromText(texts.Interface_Zona));

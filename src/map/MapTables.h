@@ -35,10 +35,10 @@ std::optional<TMapRect> ReadNonEarthTableBounds(const QString& tabPath);
 // the parameters.
 QString Sk63PlaneProj(const TSk63Params& params);
 
-// The plane of the open file as the SK-63 profile in force ("googleprofile.dat" beside the
-// program, else the defaults) defines it; tables in an earth system are reprojected onto it.
-// A zone from 1 to 7 replaces the profile's own (the file's coordinates name their zone).
-QString CurrentSk63PlaneProj(int zone = -1);
+// The plane of the open file as the SK-63 profile in force (the saved profile of profileFile, the
+// program's "googleprofile.dat", else the defaults) defines it; tables in an earth system are reprojected
+// onto it. A zone from 1 to 7 replaces the profile's own (the file's coordinates name their zone).
+QString CurrentSk63PlaneProj(const QString& profileFile, int zone = -1);
 // The SK-63 zone of the plane coordinates the map's own layers (those without a file) hold:
 // the millions of the eastings at their centre, 1 to 7; -1 when they hold no such coordinates.
 int Sk63ZoneOfMap(const TMap& map);

@@ -155,10 +155,6 @@ bool PrepareMapForFile(TMap& map, const QString& path, int precisionClass, const
     return true;
 }
 
-bool PrepareMapForFile(TMap& map, const QString& path, const TXmlStyles& styles) {
-    return PrepareMapForFile(map, path, ReadCoordPrecision().toInt(), nullptr, styles);
-}
-
 // ---- extent of a file
 
 namespace {

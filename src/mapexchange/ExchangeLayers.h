@@ -89,9 +89,6 @@ TMapStyle LayerStyleFor(const QString& layerName, const TXmlStyles& styles);
 // been read already.
 bool PrepareMapForFile(TMap& map, const QString& path, int precisionClass, const QByteArray* bytes = nullptr,
                        const TXmlStyles& styles = BuiltInXmlStyles());
-// The same with the precision option of the settings ("INTERFACE"/"ACT_COORD_TO"; a value
-// other than 3 or 4 gives the whole country).
-bool PrepareMapForFile(TMap& map, const QString& path, const TXmlStyles& styles = BuiltInXmlStyles());
 
 // Minimum and maximum of the eastings and northings found in a file, read by its
 // extension (.in4, .xml, .json/.geojson, .csv, .txt).

@@ -563,13 +563,13 @@ bool CreateValuationFile(TOpenExchangeFile& file, const QString& sourceFile, con
     auto finish = [&](bool ok) {
         source.Clear();
         templ.Clear();
-        (void)templ.LoadFromFile(TemplateFile());
+        (void)templ.LoadFromFile(file.TemplatePath);
         return ok;
     };
 
     // 1. Template, catalogue and source.
     templ.Clear();
-    if (!LoadLogged(templ, TemplateFile(), hooks)) return finish(false);
+    if (!LoadLogged(templ, file.TemplatePath, hooks)) return finish(false);
     if (NodeLibrary().IsEmpty()) {
         if (const TStatus built = BuildNodeLibrary(NodeLibrary(), templ); !built) {
             Log(hooks, built.Error());

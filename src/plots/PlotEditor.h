@@ -53,6 +53,9 @@ public:
     QString ValuationFault;     // why the last recalculation gave no amount (empty: it gave one)
     TFieldValues Read;          // the row as read from the database (empty for a new plot)
     qint64 TakenBy = 0;         // after a save refused as FileTaken: the row that holds the file
+    // The running program's temporary folders (TemporaryFolders): a plot whose file lies in one of them is
+    // never stored, since the file goes when the program ends.
+    QStringList TemporaryFolders;
 
     QString Value(TPlotMember field) const { return Values.*field; }
     void SetValue(TPlotMember field, const QString& value) { Values.*field = value; }

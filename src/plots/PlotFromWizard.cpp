@@ -140,7 +140,7 @@ QString WizardPlotTooLong(const TWizardPlot& p, TDataQuery* reference, const TRe
 
 bool StorePlotFromWizard(TPlotEditor& e, TDataQuery& plots, const TWizardPlot& p) {
     // A working copy of the program is deleted when it ends: a plot never points at one.
-    if (IsTemporaryPlotFile(p.SourceFileName)) {
+    if (IsTemporaryPlotFile(p.SourceFileName, e.TemporaryFolders)) {
         ShowError(kPlotNotStoredText + QStringLiteral("\r") + TemporaryPlotFileText(p.SourceFileName));
         return false;
     }
@@ -174,7 +174,8 @@ bool UpdateValuationFromWizard(TPlotEditor& e, const TWizardPlot& p) {
 }
 
 TResult<qint64> StoreValuedPlot(const TWizardPlot& plot, TDataQuery& plots, TDataQuery* reference,
-                                const TRefFiles& files, const TNgoTables& tables) {
+                                const TRefFiles& files, const TNgoTables& tables,
+                                const QStringList& temporaryFolders) {
     // Another program copy may store the same file, or change its row, between this copy's look-up and its
     // write: the write is then refused and the plot is looked up again, so that it lands in the row the other
     // copy made.
@@ -182,6 +183,7 @@ TResult<qint64> StoreValuedPlot(const TWizardPlot& plot, TDataQuery& plots, TDat
     QString reason;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         TPlotEditor editor;
+        editor.TemporaryFolders = temporaryFolders;
         if (reference) {
             editor.LoadOrganisationLines(*reference);
             editor.LoadStoredDefaults(*reference);

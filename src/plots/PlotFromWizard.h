@@ -40,7 +40,7 @@ QString PurposeTitle(const QStringList& purposes, const QString& code);
 // plot is filled from the wizard (its file in the stored form, PlotFileKey); then the inputs of the amount
 // (area, category, purpose and function, land, water and forest kinds, location) and the valuation rows,
 // so that the recalculation gives the amount the wizard computed. False when the existing plot of that file
-// could not be loaded, or when the file lies in the program's temporary folders (their messages have been
+// could not be loaded, or when the file lies in the editor's TemporaryFolders (their messages have been
 // shown).
 bool StorePlotFromWizard(TPlotEditor& editor, TDataQuery& plots, const TWizardPlot& plot);
 // The valuation rows of the open plot (the year of valuation stays); true when the year shown differs from
@@ -60,7 +60,8 @@ QString StoredAmountMismatch(const TPlotEditor& editor, const TWizardPlot& plot)
 // from the look-up. The id of the row written, or the failure: its reason, or an empty text where its message
 // has been shown.
 TResult<qint64> StoreValuedPlot(const TWizardPlot& plot, TDataQuery& plots, TDataQuery* reference,
-                                const TRefFiles& files, const TNgoTables& tables);
+                                const TRefFiles& files, const TNgoTables& tables,
+                                const QStringList& temporaryFolders);
 
 // Before anything of the plot is written (zemlyar-ngo writes its valuation file first): the first value of
 // the plot as a new row would hold (stored defaults of the reference database when given, the rows from the

@@ -144,7 +144,7 @@ QRect PlaceClearOf(const QRect& wanted, const QList<QRect>& others, const QRect&
     return wanted;
 }
 
-TFormXMLMain::TFormXMLMain(QWidget* parent) : QMainWindow(parent), File(GlobalVar().Settings.TempDir) {
+TFormXMLMain::TFormXMLMain(QWidget* parent) : QMainWindow(parent), File(GlobalVar().Settings) {
     setObjectName(QStringLiteral("TFormXMLMain"));
     setWindowTitle(GlobalVar().AppName);
     setAcceptDrops(true);
@@ -939,7 +939,7 @@ bool TFormXMLMain::OpenChosenFile() {
     bool opened = false;
     QString error;
     const QString workingCopy = NewWorkingCopyPath(File.TempDir, File.OpenedFile, &error);
-    File.NamesFile = NamesFilePath();
+    File.NamesFile = File.NamesPath;
     if (workingCopy.isEmpty()) {
         if (log_) log_->Clear();
         ShowActionLog();

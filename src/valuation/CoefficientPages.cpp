@@ -48,8 +48,8 @@ QStringList BuiltInAgroGroupEntries() {
     return entries;
 }
 
-QStringList AgroGroupEntries() {
-    const TRefLines file = ReadRefLines(TRefFiles{}.Path(kAgroFile));
+QStringList AgroGroupEntries(const TRefFiles& files) {
+    const TRefLines file = ReadRefLines(files.Path(kAgroFile));
     if (file.Status != TReadStatus::Ok) return BuiltInAgroGroupEntries();
     QStringList entries{QStringLiteral("-")};
     QSet<QString> codes;

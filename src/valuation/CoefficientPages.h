@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+struct TRefFiles;
+
 // The automatic choice the page shows after Apply; nullptr for "Агро гр." and pages without tables.
 const TChoice* PageChoiceOf(const TAutoChoices& choices, TNgoPage page);
 
@@ -17,6 +19,6 @@ QStringList AgroGroupCodes();
 // the code alone otherwise. Read from AGRO.dat in the reference folder, so that the names can be completed
 // there (duplicate codes and lines without a code are passed over; at most kAgroGroupEntriesMax groups);
 // without that file, or with none usable in it, the built-in list of AgroGroupCodes (85 entries).
-QStringList AgroGroupEntries();
+QStringList AgroGroupEntries(const TRefFiles& files);
 QStringList BuiltInAgroGroupEntries();
 inline constexpr int kAgroGroupEntriesMax = 1000;

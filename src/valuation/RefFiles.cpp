@@ -1,18 +1,15 @@
 #include "valuation/RefFiles.h"
-#include "common/ProgramFiles.h"
 
 #include "common/CodePage.h"
 #include "common/Files.h"
-#include "common/GlobalVar.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 QString TRefFiles::Path(const QString& name) const {
-    const QString folder = Folder.isEmpty() ? WritableProgramDir() : Folder;
-    if (folder.isEmpty()) return name;
-    return QDir(folder).filePath(name);
+    if (Folder.isEmpty()) return name;
+    return QDir(Folder).filePath(name);
 }
 
 QStringList SplitRefLines(const QString& text, QList<int>* numbers) {

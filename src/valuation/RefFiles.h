@@ -13,8 +13,8 @@ inline const QString kAddrFile = QStringLiteral("ADDR.dat");
 // (or the code alone), in list order.
 inline const QString kAgroFile = QStringLiteral("AGRO.dat");
 
-// Where the reference files lie. An empty folder means the running program's writable folder
-// (WritableProgramDir()); a tool or a run given its folders sets it.
+// Where the reference files lie: the writable program folder (WritableProgramDir) of the run, set by whoever
+// builds the session or the run; an empty folder leaves the bare file name.
 struct TRefFiles {
     QString Folder;
     QString Path(const QString& name) const;

@@ -1,4 +1,5 @@
 #include "valuation/ValuationSession.h"
+#include "common/ProgramFiles.h"
 
 #include "common/Messages.h"
 #include "common/Settings.h"
@@ -19,11 +20,16 @@ TValuationSession::TValuationSession()
     Agro.SetEditable(true);
 }
 
+TValuationSession::TValuationSession(const TSettings& folders) : TValuationSession() {
+    Files.Folder = WritableProgramDir(folders);
+    SettingsFile = folders.IniFile;
+}
+
 void TValuationSession::Initialize() {
     if (Initialized) return;
     LoadNgoTables(Tables, Files.Path(kNgoFile));
     History.Load(Files.Path(kAddrFile));
-    KmcAlways = ReadKmcAlways();
+    if (!SettingsFile.isEmpty()) KmcAlways = ReadKmcAlways(SettingsFile);
     Initialized = true;
 }
 
@@ -47,7 +53,7 @@ bool TValuationSession::Apply(const TGeneralDataInput& input, TApplyButton butto
     for (const auto& [field, key] : AddressHistoryKeys())
         remembered.insert(key, input.*field);
     (void)History.Store(Files.Path(kAddrFile), remembered);
-    WriteKmcAlways(KmcAlways);
+    if (!SettingsFile.isEmpty()) WriteKmcAlways(SettingsFile, KmcAlways);
     LoadIndexation();
     ChooseCoefficients();
     ComputeKni();

@@ -3,6 +3,7 @@
 // The valuation wizard without its windows: the loaded tables, the applied general data, every
 // coefficient's result, the indexation list, the agro-group grid and the summary. TFormNGOMain owns one
 // session and binds its widgets to it; the command-line valuation and the tests drive it directly.
+#include "common/GlobalVar.h"
 #include "data/PlotRecord.h"
 #include "valuation/CoefficientRules.h"
 #include "valuation/CoefficientTable.h"
@@ -41,7 +42,10 @@ inline const QString kValuationStopped = QStringLiteral("Оцінку зупин
 
 class TValuationSession {
 public:
+    // The folders are set by the owner (Files, SettingsFile), or taken from a run's settings: the reference
+    // files of its writable folder and its settings file.
     TValuationSession();
+    explicit TValuationSession(const TSettings& folders);
     TValuationSession(const TValuationSession&) = delete;
     TValuationSession& operator=(const TValuationSession&) = delete;
 
@@ -55,6 +59,7 @@ public:
     // file on disk of the document whose working copy the wizard checks.
     QString PlotFileName;
     TRefFiles Files;
+    QString SettingsFile; // where "KmcAlways" is kept; empty: not kept
     // The base year of NGO.dat when the caller has read it once for many plots (a batch); otherwise read
     // from the file on every use.
     std::optional<int> KnownBaseYear;

@@ -63,8 +63,6 @@ TEST(ProgramFiles, AnInstalledFolderSendsWhatTheProgramWritesToTheUser) {
         EXPECT_EQ(ProgramFile(c.name), (c.user ? user.path() : install) + '/' + c.name) << c.name;
     }
     EXPECT_EQ(WritableProgramDir(), user.path());
-    // Bare names of ini-form files and connection files resolve the same way.
-    EXPECT_EQ(IniResolvePath("usercolors.dat"), user.path() + "/usercolors.dat");
     GlobalVar().Settings.UserDir.clear();
 }
 

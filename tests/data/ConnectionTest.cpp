@@ -24,13 +24,13 @@ TEST(ConnectionString, FilesAreScrambledAndReadBack) {
         QStringLiteral("Provider=QPSQL;Host=db.local;Port=5432;Database=ділянки;User ID=інженер;"
                        "Password=p;") +
         QString(200, 'x');
-    ASSERT_TRUE(WriteConnectionFile(kConnectionFileMain, text));
+    ASSERT_TRUE(WriteConnectionFile(dir.File(kConnectionFileMain), text));
     const QByteArray bytes = ReadBytes(dir.File(kConnectionFileMain));
     EXPECT_EQ(bytes.size(), text.size());
     EXPECT_FALSE(bytes.contains("Provider"));
-    EXPECT_EQ(ReadConnectionFile(kConnectionFileMain), text);
+    EXPECT_EQ(ReadConnectionFile(dir.File(kConnectionFileMain)), text);
     EXPECT_EQ(UnscrambleConnectionString(ScrambleConnectionString(text)), text);
-    EXPECT_EQ(ReadConnectionFile(QStringLiteral("missing.string")), QString());
+    EXPECT_EQ(ReadConnectionFile(dir.File(QStringLiteral("missing.string"))), QString());
 }
 
 TEST(ConnectionString, ParsesKeysAndQuotedValues) {
@@ -100,7 +100,7 @@ TEST(SqlQuote, DoublesApostrophesAndTurnsAFinalBackslash) {
 TEST(OpenDatabases, AMissingReferenceDatabaseEndsTheStartWithoutCreatingOne) {
     TTestProgramDir dir;
     TRecordingSink sink;
-    TFormMain module;
+    TFormMain module{GlobalVar().Settings};
     EXPECT_FALSE(module.OpenDatabases());
     ASSERT_EQ(sink.messages.size(), 1);
     EXPECT_EQ(sink.messages[0].kind, TMsgKind::Error);
@@ -129,10 +129,10 @@ TEST(OpenDatabases, ConnectionFailuresNameTheirDatabase) {
         TTestProgramDir dir;
         WriteBytes(dir.File(QStringLiteral("ref.db")), QByteArray());
         WriteBytes(dir.File(QStringLiteral("not-a-db.db")), QByteArray(4096, 'z'));
-        if (*c.ref) WriteConnectionFile(kConnectionFileRef, U(c.ref));
-        if (*c.main) WriteConnectionFile(kConnectionFileMain, U(c.main));
+        if (*c.ref) WriteConnectionFile(dir.File(kConnectionFileRef), U(c.ref));
+        if (*c.main) WriteConnectionFile(dir.File(kConnectionFileMain), U(c.main));
         TRecordingSink sink;
-        TFormMain module;
+        TFormMain module{GlobalVar().Settings};
         EXPECT_FALSE(module.OpenDatabases());
         ASSERT_EQ(sink.messages.size(), 1);
         EXPECT_EQ(sink.messages[0].caption, U(c.caption));
@@ -145,7 +145,7 @@ TEST(OpenDatabases, TheDefaultsAreTheFilesBesideTheProgram) {
     WriteBytes(dir.File(QStringLiteral("ref.db")), QByteArray());
     TRecordingSink sink;
     {
-        TFormMain module;
+        TFormMain module{GlobalVar().Settings};
         ASSERT_TRUE(module.OpenDatabases()) << sink.LastText().toStdString();
         EXPECT_EQ(module.ADOConnectionMain.FilePath(),
                   QFileInfo(dir.File(QStringLiteral("data.db"))).absoluteFilePath());

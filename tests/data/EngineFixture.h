@@ -18,7 +18,7 @@ protected:
         db_ = std::make_unique<TTestDatabases>(GetParam());
         ZEMLYAR_REQUIRE_ENGINE(*db_);
         db_->WriteConnectionFiles();
-        module_ = std::make_unique<TFormMain>();
+        module_ = std::make_unique<TFormMain>(GlobalVar().Settings);
         ASSERT_TRUE(Succeeded(module_->OpenReferenceDatabase()));
         if (plotDatabase) {
             ASSERT_TRUE(Succeeded(module_->OpenPlotDatabase()));

@@ -30,7 +30,7 @@ QString Scalar(TDataQuery& q, const QString& sql) {
 TEST(ShippedReferenceDatabase, HoldsTheCodifierAndTheLists) {
     TTestProgramDir dir;
     ASSERT_TRUE(dir.CopyFromProgram(QStringLiteral("ref.db")));
-    TFormMain module;
+    TFormMain module{GlobalVar().Settings};
     ASSERT_TRUE(Succeeded(module.OpenReferenceDatabase()));
     TDataQuery& q = module.ADOQueryRef;
     EXPECT_EQ(Scalar(q, QStringLiteral("SELECT count(*) FROM кодифікатор")), QStringLiteral("31748"));
@@ -74,8 +74,8 @@ TEST(ReferenceDatabaseBuild, ABadSourceLeavesTheOldFile) {
     WriteBytes(sources + U("/списки.tsv"), QByteArrayLiteral("code\ttitle\n1\tone\n\n2\n"));
     ASSERT_TRUE(BuildReferenceDatabaseFile(sources, out, &error)) << error.toStdString();
     TTestProgramDir programDir;
-    TFormMain module;
-    ASSERT_TRUE(module.ADOConnectionRef.Open(QStringLiteral("Provider=QSQLITE;Data Source=") + out, true));
+    TFormMain module{GlobalVar().Settings};
+    ASSERT_TRUE(module.ADOConnectionRef.Open(QStringLiteral("Provider=QSQLITE;Data Source=") + out, true, GlobalVar().Settings));
     EXPECT_EQ(Scalar(module.ADOQueryRef, QStringLiteral("SELECT title FROM кодифікатор")), U("Крим’ська"));
     EXPECT_EQ(Scalar(module.ADOQueryRef, QStringLiteral("SELECT count(*) FROM списки")), QStringLiteral("2"));
 }

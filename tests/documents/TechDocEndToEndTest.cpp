@@ -63,7 +63,7 @@ TValuedPlot ValuePlot(const QString& source, const QString& population) {
               "");
     TGeneralDataInput input = import.Input;
     input.Population = population;
-    TValuationSession session;
+    TValuationSession session{GlobalVar().Settings};
     session.Initialize();
     EXPECT_TRUE(session.Apply(input, TApplyButton::Apply));
     session.FillSummary();
@@ -165,7 +165,7 @@ TEST(TechnicalDocumentation, PlotsValuedFromExchangeFilesOpenInLibreOfficeWithTh
             ValuePlot(TestDataPath(QStringLiteral("exchange/%1.xml").arg(S(c.file))), S(c.population));
         qint64 id = 0;
         {
-            TFormMain module;
+            TFormMain module{GlobalVar().Settings};
             ASSERT_TRUE(Succeeded(module.OpenPlotDatabase()));
             ASSERT_TRUE(module.CreatePlotTableIfMissing());
             ASSERT_TRUE(WritePlotRow(module.ADOQueryMain, id, plot.Fields)) << sink.LastText().toStdString();
@@ -182,7 +182,7 @@ TEST(TechnicalDocumentation, PlotsValuedFromExchangeFilesOpenInLibreOfficeWithTh
         // The entry point the plot window calls, in process.
         TGenerationJob job;
         {
-            TFormMain module;
+            TFormMain module{GlobalVar().Settings};
             ASSERT_TRUE(module.OpenPlotDatabase());
             ASSERT_TRUE(ReadPlotRecord(module.ADOQueryMain, id, &job.Plot));
         }
@@ -276,7 +276,7 @@ TEST(TechnicalDocumentation, EveryPlotGetsADocumentOfItsOwnThatLibreOfficeConver
     plots << odd;
     QStringList ids;
     {
-        TFormMain module;
+        TFormMain module{GlobalVar().Settings};
         ASSERT_TRUE(Succeeded(module.OpenPlotDatabase()));
         ASSERT_TRUE(module.CreatePlotTableIfMissing());
         for (const TFieldValues& fields : plots) {

@@ -74,7 +74,7 @@ protected:
         return CountChildrenNamed(FindNodeAtPath(doc.DocumentElement(), {}, SplitPath(parentPath)), name);
     }
     QTemporaryDir dir;
-    TOpenExchangeFile file{GlobalVar().Settings.TempDir};
+    TOpenExchangeFile file{GlobalVar().Settings};
     TRecordingSink sink;
 };
 

@@ -112,7 +112,7 @@ protected:
     }
 
     TTestProgramDir program;
-    TOpenExchangeFile file{GlobalVar().Settings.TempDir};
+    TOpenExchangeFile file{GlobalVar().Settings};
     TOpenHooks hooks;
     QStringList log;
     int built = 0;
@@ -191,12 +191,12 @@ TEST_F(OpenValuation, FailuresLogTheirTextAndLeaveNoWorkingFolder) {
         QString expected;
     };
     const Case cases[] = {
-        {"template missing", [&] { QFile::remove(TemplateFile()); }, good,
-         "Помилка завантаження файлу: Файл \"" + TemplateFile() + "\" не знайдено."},
+        {"template missing", [&] { QFile::remove(TemplateFile(GlobalVar().Settings)); }, good,
+         "Помилка завантаження файлу: Файл \"" + TemplateFile(GlobalVar().Settings) + "\" не знайдено."},
         {"catalogue",
          [&] {
-             QFile::remove(TemplateFile());
-             QFile::copy(badTemplate, TemplateFile());
+             QFile::remove(TemplateFile(GlobalVar().Settings));
+             QFile::copy(badTemplate, TemplateFile(GlobalVar().Settings));
          },
          good,
          "Помилка завантаження бібліотек XSD схеми: Шаблон не є обмінним файлом: кореневий елемент "

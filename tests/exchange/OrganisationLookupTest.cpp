@@ -15,7 +15,7 @@ TEST(OrganisationLookup, ReadsTheNamedLicenseeFromTheReferenceDatabase) {
     TTestDatabases db(TEngine::Sqlite);
     ZEMLYAR_REQUIRE_ENGINE(db);
     db.WriteConnectionFiles();
-    TFormMain module;
+    TFormMain module{GlobalVar().Settings};
     ASSERT_TRUE(Succeeded(module.OpenReferenceDatabase()));
     QString error;
     ASSERT_TRUE(BuildReferenceDatabase(module.ADOQueryRef, SmallReferenceSources(), &error))

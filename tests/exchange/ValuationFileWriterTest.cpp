@@ -66,7 +66,7 @@ QString Xml(pugi::xml_node node) {
 struct TWriterFixture {
     TTestProgramDir dir;
     TRecordingSink sink;
-    TOpenExchangeFile file{GlobalVar().Settings.TempDir};
+    TOpenExchangeFile file{GlobalVar().Settings};
     QStringList log;
     int mapBuilds = 0, navigatorBuilds = 0;
     TCreateHooks hooks;

@@ -17,7 +17,7 @@
 
 namespace {
 
-QString ProgramFile(const QString& name) {
+QString ShippedFile(const QString& name) {
     return QStringLiteral(ZEMLYAR_PROGRAM_DIR) + '/' + name;
 }
 
@@ -86,10 +86,10 @@ TEST(XmlEditorDescriptions, LandManagementFilesUseTheirOwnFile) {
               "</UkrainianCadastralExchangeFile>");
     TDoc valuation("<UkrainianCadastralExchangeFile><InfoPart><TerritorialZoneInfo/></InfoPart>"
                    "</UkrainianCadastralExchangeFile>");
-    EXPECT_EQ(ChooseDescriptionFile(QString(), land.doc), program.File("IN4XMLSchemaD.names"));
-    EXPECT_EQ(ChooseDescriptionFile(QString(), valuation.doc), program.File("IN4XMLSchema.names"));
+    EXPECT_EQ(ChooseDescriptionFile(QString(), land.doc, GlobalVar().Settings), program.File("IN4XMLSchemaD.names"));
+    EXPECT_EQ(ChooseDescriptionFile(QString(), valuation.doc, GlobalVar().Settings), program.File("IN4XMLSchema.names"));
     // The caller's file wins whatever the content.
-    EXPECT_EQ(ChooseDescriptionFile("/x/IN4XMLSchema.names", land.doc),
+    EXPECT_EQ(ChooseDescriptionFile("/x/IN4XMLSchema.names", land.doc, GlobalVar().Settings),
               QStringLiteral("/x/IN4XMLSchema.names"));
 }
 
@@ -403,7 +403,7 @@ TEST(XmlEditorCommands, AddRuleCandidatesAndPlace) {
 class XmlEditorTemplate : public ::testing::Test {
 protected:
     void SetUp() override {
-        const TStatus loaded = templ.LoadFromFile(ProgramFile("IN4XMLSchema.xml"));
+        const TStatus loaded = templ.LoadFromFile(ShippedFile("IN4XMLSchema.xml"));
         ASSERT_TRUE(loaded) << loaded.Error().toStdString();
         if (NodeLibrary().IsEmpty()) {
             ASSERT_TRUE(BuildNodeLibrary(NodeLibrary(), templ));
@@ -474,7 +474,7 @@ TEST_F(XmlEditorTemplate, EveryTemplateElementHasADescription) {
     for (const char* file : {"IN4XMLSchema.names", "IN4XMLSchemaD.names"}) {
         SCOPED_TRACE(file);
         ExchangeDocument names;
-        const TStatus loaded = names.LoadFromFile(ProgramFile(QString::fromUtf8(file)));
+        const TStatus loaded = names.LoadFromFile(ShippedFile(QString::fromUtf8(file)));
         ASSERT_TRUE(loaded) << loaded.Error().toStdString();
         const bool land = std::strcmp(file, "IN4XMLSchemaD.names") == 0;
         QStringList missing;

@@ -78,7 +78,7 @@ TEST(Sk63ToWgs84, CentralMeridianZonesAndTheShift) {
 
 TEST(Sk63Profiles, FirstRunSavedProfileAndConversionErrors) {
     TTestProgramDir dir;
-    const QString file = "googleprofile.dat";
+    const QString file = dir.File("googleprofile.dat");
     TSk63ProfileState st;
     st.Texts = DefaultSk63ProfileTexts();
     // A first run writes identical values into both fixed sections.
@@ -91,7 +91,7 @@ TEST(Sk63Profiles, FirstRunSavedProfileAndConversionErrors) {
     EXPECT_EQ(saved.Interface_Zona, "5-я зона");
     EXPECT_EQ(loaded.Profiles, (QStringList{"сохраненный профиль", "по умолчанию"}));
     EXPECT_EQ(loaded.Zone, 5);
-    EXPECT_TRUE(ReadBytes(dir.File(file)).contains(ToCp1251("[сохраненный профиль]"))) << "windows-1251";
+    EXPECT_TRUE(ReadBytes(file).contains(ToCp1251("[сохраненный профиль]"))) << "windows-1251";
 
     // A saved profile is loaded; "по умолчанию" is never rewritten; an empty zone text
     // is filled from the zone number.

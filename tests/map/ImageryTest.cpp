@@ -1,5 +1,6 @@
 // Background imagery: the reverse conversion, raster tables (lines, reading, shifting, drawing)
 // and fetching from a tile service on the loopback address.
+#include "common/GlobalVar.h"
 #include "map/Imagery.h"
 #include "map/MapControl.h"
 #include "map/MapRaster.h"
@@ -309,7 +310,7 @@ TEST(Imagery, SourceFromSettings) {
     WriteBytes(dir.File(QStringLiteral("wms.xml")), "<GDAL_WMS/>");
     IniWriteString(ini, kImagerySection, QStringLiteral("Source"), QStringLiteral("wms.xml"));
     s = ReadImagerySource(ini);
-    EXPECT_EQ(QFileInfo(s.DatasetName(false)).canonicalFilePath(),
+    EXPECT_EQ(QFileInfo(s.DatasetName(false, &GlobalVar().Settings)).canonicalFilePath(),
               QFileInfo(dir.File(QStringLiteral("wms.xml"))).canonicalFilePath());
 }
 

@@ -1,3 +1,4 @@
+#include "common/GlobalVar.h"
 #include "common/Ini.h"
 #include "common/Settings.h"
 #include "mapexchange/ExchangeLayers.h"
@@ -87,10 +88,11 @@ TEST(StandardLayers, PrepareMapForFileCreatesTheTenLayers) {
 
     // The precision option of the settings: "4" when absent.
     TTestProgramDir program;
-    ASSERT_TRUE(PrepareMapForFile(map, file));
+    const QString& ini = GlobalVar().Settings.IniFile;
+    ASSERT_TRUE(PrepareMapForFile(map, file, ReadCoordPrecision(ini).toInt()));
     EXPECT_EQ(map.NumericCoordSys.Bounds, fileBounds);
-    WriteCoordPrecision("2");
-    ASSERT_TRUE(PrepareMapForFile(map, file));
+    WriteCoordPrecision(ini, "2");
+    ASSERT_TRUE(PrepareMapForFile(map, file, ReadCoordPrecision(ini).toInt()));
     EXPECT_EQ(map.NumericCoordSys.Bounds, TMapRect(-10000000, -10000000, 10000000, 10000000));
 }
 
@@ -312,8 +314,8 @@ TEST(XmlStyles, BuiltInStylesAndTheSettingsSection) {
     TTestProgramDir dir;
     TMapStyle raion = d.StyleOcRaion;
     raion.RegionBorderColor = MapRgb(1, 2, 3);
-    IniWriteString("zemlyar.ini", "XML_STYLE", "StyleOcRaion", StyleToText(raion));
-    IniWriteString("zemlyar.ini", "XML_STYLE", "StyleNode", "broken,");
+    IniWriteString(dir.File("zemlyar.ini"), "XML_STYLE", "StyleOcRaion", StyleToText(raion));
+    IniWriteString(dir.File("zemlyar.ini"), "XML_STYLE", "StyleNode", "broken,");
     const TXmlStyles read = ReadXmlStyles(dir.File("zemlyar.ini"));
     EXPECT_EQ(read.StyleOcRaion, raion);
     EXPECT_EQ(read.StyleNode, d.StyleNode) << "an unreadable value keeps the built-in style";

@@ -178,7 +178,7 @@ TEST(PlotKeys, PlotDatabaseOfEarlierVersionsReadsIntoTheSameFields) {
     ASSERT_TRUE(QFile::copy(OldKeys("data.db"), path));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     db.WriteConnectionFiles();
-    TFormMain module;
+    TFormMain module{GlobalVar().Settings};
     ASSERT_TRUE(Succeeded(module.OpenReferenceDatabase()));
     ASSERT_TRUE(Succeeded(module.OpenPlotDatabase()));
     ASSERT_TRUE(Succeeded(module.CreatePlotTableIfMissing()));

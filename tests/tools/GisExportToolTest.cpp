@@ -371,7 +371,7 @@ TEST(ZemlyarDbTool, ExportPlotsWritesEveryPlotWithItsBoundary) {
                "<InfoPart/></UkrainianCadastralExchangeFile>");
     const TManifestParcel hole = ReadManifest("exchange/parcel-with-hole-cp1251.json");
     const TManifestParcel second = ReadManifest("exchange/three-neighbours.json", 1);
-    TFormMain data;
+    TFormMain data{GlobalVar().Settings};
     ASSERT_TRUE(Succeeded(data.OpenPlotDatabase()));
     ASSERT_TRUE(Succeeded(data.CreatePlotTableIfMissing()));
     auto store = [&](const QString& title, const QString& file, const QString& cadnum,

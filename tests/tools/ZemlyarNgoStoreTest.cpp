@@ -76,7 +76,7 @@ protected:
     TRows Rows() {
         TRows r;
         if (!db_->IsOpen()) {
-            EXPECT_TRUE(Succeeded(db_->Open(main_, true)));
+            EXPECT_TRUE(Succeeded(db_->Open(main_, true, GlobalVar().Settings)));
         }
         TDataQuery q(*db_);
         EXPECT_TRUE(Succeeded(
@@ -138,7 +138,7 @@ TEST_P(ZemlyarNgoStore, ACopyKilledInTheMiddleOfAWriteLeavesNoRow) {
     if (GetParam() == TEngine::Sqlite)
         GTEST_SKIP() << "SQLite lets one writer in at a time: nothing to wait in";
     {
-        TFormMain module;
+        TFormMain module{GlobalVar().Settings};
         ASSERT_TRUE(Succeeded(module.OpenPlotDatabase()));
         ASSERT_TRUE(Succeeded(module.CreatePlotTableIfMissing()));
     }
@@ -146,14 +146,14 @@ TEST_P(ZemlyarNgoStore, ACopyKilledInTheMiddleOfAWriteLeavesNoRow) {
     bool waited = false;
     {
         TDataConnection blocker(QStringLiteral("blocker"));
-        ASSERT_TRUE(Succeeded(blocker.Open(main_, true)));
+        ASSERT_TRUE(Succeeded(blocker.Open(main_, true, GlobalVar().Settings)));
         TDataQuery held(blocker);
         ASSERT_TRUE(blocker.Database().transaction());
         ASSERT_TRUE(Succeeded(RunSql(held, QStringLiteral("INSERT INTO dilanky (файл, uid) VALUES (?, '')"),
                                      {PlotFileKey(files_.first())}, false, false)));
         std::unique_ptr<QProcess> copy(Start({files_.first()}));
         ASSERT_TRUE(copy->waitForStarted());
-        ASSERT_TRUE(Succeeded(db_->Open(main_, true)));
+        ASSERT_TRUE(Succeeded(db_->Open(main_, true, GlobalVar().Settings)));
         TDataQuery q(*db_);
         QElapsedTimer t;
         t.start();

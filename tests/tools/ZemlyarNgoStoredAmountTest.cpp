@@ -2,6 +2,7 @@
 // and wrote, for a new row and over a row of the same file stored earlier with other inputs; an amount
 // under one kopeck is neither printed, written nor stored.
 #include "common/CodePage.h"
+#include "common/GlobalVar.h"
 #include "common/Messages.h"
 #include "data/ConnectionString.h"
 #include "data/DataConnection.h"
@@ -61,7 +62,7 @@ protected:
     TDataQuery& Query() {
         if (!db_) {
             db_ = std::make_unique<TDataConnection>(QStringLiteral("check"));
-            EXPECT_TRUE(Succeeded(db_->Open(kDefaultConnectionMain, true)));
+            EXPECT_TRUE(Succeeded(db_->Open(kDefaultConnectionMain, true, GlobalVar().Settings)));
             query_ = std::make_unique<TDataQuery>(*db_);
         }
         return *query_;

@@ -67,7 +67,7 @@ QByteArray WizardFile(const TToolFolder& folder, const QString& source, const QS
     TGeneralDataInput input = import.Input;
     input.Population = population;
 
-    TValuationSession session;
+    TValuationSession session{GlobalVar().Settings};
     session.Initialize();
     EXPECT_TRUE(session.Apply(input, TApplyButton::Apply));
     session.Agro.SetCell(0, 1, QStringLiteral("53")); // the agro group, as chosen on its page
@@ -80,7 +80,7 @@ QByteArray WizardFile(const TToolFolder& folder, const QString& source, const QS
     EXPECT_TRUE(CheckCreateXml(session.Summary));
     const TValuationHandOver handOver = HandOverOf(session, false);
 
-    TOpenExchangeFile file(GlobalVar().Settings.TempDir);
+    TOpenExchangeFile file(GlobalVar().Settings);
     TMap map;
     PrepareMapForFile(map, source, 4);
     TCreateHooks hooks;

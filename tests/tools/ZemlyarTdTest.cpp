@@ -55,7 +55,7 @@ protected:
         const QDir templates(QStringLiteral(ZEMLYAR_PROGRAM_DIR "/Templ"));
         for (const QString& name : templates.entryList(QDir::Files))
             ASSERT_TRUE(QFile::copy(templates.filePath(name), Path("Templ/") + name));
-        TFormMain module;
+        TFormMain module{GlobalVar().Settings};
         ASSERT_TRUE(module.OpenPlotDatabase());
         ASSERT_TRUE(module.CreatePlotTableIfMissing());
         qint64 id = 0;
@@ -84,7 +84,7 @@ protected:
 
     // Stores these columns into plot 1.
     void SetColumns(const QList<QPair<QString, QString>>& values) const {
-        TFormMain module;
+        TFormMain module{GlobalVar().Settings};
         ASSERT_TRUE(module.OpenPlotDatabase());
         qint64 id = 1;
         ASSERT_TRUE(WritePlotRow(module.ADOQueryMain, id, values));
@@ -199,7 +199,7 @@ TEST_F(ZemlyarTd, PdfThroughLibreOfficeOrAClearMessage) {
 // fails the run, the PDFs of the others are written, each printed after its document.
 TEST_F(ZemlyarTd, PdfsOfABatchFromOneStartEachChecked) {
     {
-        TFormMain module;
+        TFormMain module{GlobalVar().Settings};
         ASSERT_TRUE(module.OpenPlotDatabase());
         qint64 id = 0;
         ASSERT_TRUE(WritePlotRow(module.ADOQueryMain, id, ValuedPlotRow(S("0521010100:01:001:0777"))));

@@ -152,7 +152,7 @@ TEST(BatchValuation, GeneratedFilesAreValuedWrittenAndGiveBackTheirPolygons) {
             parcel["holes"].toArray().isEmpty());
 
         // "Зберегти як" after reopening writes the same file again.
-        TOpenExchangeFile reopened(GlobalVar().Settings.TempDir);
+        TOpenExchangeFile reopened(GlobalVar().Settings);
         TOpenHooks hooks;
         TMap map2;
         hooks.BuildMapObjects = [&](ExchangeDocument& d) {

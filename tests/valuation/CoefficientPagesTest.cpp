@@ -6,7 +6,7 @@ namespace {
 
 TEST(CoefficientPages, AgroGroupListKeepsItsOrderAndGivesBackTheCode) {
     const QStringList codes = AgroGroupCodes();
-    const QStringList entries = AgroGroupEntries();
+    const QStringList entries = BuiltInAgroGroupEntries();
     ASSERT_EQ(codes.size(), 84);
     ASSERT_EQ(entries.size(), 85);
     EXPECT_EQ(entries.first(), "-");

@@ -115,7 +115,7 @@ TEST(Coefficients, EveryValueOfTheFileComesBackFromAWrittenValuationFile) {
     TCoefficientTable psr(TTableId::Psr, TTableKind::CheckBox, PsrCaptions());
     const TValuationHandOver handOver = HandOverFromSummary(summary, psr, QString(), agro, false);
 
-    TOpenExchangeFile file(GlobalVar().Settings.TempDir);
+    TOpenExchangeFile file(GlobalVar().Settings);
     const QString source = TestDataPath(QStringLiteral("exchange/parcel-6-vertices.xml"));
     const QString workingCopy = NewWorkingCopyPath(file.TempDir, source);
     TCreateHooks hooks;

@@ -1,5 +1,7 @@
 // The land-category catalogue against the reference files it must cover: the general data's list, the
 // appendix-2 table of the shipped NGO.dat and the categories of the exchange files.
+#include "common/GlobalVar.h"
+#include "common/ProgramFiles.h"
 #include "valuation/LandCategory.h"
 
 #include "support/TestSupport.h"
@@ -34,7 +36,7 @@ TEST(LandCategory, ShippedAppendix2TableHasARowForEveryCategoryThatReadsIt) {
     TTestProgramDir dir;
     ASSERT_TRUE(dir.CopyFromProgram(kNgoFile));
     TNgoTables tables;
-    ASSERT_TRUE(LoadNgoTables(tables, TRefFiles{}.Path(kNgoFile)));
+    ASSERT_TRUE(LoadNgoTables(tables, TRefFiles{WritableProgramDir(GlobalVar().Settings)}.Path(kNgoFile)));
     QSet<QString> inTable;
     for (int r = 0; r < tables.Nrd2.RowCount(); ++r)
         inTable.insert(CodeBeforeDash(tables.Nrd2.Cell(r, NgoColumns::kNrd2Category)));

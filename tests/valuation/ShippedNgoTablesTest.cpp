@@ -64,7 +64,7 @@ protected:
     }
     TTestProgramDir dir;
     TRecordingSink sink;
-    TValuationSession session;
+    TValuationSession session{GlobalVar().Settings};
 };
 
 TEST_F(ShippedNgoTables, RowOneOfEachZoneTableIsTheNoneRowWithOne) {

@@ -91,7 +91,7 @@ void CheckAddresses(TDataQuery& query) {
 TEST(TerritoryIdFromAddress, SaysWhyNoIdWasFound) {
     TTestProgramDir dir;
     ASSERT_TRUE(dir.CopyFromProgram(QStringLiteral("ref.db")));
-    TFormMain module;
+    TFormMain module{GlobalVar().Settings};
     ASSERT_TRUE(Succeeded(module.OpenReferenceDatabase()));
     const struct {
         const char* name;
@@ -129,7 +129,7 @@ TEST(TerritoryIdFromAddress, SaysWhyNoIdWasFound) {
 TEST(TerritoryIdFromAddress, OnTheShippedCodifier) {
     TTestProgramDir dir;
     ASSERT_TRUE(dir.CopyFromProgram(QStringLiteral("ref.db")));
-    TFormMain module;
+    TFormMain module{GlobalVar().Settings};
     ASSERT_TRUE(Succeeded(module.OpenReferenceDatabase()));
     CheckAddresses(module.ADOQueryRef);
 }
@@ -140,7 +140,7 @@ TEST_P(TerritoryIdEngines, OnTheSmallCodifier) {
     TTestDatabases db(GetParam());
     ZEMLYAR_REQUIRE_ENGINE(db);
     db.WriteConnectionFiles();
-    TFormMain module;
+    TFormMain module{GlobalVar().Settings};
     ASSERT_TRUE(Succeeded(module.OpenReferenceDatabase()));
     QString error;
     ASSERT_TRUE(BuildReferenceDatabase(module.ADOQueryRef, SmallReferenceSources(), &error))

@@ -47,7 +47,7 @@ void Complete(TValuationSession& s) {
 } // namespace
 
 TEST(ValuationRecord, CompleteSummaryGivesRowsAndValues) {
-    TValuationSession s;
+    TValuationSession s{GlobalVar().Settings};
     Complete(s);
     TValuationRecord r;
     EXPECT_EQ(BuildValuationRecord(s, &r), QString());
@@ -129,7 +129,7 @@ TEST(ValuationRecord, FirstFailingCheckNamesItsField) {
              "Оцінку зупинено: NGO.dat, рядок 7, поле 2 (Нрд): \"abc\" - має бути числом більше 0")},
     };
     for (const auto& c : cases) {
-        TValuationSession s;
+        TValuationSession s{GlobalVar().Settings};
         Complete(s);
         c.Break(s);
         TValuationRecord r;
@@ -143,7 +143,7 @@ TEST(ValuationRecord, AutomaticChoicesOfCategory200AreComplete) {
     TTestProgramDir dir;
     TRecordingSink sink;
     ASSERT_TRUE(dir.CopyFromProgram(kNgoFile));
-    TValuationSession s;
+    TValuationSession s{GlobalVar().Settings};
     s.TerritorialZoneId = [](const TGeneralData&) { return QStringLiteral("UA32100000000000001"); };
     s.Initialize();
     s.KmcAlways = false;

@@ -49,7 +49,7 @@ TEST_F(Session, ApplyStoresChoosesAndIndexes) {
     ASSERT_TRUE(IniWriteString(GlobalVar().Settings.IniFile, IniKeys::kInterface, IniKeys::kKmcAlways,
                                QStringLiteral("0")));
 
-    TValuationSession s;
+    TValuationSession s{GlobalVar().Settings};
     s.TerritorialZoneId = [](const TGeneralData& d) { return d.KoatuuCode + QStringLiteral("-id"); };
     s.Initialize();
     EXPECT_FALSE(s.KmcAlways);
@@ -119,7 +119,7 @@ TEST_F(Session, TheChosenCellOfATableIsTheResult) {
           "dod13=Київська область\t1.6\t1.1", "[YEAR]", "on=2021"})
         ngo += ToCp1251(QString::fromUtf8(line)) + "\r\n";
     WriteBytes(dir.File(kNgoFile), ngo);
-    TValuationSession s;
+    TValuationSession s{GlobalVar().Settings};
     s.Initialize();
     ASSERT_TRUE(s.Apply(Input(QStringLiteral("100")), TApplyButton::Apply));
     TNgoTables& t = s.Tables;
@@ -156,7 +156,7 @@ TEST_F(Session, TheChosenCellOfATableIsTheResult) {
 }
 
 TEST_F(Session, AgainModeKeepsThePreviousDistrictNumber) {
-    TValuationSession s;
+    TValuationSession s{GlobalVar().Settings};
     s.Mode = TValuationMode::Again;
     s.Initialize();
     s.Results[TCoefficient::District].Prev = QStringLiteral("3");
@@ -175,7 +175,7 @@ TEST_F(Session, EveryCategoryCanBeValuedWithTheShippedFiles) {
     // Forest land takes Клс of the zone saved once with "Зберегти вибір".
     ASSERT_TRUE(IniWriteString(dir.File(kNgoFile), QStringLiteral("NGO DEFAUL"), QStringLiteral("Kls"),
                                QStringLiteral("Зона Лісостепу")));
-    TValuationSession s;
+    TValuationSession s{GlobalVar().Settings};
     s.TerritorialZoneId = [](const TGeneralData&) { return QStringLiteral("UA32060050000030591"); };
     s.Initialize();
     const struct {
@@ -200,7 +200,7 @@ TEST_F(Session, RevaluationTakesTheStoredPlot) {
                ToCp1251(QStringLiteral(
                    "dod9=Київська область\t1\tІрпінський\t1\t1\t1\t1\t1\r\n"
                    "dod9=Київська область\t4\tБроварський (П-1)\t1.1\t1\t1\t1\t1\t40\t41\t42\t43\r\n")));
-    TValuationSession s;
+    TValuationSession s{GlobalVar().Settings};
     s.Mode = TValuationMode::Again;
     s.Initialize();
     const TPlotRecord rows{
@@ -240,7 +240,7 @@ TEST_F(Session, RevaluationTakesTheStoredPlot) {
 // the stored plot of a re-valuation, an import or a hand choice), and a changed address clears it.
 TEST_F(Session, ApplyKeepsTheZoneIdOfAnUnchangedAddress) {
     QString found;
-    TValuationSession s;
+    TValuationSession s{GlobalVar().Settings};
     s.Mode = TValuationMode::Again;
     s.TerritorialZoneId = [&found](const TGeneralData&) { return found; };
     s.Initialize();
@@ -311,7 +311,7 @@ TEST_F(Session, ReferenceFaultsStopTheValuation) {
     };
     writeNgo("1e400");
     {
-        TValuationSession s;
+        TValuationSession s{GlobalVar().Settings};
         s.Initialize();
         EXPECT_FALSE(s.Apply(Input(QStringLiteral("100")), TApplyButton::Apply));
         EXPECT_EQ(sink.LastText(),
@@ -322,7 +322,7 @@ TEST_F(Session, ReferenceFaultsStopTheValuation) {
     }
     writeNgo("27500");
     WriteBytes(dir.File(kYearsShFile), "2021=1.5\r\n2022=1,2\r\n");
-    TValuationSession s;
+    TValuationSession s{GlobalVar().Settings};
     s.Initialize();
     ASSERT_TRUE(s.Apply(Input(QStringLiteral("100")), TApplyButton::Apply));
     const QString fault =

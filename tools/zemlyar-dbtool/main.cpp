@@ -71,7 +71,7 @@ int ExportPlots(const QStringList& args) {
     if (!ReadSk63Profile(file, profile.isEmpty() ? kProfileSaved : profile, &crs.Profile) &&
         !profile.isEmpty())
         return Fail(QStringLiteral("Профіль \"%1\" відсутній у файлі \"%2\".").arg(profile, file));
-    TFormMain data;
+    TFormMain data{GlobalVar().Settings};
     if (const TStatus opened = data.OpenPlotDatabase(); !opened)
         return Fail(QStringLiteral("Базу ділянок не відкрито: ") + opened.Error());
     TPlotGisResult result;

@@ -303,7 +303,7 @@ int main(int argc, char** argv) {
     if (scratch.isValid()) GlobalVar().Settings.TempDir = scratch.path();
 
     // The reference database gives the territorial zone IDs and the organisations.
-    TFormMain dataModule;
+    TFormMain dataModule{GlobalVar().Settings};
     if (const TStatus opened = dataModule.OpenReferenceDatabase(); !opened)
         Print(stderr, (QStringLiteral("Базу довідників не відкрито: ") + opened.Error()).toUtf8() + '\n');
 

@@ -204,7 +204,7 @@ int main(int argc, char** argv) {
     InitGlobalVar(QCoreApplication::applicationFilePath(), false);
     const TSettings& settings = GlobalVar().Settings;
 
-    TFormMain dataModule;
+    TFormMain dataModule{GlobalVar().Settings};
     if (const TStatus opened = dataModule.OpenPlotDatabase(); !opened) {
         Print(stderr, QStringLiteral("Базу ділянок не відкрито: ") + opened.Error());
         return kFileProblem;

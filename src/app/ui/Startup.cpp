@@ -77,7 +77,7 @@ bool RunStartup(QApplication& app, const QString& executablePath, TAppWindows& w
     splash->SetStatus(QStringLiteral("Ініціалізація..."));
 
     w.FormXMLMain = new TFormXMLMain();
-    w.FormMain = new TFormMain(&app);
+    w.FormMain = new TFormMain(GlobalVar().Settings, &app);
 
     splash->SetStatus(QStringLiteral("Завантаження форм..."));
     w.FormDialog = new TFormDialog(w.FormXMLMain);
@@ -142,9 +142,9 @@ bool RunStartup(QApplication& app, const QString& executablePath, TAppWindows& w
     // Likewise a reference file of the valuation with a bad number: no valuation is made from it.
     // A user's agricultural indexation list of an earlier version gets the values of the law, once.
     QStringList log = w.FormMain->StartupLog;
-    if (const QString updated = UpdateShippedAgriculturalIndexation(TRefFiles()); !updated.isEmpty())
+    if (const QString updated = UpdateShippedAgriculturalIndexation(TRefFiles{WritableProgramDir()}); !updated.isEmpty())
         log << updated;
-    log += ReferenceFileFaults(TRefFiles(), QDate::currentDate().year());
+    log += ReferenceFileFaults(TRefFiles{WritableProgramDir()}, QDate::currentDate().year());
     if (!log.isEmpty()) {
         for (const QString& line : log)
             w.FormXMLMain->LogLine(line);

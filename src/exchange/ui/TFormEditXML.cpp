@@ -1,4 +1,5 @@
 #include "exchange/ui/TFormEditXML.h"
+#include "common/GlobalVar.h"
 #include "common/Settings.h"
 
 #include "common/Messages.h"
@@ -418,7 +419,7 @@ bool TFormEditXML::LoadEditorDocument(const QString& namesFile, const QString& f
         return false;
     }
     if (!descLoaded_) {
-        const QString names = ChooseDescriptionFile(namesFile, doc_);
+        const QString names = ChooseDescriptionFile(namesFile, doc_, GlobalVar().Settings);
         if (!QFileInfo::exists(names)) {
             ShowError(QStringLiteral("Завантаження бібліотеки XML.Помилка: Відсутній шаблон \"") + names +
                       QStringLiteral("\"."));
@@ -780,7 +781,7 @@ void TFormEditXML::ChangeTypeCommand() {
 
 bool TFormEditXML::EnsureTemplate() {
     if (!templ_.IsActive()) {
-        if (const TStatus loaded = templ_.LoadFromFile(TemplateFile()); !loaded) {
+        if (const TStatus loaded = templ_.LoadFromFile(TemplateFile(GlobalVar().Settings)); !loaded) {
             LastErrorText = loaded.Error();
             return false;
         }

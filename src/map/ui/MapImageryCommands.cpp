@@ -100,7 +100,7 @@ TMapLayer* TMapImageryCommands::ImageLayer() const {
 bool TMapImageryCommands::Fetch(int scale) {
     const QString iniFile = GlobalVar().Settings.IniFile;
     const TImagerySource source = ReadImagerySource(iniFile);
-    const QString dataset = source.DatasetName(hybrid_);
+    const QString dataset = source.DatasetName(hybrid_, &GlobalVar().Settings);
     if (dataset.isEmpty()) {
         ShowInfo(ImageryNotConfiguredText(iniFile, hybrid_));
         return false;

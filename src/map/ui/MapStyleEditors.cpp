@@ -1,5 +1,6 @@
 #include "map/ui/MapStyleEditors.h"
 
+#include "common/GlobalVar.h"
 #include "common/DialogFields.h"
 #include "common/ProgramFiles.h"
 #include "map/MapFeature.h"

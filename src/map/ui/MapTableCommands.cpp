@@ -1,5 +1,6 @@
 #include "map/ui/MapTableCommands.h"
 
+#include "common/GlobalVar.h"
 #include "common/Messages.h"
 #include "common/Settings.h"
 #include "map/MapTables.h"

@@ -859,7 +859,7 @@ int TFormMapView::OpenTableFiles(const QStringList& paths) {
     for (const QString& path : paths) {
         QString error;
         TMapLayer* layer =
-            OpenMapTable(Map(), path, true, CurrentSk63PlaneProj(Sk63ZoneOfMap(Map())), &error);
+            OpenMapTable(Map(), path, true, CurrentSk63PlaneProj(ProgramFile(QStringLiteral("googleprofile.dat")), Sk63ZoneOfMap(Map())), &error);
         if (!layer) {
             ShowError(QStringLiteral("Відкривання карти \"") + QFileInfo(path).fileName() +
                       QStringLiteral("\"\rПомилка: ") + error);
@@ -907,7 +907,7 @@ void TFormMapView::OpenRecent(int index) {
     if (index < 0 || index >= recent_.Paths().size()) return;
     const QString path = recent_.Paths()[index];
     QString error;
-    if (OpenMapTable(Map(), path, true, CurrentSk63PlaneProj(Sk63ZoneOfMap(Map())), &error)) {
+    if (OpenMapTable(Map(), path, true, CurrentSk63PlaneProj(ProgramFile(QStringLiteral("googleprofile.dat")), Sk63ZoneOfMap(Map())), &error)) {
         RefreshLayerList();
         Map1->Refresh();
         return;

@@ -1,5 +1,6 @@
 #include "mapexchange/ui/MapGisExportCommands.h"
 
+#include "common/GlobalVar.h"
 #include "common/Messages.h"
 #include "common/ProgramFiles.h"
 #include "exchange/ExchangeDocument.h"

@@ -1,6 +1,7 @@
 #include "mapexchange/ui/TFormMapFileView.h"
 
 #include "common/Messages.h"
+#include "common/GlobalVar.h"
 #include "common/Settings.h"
 #include "exchange/ExchangeDocument.h"
 #include "mapexchange/ExchangeLayers.h"
@@ -121,8 +122,10 @@ bool TFormMapFileView::ExportPlan() {
 
 bool TFormMapFileView::PrepareMapForFile(const QString& file) {
     return LayOutMap([this, &file](TMap& map) {
-        return PrecisionClass ? ::PrepareMapForFile(map, file, PrecisionClass(), nullptr, LayerStyles)
-                              : ::PrepareMapForFile(map, file, LayerStyles);
+        // Without a class of its own, the precision option of the settings ("INTERFACE"/"ACT_COORD_TO"; a
+        // value other than 3 or 4 gives the whole country).
+        const int precision = PrecisionClass ? PrecisionClass() : ReadCoordPrecision().toInt();
+        return ::PrepareMapForFile(map, file, precision, nullptr, LayerStyles);
     });
 }
 

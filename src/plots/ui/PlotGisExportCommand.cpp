@@ -1,5 +1,6 @@
 #include "plots/ui/PlotGisExportCommand.h"
 
+#include "common/GlobalVar.h"
 #include "common/Messages.h"
 #include "common/ProgramFiles.h"
 #include "data/TFormMain.h"

@@ -99,6 +99,7 @@ TFormMain* Data() {
 
 TFormDilDBMain::TFormDilDBMain(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("TFormDilDBMain"));
+    editor_.TemporaryFolders = TemporaryFolders();
     setWindowTitle(QStringLiteral("База ділянок"));
     resize(1000, 640);
     auto* lay = new QVBoxLayout(this);
@@ -475,7 +476,7 @@ bool TFormDilDBMain::ConfirmDiscard() {
 void TFormDilDBMain::Recalculate(bool normaliseArea) {
     static const TNgoTables empty;
     const TNgoTables& tables = wizard_ ? wizard_->Session.Tables : empty;
-    const TRefFiles files = wizard_ ? wizard_->Session.Files : TRefFiles();
+    const TRefFiles files = wizard_ ? wizard_->Session.Files : TRefFiles{WritableProgramDir()};
     editor_.Recalculate(files, tables, normaliseArea);
 }
 

@@ -49,7 +49,7 @@ bool CreateValuationFromWizard(TMainWindowPort& main, TFormNGOMain& wizard) {
 
     QString error;
     const QString workingCopy = NewWorkingCopyPath(file.TempDir, file.SaveAsFile, &error);
-    file.NamesFile = NamesFilePath();
+    file.NamesFile = file.NamesPath;
     if (workingCopy.isEmpty()) {
         if (main.LogWindow()) main.LogWindow()->Clear();
         main.ShowActionLog();

@@ -1,5 +1,6 @@
 #include "valuation/ui/NgoCommands.h"
 
+#include "common/GlobalVar.h"
 #include "common/Messages.h"
 #include "common/Settings.h"
 #include "common/ui/ShellPorts.h"

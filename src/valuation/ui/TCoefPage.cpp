@@ -1,5 +1,6 @@
 #include "valuation/ui/TCoefPage.h"
 
+#include "common/GlobalVar.h"
 #include "common/ui/GridColumns.h"
 #include "common/ui/WrapHeaderView.h"
 #include "valuation/Coefficients.h"
@@ -435,7 +436,7 @@ QWidget* TAgroCodeDelegate::createEditor(QWidget* parent, const QStyleOptionView
                                          const QModelIndex&) const {
     auto* combo = new QComboBox(parent);
     combo->setEditable(true); // a code may also be typed
-    combo->addItems(AgroGroupEntries());
+    combo->addItems(AgroGroupEntries(TRefFiles{WritableProgramDir()}));
     combo->setMaxVisibleItems(20);
     // Choosing an entry commits it at once.
     connect(combo, &QComboBox::activated, this, [this, combo] {
@@ -448,7 +449,7 @@ QWidget* TAgroCodeDelegate::createEditor(QWidget* parent, const QStyleOptionView
 void TAgroCodeDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
     auto* combo = static_cast<QComboBox*>(editor);
     const QString code = index.data(Qt::EditRole).toString();
-    const QStringList entries = AgroGroupEntries();
+    const QStringList entries = AgroGroupEntries(TRefFiles{WritableProgramDir()});
     for (int i = 0; i < entries.size(); ++i)
         if (AgroCodeFromChoice(entries[i]) == code) {
             combo->setCurrentIndex(i);

@@ -1,5 +1,6 @@
 #include "valuation/ui/TFormAddObj.h"
 
+#include "common/GlobalVar.h"
 #include "common/Messages.h"
 #include "valuation/CoefficientPages.h"
 
@@ -60,7 +61,7 @@ TFormAddObj::TFormAddObj(QWidget* parent) : QDialog(parent) {
     CBAgroCode = new QComboBox(what);
     CBAgroCode->setObjectName(QStringLiteral("CBAgroCode"));
     CBAgroCode->setEditable(true);
-    CBAgroCode->addItems(AgroGroupEntries());
+    CBAgroCode->addItems(AgroGroupEntries(TRefFiles{WritableProgramDir()}));
     CBAgroCode->setMinimumWidth(260);
     EAgroBonitet = new QLineEdit(QStringLiteral("Скопіювати з іншої агрогрупи"), what);
     EAgroBonitet->setObjectName(QStringLiteral("EAgroBonitet"));

@@ -1,5 +1,6 @@
 #include "valuation/ui/TFormEditLicensizat.h"
 
+#include "common/GlobalVar.h"
 #include "common/DialogFields.h"
 #include "common/Messages.h"
 #include "common/Settings.h"

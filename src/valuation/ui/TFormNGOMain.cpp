@@ -1,5 +1,6 @@
 #include "valuation/ui/TFormNGOMain.h"
 
+#include "common/GlobalVar.h"
 #include "common/ui/EventGuard.h"
 
 #include "common/Messages.h"
@@ -54,6 +55,8 @@ QString ChooseSourceFile(QWidget* parent) {
 
 TFormNGOMain::TFormNGOMain(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TFormNGOMain"));
+    Session.Files.Folder = WritableProgramDir();
+    Session.SettingsFile = GlobalVar().Settings.IniFile;
     setWindowTitle(QStringLiteral("НГО на ділянку"));
     setMinimumSize(600, 400);
     resize(970, 660);

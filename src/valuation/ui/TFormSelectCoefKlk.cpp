@@ -1,5 +1,6 @@
 #include "valuation/ui/TFormSelectCoefKlk.h"
 
+#include "common/GlobalVar.h"
 #include "valuation/CoefficientFilter.h"
 #include "valuation/CoefficientRules.h"
 #include "valuation/KlkPicker.h"
@@ -23,7 +24,7 @@ TFormSelectCoefKlk::TFormSelectCoefKlk(QWidget* parent, const QString& ngoPath) 
     resize(760, 520);
 
     tables_ = std::make_unique<TNgoTables>();
-    LoadNgoTables(*tables_, ngoPath.isEmpty() ? TRefFiles{}.Path(kNgoFile) : ngoPath);
+    LoadNgoTables(*tables_, ngoPath.isEmpty() ? TRefFiles{WritableProgramDir()}.Path(kNgoFile) : ngoPath);
 
     auto* lay = new QVBoxLayout(this);
     MemoKlk = new QPlainTextEdit(kKlkPickerMemo, this);

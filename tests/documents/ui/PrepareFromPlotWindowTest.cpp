@@ -81,7 +81,7 @@ protected:
 
     TTestProgramDir dir;
     TRecordingSink sink;
-    TFormMain data;
+    TFormMain data{GlobalVar().Settings};
     TFormNGOMain wizard;
     TFormDilDBMain window;
     QStringList opened;

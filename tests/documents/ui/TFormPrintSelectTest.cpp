@@ -219,7 +219,7 @@ TEST(TFormPrintSelect, BlankParticularsAreOfferedFromTheExchangeFile) {
     CopyTemplates(dir);
     ASSERT_TRUE(dir.CopyFromProgram(S("ref.db")));
     TRecordingSink sink;
-    TFormMain data;
+    TFormMain data{GlobalVar().Settings};
     ASSERT_TRUE(data.OpenDatabases()) << sink.LastText().toStdString();
     ASSERT_TRUE(Succeeded(RunSql(data.ADOQueryRef, S("DELETE FROM ліцензіати"), false, false)));
     QStringList opened;

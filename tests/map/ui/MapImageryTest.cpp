@@ -291,7 +291,7 @@ TEST_F(MapImageryTest, TheSourceIsSetInItsDialog) {
     EXPECT_GT(google->RasterControlPoints[3].Map.x, cx);
 
     // Opened again, the dialog shows what was saved; cancelled, it changes nothing.
-    const QByteArray before = ReadBytes(IniResolvePath(ini));
+    const QByteArray before = ReadBytes(ini);
     SetMapDialogRunner([&](QDialog& d) {
         auto* f = qobject_cast<TFormImagerySettings*>(&d);
         if (!f) return int(QDialog::Rejected);
@@ -303,7 +303,7 @@ TEST_F(MapImageryTest, TheSourceIsSetInItsDialog) {
         return int(QDialog::Rejected);
     });
     command->trigger();
-    EXPECT_EQ(ReadBytes(IniResolvePath(ini)), before);
+    EXPECT_EQ(ReadBytes(ini), before);
     SetMapDialogRunner({});
     EXPECT_TRUE(ImageryModuleInfoText(ini).contains(QStringLiteral("Джерело знімків: Тестові тайли (") +
                                                     server->Url()))

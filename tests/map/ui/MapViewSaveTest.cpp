@@ -105,7 +105,7 @@ TMapPoint DragSharedNode(TFormMapView& view) {
 TEST(MapViewSave, DraggedSharedNodeIsSavedInBothParcels) {
     TTestProgramDir dir;
     TRecordingSink sink;
-    TOpenExchangeFile file(GlobalVar().Settings.TempDir);
+    TOpenExchangeFile file(GlobalVar().Settings);
     TFormMapFileView view;
     OpenInView(dir, file, view);
     if (HasFatalFailure()) return;

@@ -1,5 +1,6 @@
 #include "map/ui/TFormMapView.h"
 #include "common/GlobalVar.h"
+#include "common/ProgramFiles.h"
 #include "common/NumberFormat.h"
 #include "common/RecordingSink.h"
 #include "map/Imagery.h"
@@ -868,7 +869,7 @@ TEST_F(MapViewTest, TablesAreSavedUnderAnotherNameAndTheirSystemsNamed) {
     TMap copy;
     QString copiedError;
     TMapLayer* copied =
-        OpenMapTable(copy, target, true, CurrentSk63PlaneProj(Sk63ZoneOfMap(view->Map())), &copiedError);
+        OpenMapTable(copy, target, true, CurrentSk63PlaneProj(ProgramFile(GlobalVar().Settings, QStringLiteral("googleprofile.dat")), Sk63ZoneOfMap(view->Map())), &copiedError);
     ASSERT_NE(copied, nullptr) << copiedError.toStdString();
     EXPECT_EQ(copied->FeatureCount(), 4);
     // The layer's own table under another spelling of its path is refused and left whole.

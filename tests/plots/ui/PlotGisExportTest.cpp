@@ -18,7 +18,7 @@ TEST(PlotGisExport, TheWindowsButtonWritesEveryPlot) {
     for (const char* name : {"NGO.dat", "IN4XMLSchema.xml", "ref.db"})
         ASSERT_TRUE(dir.CopyFromProgram(QString::fromLatin1(name))) << name;
     TRecordingSink sink;
-    TFormMain data;
+    TFormMain data{GlobalVar().Settings};
     ASSERT_TRUE(data.OpenDatabases()) << sink.LastText().toStdString();
     WriteBytes(dir.File("plot.xml"), ReadBytes(TestDataPath("exchange/parcel-with-hole-cp1251.xml")));
     for (const QString& file : {dir.File("plot.xml"), dir.File("gone.xml")}) {

@@ -65,7 +65,7 @@ protected:
         for (const char* name : {"NGO.dat", "IN4XMLSchema.xml", "ref.db"})
             ASSERT_TRUE(dir_.CopyFromProgram(QString::fromLatin1(name))) << name;
         WriteBytes(dir_.File("POPUL.dat"), ToCp1251("Борівська сільська рада\t2140\tс. Борова\r\n"));
-        data_ = std::make_unique<TFormMain>();
+        data_ = std::make_unique<TFormMain>(GlobalVar().Settings);
         ASSERT_TRUE(data_->OpenDatabases()) << sink_.LastText().toStdString();
         wizard_ = std::make_unique<TFormNGOMain>();
         wizard_->InitializeWizard();
@@ -465,7 +465,7 @@ TEST_F(PlotWindowTest, UnsavedEditsAndOtherCopiesAreAskedAbout) {
 
     // Another program copy changes the plot: the save says so; "Ні" loads the stored plot.
     TDataConnection other("other-copy");
-    ASSERT_TRUE(Succeeded(other.Open(data_->ADOConnectionMain.ConnectionString(), true)));
+    ASSERT_TRUE(Succeeded(other.Open(data_->ADOConnectionMain.ConnectionString(), true, GlobalVar().Settings)));
     TDataQuery q(other);
     ASSERT_TRUE(RunSql(q, "UPDATE dilanky SET замовник_назва='Інша копія' WHERE id=" + QString::number(id),
                        false, false));

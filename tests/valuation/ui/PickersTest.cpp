@@ -28,7 +28,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.CopyFromProgram("ref.db"));
         ASSERT_TRUE(dir_.CopyFromProgram("NGO.dat"));
-        module_ = std::make_unique<TFormMain>();
+        module_ = std::make_unique<TFormMain>(GlobalVar().Settings);
         ASSERT_TRUE(Succeeded(module_->OpenReferenceDatabase()));
     }
     // Types into the search box and presses "Знайти по ID".

@@ -37,7 +37,7 @@ TEST(RefEditorScreenshots, DialogEditorAndOrganisationForm) {
     TTestProgramDir program;
     TRecordingSink sink;
     ASSERT_TRUE(program.CopyFromProgram("ref.db"));
-    TFormMain data;
+    TFormMain data{GlobalVar().Settings};
     ASSERT_TRUE(data.OpenReferenceDatabase());
     for (const char* name : {"ТОВ \"Геосервіс\"", "Кам'янець-Подільське бюро", "ФОП Коваль М. С."})
         ASSERT_TRUE(RunSql(data.ADOQueryRef,

@@ -54,7 +54,7 @@ protected:
     }
     TTestProgramDir dir_;
     TRecordingSink sink_;
-    TFormMain data_;
+    TFormMain data_{GlobalVar().Settings};
 };
 
 TEST_F(RefEditorTest, OrganisationFromTheMainWindowToTheWizard) {

@@ -618,7 +618,7 @@ TEST_F(NgoWizardImport, LandCoverOfTheParcelGivesTheLandTypeOrAsksForIt) {
 // plot of the same cadastral number, found through the land-management file beside it or through the stored
 // plot of the file itself; without one the start page names the rows to fill.
 TEST_F(NgoWizardImport, CheckOfAValuationFileTakesTheKindsOfLandFromTheStoredPlot) {
-    TFormMain data;
+    TFormMain data{GlobalVar().Settings};
     ASSERT_TRUE(Succeeded(data.OpenPlotDatabase()));
     ASSERT_TRUE(Succeeded(data.CreatePlotTableIfMissing()));
     const QString valuation = dir_.File("ділянка нго.xml");

@@ -372,7 +372,7 @@ TEST_F(NgoWizardResult, UpdateXmlChecksOnlyTheCommonFieldsAndSaysTheUpdateIsNotA
 
 TEST_F(NgoWizardResult, OrganisationButtonOpensTheEditorAndRefillsTheList) {
     ASSERT_TRUE(dir_.CopyFromProgram("ref.db"));
-    TFormMain data;
+    TFormMain data{GlobalVar().Settings};
     ASSERT_TRUE(Succeeded(data.OpenReferenceDatabase()));
     TFormNGOMain w;
     w.InitializeWizard();
@@ -449,7 +449,7 @@ TEST_F(NgoWizardResult, CreateXmlClosesWithYesAndTheMainWindowWritesAndOpensTheV
     EXPECT_EQ(view.FindLayer(kLayerOcDilanka)->FeatureCount(), 1);
 
     // The file reads back as a valuation file with the wizard's values.
-    TOpenExchangeFile reread(main.File.TempDir);
+    TOpenExchangeFile reread(GlobalVar().Settings);
     const QString copy = NewWorkingCopyPath(reread.TempDir, main.File.WorkingCopy);
     ASSERT_TRUE(OpenValuationFile(reread, main.File.WorkingCopy, copy, {})) << LastErrorText.toStdString();
     ExchangeDocument document;

@@ -48,7 +48,7 @@ protected:
     QString dir;
     TTestProgramDir program;
     TRecordingSink sink;
-    TFormMain data;
+    TFormMain data{GlobalVar().Settings};
     TFormNGOMain wizard;
 };
 
