@@ -208,8 +208,8 @@ QString ZoneIdFromReferenceDatabase(TFormMain* data, const TGeneralData& d) {
 }
 
 TBatchValuation::TBatchValuation(const TNgoCommandLine& options, TFormMain* data, const TSettings& settings)
-    : options_(options), data_(data), programDir_(settings.ProgramDir),
-      templateFile_(TemplateFile(settings)), temporaryFolders_(TemporaryFolders(settings)) {
+    : options_(options), data_(data), programDir_(settings.ProgramDir), templateFile_(TemplateFile(settings)),
+      temporaryFolders_(TemporaryFolders(settings)) {
     session_.Files.Folder = WritableProgramDir(settings);
     session_.SettingsFile = settings.IniFile;
     session_.Initialize();

@@ -116,8 +116,8 @@ private:
 
     TNgoCommandLine options_;
     TFormMain* data_;
-    QString programDir_;   // the structure schema lies there
-    QString templateFile_; // the valuation file's template
+    QString programDir_;           // the structure schema lies there
+    QString templateFile_;         // the valuation file's template
     QStringList temporaryFolders_; // a plot whose file lies there is not stored
     TValuationSession session_;
     int baseYear_ = 2020;

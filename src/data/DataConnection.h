@@ -17,9 +17,9 @@ public:
     TDataConnection& operator=(const TDataConnection&) = delete;
 
     // Opens the database the string names ("Provider=QSQLITE;Data Source=FILE" with a relative FILE a file of
-    // the program folder of `folders` (ProgramFile), or "Provider=QPSQL;Host=...;Port=...;Database=...;User ID=...;Password=..."). With
-    // mustExist an SQLite file that is not there is a failure, never a new empty database. On failure the
-    // connection stays closed.
+    // the program folder of `folders` (ProgramFile), or "Provider=QPSQL;Host=...;Port=...;Database=...;User
+    // ID=...;Password=..."). With mustExist an SQLite file that is not there is a failure, never a new empty
+    // database. On failure the connection stays closed.
     TStatus Open(const QString& connectionString, bool mustExist, const TSettings& folders);
     void Close();
     bool IsOpen() const;

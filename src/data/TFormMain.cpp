@@ -24,9 +24,9 @@ QString ConnectionStringOf(const TSettings& folders, const QString& file, const 
 } // namespace
 
 TFormMain::TFormMain(const TSettings& folders, QObject* parent)
-    : QObject(parent), Folders(folders), ADOConnectionMain(QStringLiteral("main")), ADOConnectionRef(QStringLiteral("ref")),
-      ADOQueryMain(ADOConnectionMain), ADOQueryRef(ADOConnectionRef), ADOQueryRef2(ADOConnectionRef),
-      ADOQueryRefGets(ADOConnectionRef), ADOQueryUserEdit(ADOConnectionMain),
+    : QObject(parent), Folders(folders), ADOConnectionMain(QStringLiteral("main")),
+      ADOConnectionRef(QStringLiteral("ref")), ADOQueryMain(ADOConnectionMain), ADOQueryRef(ADOConnectionRef),
+      ADOQueryRef2(ADOConnectionRef), ADOQueryRefGets(ADOConnectionRef), ADOQueryUserEdit(ADOConnectionMain),
       ADOQueryMainGets(ADOConnectionMain), ADOQueryUserShow(ADOConnectionMain),
       ADOQueryUserAnalitics(ADOConnectionMain), ADOQueryUserMain(ADOConnectionMain) {
     setObjectName(QStringLiteral("TFormMain"));
@@ -54,18 +54,21 @@ TStatus TFormMain::OpenReferenceDatabase(QString* caption) {
     if (caption) *caption = kCaptionRefConnection;
     if (ADOConnectionRef.IsOpen()) return {};
     // The shipped reference database must be there: an empty one made on the fly would hide the fault.
-    return ADOConnectionRef.Open(ConnectionStringOf(Folders, kConnectionFileRef, kDefaultConnectionRef), true, Folders);
+    return ADOConnectionRef.Open(ConnectionStringOf(Folders, kConnectionFileRef, kDefaultConnectionRef), true,
+                                 Folders);
 }
 
 TStatus TFormMain::OpenPlotDatabase(QString* caption) {
     if (caption) *caption = kCaptionMainConnection;
     if (ADOConnectionMain.IsOpen()) return {};
-    return ADOConnectionMain.Open(ConnectionStringOf(Folders, kConnectionFileMain, kDefaultConnectionMain), false, Folders);
+    return ADOConnectionMain.Open(ConnectionStringOf(Folders, kConnectionFileMain, kDefaultConnectionMain),
+                                  false, Folders);
 }
 
 TStatus TFormMain::OpenExistingPlotDatabase() {
     if (ADOConnectionMain.IsOpen()) return {};
-    return ADOConnectionMain.Open(ConnectionStringOf(Folders, kConnectionFileMain, kDefaultConnectionMain), true, Folders);
+    return ADOConnectionMain.Open(ConnectionStringOf(Folders, kConnectionFileMain, kDefaultConnectionMain),
+                                  true, Folders);
 }
 
 void TFormMain::ApplyUpdateLists() {

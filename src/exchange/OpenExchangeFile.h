@@ -24,10 +24,10 @@ struct TOpenExchangeFile {
     QString TempDir;
     QString TemplatePath; // IN4XMLSchema.xml
     QString NamesPath;    // IN4XMLSchema.names
-    QString OpenedFile;  // chosen in the open dialog or dropped onto the window
-    QString SaveAsFile;  // offered by "Зберегти як"
-    QString NamesFile;   // element descriptions for the block editor
-    QString WorkingCopy; // TempDir/<10 digits>/<name>.xml; empty when nothing is open
+    QString OpenedFile;   // chosen in the open dialog or dropped onto the window
+    QString SaveAsFile;   // offered by "Зберегти як"
+    QString NamesFile;    // element descriptions for the block editor
+    QString WorkingCopy;  // TempDir/<10 digits>/<name>.xml; empty when nothing is open
     bool CoordinatesLoaded = false;
 
     ExchangeDocument XMLDocument_XML;   // the working copy, loaded only while an operation needs it
@@ -43,7 +43,6 @@ struct TOpenExchangeFile {
     // Deletes the working folder (when it lies directly under TempDir) and clears WorkingCopy.
     void CloseWorkingFolder();
 };
-
 
 // Creates a fresh folder tempDir/<RandomDigits(10)> and returns the working-copy path in it:
 // the file's name without extension, lower-cased, + ".xml". Empty on failure, with the reason in `error`.

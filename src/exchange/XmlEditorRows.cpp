@@ -90,7 +90,8 @@ TDescription FindDescription(pugi::xml_node descriptionRoot, pugi::xml_node elem
     return d;
 }
 
-QString ChooseDescriptionFile(const QString& given, const ExchangeDocument& document, const TSettings& folders) {
+QString ChooseDescriptionFile(const QString& given, const ExchangeDocument& document,
+                              const TSettings& folders) {
     if (!given.isEmpty()) return given;
     const bool land = bool(document.DocumentElement().child("InfoPart").child("CadastralZoneInfo"));
     return ProgramFile(folders, land ? kNamesFileLandName : kNamesFileName);

@@ -43,7 +43,8 @@ extern const QString kNamesFileLandName;    // "IN4XMLSchemaD.names"
 
 // The description file for a document: the given one; without one, the land-management file in the
 // program folder of `folders` when the document has InfoPart\CadastralZoneInfo, else the ordinary one.
-QString ChooseDescriptionFile(const QString& given, const ExchangeDocument& document, const TSettings& folders);
+QString ChooseDescriptionFile(const QString& given, const ExchangeDocument& document,
+                              const TSettings& folders);
 
 // ---- Row identity
 // ------------------------------------------------------------------------------------------

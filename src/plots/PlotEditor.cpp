@@ -159,7 +159,8 @@ TPlotSaveResult TPlotEditor::SaveRow(TDataQuery& query, TPlotSaveMode mode, QStr
     QString readFile;
     for (const auto& [column, value] : Read)
         if (column == kPlotFileColumn) readFile = value;
-    if (!file.isEmpty() && IsTemporaryPlotFile(file, TemporaryFolders) && (mode == TPlotSaveMode::Copy || file != readFile)) {
+    if (!file.isEmpty() && IsTemporaryPlotFile(file, TemporaryFolders) &&
+        (mode == TPlotSaveMode::Copy || file != readFile)) {
         ShowError(kPlotSaveFailed + QStringLiteral("\r") + TemporaryPlotFileText(file));
         return TPlotSaveResult::Failed;
     }

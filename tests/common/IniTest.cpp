@@ -15,7 +15,8 @@ TEST(Ini, MissingFileGivesDefaultsAndWritingCreatesIt) {
     ASSERT_TRUE(IniWriteString(dir.File("a.ini"), "Секція", "Ключ", "значення"));
     EXPECT_EQ(ReadBytes(dir.File("a.ini")), ToCp1251("[Секція]\r\nКлюч=значення\r\n"));
     EXPECT_EQ(IniReadString(dir.File("a.ini"), "Секція", "Ключ", ""), "значення");
-    EXPECT_EQ(IniReadString(dir.File("a.ini"), "секція", "ключ", ""), "значення") << "names compare without case";
+    EXPECT_EQ(IniReadString(dir.File("a.ini"), "секція", "ключ", ""), "значення")
+        << "names compare without case";
 }
 
 TEST(Ini, ValuesBeyondTheCodePageRoundTrip) {

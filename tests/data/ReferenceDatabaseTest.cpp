@@ -75,7 +75,8 @@ TEST(ReferenceDatabaseBuild, ABadSourceLeavesTheOldFile) {
     ASSERT_TRUE(BuildReferenceDatabaseFile(sources, out, &error)) << error.toStdString();
     TTestProgramDir programDir;
     TFormMain module{GlobalVar().Settings};
-    ASSERT_TRUE(module.ADOConnectionRef.Open(QStringLiteral("Provider=QSQLITE;Data Source=") + out, true, GlobalVar().Settings));
+    ASSERT_TRUE(module.ADOConnectionRef.Open(QStringLiteral("Provider=QSQLITE;Data Source=") + out, true,
+                                             GlobalVar().Settings));
     EXPECT_EQ(Scalar(module.ADOQueryRef, QStringLiteral("SELECT title FROM кодифікатор")), U("Крим’ська"));
     EXPECT_EQ(Scalar(module.ADOQueryRef, QStringLiteral("SELECT count(*) FROM списки")), QStringLiteral("2"));
 }

@@ -86,8 +86,10 @@ TEST(XmlEditorDescriptions, LandManagementFilesUseTheirOwnFile) {
               "</UkrainianCadastralExchangeFile>");
     TDoc valuation("<UkrainianCadastralExchangeFile><InfoPart><TerritorialZoneInfo/></InfoPart>"
                    "</UkrainianCadastralExchangeFile>");
-    EXPECT_EQ(ChooseDescriptionFile(QString(), land.doc, GlobalVar().Settings), program.File("IN4XMLSchemaD.names"));
-    EXPECT_EQ(ChooseDescriptionFile(QString(), valuation.doc, GlobalVar().Settings), program.File("IN4XMLSchema.names"));
+    EXPECT_EQ(ChooseDescriptionFile(QString(), land.doc, GlobalVar().Settings),
+              program.File("IN4XMLSchemaD.names"));
+    EXPECT_EQ(ChooseDescriptionFile(QString(), valuation.doc, GlobalVar().Settings),
+              program.File("IN4XMLSchema.names"));
     // The caller's file wins whatever the content.
     EXPECT_EQ(ChooseDescriptionFile("/x/IN4XMLSchema.names", land.doc, GlobalVar().Settings),
               QStringLiteral("/x/IN4XMLSchema.names"));

@@ -1,7 +1,7 @@
 // Background imagery: the reverse conversion, raster tables (lines, reading, shifting, drawing)
 // and fetching from a tile service on the loopback address.
-#include "common/GlobalVar.h"
 #include "map/Imagery.h"
+#include "common/GlobalVar.h"
 #include "map/MapControl.h"
 #include "map/MapRaster.h"
 #include "map/MapRenderer.h"

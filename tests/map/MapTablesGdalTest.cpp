@@ -2,9 +2,9 @@
 // geometries, the table-file family, the projection catalogue and the auto-load list.
 #include "common/CodePage.h"
 #include "common/GlobalVar.h"
-#include "common/ProgramFiles.h"
 #include "common/Ini.h"
 #include "common/Messages.h"
+#include "common/ProgramFiles.h"
 #include "common/RecordingSink.h"
 #include "map/CoordTransform.h"
 #include "map/MapTables.h"
@@ -603,15 +603,23 @@ TEST(MapTablesGdal, TheZoneOfTheMapsOwnObjects) {
     TSk63Params zone2;
     zone2.Zone = 2;
     const TGeoPoint g = Sk63ToWgs84(2393010, 5508200, zone2);
-    EXPECT_TRUE(CurrentSk63PlaneProj(ProgramFile(GlobalVar().Settings, QStringLiteral("googleprofile.dat")), 2).contains(QStringLiteral("+lon_0=26.5")));
-    EXPECT_TRUE(CurrentSk63PlaneProj(ProgramFile(GlobalVar().Settings, QStringLiteral("googleprofile.dat")), 2).contains(QStringLiteral("+x_0=2300057")));
+    EXPECT_TRUE(
+        CurrentSk63PlaneProj(ProgramFile(GlobalVar().Settings, QStringLiteral("googleprofile.dat")), 2)
+            .contains(QStringLiteral("+lon_0=26.5")));
+    EXPECT_TRUE(
+        CurrentSk63PlaneProj(ProgramFile(GlobalVar().Settings, QStringLiteral("googleprofile.dat")), 2)
+            .contains(QStringLiteral("+x_0=2300057")));
     TTestProgramDir dir;
     const QString path = dir.File(QStringLiteral("wgs.geojson"));
     ASSERT_TRUE(WriteTable(
         path, "GeoJSON", "EPSG:4326",
         {{QStringLiteral("POINT (%1 %2)").arg(g.Longitude, 0, 'f', 10).arg(g.Latitude, 0, 'f', 10), {}}}));
     QString layerError;
-    TMapLayer* layer = OpenMapTable(map, path, true, CurrentSk63PlaneProj(ProgramFile(GlobalVar().Settings, QStringLiteral("googleprofile.dat")), Sk63ZoneOfMap(map)), &layerError);
+    TMapLayer* layer = OpenMapTable(
+        map, path, true,
+        CurrentSk63PlaneProj(ProgramFile(GlobalVar().Settings, QStringLiteral("googleprofile.dat")),
+                             Sk63ZoneOfMap(map)),
+        &layerError);
     ASSERT_NE(layer, nullptr) << layerError.toStdString();
     const TMapPoint p = layer->Feature(layer->KeyAt(0)).Parts[0][0];
     EXPECT_NEAR(p.x, 2393010, 1.0);

@@ -220,7 +220,10 @@ TEST_P(PlotDatabaseTest, StoreFromWizardFillsANewPlotOrReplacesOnlyTheValuation)
     EXPECT_EQ(again.Value(&TPlotRecord::Amount), QString());
 
     // The same through the one call zemlyar-ngo --store makes.
-    EXPECT_EQ(StoreValuedPlot(p, Main(), &module_->ADOQueryRef, TRefFiles(), tables, TemporaryFolders(GlobalVar().Settings)).ValueOr(0), id);
+    EXPECT_EQ(StoreValuedPlot(p, Main(), &module_->ADOQueryRef, TRefFiles(), tables,
+                              TemporaryFolders(GlobalVar().Settings))
+                  .ValueOr(0),
+              id);
     EXPECT_EQ(Count(), 1);
     EXPECT_EQ(Column(id, QStringLiteral("оцінка_км2")), QStringLiteral("1.8, рядок в табл. № 6"));
     EXPECT_EQ(Column(id, QStringLiteral("замовник_назва")), QStringLiteral("Дев'ятко Марія"));
@@ -293,7 +296,9 @@ TEST_P(PlotDatabaseTest, OneFileIsOneRowWhateverItsPathAndNeverAWorkingCopy) {
          {QStringLiteral("p.xml"), QStringLiteral("./p.xml"), QStringLiteral("../in/p.xml"),
           base + QStringLiteral("/in//p.xml"), base + QStringLiteral("/link/p.xml")}) {
         SCOPED_TRACE(name.toStdString());
-        const qint64 stored = StoreValuedPlot(SamplePlot(name), Main(), nullptr, TRefFiles(), psr, TemporaryFolders(GlobalVar().Settings)).ValueOr(0);
+        const qint64 stored = StoreValuedPlot(SamplePlot(name), Main(), nullptr, TRefFiles(), psr,
+                                              TemporaryFolders(GlobalVar().Settings))
+                                  .ValueOr(0);
         ASSERT_GT(stored, 0) << sink_.LastText().toStdString();
         if (id == 0) id = stored;
         EXPECT_EQ(stored, id);
@@ -301,11 +306,12 @@ TEST_P(PlotDatabaseTest, OneFileIsOneRowWhateverItsPathAndNeverAWorkingCopy) {
     EXPECT_EQ(Count(), 1);
     EXPECT_EQ(Column(id, QStringLiteral("файл")), base + QStringLiteral("/in/p.xml"));
     // A missing file is compared by its cleaned absolute path.
-    const qint64 missing =
-        StoreValuedPlot(SamplePlot(QStringLiteral("/нема/./тут/../q.xml")), Main(), nullptr, TRefFiles(), psr, TemporaryFolders(GlobalVar().Settings))
-            .ValueOr(0);
+    const qint64 missing = StoreValuedPlot(SamplePlot(QStringLiteral("/нема/./тут/../q.xml")), Main(),
+                                           nullptr, TRefFiles(), psr, TemporaryFolders(GlobalVar().Settings))
+                               .ValueOr(0);
     ASSERT_GT(missing, 0);
-    EXPECT_EQ(StoreValuedPlot(SamplePlot(QStringLiteral("/нема//q.xml")), Main(), nullptr, TRefFiles(), psr, TemporaryFolders(GlobalVar().Settings))
+    EXPECT_EQ(StoreValuedPlot(SamplePlot(QStringLiteral("/нема//q.xml")), Main(), nullptr, TRefFiles(), psr,
+                              TemporaryFolders(GlobalVar().Settings))
                   .ValueOr(0),
               missing);
     EXPECT_EQ(Column(missing, QStringLiteral("файл")), QStringLiteral("/нема/q.xml"));
@@ -317,7 +323,10 @@ TEST_P(PlotDatabaseTest, OneFileIsOneRowWhateverItsPathAndNeverAWorkingCopy) {
     ASSERT_TRUE(QDir().mkpath(QFileInfo(working).absolutePath()));
     WriteBytes(working, "<x/>");
     sink_.Clear();
-    EXPECT_EQ(StoreValuedPlot(SamplePlot(working), Main(), nullptr, TRefFiles(), psr, TemporaryFolders(GlobalVar().Settings)).ValueOr(0), 0);
+    EXPECT_EQ(StoreValuedPlot(SamplePlot(working), Main(), nullptr, TRefFiles(), psr,
+                              TemporaryFolders(GlobalVar().Settings))
+                  .ValueOr(0),
+              0);
     EXPECT_EQ(sink_.LastText(), kPlotNotStoredText + QStringLiteral("\r") + TemporaryPlotFileText(working));
     TPlotEditor e;
     e.TemporaryFolders = TemporaryFolders(GlobalVar().Settings);
@@ -351,7 +360,10 @@ TEST_P(PlotDatabaseTest, TwoCopiesStoringOneNewFileMakeOneRow) {
     // Not even hidden: no registration is left behind.
     EXPECT_EQ(Count(QStringLiteral("uid<>''")), 0);
     const TNgoTables psr;
-    EXPECT_EQ(StoreValuedPlot(plot, otherQuery, nullptr, TRefFiles(), psr, TemporaryFolders(GlobalVar().Settings)).ValueOr(0), first.Id);
+    EXPECT_EQ(
+        StoreValuedPlot(plot, otherQuery, nullptr, TRefFiles(), psr, TemporaryFolders(GlobalVar().Settings))
+            .ValueOr(0),
+        first.Id);
     EXPECT_EQ(Count(), 1);
     // A copy saved with the file of another row keeps its own row and loses the path.
     ASSERT_EQ(second.Save(otherQuery, TPlotSaveMode::Copy), TPlotSaveResult::Saved);

@@ -1,8 +1,8 @@
 // The land-category catalogue against the reference files it must cover: the general data's list, the
 // appendix-2 table of the shipped NGO.dat and the categories of the exchange files.
+#include "valuation/LandCategory.h"
 #include "common/GlobalVar.h"
 #include "common/ProgramFiles.h"
-#include "valuation/LandCategory.h"
 
 #include "support/TestSupport.h"
 #include "valuation/Calculation.h"

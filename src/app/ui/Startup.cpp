@@ -142,7 +142,8 @@ bool RunStartup(QApplication& app, const QString& executablePath, TAppWindows& w
     // Likewise a reference file of the valuation with a bad number: no valuation is made from it.
     // A user's agricultural indexation list of an earlier version gets the values of the law, once.
     QStringList log = w.FormMain->StartupLog;
-    if (const QString updated = UpdateShippedAgriculturalIndexation(TRefFiles{WritableProgramDir()}); !updated.isEmpty())
+    if (const QString updated = UpdateShippedAgriculturalIndexation(TRefFiles{WritableProgramDir()});
+        !updated.isEmpty())
         log << updated;
     log += ReferenceFileFaults(TRefFiles{WritableProgramDir()}, QDate::currentDate().year());
     if (!log.isEmpty()) {

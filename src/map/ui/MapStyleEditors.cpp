@@ -1,7 +1,7 @@
 #include "map/ui/MapStyleEditors.h"
 
-#include "common/GlobalVar.h"
 #include "common/DialogFields.h"
+#include "common/GlobalVar.h"
 #include "common/ProgramFiles.h"
 #include "map/MapFeature.h"
 #include "map/MapRenderer.h"

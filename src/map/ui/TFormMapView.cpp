@@ -858,8 +858,10 @@ int TFormMapView::OpenTableFiles(const QStringList& paths) {
     int opened = 0;
     for (const QString& path : paths) {
         QString error;
-        TMapLayer* layer =
-            OpenMapTable(Map(), path, true, CurrentSk63PlaneProj(ProgramFile(QStringLiteral("googleprofile.dat")), Sk63ZoneOfMap(Map())), &error);
+        TMapLayer* layer = OpenMapTable(
+            Map(), path, true,
+            CurrentSk63PlaneProj(ProgramFile(QStringLiteral("googleprofile.dat")), Sk63ZoneOfMap(Map())),
+            &error);
         if (!layer) {
             ShowError(QStringLiteral("Відкривання карти \"") + QFileInfo(path).fileName() +
                       QStringLiteral("\"\rПомилка: ") + error);
@@ -907,7 +909,10 @@ void TFormMapView::OpenRecent(int index) {
     if (index < 0 || index >= recent_.Paths().size()) return;
     const QString path = recent_.Paths()[index];
     QString error;
-    if (OpenMapTable(Map(), path, true, CurrentSk63PlaneProj(ProgramFile(QStringLiteral("googleprofile.dat")), Sk63ZoneOfMap(Map())), &error)) {
+    if (OpenMapTable(
+            Map(), path, true,
+            CurrentSk63PlaneProj(ProgramFile(QStringLiteral("googleprofile.dat")), Sk63ZoneOfMap(Map())),
+            &error)) {
         RefreshLayerList();
         Map1->Refresh();
         return;

@@ -1,7 +1,7 @@
 #include "mapexchange/ui/TFormMapFileView.h"
 
-#include "common/Messages.h"
 #include "common/GlobalVar.h"
+#include "common/Messages.h"
 #include "common/Settings.h"
 #include "exchange/ExchangeDocument.h"
 #include "mapexchange/ExchangeLayers.h"

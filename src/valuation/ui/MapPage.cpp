@@ -196,7 +196,9 @@ TMapLayer* TMapPage::OpenMapLayer(const QString& path, bool visible) {
     LastErrorText.clear();
     if (TMapLayer* same = map_.FindLayer(QFileInfo(path).completeBaseName())) return same;
     QString error;
-    TMapLayer* layer = OpenMapTable(map_, path, visible, CurrentSk63PlaneProj(ProgramFile(QStringLiteral("googleprofile.dat")), Sk63ZoneOfMap(map_)), &error);
+    TMapLayer* layer = OpenMapTable(
+        map_, path, visible,
+        CurrentSk63PlaneProj(ProgramFile(QStringLiteral("googleprofile.dat")), Sk63ZoneOfMap(map_)), &error);
     if (!layer) LastErrorText = error;
     return layer;
 }

@@ -1,7 +1,7 @@
 #include "valuation/ui/TFormEditLicensizat.h"
 
-#include "common/GlobalVar.h"
 #include "common/DialogFields.h"
+#include "common/GlobalVar.h"
 #include "common/Messages.h"
 #include "common/Settings.h"
 #include "valuation/LicenseeImport.h"

@@ -47,7 +47,8 @@ protected:
             ASSERT_TRUE(dir.CopyFromProgram(QString::fromLatin1(name))) << name;
         QFile::setPermissions(dir.File("testerxml"),
                               QFile::permissions(dir.File("testerxml")) | QFile::ExeOwner);
-        ASSERT_TRUE(Succeeded(connection.Open(QStringLiteral("Provider=QSQLITE;Data Source=ref.db"), true, GlobalVar().Settings)));
+        ASSERT_TRUE(Succeeded(connection.Open(QStringLiteral("Provider=QSQLITE;Data Source=ref.db"), true,
+                                              GlobalVar().Settings)));
         TDataQuery query(connection);
         ASSERT_TRUE(refs.LoadReference(query, QStringLiteral("техдокументація"), QStringLiteral("code"),
                                        QStringLiteral(" ORDER BY id"), QStringLiteral("title")));

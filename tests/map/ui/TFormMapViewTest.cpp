@@ -1,7 +1,7 @@
 #include "map/ui/TFormMapView.h"
 #include "common/GlobalVar.h"
-#include "common/ProgramFiles.h"
 #include "common/NumberFormat.h"
+#include "common/ProgramFiles.h"
 #include "common/RecordingSink.h"
 #include "map/Imagery.h"
 #include "map/MapTables.h"
@@ -868,8 +868,11 @@ TEST_F(MapViewTest, TablesAreSavedUnderAnotherNameAndTheirSystemsNamed) {
     EXPECT_EQ(sink.Texts(), QStringList{QStringLiteral("Завершено збереження файлу.")});
     TMap copy;
     QString copiedError;
-    TMapLayer* copied =
-        OpenMapTable(copy, target, true, CurrentSk63PlaneProj(ProgramFile(GlobalVar().Settings, QStringLiteral("googleprofile.dat")), Sk63ZoneOfMap(view->Map())), &copiedError);
+    TMapLayer* copied = OpenMapTable(
+        copy, target, true,
+        CurrentSk63PlaneProj(ProgramFile(GlobalVar().Settings, QStringLiteral("googleprofile.dat")),
+                             Sk63ZoneOfMap(view->Map())),
+        &copiedError);
     ASSERT_NE(copied, nullptr) << copiedError.toStdString();
     EXPECT_EQ(copied->FeatureCount(), 4);
     // The layer's own table under another spelling of its path is refused and left whole.

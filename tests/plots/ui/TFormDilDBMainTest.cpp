@@ -465,7 +465,8 @@ TEST_F(PlotWindowTest, UnsavedEditsAndOtherCopiesAreAskedAbout) {
 
     // Another program copy changes the plot: the save says so; "Ні" loads the stored plot.
     TDataConnection other("other-copy");
-    ASSERT_TRUE(Succeeded(other.Open(data_->ADOConnectionMain.ConnectionString(), true, GlobalVar().Settings)));
+    ASSERT_TRUE(
+        Succeeded(other.Open(data_->ADOConnectionMain.ConnectionString(), true, GlobalVar().Settings)));
     TDataQuery q(other);
     ASSERT_TRUE(RunSql(q, "UPDATE dilanky SET замовник_назва='Інша копія' WHERE id=" + QString::number(id),
                        false, false));
