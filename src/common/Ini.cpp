@@ -186,7 +186,7 @@ QString IniReadString(const QString& file, const QString& section, const QString
 }
 
 bool IniWriteString(const QString& file, const QString& section, const QString& key, const QString& value) {
-    const QString path = file;
+    const QString& path = file;
     TIniDocument doc;
     if (!doc.Load(path)) return false; // never overwrite a file we could not read
     doc.WriteString(section, key, value);
@@ -194,7 +194,7 @@ bool IniWriteString(const QString& file, const QString& section, const QString& 
 }
 
 bool IniEraseSection(const QString& file, const QString& section) {
-    const QString path = file;
+    const QString& path = file;
     TIniDocument doc;
     if (!doc.Load(path)) return false;
     if (!QFileInfo::exists(path)) return true;

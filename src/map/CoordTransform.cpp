@@ -187,7 +187,7 @@ bool ReadSk63Profile(const QString& file, const QString& section, TSk63ProfileTe
 
 bool WriteSk63Profile(const QString& file, const QString& section, const TSk63ProfileTexts& texts) {
     TIniDocument ini;
-    const QString path = file;
+    const QString& path = file;
     if (!ini.Load(path)) return false;
     for (const KeyRef& k : kKeys)
         ini.WriteString(section, QLatin1String(k.key), texts.*(k.member));

@@ -124,7 +124,7 @@ TStatus WriteImagerySource(const QString& iniFile, const TImagerySource& s) {
     const QString fault = ImagerySourceFault(s);
     if (!fault.isEmpty()) return Failed(fault);
     TIniDocument doc;
-    const QString path = iniFile;
+    const QString& path = iniFile;
     if (!doc.Load(path))
         return Failed(QStringLiteral("Неможливо прочитати файл налаштувань ") +
                       QDir::toNativeSeparators(path));
