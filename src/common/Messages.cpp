@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-QString LastErrorText;
 bool SilentMessages = false;
 
 const QString kCaptionError = QStringLiteral("Помилка");
@@ -38,9 +37,8 @@ TSilentMessagesScope* g_silentScope = nullptr;
 
 } // namespace
 
-// A message held back: the window layer reads it from LastErrorText, the innermost scope keeps it too.
+// A message held back: the innermost scope keeps it.
 void KeepSilentMessage(const QString& text) {
-    LastErrorText = text;
     if (g_silentScope) g_silentScope->last_ = text;
 }
 

@@ -19,9 +19,8 @@ public:
     virtual void HideBalloon() = 0;
 };
 
-// The text of the last reported problem (data access, path and file operations, silenced messages).
-extern QString LastErrorText;
-// While set, ShowError/ShowWarning/ShowInfo/ShowBalloon store their text into LastErrorText instead.
+// While set, ShowError/ShowWarning/ShowInfo/ShowBalloon hold their text back instead of showing it
+// (TSilentMessagesScope::LastMessage).
 extern bool SilentMessages;
 
 // Installs a sink (not owned); nullptr restores the default, which writes to the standard error stream and

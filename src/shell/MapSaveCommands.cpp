@@ -59,15 +59,12 @@ bool SaveAsCommand(TFormXMLMain& main, TFormMapView& view,
     return result.Written;
 }
 
-void SaveWorkingCopyFromMap(TFormXMLMain& main, TFormMapView& view) {
+QString SaveWorkingCopyFromMap(TFormXMLMain& main, TFormMapView& view) {
     const TSaveResult result = SaveWorkingCopy(main.File, GeometryFromMap(view.Map()), OptionsOf(main));
-    if (!result.Written) {
-        LastErrorText = result.Error.isEmpty() ? kMsgSaveWorkingCopy : result.Error;
-        return;
-    }
+    if (!result.Written) return result.Error.isEmpty() ? kMsgSaveWorkingCopy : result.Error;
     // Written, but without some boundary: the main window shows these notes after the unattended save, so
     // the user learns what the file no longer holds.
-    LastErrorText = result.Notes.join(QLatin1Char('\r'));
+    return result.Notes.join(QLatin1Char('\r'));
 }
 
 void RegisterSaveCommands(TFormXMLMain& main, TFormMapView& view) {
@@ -75,5 +72,5 @@ void RegisterSaveCommands(TFormXMLMain& main, TFormMapView& view) {
     main.SetCommandHandler(QStringLiteral("ACT_SAVE_XML_NGO"), [&main] {
         if (main.HasWorkingCopy()) main.SaveFileAs();
     });
-    main.SetWorkingCopySaver([&main, &view] { SaveWorkingCopyFromMap(main, view); });
+    main.SetWorkingCopySaver([&main, &view] { return SaveWorkingCopyFromMap(main, view); });
 }

@@ -13,8 +13,9 @@ class TFormXMLMain;
 bool SaveAsCommand(TFormXMLMain& main, TFormMapView& view,
                    const std::function<QString(const QString&)>& chooseTarget = {});
 // The saver behind TFormXMLMain::SaveWorkingCopy: the working copy from the map objects, with no dialog and
-// no notes; a failure leaves the reason in LastErrorText.
-void SaveWorkingCopyFromMap(TFormXMLMain& main, TFormMapView& view);
+// no notes. What to report: the reason of a failure, or the notes of a file written without some boundary;
+// empty when there is nothing to say.
+QString SaveWorkingCopyFromMap(TFormXMLMain& main, TFormMapView& view);
 // Makes "Зберегти як" live (also as the main window's save before a file with changes is closed) and
 // registers the working-copy saver.
 void RegisterSaveCommands(TFormXMLMain& main, TFormMapView& view);

@@ -1,5 +1,6 @@
 #include "shell/TFormXMLMain.h"
 #include "common/ProgramFiles.h"
+#include "common/ui/LastError.h"
 
 #include "common/ui/EventGuard.h"
 
@@ -1045,16 +1046,14 @@ void TFormXMLMain::GotoFindingLine(const QString& line, int row) {
 }
 
 bool TFormXMLMain::SaveWorkingCopy() {
-    LastErrorText.clear();
+    QString problem;
     {
         const TSilentMessagesScope silent;
-        if (saver_)
-            saver_();
-        else
-            LastErrorText = QStringLiteral("Збереження робочої копії недоступне.");
+        problem = saver_ ? saver_() : QStringLiteral("Збереження робочої копії недоступне.");
+        if (problem.isEmpty()) problem = silent.LastMessage();
     }
-    if (LastErrorText.isEmpty()) return true;
-    ShowError(QStringLiteral("Отримана помилка тимчасового збереження:\r") + LastErrorText);
+    if (problem.isEmpty()) return true;
+    ShowError(QStringLiteral("Отримана помилка тимчасового збереження:\r") + problem);
     return false;
 }
 

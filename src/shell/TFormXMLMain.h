@@ -54,8 +54,10 @@ public:
     // Writes the edited document (File.Document(), loaded by the caller) to the working copy, rebuilds the
     // navigator and the map objects; an empty or unparsed document is never written.
     bool ReloadAfterMapEdit();
-    // The unattended save the map view's deletions call (the writer of valuation files registers it).
-    void SetWorkingCopySaver(std::function<void()> saver) { saver_ = std::move(saver); }
+    // The unattended save the map view's deletions call (the writer of valuation files registers it). It
+    // returns the problem to report, empty when there is none; a message it shows is held back and reported
+    // when it returns none.
+    void SetWorkingCopySaver(std::function<QString()> saver) { saver_ = std::move(saver); }
 
     // ---- Unsaved changes --------------------------------------------------------------------------------
     // The open file as its working copy is now counts as saved (after opening and after "Зберегти як").
@@ -182,7 +184,7 @@ private:
     QFrame* navPanel_ = nullptr;
     QList<TNavigatorLine> lines_;
     int rememberedRow_ = -1;
-    std::function<void()> saver_;
+    std::function<QString()> saver_;
     std::function<bool()> saveAs_;
     std::function<void(const QString&)> landManagement_;
     QByteArray savedFingerprint_; // of the working copy when it was last opened or saved; empty: unknown

@@ -131,9 +131,9 @@ TEST(Messages, SilentModeStoresTheTextAndEmptyErrorsShowNothing) {
         TSilentMessagesScope silent;
         ShowWarning("перше");
         ShowInfo("друге");
+        EXPECT_EQ(silent.LastMessage(), "друге");
     }
     EXPECT_EQ(sink.messages.size(), 1);
-    EXPECT_EQ(LastErrorText, "друге");
     EXPECT_FALSE(SilentMessages);
     sink.answers = {TMsgButton::No};
     EXPECT_EQ(AskConfirm("?", {TMsgButton::Yes, TMsgButton::No}), TMsgButton::No);

@@ -501,12 +501,15 @@ TEST_F(OpenAndCheck, ReloadAfterMapEditNeverWritesAnEmptyDocument) {
 
 TEST_F(OpenAndCheck, SaveWorkingCopyReportsTheSilentSavesProblem) {
     ASSERT_TRUE(Open(TestDataPath("shell/valuation-full.xml")));
-    w.SetWorkingCopySaver([] { ShowInfo("Збережено без межі ділянки."); });
+    w.SetWorkingCopySaver([] {
+        ShowInfo("Збережено без межі ділянки.");
+        return QString();
+    });
     sink.Clear();
     EXPECT_FALSE(w.SaveWorkingCopy());
     ASSERT_EQ(sink.messages.size(), 1); // the silenced note is not shown itself
     EXPECT_EQ(sink.messages[0].text, "Отримана помилка тимчасового збереження:\rЗбережено без межі ділянки.");
-    w.SetWorkingCopySaver([] {});
+    w.SetWorkingCopySaver([] { return QString(); });
     sink.Clear();
     EXPECT_TRUE(w.SaveWorkingCopy());
     EXPECT_TRUE(sink.messages.isEmpty());

@@ -1,6 +1,7 @@
 #include "exchange/ui/TFormEditXML.h"
 #include "common/GlobalVar.h"
 #include "common/Settings.h"
+#include "common/ui/LastError.h"
 
 #include "common/Messages.h"
 #include "common/ui/ShellPorts.h"

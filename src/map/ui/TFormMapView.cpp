@@ -1,6 +1,7 @@
 #include "map/ui/TFormMapView.h"
 
 #include "common/ui/EventGuard.h"
+#include "common/ui/LastError.h"
 
 #include "common/GlobalVar.h"
 #include "common/Ini.h"

@@ -3,6 +3,7 @@
 #include "common/GlobalVar.h"
 #include "common/Messages.h"
 #include "common/Settings.h"
+#include "common/ui/LastError.h"
 #include "exchange/ExchangeDocument.h"
 #include "mapexchange/ExchangeLayers.h"
 #include "mapexchange/GeometryFromMap.h"

@@ -6,6 +6,7 @@
 #include "common/Messages.h"
 #include "common/NumberFormat.h"
 #include "common/Settings.h"
+#include "common/ui/LastError.h"
 #include "map/MapTables.h"
 #include "map/ViewTransform.h"
 #include "map/ui/MapFeatureGrids.h"

@@ -2,6 +2,7 @@
 #include "common/Files.h"
 #include "common/GlobalVar.h"
 #include "common/RecordingSink.h"
+#include "common/ui/LastError.h"
 #include "map/MapEditing.h"
 #include "map/ui/TFormMapView.h"
 #include "map/ui/TMapCanvas.h"

@@ -1,5 +1,6 @@
 // "Експорт плану…" of the map view of an exchange file: each format, the scale picked, and a refusal.
 #include "common/Messages.h"
+#include "common/RecordingSink.h"
 #include "exchange/ExchangeDocument.h"
 #include "mapexchange/ui/TFormMapFileView.h"
 #include "support/TestSupport.h"
@@ -20,7 +21,7 @@ TEST(PlotPlanExport, WritesTheChosenFormatAtTheChosenScaleOrSaysWhy) {
     std::optional<int> scale = 0;
     view.AskPlanFile = [&](const QString&) { return path; };
     view.AskPlanScale = [&] { return scale; };
-    SilentMessages = true;
+    TRecordingSink sink;
 
     // Nothing to draw before a file is on the map.
     path = dir.path() + "/early.pdf";
@@ -45,7 +46,7 @@ TEST(PlotPlanExport, WritesTheChosenFormatAtTheChosenScaleOrSaysWhy) {
         SCOPED_TRACE(c.file);
         path = dir.path() + "/" + c.file;
         scale = c.scale;
-        LastErrorText.clear();
+        sink.Clear();
         EXPECT_EQ(view.ExportPlan(), c.written);
         EXPECT_EQ(QFile::exists(path), c.written);
         if (c.written) {
@@ -55,8 +56,7 @@ TEST(PlotPlanExport, WritesTheChosenFormatAtTheChosenScaleOrSaysWhy) {
             EXPECT_TRUE(QString::fromUtf8(ReadBytes(path)).contains(c.scaleText));
         }
         if (!c.written && c.scale) {
-            EXPECT_TRUE(LastErrorText.contains("1:1000")) << LastErrorText.toStdString();
+            EXPECT_TRUE(sink.LastText().contains("1:1000")) << sink.LastText().toStdString();
         }
     }
-    SilentMessages = false;
 }

@@ -5,6 +5,7 @@
 #include "common/CodePage.h"
 #include "common/GlobalVar.h"
 #include "common/RecordingSink.h"
+#include "common/ui/LastError.h"
 #include "common/ui/TFormLogDlg.h"
 #include "data/SqlHelpers.h"
 #include "data/TFormMain.h"

@@ -1,0 +1,3 @@
+#include "common/ui/LastError.h"
+
+QString LastErrorText;
