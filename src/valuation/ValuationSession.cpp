@@ -8,6 +8,7 @@
 #include "valuation/Calculation.h"
 #include "valuation/CoefficientPages.h"
 #include "valuation/Coefficients.h"
+#include "valuation/ImportFromExchange.h"
 #include "valuation/LandCategory.h"
 
 #include <cmath>
@@ -236,6 +237,26 @@ TGeneralDataInput TValuationSession::PrefillFromPlot(const TPlotRecord& plot) {
     const int r = IsIntegerText(psrRow) ? static_cast<int>(TextToIntOrZero(psrRow)) - 1 : -1;
     if (r >= 0 && r < Tables.Psr.RowCount()) PsrPrev.AppendRow(Tables.Psr.RowCells(r));
     return in;
+}
+
+void TValuationSession::TakePreviousValues(const TPreviousValues& previous) {
+    for (const TCoefficientInfo& c : Coefficients()) {
+        if (c.Element.isEmpty()) continue;
+        TCoefficientResult& result = Results[c.Id];
+        result.Prev = previous.Value(c.Id);
+        result.HasPrev = true;
+    }
+    PsrPrev.Clear();
+    for (const QStringList& cells : previous.PsrRows)
+        PsrPrev.AppendRow(cells);
+    AgroPrev.Clear();
+    for (const QStringList& cells : previous.AgroRows)
+        AgroPrev.AppendRow(cells);
+}
+
+void TValuationSession::ForgetPreviousValues() {
+    for (const TCoefficientInfo& c : Coefficients())
+        Results[c.Id].HasPrev = false;
 }
 
 const TCoefficientResult* TValuationSession::ResultOf(const TCoefficientTable& t) const {

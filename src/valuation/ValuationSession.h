@@ -40,6 +40,8 @@ enum class TApplyButton {
 // The head of every message that stops a valuation because of its reference data or its amount.
 inline const QString kValuationStopped = QStringLiteral("Оцінку зупинено: ");
 
+struct TPreviousValues;
+
 class TValuationSession {
 public:
     // The folders are set by the owner (Files, SettingsFile), or taken from a run's settings: the reference
@@ -145,6 +147,11 @@ public:
     // the stored district row into PsrPrev, and returns the
     // general-data texts to show (the caller makes the address rows read-only).
     TGeneralDataInput PrefillFromPlot(const TPlotRecord& plot);
+    // The earlier valuation an imported valuation file holds: every coefficient with an element shows the
+    // file's value as the previous one; the file's district and agro rows fill PsrPrev and AgroPrev.
+    void TakePreviousValues(const TPreviousValues& previous);
+    // No coefficient shows a previous value.
+    void ForgetPreviousValues();
     // The general-data texts the address history (ADDR.dat) remembers, each with its stored key.
     static const QList<QPair<TGeneralDataMember, QString>>& AddressHistoryKeys();
 

@@ -24,10 +24,15 @@ QLineEdit* AddBox(QWidget* parent, const QString& name, bool readOnly) {
     return e;
 }
 
+// The page's name without "NxTabSheet" ("02Nrd"): the stem of its buttons' names.
+QString PageStem(TNgoPage page) {
+    return NgoPageInfo(page).Name.mid(QStringLiteral("NxTabSheet").size());
+}
+
 } // namespace
 
 QString AutoChoiceButtonName(TNgoPage page) {
-    return QStringLiteral("BAutoChoice") + NgoPageInfo(page).Name.mid(QStringLiteral("NxTabSheet").size());
+    return QStringLiteral("BAutoChoice") + PageStem(page);
 }
 
 bool FlowAllows(const TWizardFlow& flow, TNgoPage page) {
@@ -112,27 +117,29 @@ TResultPanel::TResultPanel(QWidget* p, TNgoPage page, TValuationSession& session
         panel->addWidget(AutoChoiceButton);
     }
     NextButton = new QPushButton(QStringLiteral("Далі"), p);
-    NextButton->setObjectName(QStringLiteral("BNext") +
-                              NgoPageInfo(page).Name.mid(QStringLiteral("NxTabSheet").size()));
+    NextButton->setObjectName(QStringLiteral("BNext") + PageStem(page));
     panel->addWidget(NextButton);
 }
 
-QLineEdit* TResultPanel::Value(TCoefficient c) const {
+const TResultPanel::TBoxes* TResultPanel::BoxesOf(TCoefficient c) const {
     for (const TBoxes& b : boxes_)
-        if (b.Id == c) return b.Value;
+        if (b.Id == c) return &b;
     return nullptr;
+}
+
+QLineEdit* TResultPanel::Value(TCoefficient c) const {
+    const TBoxes* b = BoxesOf(c);
+    return b ? b->Value : nullptr;
 }
 
 QLineEdit* TResultPanel::Row(TCoefficient c) const {
-    for (const TBoxes& b : boxes_)
-        if (b.Id == c) return b.Row;
-    return nullptr;
+    const TBoxes* b = BoxesOf(c);
+    return b ? b->Row : nullptr;
 }
 
 QLineEdit* TResultPanel::Prev(TCoefficient c) const {
-    for (const TBoxes& b : boxes_)
-        if (b.Id == c) return b.Prev;
-    return nullptr;
+    const TBoxes* b = BoxesOf(c);
+    return b ? b->Prev : nullptr;
 }
 
 void TResultPanel::ShowSession() {

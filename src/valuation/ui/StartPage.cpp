@@ -87,42 +87,24 @@ void TStartPage::BuildGeneralDataRows() {
     g->AddRow(GeneralDataRowName(&TGeneralDataInput::Settlement), QStringLiteral("Нп, Вул (при наявності)"),
               TInspectorKind::Combo, space);
     g->AddRow(GeneralDataRowName(&TGeneralDataInput::Location), QStringLiteral("В межах/За межами"),
-              TInspectorKind::Combo, space, {QStringLiteral("В межах"), QStringLiteral("За межами")});
+              TInspectorKind::Combo, space, LocationList());
     g->AddRow(GeneralDataRowName(&TGeneralDataInput::Centre), QStringLiteral("Центр/найб./поточ.НП"),
               TInspectorKind::Combo, space);
     g->AddRow(GeneralDataRowName(&TGeneralDataInput::Population), QStringLiteral("Кількість населення"),
               TInspectorKind::Combo, space);
-    g->AddRow(
-        GeneralDataRowName(&TGeneralDataInput::Category), QStringLiteral("Категорія земель"),
-        TInspectorKind::Combo, space,
-        {QStringLiteral("100-землі сільськогосподарського призначення"),
-         QStringLiteral("200-землі житлової та громадської забудови"),
-         QStringLiteral("300-землі природно-заповідного та іншого природоохоронного призначення"),
-         QStringLiteral("400-землі оздоровчого призначення"),
-         QStringLiteral("500-землі рекреаційного призначення"),
-         QStringLiteral("600-землі історико-культурного призначення"),
-         QStringLiteral("700-землі лісового фонду"), QStringLiteral("800-землі водного фонду"),
-         QStringLiteral("900-землі промисловості, транспорту, електронних комунікацій, енергетики, оборони "
-                        "та іншого призначення")});
+    g->AddRow(GeneralDataRowName(&TGeneralDataInput::Category), QStringLiteral("Категорія земель"),
+              TInspectorKind::Combo, space, CategoryList());
     g->AddRow(GeneralDataRowName(&TGeneralDataInput::Purpose), QStringLiteral("Цільове призначення"),
               TInspectorKind::Combo, space)
         ->SetDropDownCount(15);
-    QStringList years;
-    for (int y = 2022; y <= 2035; ++y)
-        years << QString::number(y);
     g->AddRow(GeneralDataRowName(&TGeneralDataInput::Year), QStringLiteral("Рік оцінки"),
-              TInspectorKind::Combo, QStringLiteral("2026"), years);
+              TInspectorKind::Combo, QStringLiteral("2026"), YearList());
     g->AddRow(GeneralDataRowName(&TGeneralDataInput::AgriLandType), QStringLiteral("Вид с/г угідь"),
-              TInspectorKind::Combo, QStringLiteral("несільськогосподарські угіддя"),
-              {QStringLiteral("рілля, перелоги"), QStringLiteral("багаторічні насадження"),
-               QStringLiteral("сіножаті"), QStringLiteral("пасовища"),
-               QStringLiteral("несільськогосподарські угіддя")});
+              TInspectorKind::Combo, QStringLiteral("несільськогосподарські угіддя"), AgriLandTypeList());
     g->AddRow(GeneralDataRowName(&TGeneralDataInput::WaterObjectType), QStringLiteral("Вид водного об'єкта"),
-              TInspectorKind::Combo, space,
-              {QStringLiteral("загальнодержавного значення"), QStringLiteral("інше значення")});
+              TInspectorKind::Combo, space, WaterObjectTypeList());
     g->AddRow(GeneralDataRowName(&TGeneralDataInput::ForestType), QStringLiteral("Вид лісового об'єкта"),
-              TInspectorKind::Combo, space,
-              {QStringLiteral("експлуатаційні ліси"), QStringLiteral("інші ліси")});
+              TInspectorKind::Combo, space, ForestTypeList());
 }
 
 QString TStartPage::RowValue(const QString& rowName) const {

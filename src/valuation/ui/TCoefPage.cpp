@@ -251,7 +251,7 @@ void TCoefPage::BindGrid(int grid) {
                 [this, grid, look](const QModelIndex& index, bool checked) {
                     toggledRow_ = index.row();
                     session_.OnRowCheckChanged(*tables_[grid], look->TableIndex(index).row(), checked);
-                    ChoiceChanged(grid);
+                    ChoiceChanged();
                 });
         connect(view, &QAbstractItemView::pressed, this, [this] { toggledRow_ = -1; });
         // A click in the check-box column beside the box itself toggles it as well.
@@ -267,13 +267,12 @@ void TCoefPage::BindGrid(int grid) {
         connect(view, &QAbstractItemView::clicked, this, [this, grid, look](const QModelIndex& index) {
             const QModelIndex at = look->TableIndex(index);
             session_.OnCellClicked(*tables_[grid], at.row(), at.column());
-            ChoiceChanged(grid);
+            ChoiceChanged();
         });
     }
 }
 
-void TCoefPage::ChoiceChanged(int grid) {
-    Q_UNUSED(grid);
+void TCoefPage::ChoiceChanged() {
     // A choice on one grid may take it from another (the two Нрд tables).
     for (int i = 0; i < grids_.size(); ++i) {
         looks_[i]->Refresh();

@@ -101,7 +101,7 @@ private:
     QTableView* AddGrid(QWidget* parent, TCoefficientTable* table, const TPageGrid& grid);
     void BindGrid(int grid);
     void ScheduleRefresh();
-    void ChoiceChanged(int grid);
+    void ChoiceChanged();
     void SyncSelection(int grid);
     void ScrollToSelection(int grid);
     void ScrollAllToSelection();

@@ -344,9 +344,7 @@ bool TFormNGOMain::RestoreAutomaticChoice(TNgoPage page) {
 }
 
 void TFormNGOMain::HidePreviousValues() {
-    TValuationResults& b = Session.Results;
-    for (const TCoefficientInfo& c : Coefficients())
-        b[c.Id].HasPrev = false;
+    Session.ForgetPreviousValues();
     pages_.ResultsOf(TNgoPage::Psr)->PreviousGrid->setVisible(false);
     pages_.ResultsOf(TNgoPage::Agro)->PreviousGrid->setVisible(false);
     pages_.End->ShowPreviousZone(false);
@@ -420,24 +418,10 @@ void TFormNGOMain::ShowImportResult(const TImportResult& r) {
     s.ApproveNo = pages_.End->EFileApproveNo->text();
     if (!r.HasPrevious) return;
 
-    const TPreviousValues& p = r.Previous;
-    TValuationResults& b = Session.Results;
-    // Every coefficient the file holds shows the earlier valuation's value.
-    for (const TCoefficientInfo& c : Coefficients()) {
-        if (c.Element.isEmpty()) continue;
-        TCoefficientResult& box = b[c.Id];
-        box.Prev = p.Value(c.Id);
-        box.HasPrev = true;
-    }
-    Session.PsrPrev.Clear();
-    for (const QStringList& cells : p.PsrRows)
-        Session.PsrPrev.AppendRow(cells);
-    Session.AgroPrev.Clear();
-    for (const QStringList& cells : p.AgroRows)
-        Session.AgroPrev.AppendRow(cells);
+    Session.TakePreviousValues(r.Previous);
     pages_.ResultsOf(TNgoPage::Psr)->PreviousGrid->setVisible(true);
     pages_.ResultsOf(TNgoPage::Agro)->PreviousGrid->setVisible(true);
-    pages_.End->ShowPreviousZone(true, p.TerritorialZoneId, p.TerritorialZoneCode);
+    pages_.End->ShowPreviousZone(true, r.Previous.TerritorialZoneId, r.Previous.TerritorialZoneCode);
     ShowSessionBoxes();
 }
 

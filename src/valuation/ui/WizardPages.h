@@ -125,6 +125,8 @@ signals:
     void ValueChanged();
 
 private:
+    const TBoxes* BoxesOf(TCoefficient c) const;
+
     TNgoPage page_;
     TValuationSession& session_;
     QList<TBoxes> boxes_;
